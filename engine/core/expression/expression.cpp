@@ -1,0 +1,289 @@
+#include "core/expression/expression.hpp"
+
+#include <cmath>
+
+namespace zentrope {
+namespace detail {
+namespace {
+
+bool holds_nan(const Node& node) {
+    if (node.kind == ExprKind::Number) {
+        const Number& n = std::get<Number>(node.payload);
+        return n.is_float() && std::isnan(n.as_float());
+    }
+    bool found = false;
+    for_each_child(node, [&](const Expression& child) { found = found || child.has_flag(Expression::ContainsNaN); });
+    return found;
+}
+
+// Nodes whose last reference is dropped while another node is being
+// destroyed on this thread are queued here instead of being destroyed
+// recursively, so destroying a tree of any depth uses constant stack.
+thread_local std::vector<Node*>* pending_destruction = nullptr;
+
+}  // namespace
+
+void release_node(Node* node) noexcept {
+    if (node->refcount.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    if (pending_destruction) {
+        pending_destruction->push_back(node);
+        return;
+    }
+    std::vector<Node*> queue;
+    queue.push_back(node);
+    pending_destruction = &queue;
+    while (!queue.empty()) {
+        Node* next = queue.back();
+        queue.pop_back();
+        delete next;  // its children's releases append to the queue
+    }
+    pending_destruction = nullptr;
+}
+
+}  // namespace detail
+
+namespace {
+
+Expression make(ExprKind kind, detail::Node::Payload payload);
+
+}  // namespace
+
+class ExpressionBuilder {
+public:
+    static Expression build(ExprKind kind, detail::Node::Payload payload) {
+        auto* node = new detail::Node(kind, std::move(payload));
+        if (detail::holds_nan(*node)) node->flags.fetch_or(Expression::ContainsNaN, std::memory_order_relaxed);
+        return Expression::from_node(node);
+    }
+};
+
+namespace {
+Expression make(ExprKind kind, detail::Node::Payload payload) {
+    return ExpressionBuilder::build(kind, std::move(payload));
+}
+}  // namespace
+
+Expression Expression::number(Number value) { return make(ExprKind::Number, std::move(value)); }
+Expression Expression::integer(std::int64_t value) { return number(Number::integer(value)); }
+Expression Expression::float_value(double value) { return number(Number::float_value(value)); }
+Expression Expression::symbol(Symbol value) { return make(ExprKind::Symbol, std::move(value)); }
+Expression Expression::symbol(std::string_view name) { return symbol(Symbol::new_(name)); }
+Expression Expression::make_add(ExprList terms) { return make(ExprKind::Add, std::move(terms)); }
+Expression Expression::make_mul(ExprList factors) { return make(ExprKind::Mul, std::move(factors)); }
+Expression Expression::make_pow(Expression base, Expression exponent) {
+    return make(ExprKind::Pow, detail::PowData{std::move(base), std::move(exponent)});
+}
+Expression Expression::function(std::string name, ExprList args) {
+    return make(ExprKind::Function, detail::FunctionData{std::move(name), std::move(args)});
+}
+Expression Expression::constant(MathConstant value) { return make(ExprKind::Constant, value); }
+Expression Expression::make_set(ExprList elements) { return make(ExprKind::Set, std::move(elements)); }
+Expression Expression::complex(Expression real, Expression imag) {
+    return make(ExprKind::Complex, ComplexData{std::move(real), std::move(imag)});
+}
+Expression Expression::matrix(Matrix value) { return make(ExprKind::Matrix, std::move(value)); }
+Expression Expression::relation(Expression left, Expression right, RelationType type) {
+    return make(ExprKind::Relation, RelationData{std::move(left), std::move(right), type});
+}
+Expression Expression::piecewise(PiecewiseData value) { return make(ExprKind::Piecewise, std::move(value)); }
+Expression Expression::interval(Expression start, Expression end, bool start_inclusive, bool end_inclusive) {
+    return make(ExprKind::Interval, IntervalData{std::move(start), std::move(end), start_inclusive, end_inclusive});
+}
+Expression Expression::calculus(CalculusData value) { return make(ExprKind::Calculus, std::move(value)); }
+Expression Expression::method_call(Expression object, std::string method_name, ExprList args) {
+    return make(ExprKind::MethodCall, MethodCallData{std::move(object), std::move(method_name), std::move(args)});
+}
+Expression Expression::sqrt(Expression value) {
+    ExprList args;
+    args.push_back(std::move(value));
+    return function("sqrt", std::move(args));
+}
+Expression Expression::undefined() { return function("undefined", {}); }
+
+std::optional<Expression> Expression::rational(std::int64_t numerator, std::int64_t denominator) {
+    if (denominator == 0) return std::nullopt;
+    mpz_class n(static_cast<long>(numerator));
+    mpz_class d(static_cast<long>(denominator));
+    if (n == 0) {
+        d = 1;
+    } else if (n == d) {
+        n = 1;
+        d = 1;
+    } else {
+        mpz_class g = gcd(n, d);
+        n /= g;
+        d /= g;
+        if (d < 0) {
+            n = -n;
+            d = -d;
+        }
+    }
+    return number(Number::from_big_rational(BigRational{std::move(n), std::move(d)}));
+}
+
+Expression Expression::with_flag(Flag flag) && {
+    node_->flags.fetch_or(flag, std::memory_order_relaxed);
+    return std::move(*this);
+}
+
+bool Expression::is_literal_zero() const {
+    if (is_number()) return as_number().is_zero();
+    if (kind() != ExprKind::Matrix) return false;
+    const Matrix& m = as_matrix();
+    auto [rows, cols] = m.dimensions();
+    for (std::uint64_t i = 0; i < rows; ++i)
+        for (std::uint64_t j = 0; j < cols; ++j)
+            if (!m.get_element(i, j).is_zero()) return false;
+    return true;
+}
+
+bool Expression::is_zero() const {
+    if (is_number()) return as_number().is_zero();
+    Expression simplified = simplify();
+    return simplified.is_number() && simplified.as_number().is_zero();
+}
+
+bool Expression::is_one() const {
+    if (is_number()) return as_number().is_one();
+    Expression simplified = simplify();
+    return simplified.is_number() && simplified.as_number().is_one();
+}
+
+Expression Expression::div(Expression numerator, Expression denominator) {
+    ExprList factors;
+    factors.reserve(2);
+    factors.push_back(std::move(numerator));
+    factors.push_back(pow(std::move(denominator), integer(-1)));
+    return mul(std::move(factors));
+}
+
+// ---- Structural equality ----
+
+namespace {
+
+using detail::Node;
+
+// Compares everything of two same-kind nodes except their child expressions.
+bool shallow_equal(const Node& a, const Node& b) {
+    switch (a.kind) {
+        case ExprKind::Number:
+            return std::get<Number>(a.payload) == std::get<Number>(b.payload);
+        case ExprKind::Symbol:
+            return std::get<Symbol>(a.payload) == std::get<Symbol>(b.payload);
+        case ExprKind::Add:
+        case ExprKind::Mul:
+        case ExprKind::Set:
+            return std::get<ExprList>(a.payload).size() == std::get<ExprList>(b.payload).size();
+        case ExprKind::Pow:
+        case ExprKind::Complex:
+        case ExprKind::Interval:
+            if (a.kind == ExprKind::Interval) {
+                const auto& x = std::get<IntervalData>(a.payload);
+                const auto& y = std::get<IntervalData>(b.payload);
+                return x.start_inclusive == y.start_inclusive && x.end_inclusive == y.end_inclusive;
+            }
+            return true;
+        case ExprKind::Function: {
+            const auto& x = std::get<detail::FunctionData>(a.payload);
+            const auto& y = std::get<detail::FunctionData>(b.payload);
+            return x.name == y.name && x.args.size() == y.args.size();
+        }
+        case ExprKind::Constant:
+            return std::get<MathConstant>(a.payload) == std::get<MathConstant>(b.payload);
+        case ExprKind::Matrix: {
+            const Matrix& x = std::get<Matrix>(a.payload);
+            const Matrix& y = std::get<Matrix>(b.payload);
+            if (x.kind() != y.kind()) return false;
+            switch (x.kind()) {
+                case Matrix::Kind::Dense: {
+                    const auto& rx = x.get<MatrixData>().rows;
+                    const auto& ry = y.get<MatrixData>().rows;
+                    if (rx.size() != ry.size()) return false;
+                    for (std::size_t i = 0; i < rx.size(); ++i)
+                        if (rx[i].size() != ry[i].size()) return false;
+                    return true;
+                }
+                case Matrix::Kind::Identity:
+                    return x.get<IdentityMatrixData>().size == y.get<IdentityMatrixData>().size;
+                case Matrix::Kind::Zero:
+                    return x.get<ZeroMatrixData>().rows == y.get<ZeroMatrixData>().rows &&
+                           x.get<ZeroMatrixData>().cols == y.get<ZeroMatrixData>().cols;
+                case Matrix::Kind::Diagonal:
+                    return x.get<DiagonalMatrixData>().diagonal_elements.size() ==
+                           y.get<DiagonalMatrixData>().diagonal_elements.size();
+                case Matrix::Kind::Scalar:
+                    return x.get<ScalarMatrixData>().size == y.get<ScalarMatrixData>().size;
+                case Matrix::Kind::UpperTriangular:
+                    return x.get<UpperTriangularMatrixData>().size == y.get<UpperTriangularMatrixData>().size &&
+                           x.get<UpperTriangularMatrixData>().elements.size() ==
+                               y.get<UpperTriangularMatrixData>().elements.size();
+                case Matrix::Kind::LowerTriangular:
+                    return x.get<LowerTriangularMatrixData>().size == y.get<LowerTriangularMatrixData>().size &&
+                           x.get<LowerTriangularMatrixData>().elements.size() ==
+                               y.get<LowerTriangularMatrixData>().elements.size();
+                case Matrix::Kind::Symmetric:
+                    return x.get<SymmetricMatrixData>().size == y.get<SymmetricMatrixData>().size &&
+                           x.get<SymmetricMatrixData>().elements.size() ==
+                               y.get<SymmetricMatrixData>().elements.size();
+                case Matrix::Kind::Permutation:
+                    return x.get<PermutationMatrixData>().permutation == y.get<PermutationMatrixData>().permutation;
+            }
+            return false;
+        }
+        case ExprKind::Relation:
+            return std::get<RelationData>(a.payload).relation_type == std::get<RelationData>(b.payload).relation_type;
+        case ExprKind::Piecewise: {
+            const auto& x = std::get<PiecewiseData>(a.payload);
+            const auto& y = std::get<PiecewiseData>(b.payload);
+            return x.pieces.size() == y.pieces.size() && x.default_value.has_value() == y.default_value.has_value();
+        }
+        case ExprKind::Calculus: {
+            const auto& x = std::get<CalculusData>(a.payload);
+            const auto& y = std::get<CalculusData>(b.payload);
+            if (x.kind() != y.kind()) return false;
+            return std::visit(
+                [&](const auto& cx) {
+                    using C = std::decay_t<decltype(cx)>;
+                    const C& cy = std::get<C>(y.value);
+                    if (!(cx.variable == cy.variable)) return false;
+                    if constexpr (std::is_same_v<C, CalculusData::Derivative>) return cx.order == cy.order;
+                    if constexpr (std::is_same_v<C, CalculusData::Integral>)
+                        return cx.bounds.has_value() == cy.bounds.has_value();
+                    if constexpr (std::is_same_v<C, CalculusData::Limit>) return cx.direction == cy.direction;
+                    return true;
+                },
+                x.value);
+        }
+        case ExprKind::MethodCall: {
+            const auto& x = std::get<MethodCallData>(a.payload);
+            const auto& y = std::get<MethodCallData>(b.payload);
+            return x.method_name == y.method_name && x.args.size() == y.args.size();
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// Iterative, so comparing trees of any depth uses constant stack.
+bool operator==(const Expression& a, const Expression& b) {
+    std::vector<std::pair<const Node*, const Node*>> work;
+    work.emplace_back(a.node_, b.node_);
+    std::vector<const Node*> left_children, right_children;
+    while (!work.empty()) {
+        auto [x, y] = work.back();
+        work.pop_back();
+        // One node compared with itself is equal unless a NaN hides inside.
+        if (x == y && !(x->flags.load(std::memory_order_relaxed) & Expression::ContainsNaN)) continue;
+        if (x->kind != y->kind || !shallow_equal(*x, *y)) return false;
+        left_children.clear();
+        right_children.clear();
+        detail::for_each_child(*x, [&](const Expression& e) { left_children.push_back(e.node_); });
+        detail::for_each_child(*y, [&](const Expression& e) { right_children.push_back(e.node_); });
+        if (left_children.size() != right_children.size()) return false;
+        for (std::size_t i = left_children.size(); i-- > 0;) work.emplace_back(left_children[i], right_children[i]);
+    }
+    return true;
+}
+
+}  // namespace zentrope

@@ -1,0 +1,179 @@
+#pragma once
+// Expressions: include this header to build, inspect and compare them.
+
+#include <atomic>
+#include <cassert>
+#include <variant>
+
+#include "core/expression/expression_fwd.hpp"
+#include "core/expression/records.hpp"
+#include "matrices/unified/matrix.hpp"
+
+namespace zentrope {
+namespace detail {
+
+struct PowData {
+    Expression base;
+    Expression exponent;
+};
+
+struct FunctionData {
+    std::string name;
+    ExprList args;
+};
+
+// One immutable tree node.  The payload alternative is fixed by the kind:
+// Add, Mul and Set share the list alternative.
+struct Node {
+    using Payload = std::variant<Number, Symbol, ExprList, PowData, FunctionData, MathConstant, ComplexData, Matrix,
+                                 RelationData, PiecewiseData, IntervalData, CalculusData, MethodCallData>;
+
+    Node(ExprKind k, Payload p) : kind(k), payload(std::move(p)) {}
+
+    std::atomic<std::uint32_t> refcount{1};
+    ExprKind kind;
+    std::atomic<std::uint8_t> flags{0};
+    Payload payload;
+};
+
+inline void retain_node(Node* node) noexcept {
+    if (node) node->refcount.fetch_add(1, std::memory_order_relaxed);
+}
+
+// Visits the direct child expressions of a node in declaration order.
+template <typename F>
+void for_each_child(const Node& node, F&& f) {
+    switch (node.kind) {
+        case ExprKind::Number:
+        case ExprKind::Symbol:
+        case ExprKind::Constant:
+            return;
+        case ExprKind::Add:
+        case ExprKind::Mul:
+        case ExprKind::Set:
+            for (const Expression& e : std::get<ExprList>(node.payload)) f(e);
+            return;
+        case ExprKind::Pow: {
+            const auto& p = std::get<PowData>(node.payload);
+            f(p.base);
+            f(p.exponent);
+            return;
+        }
+        case ExprKind::Function:
+            for (const Expression& e : std::get<FunctionData>(node.payload).args) f(e);
+            return;
+        case ExprKind::Complex: {
+            const auto& c = std::get<ComplexData>(node.payload);
+            f(c.real);
+            f(c.imag);
+            return;
+        }
+        case ExprKind::Matrix: {
+            std::visit(
+                [&](const auto& record) {
+                    using R = std::decay_t<decltype(record)>;
+                    if constexpr (std::is_same_v<R, MatrixData>) {
+                        for (const auto& row : record.rows)
+                            for (const Expression& e : row) f(e);
+                    } else if constexpr (std::is_same_v<R, DiagonalMatrixData>) {
+                        for (const Expression& e : record.diagonal_elements) f(e);
+                    } else if constexpr (std::is_same_v<R, ScalarMatrixData>) {
+                        f(record.scalar_value);
+                    } else if constexpr (std::is_same_v<R, UpperTriangularMatrixData> ||
+                                         std::is_same_v<R, LowerTriangularMatrixData> ||
+                                         std::is_same_v<R, SymmetricMatrixData>) {
+                        for (const Expression& e : record.elements) f(e);
+                    }
+                },
+                std::get<Matrix>(node.payload).storage());
+            return;
+        }
+        case ExprKind::Relation: {
+            const auto& r = std::get<RelationData>(node.payload);
+            f(r.left);
+            f(r.right);
+            return;
+        }
+        case ExprKind::Piecewise: {
+            const auto& p = std::get<PiecewiseData>(node.payload);
+            for (const auto& [condition, value] : p.pieces) {
+                f(condition);
+                f(value);
+            }
+            if (p.default_value) f(*p.default_value);
+            return;
+        }
+        case ExprKind::Interval: {
+            const auto& i = std::get<IntervalData>(node.payload);
+            f(i.start);
+            f(i.end);
+            return;
+        }
+        case ExprKind::Calculus:
+            std::visit(
+                [&](const auto& c) {
+                    using C = std::decay_t<decltype(c)>;
+                    if constexpr (std::is_same_v<C, CalculusData::Derivative>) {
+                        f(c.expression);
+                    } else if constexpr (std::is_same_v<C, CalculusData::Integral>) {
+                        f(c.integrand);
+                        if (c.bounds) {
+                            f(c.bounds->first);
+                            f(c.bounds->second);
+                        }
+                    } else if constexpr (std::is_same_v<C, CalculusData::Limit>) {
+                        f(c.expression);
+                        f(c.point);
+                    } else {
+                        f(c.expression);
+                        f(c.start);
+                        f(c.end);
+                    }
+                },
+                std::get<CalculusData>(node.payload).value);
+            return;
+        case ExprKind::MethodCall: {
+            const auto& m = std::get<MethodCallData>(node.payload);
+            f(m.object);
+            for (const Expression& e : m.args) f(e);
+            return;
+        }
+    }
+}
+
+}  // namespace detail
+
+inline ExprKind Expression::kind() const { return node_->kind; }
+inline const Number& Expression::as_number() const { return std::get<Number>(node_->payload); }
+inline const Symbol& Expression::as_symbol() const { return std::get<Symbol>(node_->payload); }
+inline const ExprList& Expression::operands() const { return std::get<ExprList>(node_->payload); }
+inline const Expression& Expression::base() const { return std::get<detail::PowData>(node_->payload).base; }
+inline const Expression& Expression::exponent() const { return std::get<detail::PowData>(node_->payload).exponent; }
+inline const std::string& Expression::function_name() const {
+    return std::get<detail::FunctionData>(node_->payload).name;
+}
+inline const ExprList& Expression::function_args() const {
+    return std::get<detail::FunctionData>(node_->payload).args;
+}
+inline MathConstant Expression::as_constant() const { return std::get<MathConstant>(node_->payload); }
+inline const ComplexData& Expression::as_complex() const { return std::get<ComplexData>(node_->payload); }
+inline const Matrix& Expression::as_matrix() const { return std::get<Matrix>(node_->payload); }
+inline const RelationData& Expression::as_relation() const { return std::get<RelationData>(node_->payload); }
+inline const PiecewiseData& Expression::as_piecewise() const { return std::get<PiecewiseData>(node_->payload); }
+inline const IntervalData& Expression::as_interval() const { return std::get<IntervalData>(node_->payload); }
+inline const CalculusData& Expression::as_calculus() const { return std::get<CalculusData>(node_->payload); }
+inline const MethodCallData& Expression::as_method_call() const {
+    return std::get<MethodCallData>(node_->payload);
+}
+inline bool Expression::is_function(std::string_view name) const {
+    return is_function() && function_name() == name;
+}
+inline bool Expression::is_constant(MathConstant c) const { return is_constant() && as_constant() == c; }
+inline bool Expression::is_integer(std::int64_t value) const {
+    return is_number() && as_number().is_integer() && as_number().as_integer() == value;
+}
+inline bool Expression::has_flag(Flag flag) const {
+    return (node_->flags.load(std::memory_order_relaxed) & flag) != 0;
+}
+
+}  // namespace zentrope

@@ -1,0 +1,199 @@
+#pragma once
+// The Expression handle and the small enumerations that describe a node.
+// Include "core/expression/expression.hpp" to use expressions; this header
+// only lets other record headers (such as the matrix types) name them.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/expression/number.hpp"
+#include "core/symbol/symbol.hpp"
+
+namespace zentrope {
+
+// The fifteen variants, in their fixed order (the order is observable through
+// the structural text and canonical order).
+enum class ExprKind : std::uint8_t {
+    Number,
+    Symbol,
+    Add,
+    Mul,
+    Pow,
+    Function,
+    Constant,
+    Set,
+    Complex,
+    Matrix,
+    Relation,
+    Piecewise,
+    Interval,
+    Calculus,
+    MethodCall,
+};
+
+enum class MathConstant : std::uint8_t {
+    Pi,
+    E,
+    I,
+    Infinity,
+    NegativeInfinity,
+    Undefined,
+    GoldenRatio,
+    EulerGamma,
+    TribonacciConstant,
+};
+
+enum class RelationType : std::uint8_t {
+    Equal,
+    NotEqual,
+    Less,
+    LessEqual,
+    Greater,
+    GreaterEqual,
+    Approximate,
+    Similar,
+    Proportional,
+    Congruent,
+};
+
+enum class LimitDirection : std::uint8_t { Both, Left, Right };
+
+class Expression;
+using ExprList = std::vector<Expression>;
+
+struct ComplexData;
+struct RelationData;
+struct PiecewiseData;
+struct IntervalData;
+struct CalculusData;
+struct MethodCallData;
+class Matrix;
+
+namespace detail {
+struct Node;
+void release_node(Node* node) noexcept;
+inline void retain_node(Node* node) noexcept;
+}  // namespace detail
+
+// An expression is a value.  Internally it is a pointer to an immutable,
+// reference-counted node, so copying is O(1); nothing ever mutates a node
+// after it has been handed out, so sharing is never observable.
+class Expression {
+public:
+    Expression(const Expression& other) noexcept : node_(other.node_) { detail::retain_node(node_); }
+    Expression(Expression&& other) noexcept : node_(std::exchange(other.node_, nullptr)) {}
+    Expression& operator=(const Expression& other) noexcept {
+        Expression copy(other);
+        std::swap(node_, copy.node_);
+        return *this;
+    }
+    Expression& operator=(Expression&& other) noexcept {
+        std::swap(node_, other.node_);
+        return *this;
+    }
+    ~Expression() {
+        if (node_) detail::release_node(node_);
+    }
+
+    // ---- Raw node builders: the node is built exactly as passed. ----
+    static Expression number(Number value);
+    static Expression integer(std::int64_t value);
+    static Expression float_value(double value);
+    static Expression symbol(Symbol value);
+    // A scalar symbol of this name (through Symbol::new_).
+    static Expression symbol(std::string_view name);
+    static Expression make_add(ExprList terms);
+    static Expression make_mul(ExprList factors);
+    static Expression make_pow(Expression base, Expression exponent);
+    static Expression function(std::string name, ExprList args);
+    static Expression constant(MathConstant value);
+    static Expression make_set(ExprList elements);
+    static Expression complex(Expression real, Expression imag);
+    static Expression matrix(Matrix value);
+    static Expression relation(Expression left, Expression right, RelationType type);
+    static Expression piecewise(PiecewiseData value);
+    static Expression interval(Expression start, Expression end, bool start_inclusive, bool end_inclusive);
+    static Expression calculus(CalculusData value);
+    static Expression method_call(Expression object, std::string method_name, ExprList args);
+    // The function "sqrt" of one argument, unsimplified.
+    static Expression sqrt(Expression value);
+    // numerator/denominator reduced, positive denominator; stays a Rational
+    // even when the denominator is 1.  Absent for a zero denominator.
+    static std::optional<Expression> rational(std::int64_t numerator, std::int64_t denominator);
+    // The function "undefined" with no arguments: a value that does not exist.
+    static Expression undefined();
+
+    // ---- Canonical constructors (the operands are consumed). ----
+    static Expression add(ExprList terms);
+    static Expression mul(ExprList factors);
+    static Expression pow(Expression base, Expression exponent);
+    static Expression div(Expression numerator, Expression denominator);
+
+    // The canonical simplified form; never fails.
+    Expression simplify() const;
+    // Zero / one after simplification (numbers are tested directly).
+    bool is_zero() const;
+    bool is_one() const;
+    // Zero without simplification: a zero number, or a matrix of zero entries.
+    bool is_literal_zero() const;
+    bool is_noncommutative() const;
+
+    // ---- Inspection ----
+    ExprKind kind() const;
+    bool is(ExprKind k) const { return kind() == k; }
+    bool is_number() const { return kind() == ExprKind::Number; }
+    bool is_symbol() const { return kind() == ExprKind::Symbol; }
+    bool is_add() const { return kind() == ExprKind::Add; }
+    bool is_mul() const { return kind() == ExprKind::Mul; }
+    bool is_pow() const { return kind() == ExprKind::Pow; }
+    bool is_function() const { return kind() == ExprKind::Function; }
+    bool is_function(std::string_view name) const;
+    bool is_constant() const { return kind() == ExprKind::Constant; }
+    bool is_constant(MathConstant c) const;
+    bool is_integer(std::int64_t value) const;
+
+    const Number& as_number() const;
+    const Symbol& as_symbol() const;
+    // The terms of an Add, the factors of a Mul, the elements of a Set.
+    const ExprList& operands() const;
+    const Expression& base() const;
+    const Expression& exponent() const;
+    const std::string& function_name() const;
+    const ExprList& function_args() const;
+    MathConstant as_constant() const;
+    const ComplexData& as_complex() const;
+    const Matrix& as_matrix() const;
+    const RelationData& as_relation() const;
+    const PiecewiseData& as_piecewise() const;
+    const IntervalData& as_interval() const;
+    const CalculusData& as_calculus() const;
+    const MethodCallData& as_method_call() const;
+
+    // Node flags.  `Canonical` marks a node that the simplifier produced and
+    // that simplifying again would return unchanged; it lets the simplifier
+    // skip work on already-simplified subtrees.
+    enum Flag : std::uint8_t { ContainsNaN = 1, Canonical = 2 };
+    bool has_flag(Flag flag) const;
+    // Returns the same expression with the flag set (never changes meaning).
+    Expression with_flag(Flag flag) &&;
+
+    // Identity of the underlying node: two handles to one node.  Only for
+    // caches and fast paths; never part of observable behaviour.
+    const void* identity() const { return node_; }
+
+    friend bool operator==(const Expression& a, const Expression& b);
+    friend bool operator!=(const Expression& a, const Expression& b) { return !(a == b); }
+
+private:
+    explicit Expression(detail::Node* node) noexcept : node_(node) {}
+    static Expression from_node(detail::Node* node) noexcept { return Expression(node); }
+    detail::Node* node_;
+    friend struct detail::Node;
+    friend class ExpressionBuilder;
+};
+
+}  // namespace zentrope

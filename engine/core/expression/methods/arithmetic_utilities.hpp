@@ -1,0 +1,11 @@
+#pragma once
+#include <cstdint>
+
+namespace zentrope {
+
+// Greatest common divisor of |a| and |b| (gcd(0, 0) = 0).  Safe for
+// INT64_MIN: when the true result is 2^63, which does not fit, it returns
+// INT64_MIN (the only case with a negative result).
+std::int64_t gcd_i64(std::int64_t a, std::int64_t b);
+
+}  // namespace zentrope

@@ -1,0 +1,68 @@
+#include "core/expression/number.hpp"
+
+#include <cmath>
+
+namespace zentrope {
+
+bool Number::is_zero() const {
+    switch (kind()) {
+        case Kind::Integer: return as_integer() == 0;
+        case Kind::Float: return std::fabs(as_float()) < kNumericTolerance;
+        case Kind::BigInteger: return sgn(as_big_integer()) == 0;
+        case Kind::Rational: return sgn(as_rational().numer) == 0;
+    }
+    return false;
+}
+
+bool Number::is_one() const {
+    switch (kind()) {
+        case Kind::Integer: return as_integer() == 1;
+        case Kind::Float: return std::fabs(as_float() - 1.0) < kNumericTolerance;
+        case Kind::BigInteger: return as_big_integer() == 1;
+        case Kind::Rational: return as_rational().numer == as_rational().denom;
+    }
+    return false;
+}
+
+bool Number::is_negative_one() const {
+    switch (kind()) {
+        case Kind::Integer: return as_integer() == -1;
+        case Kind::Float: return std::fabs(as_float() + 1.0) < kNumericTolerance;
+        case Kind::BigInteger: return as_big_integer() == -1;
+        case Kind::Rational: {
+            const BigRational& r = as_rational();
+            return sgn(r.denom) != 0 && r.numer == -r.denom;
+        }
+    }
+    return false;
+}
+
+bool Number::is_negative() const {
+    switch (kind()) {
+        case Kind::Integer: return as_integer() < 0;
+        case Kind::Float: return as_float() < 0.0;
+        case Kind::BigInteger: return sgn(as_big_integer()) < 0;
+        case Kind::Rational: {
+            const BigRational& r = as_rational();
+            return sgn(r.numer) * sgn(r.denom) < 0;
+        }
+    }
+    return false;
+}
+
+bool operator==(const Number& a, const Number& b) {
+    if (a.kind() != b.kind()) return false;
+    switch (a.kind()) {
+        case Number::Kind::Integer: return a.as_integer() == b.as_integer();
+        case Number::Kind::Float: return a.as_float() == b.as_float();
+        case Number::Kind::BigInteger: return a.as_big_integer() == b.as_big_integer();
+        case Number::Kind::Rational: {
+            const BigRational& x = a.as_rational();
+            const BigRational& y = b.as_rational();
+            return x.numer * y.denom == y.numer * x.denom;
+        }
+    }
+    return false;
+}
+
+}  // namespace zentrope

@@ -1,0 +1,61 @@
+#pragma once
+// The four kinds of number an expression can hold.  Integer and Float are
+// machine values; BigInteger and Rational are exact and unbounded (GMP).
+
+#include <gmpxx.h>
+
+#include <cstdint>
+#include <variant>
+
+namespace zentrope {
+
+// An exact fraction.  Kept reduced with a positive denominator by the code
+// that builds it, but equality compares by value, so an unreduced pair is
+// still a valid value.
+struct BigRational {
+    mpz_class numer;
+    mpz_class denom;
+};
+
+class Number {
+public:
+    enum class Kind : std::uint8_t { Integer, Float, BigInteger, Rational };
+
+    static Number integer(std::int64_t value) { return Number(Storage(std::in_place_index<0>, value)); }
+    static Number float_value(double value) { return Number(Storage(std::in_place_index<1>, value)); }
+    static Number big_integer(mpz_class value) { return Number(Storage(std::in_place_index<2>, std::move(value))); }
+    // Holds the fraction exactly as given (no reduction).
+    static Number from_big_rational(BigRational value) {
+        return Number(Storage(std::in_place_index<3>, std::move(value)));
+    }
+
+    Kind kind() const { return static_cast<Kind>(storage_.index()); }
+    bool is_integer() const { return kind() == Kind::Integer; }
+    bool is_float() const { return kind() == Kind::Float; }
+    bool is_big_integer() const { return kind() == Kind::BigInteger; }
+    bool is_rational() const { return kind() == Kind::Rational; }
+
+    std::int64_t as_integer() const { return std::get<0>(storage_); }
+    double as_float() const { return std::get<1>(storage_); }
+    const mpz_class& as_big_integer() const { return std::get<2>(storage_); }
+    const BigRational& as_rational() const { return std::get<3>(storage_); }
+
+    // Float values within 1e-10 (strict) of the target count as equal to it.
+    bool is_zero() const;
+    bool is_one() const;
+    bool is_negative_one() const;
+    // No tolerance: -0.0 and NaN are not negative.
+    bool is_negative() const;
+
+    friend bool operator==(const Number& a, const Number& b);
+
+private:
+    using Storage = std::variant<std::int64_t, double, mpz_class, BigRational>;
+    explicit Number(Storage storage) : storage_(std::move(storage)) {}
+    Storage storage_;
+};
+
+// Numeric tolerance for the zero and one tests of floats.
+inline constexpr double kNumericTolerance = 1e-10;
+
+}  // namespace zentrope

@@ -1,0 +1,29 @@
+#pragma once
+// The structural text: a one-line rendering that names every variant, record
+// and field.  It is a key (like-term grouping, the last rule of canonical
+// order, Python hashing and equality), so its format is fixed to the byte.
+
+#include <string>
+#include <string_view>
+
+#include "core/expression/expression_fwd.hpp"
+
+namespace zentrope {
+
+// Appends the structural text of `e` to `out`.  Iterative: any depth.
+void append_structural_text(std::string& out, const Expression& e);
+std::string structural_text(const Expression& e);
+
+std::string structural_text(const Number& n);
+std::string structural_text(const Symbol& s);
+std::string structural_text(const Matrix& m);
+
+// Pieces that other renderings reuse.
+void append_float_text(std::string& out, double value);
+void append_quoted_text(std::string& out, std::string_view text);
+std::string_view constant_name(MathConstant c);
+std::string_view relation_type_name(RelationType t);
+std::string_view limit_direction_name(LimitDirection d);
+std::string_view symbol_type_name(SymbolType t);
+
+}  // namespace zentrope

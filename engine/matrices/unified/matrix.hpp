@@ -1,0 +1,98 @@
+#pragma once
+// The nine kinds of symbolic matrix.  A matrix is kept in the most special
+// kind that fits its entries; every reader goes through get_element and
+// dimensions, so it never needs to know the storage.
+
+#include <cstdint>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "core/expression/expression_fwd.hpp"
+
+namespace zentrope {
+
+struct MatrixData {
+    std::vector<ExprList> rows;
+};
+struct IdentityMatrixData {
+    std::uint64_t size;
+};
+struct ZeroMatrixData {
+    std::uint64_t rows;
+    std::uint64_t cols;
+};
+struct DiagonalMatrixData {
+    ExprList diagonal_elements;
+};
+struct ScalarMatrixData {
+    std::uint64_t size;
+    Expression scalar_value;
+};
+// Upper triangle packed row by row, diagonal included.
+struct UpperTriangularMatrixData {
+    std::uint64_t size;
+    ExprList elements;
+};
+// Lower triangle packed row by row, diagonal included.
+struct LowerTriangularMatrixData {
+    std::uint64_t size;
+    ExprList elements;
+};
+// Upper triangle packed as for UpperTriangularMatrixData.
+struct SymmetricMatrixData {
+    std::uint64_t size;
+    ExprList elements;
+};
+struct PermutationMatrixData {
+    std::vector<std::uint64_t> permutation;
+};
+
+class Matrix {
+public:
+    enum class Kind : std::uint8_t {
+        Dense,
+        Identity,
+        Zero,
+        Diagonal,
+        Scalar,
+        UpperTriangular,
+        LowerTriangular,
+        Symmetric,
+        Permutation,
+    };
+    using Storage = std::variant<MatrixData, IdentityMatrixData, ZeroMatrixData, DiagonalMatrixData, ScalarMatrixData,
+                                 UpperTriangularMatrixData, LowerTriangularMatrixData, SymmetricMatrixData,
+                                 PermutationMatrixData>;
+
+    template <typename Record>
+    Matrix(Record record) : storage_(std::move(record)) {}
+
+    Kind kind() const { return static_cast<Kind>(storage_.index()); }
+    const Storage& storage() const { return storage_; }
+    template <typename Record>
+    const Record& get() const {
+        return std::get<Record>(storage_);
+    }
+
+    // (rows, columns) of the kind's shape.
+    std::pair<std::uint64_t, std::uint64_t> dimensions() const;
+    // A copy of entry (i, j); Integer 0 outside what the kind stores.
+    Expression get_element(std::uint64_t i, std::uint64_t j) const;
+    // The same matrix in its most special kind; entries are not simplified.
+    static Matrix detect_special_form(Matrix matrix);
+
+    friend bool operator==(const Matrix& a, const Matrix& b);
+
+private:
+    Storage storage_;
+};
+
+// True when every element is structurally equal to the first (and for none).
+bool all_elements_equal(const ExprList& elements);
+
+// The entry tests of special-form detection: a zero Number; the Integer 1.
+bool is_numeric_zero_entry(const Expression& entry);
+bool is_unit_entry(const Expression& entry);
+
+}  // namespace zentrope
