@@ -6,14 +6,35 @@ namespace zentrope {
 namespace detail {
 namespace {
 
-bool holds_nan(const Node& node) {
-    if (node.kind == ExprKind::Number) {
-        const Number& n = std::get<Number>(node.payload);
-        return n.is_float() && std::isnan(n.as_float());
+// Flags that summarise a subtree, derived from the node and its children
+// once, so that the tests they answer are O(1) on trees of any size.
+std::uint8_t derived_flags(const Node& node) {
+    switch (node.kind) {
+        case ExprKind::Number: {
+            const Number& n = std::get<Number>(node.payload);
+            return n.is_float() && std::isnan(n.as_float()) ? Expression::ContainsNaN : 0;
+        }
+        case ExprKind::Symbol:
+            return std::get<Symbol>(node.payload).is_scalar() ? 0 : Expression::Noncommutative;
+        case ExprKind::Constant:
+            return 0;
+        default:
+            break;
     }
-    bool found = false;
-    for_each_child(node, [&](const Expression& child) { found = found || child.has_flag(Expression::ContainsNaN); });
-    return found;
+    std::uint8_t flags = node.kind == ExprKind::Matrix ? Expression::Noncommutative : 0;
+    for_each_child(node, [&](const Expression& child) {
+        flags |= child.has_flag(Expression::ContainsNaN) ? Expression::ContainsNaN : 0;
+    });
+    if (node.kind == ExprKind::Pow) {
+        // A power commutes when its base does, whatever the exponent.
+        if (std::get<PowData>(node.payload).base.has_flag(Expression::Noncommutative))
+            flags |= Expression::Noncommutative;
+    } else {
+        for_each_child(node, [&](const Expression& child) {
+            flags |= child.has_flag(Expression::Noncommutative) ? Expression::Noncommutative : 0;
+        });
+    }
+    return flags;
 }
 
 // Nodes whose last reference is dropped while another node is being
@@ -52,7 +73,7 @@ class ExpressionBuilder {
 public:
     static Expression build(ExprKind kind, detail::Node::Payload payload) {
         auto* node = new detail::Node(kind, std::move(payload));
-        if (detail::holds_nan(*node)) node->flags.fetch_or(Expression::ContainsNaN, std::memory_order_relaxed);
+        node->flags.store(detail::derived_flags(*node), std::memory_order_relaxed);
         return Expression::from_node(node);
     }
 };

@@ -140,7 +140,9 @@ public:
     bool is_one() const;
     // Zero without simplification: a zero number, or a matrix of zero entries.
     bool is_literal_zero() const;
-    bool is_noncommutative() const;
+    // A matrix, or a symbol of a non-scalar type, anywhere that counts
+    // (a power looks only at its base; calculus variables never count).
+    bool is_noncommutative() const { return has_flag(Noncommutative); }
 
     // ---- Inspection ----
     ExprKind kind() const;
@@ -176,7 +178,8 @@ public:
     // Node flags.  `Canonical` marks a node that the simplifier produced and
     // that simplifying again would return unchanged; it lets the simplifier
     // skip work on already-simplified subtrees.
-    enum Flag : std::uint8_t { ContainsNaN = 1, Canonical = 2 };
+    // `ContainsNaN` and `Noncommutative` are computed when a node is built.
+    enum Flag : std::uint8_t { ContainsNaN = 1, Canonical = 2, Noncommutative = 4 };
     bool has_flag(Flag flag) const;
     // Returns the same expression with the flag set (never changes meaning).
     Expression with_flag(Flag flag) &&;

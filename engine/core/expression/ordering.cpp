@@ -4,7 +4,7 @@
 
 #include "core/expression/expression.hpp"
 #include "core/expression/structural_text.hpp"
-#include "core/guard/depth_guard.hpp"
+#include <optional>
 
 namespace zentrope {
 namespace {
@@ -44,88 +44,95 @@ bool any_noncommutative(const ExprList& list) {
     return std::any_of(list.begin(), list.end(), [](const Expression& e) { return e.is_noncommutative(); });
 }
 
-std::weak_ordering compare_functions(const Expression& a, const Expression& b) {
-    auto by_name = compare_bytes(a.function_name(), b.function_name());
-    if (by_name != 0) return by_name;
-    const ExprList& x = a.function_args();
-    const ExprList& y = b.function_args();
-    if (any_noncommutative(x) || any_noncommutative(y)) return std::weak_ordering::equivalent;
-    check_stack_depth();
-    for (std::size_t i = 0; i < std::min(x.size(), y.size()); ++i) {
-        auto c = canonical_order(x[i], y[i]);
-        if (c != 0) return c;
-    }
-    return x.size() <=> y.size();
-}
+// What one comparison step decides: a result, or a pair of argument lists
+// that must be compared element by element first.
+struct Step {
+    std::optional<std::weak_ordering> result;
+    const ExprList* left_args = nullptr;
+    const ExprList* right_args = nullptr;
+};
 
-}  // namespace
-
-std::weak_ordering canonical_order(const Expression& a_in, const Expression& b_in) {
-    const Expression* a = &a_in;
-    const Expression* b = &b_in;
+Step compare_step(const Expression*& a, const Expression*& b) {
+    using std::weak_ordering;
     // Sums against sums and products against products decide by their first
-    // operands; loop instead of recursing so left-nested chains cost no stack.
+    // operands: loop down instead of recursing.
     for (;;) {
         if (a->is_number()) {
-            if (!b->is_number()) return std::weak_ordering::less;
-            return compare_numbers(a->as_number(), b->as_number());
+            if (!b->is_number()) return {weak_ordering::less};
+            return {compare_numbers(a->as_number(), b->as_number())};
         }
-        if (b->is_number()) return std::weak_ordering::greater;
+        if (b->is_number()) return {weak_ordering::greater};
         if (b->is_symbol()) {
-            if (!a->is_symbol()) return std::weak_ordering::greater;
-            return compare_bytes(a->as_symbol().text(), b->as_symbol().text());
+            if (!a->is_symbol()) return {weak_ordering::greater};
+            return {compare_bytes(a->as_symbol().text(), b->as_symbol().text())};
         }
-        if (a->is_symbol()) return std::weak_ordering::less;
+        if (a->is_symbol()) return {weak_ordering::less};
         for (ExprKind compound : {ExprKind::Add, ExprKind::Mul}) {
-            if (b->kind() == compound && a->kind() != compound) return std::weak_ordering::less;
-            if (a->kind() == compound && b->kind() != compound) return std::weak_ordering::greater;
+            if (b->kind() == compound && a->kind() != compound) return {weak_ordering::less};
+            if (a->kind() == compound && b->kind() != compound) return {weak_ordering::greater};
             if (a->kind() == compound) break;
         }
         if (a->is_add() || a->is_mul()) {
             const ExprList& x = a->operands();
             const ExprList& y = b->operands();
-            if (x.empty() || y.empty()) return !x.empty() <=> !y.empty();
+            if (x.empty() || y.empty()) return {!x.empty() <=> !y.empty()};
             a = &x.front();
             b = &y.front();
             continue;
         }
-        if (a->is_function() && b->is_function()) return compare_functions(*a, *b);
-        if (a->is_function()) return std::weak_ordering::greater;
-        if (b->is_function()) return std::weak_ordering::less;
-        return compare_bytes(structural_text(*a), structural_text(*b));
+        if (a->is_function() && b->is_function()) {
+            auto by_name = compare_bytes(a->function_name(), b->function_name());
+            if (by_name != 0) return {by_name};
+            const ExprList& x = a->function_args();
+            const ExprList& y = b->function_args();
+            if (any_noncommutative(x) || any_noncommutative(y)) return {weak_ordering::equivalent};
+            return {std::nullopt, &x, &y};
+        }
+        if (a->is_function()) return {weak_ordering::greater};
+        if (b->is_function()) return {weak_ordering::less};
+        return {compare_bytes(structural_text(*a), structural_text(*b))};
+    }
+}
+
+}  // namespace
+
+// Function arguments are compared pairwise with an explicit stack of
+// argument lists, so nested calls of any depth cost no native stack.
+std::weak_ordering canonical_order(const Expression& a_in, const Expression& b_in) {
+    struct ArgumentFrame {
+        const ExprList* left;
+        const ExprList* right;
+        std::size_t index;
+    };
+    std::vector<ArgumentFrame> frames;
+    const Expression* a = &a_in;
+    const Expression* b = &b_in;
+    for (;;) {
+        Step step = compare_step(a, b);
+        if (!step.result) {
+            frames.push_back({step.left_args, step.right_args, 0});
+        } else if (*step.result != 0 || frames.empty()) {
+            return *step.result;  // unequal decides the whole comparison
+        }
+        // Move to the next argument pair of the innermost list.
+        for (;;) {
+            ArgumentFrame& top = frames.back();
+            std::size_t shared = std::min(top.left->size(), top.right->size());
+            if (top.index < shared) {
+                a = &(*top.left)[top.index];
+                b = &(*top.right)[top.index];
+                ++top.index;
+                break;
+            }
+            std::weak_ordering by_length = top.left->size() <=> top.right->size();
+            frames.pop_back();
+            if (by_length != 0 || frames.empty()) return by_length;
+        }
     }
 }
 
 void canonical_sort(ExprList& operands) {
     stable_sort_by(operands, [](const Expression& a, const Expression& b) { return canonical_order(a, b) < 0; });
-}
-
-// Iterative: any child that is noncommutative decides.
-bool Expression::is_noncommutative() const {
-    std::vector<const Expression*> work{this};
-    while (!work.empty()) {
-        const Expression* e = work.back();
-        work.pop_back();
-        switch (e->kind()) {
-            case ExprKind::Number:
-            case ExprKind::Constant:
-                continue;
-            case ExprKind::Symbol:
-                if (!e->as_symbol().is_scalar()) return true;
-                continue;
-            case ExprKind::Matrix:
-                return true;
-            case ExprKind::Pow:
-                work.push_back(&e->base());
-                continue;
-            default:
-                // Every other variant is noncommutative when a child is; the
-                // variables of calculus nodes are not children.
-                detail::for_each_child(*e->node_, [&](const Expression& child) { work.push_back(&child); });
-                continue;
-        }
-    }
-    return false;
 }
 
 }  // namespace zentrope

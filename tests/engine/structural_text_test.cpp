@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "core/expression/structural_text.hpp"
+#include "test_support.hpp"
+
+namespace zentrope {
+namespace {
+using namespace zentrope::testing;
+
+const std::string X = "Symbol(Symbol { name: \"x\", symbol_type: Scalar })";
+const std::string XREC = "Symbol { name: \"x\", symbol_type: Scalar }";
+
+struct TextCase {
+    const char* label;
+    Expression e;
+    std::string text;
+};
+
+class StructuralText : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(StructuralText, IsExactToTheByte) { EXPECT_EQ(structural_text(GetParam().e), GetParam().text); }
+
+CalculusData derivative() { return CalculusData{CalculusData::Derivative{sym("x"), Symbol::new_("x"), 2}}; }
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryVariant, StructuralText,
+    ::testing::Values(
+        TextCase{"integer", num(5), "Number(Integer(5))"},
+        TextCase{"negative_integer", num(-42), "Number(Integer(-42))"},
+        TextCase{"float", flt(5.0), "Number(Float(5.0))"},
+        TextCase{"big", big("-12345678901234567890"), "Number(BigInteger(-12345678901234567890))"},
+        TextCase{"rational", ratio(-3, 4), "Number(Rational(Ratio { numer: -3, denom: 4 }))"},
+        TextCase{"symbol", sym("x"), X},
+        TextCase{"typed_symbol", matrix_symbol("A"), "Symbol(Symbol { name: \"A\", symbol_type: Matrix })"},
+        TextCase{"add", raw_add({num(1), sym("x")}), "Add([Number(Integer(1)), " + X + "])"},
+        TextCase{"empty_add", raw_add({}), "Add([])"},
+        TextCase{"mul", raw_mul({num(2), sym("x")}), "Mul([Number(Integer(2)), " + X + "])"},
+        TextCase{"pow", raw_pow(sym("x"), num(2)), "Pow(" + X + ", Number(Integer(2)))"},
+        TextCase{"function", fn("sin", {Expression::constant(MathConstant::Pi)}),
+                 "Function { name: \"sin\", args: [Constant(Pi)] }"},
+        TextCase{"undefined", Expression::undefined(), "Function { name: \"undefined\", args: [] }"},
+        TextCase{"constant", Expression::constant(MathConstant::TribonacciConstant), "Constant(TribonacciConstant)"},
+        TextCase{"set", Expression::make_set({num(1)}), "Set([Number(Integer(1))])"},
+        TextCase{"complex", Expression::complex(num(1), num(2)),
+                 "Complex(ComplexData { real: Number(Integer(1)), imag: Number(Integer(2)) })"},
+        TextCase{"relation", Expression::relation(sym("x"), num(3), RelationType::LessEqual),
+                 "Relation(RelationData { left: " + X + ", right: Number(Integer(3)), relation_type: LessEqual })"},
+        TextCase{"piecewise",
+                 Expression::piecewise(PiecewiseData{{{sym("x"), num(1)}}, std::nullopt}),
+                 "Piecewise(PiecewiseData { pieces: [(" + X + ", Number(Integer(1)))], default: None })"},
+        TextCase{"piecewise_default", Expression::piecewise(PiecewiseData{{}, num(0)}),
+                 "Piecewise(PiecewiseData { pieces: [], default: Some(Number(Integer(0))) })"},
+        TextCase{"interval", Expression::interval(num(0), num(1), true, false),
+                 "Interval(IntervalData { start: Number(Integer(0)), end: Number(Integer(1)), "
+                 "start_inclusive: true, end_inclusive: false })"},
+        TextCase{"derivative", Expression::calculus(derivative()),
+                 "Calculus(Derivative { expression: " + X + ", variable: " + XREC + ", order: 2 })"},
+        TextCase{"integral",
+                 Expression::calculus(CalculusData{CalculusData::Integral{sym("x"), Symbol::new_("x"), std::nullopt}}),
+                 "Calculus(Integral { integrand: " + X + ", variable: " + XREC + ", bounds: None })"},
+        TextCase{"definite_integral",
+                 Expression::calculus(
+                     CalculusData{CalculusData::Integral{sym("x"), Symbol::new_("x"), std::pair{num(0), num(1)}}}),
+                 "Calculus(Integral { integrand: " + X + ", variable: " + XREC +
+                     ", bounds: Some((Number(Integer(0)), Number(Integer(1)))) })"},
+        TextCase{"limit",
+                 Expression::calculus(
+                     CalculusData{CalculusData::Limit{sym("x"), Symbol::new_("x"), num(0), LimitDirection::Right}}),
+                 "Calculus(Limit { expression: " + X + ", variable: " + XREC +
+                     ", point: Number(Integer(0)), direction: Right })"},
+        TextCase{"sum",
+                 Expression::calculus(CalculusData{CalculusData::Sum{sym("x"), Symbol::new_("x"), num(1), num(9)}}),
+                 "Calculus(Sum { expression: " + X + ", variable: " + XREC +
+                     ", start: Number(Integer(1)), end: Number(Integer(9)) })"},
+        TextCase{"product",
+                 Expression::calculus(CalculusData{CalculusData::Product{sym("x"), Symbol::new_("x"), num(1), num(9)}}),
+                 "Calculus(Product { expression: " + X + ", variable: " + XREC +
+                     ", start: Number(Integer(1)), end: Number(Integer(9)) })"},
+        TextCase{"method_call", Expression::method_call(sym("A"), "det", {}),
+                 "MethodCall(MethodCallData { object: Symbol(Symbol { name: \"A\", symbol_type: Scalar }), "
+                 "method_name: \"det\", args: [] })"},
+        TextCase{"dense", Expression::matrix(MatrixData{{{num(1), num(2)}, {num(3), num(4)}}}),
+                 "Matrix(Dense(MatrixData { rows: [[Number(Integer(1)), Number(Integer(2))], "
+                 "[Number(Integer(3)), Number(Integer(4))]] }))"},
+        TextCase{"identity", Expression::matrix(IdentityMatrixData{2}), "Matrix(Identity(IdentityMatrixData { size: 2 }))"},
+        TextCase{"zero", Expression::matrix(ZeroMatrixData{2, 3}), "Matrix(Zero(ZeroMatrixData { rows: 2, cols: 3 }))"},
+        TextCase{"diagonal", Expression::matrix(DiagonalMatrixData{{num(1)}}),
+                 "Matrix(Diagonal(DiagonalMatrixData { diagonal_elements: [Number(Integer(1))] }))"},
+        TextCase{"scalar", Expression::matrix(ScalarMatrixData{2, sym("x")}),
+                 "Matrix(Scalar(ScalarMatrixData { size: 2, scalar_value: " + X + " }))"},
+        TextCase{"upper", Expression::matrix(UpperTriangularMatrixData{1, {num(7)}}),
+                 "Matrix(UpperTriangular(UpperTriangularMatrixData { size: 1, elements: [Number(Integer(7))] }))"},
+        TextCase{"lower", Expression::matrix(LowerTriangularMatrixData{1, {}}),
+                 "Matrix(LowerTriangular(LowerTriangularMatrixData { size: 1, elements: [] }))"},
+        TextCase{"symmetric", Expression::matrix(SymmetricMatrixData{0, {}}),
+                 "Matrix(Symmetric(SymmetricMatrixData { size: 0, elements: [] }))"},
+        TextCase{"permutation", Expression::matrix(PermutationMatrixData{{1, 0}}),
+                 "Matrix(Permutation(PermutationMatrixData { permutation: [1, 0] }))"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(StructuralTextFloats, ShortestDigitsInTheTwoForms) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    for (auto [value, text] :
+         {Case{1.0, "1.0"}, Case{1e16, "1e16"}, Case{9999999999999998.0, "9999999999999998.0"},
+          Case{0.0001, "0.0001"}, Case{0.00009, "9e-5"}, Case{-0.0, "-0.0"}, Case{0.0, "0.0"}, Case{0.5, "0.5"},
+          Case{100.0, "100.0"}, Case{1e15, "1000000000000000.0"}, Case{0.1 + 0.2, "0.30000000000000004"},
+          Case{1.5e-7, "1.5e-7"}, Case{-2.5e20, "-2.5e20"}, Case{0.00001, "1e-5"}, Case{123.456, "123.456"},
+          Case{5e-324, "5e-324"}, Case{1.7976931348623157e308, "1.7976931348623157e308"},
+          Case{std::numeric_limits<double>::infinity(), "inf"}, Case{-std::numeric_limits<double>::infinity(), "-inf"},
+          Case{std::numeric_limits<double>::quiet_NaN(), "NaN"}, Case{-std::numeric_limits<double>::quiet_NaN(), "NaN"}}) {
+        std::string out;
+        append_float_text(out, value);
+        EXPECT_EQ(out, text) << value;
+    }
+}
+
+TEST(StructuralTextNames, EscapesExactlyTheListedCharacters) {
+    struct Case {
+        const char* name;
+        const char* quoted;
+    };
+    for (auto [name, quoted] : {Case{"a\"b", "\"a\\\"b\""}, Case{"a\\b", "\"a\\\\b\""}, Case{"it's", "\"it's\""},
+                                Case{"\t\r\n", "\"\\t\\r\\n\""}, Case{"α", "\"α\""},
+                                Case{"e\xCC\x81", "\"e\\u{301}\""},          // combining acute accent
+                                Case{"\x7F", "\"\\u{7f}\""},                 // DEL (Cc)
+                                Case{"\x01", "\"\\u{1}\""},                  // C0 control
+                                Case{"a\xC2\xA0" "b", "\"a\\u{a0}b\""},       // no-break space (Zs)
+                                Case{"\xE2\x80\x8B", "\"\\u{200b}\""},        // zero-width space (Cf)
+                                Case{"\xE2\x80\xA8", "\"\\u{2028}\""},        // line separator
+                                Case{"∑√", "\"∑√\""}}) {
+        std::string out;
+        append_quoted_text(out, name);
+        EXPECT_EQ(out, quoted);
+    }
+    std::string nul;
+    append_quoted_text(nul, std::string_view("\0", 1));
+    EXPECT_EQ(nul, "\"\\0\"");
+}
+
+TEST(StructuralTextKeys, SignedZeroAndNaNKeys) {
+    // -0.0 equals 0.0 structurally but is a different key; every NaN shares one key.
+    EXPECT_NE(structural_text(flt(-0.0)), structural_text(flt(0.0)));
+    EXPECT_EQ(structural_text(flt(std::nan("1"))), structural_text(flt(-std::nan("2"))));
+}
+
+}  // namespace
+}  // namespace zentrope
