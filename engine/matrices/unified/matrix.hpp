@@ -4,6 +4,7 @@
 // dimensions, so it never needs to know the storage.
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -81,6 +82,9 @@ public:
     Expression get_element(std::uint64_t i, std::uint64_t j) const;
     // The same matrix in its most special kind; entries are not simplified.
     static Matrix detect_special_form(Matrix matrix);
+    // The element-wise sum, entries simplified; absent when the shapes differ.
+    // (Defined with the sum simplifier, which is its one user.)
+    static std::optional<Matrix> add(const Matrix& a, const Matrix& b);
 
     friend bool operator==(const Matrix& a, const Matrix& b);
 

@@ -1,0 +1,245 @@
+#include "core/expression/display.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <variant>
+#include <vector>
+
+#include "core/expression/expression.hpp"
+#include "core/expression/smart_display.hpp"
+#include "core/expression/structural_text.hpp"
+
+namespace zentrope {
+
+void append_positional_float(std::string& out, double value) {
+    if (std::isnan(value)) {
+        out += "NaN";
+        return;
+    }
+    if (std::isinf(value)) {
+        out += value < 0 ? "-inf" : "inf";
+        return;
+    }
+    // Fixed notation without a precision gives the shortest round-trip digits;
+    // the longest such text (the smallest subnormal) is well under 400 bytes.
+    char buffer[400];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    out.append(buffer, result.ptr);
+}
+
+void append_display_number(std::string& out, const Number& n) {
+    switch (n.kind()) {
+        case Number::Kind::Integer: out += std::to_string(n.as_integer()); return;
+        case Number::Kind::Float: append_positional_float(out, n.as_float()); return;
+        case Number::Kind::BigInteger: out += n.as_big_integer().get_str(); return;
+        case Number::Kind::Rational: {
+            const BigRational& r = n.as_rational();
+            // The sign goes on the numerator, also for a fraction held unnormalised.
+            const bool flip = sgn(r.denom) < 0;
+            mpz_class numer = flip ? mpz_class(-r.numer) : r.numer;
+            mpz_class denom = flip ? mpz_class(-r.denom) : r.denom;
+            out += numer.get_str();
+            if (denom != 1) {
+                out += '/';
+                out += denom.get_str();
+            }
+            return;
+        }
+    }
+}
+
+std::string_view relation_unicode_symbol(RelationType type) {
+    static constexpr std::string_view symbols[] = {"=", "≠", "<", "≤", ">", "≥", "≈", "∼", "∝", "≅"};
+    return symbols[static_cast<int>(type)];
+}
+
+namespace {
+
+// Builds the text with an explicit stack of pending pieces (text or a
+// sub-expression still to display), so any depth displays without recursion.
+class DisplayWriter {
+public:
+    explicit DisplayWriter(std::string& out) : out_(out) {}
+
+    void run(const Expression& root) {
+        stack_.emplace_back(&root);
+        while (!stack_.empty()) {
+            Item item = std::move(stack_.back());
+            stack_.pop_back();
+            if (auto* text = std::get_if<std::string_view>(&item)) {
+                out_ += *text;
+            } else if (auto* owned = std::get_if<std::string>(&item)) {
+                out_ += *owned;
+            } else if (auto* borrowed = std::get_if<const Expression*>(&item)) {
+                expand(**borrowed);
+            } else {
+                // Matrix entries are fresh values: expanding one may push its
+                // children, which point into it, so it is kept alive in `held_`.
+                held_.push_back(std::get<Expression>(std::move(item)));
+                expand(held_.back());
+            }
+        }
+    }
+
+private:
+    // A piece: literal text, owned text, a sub-expression of the root, or an
+    // expression made during the walk (a matrix entry).
+    using Item = std::variant<std::string_view, std::string, const Expression*, Expression>;
+
+    std::string& out_;
+    std::vector<Item> stack_;
+    std::vector<Item> pieces_;
+    std::vector<Expression> held_;
+
+    void text(std::string_view t) { pieces_.emplace_back(t); }
+    void owned(std::string t) { pieces_.emplace_back(std::move(t)); }
+    void expr(const Expression& e, bool parenthesised = false) {
+        if (parenthesised) text("(");
+        pieces_.emplace_back(&e);
+        if (parenthesised) text(")");
+    }
+    void list(const ExprList& items) {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (i) text(", ");
+            expr(items[i]);
+        }
+    }
+
+    void expand(const Expression& e) {
+        pieces_.clear();
+        describe(e);
+        for (std::size_t i = pieces_.size(); i-- > 0;) stack_.push_back(std::move(pieces_[i]));
+    }
+
+    void describe(const Expression& e) {
+        switch (e.kind()) {
+            case ExprKind::Number: {
+                std::string t;
+                append_display_number(t, e.as_number());
+                owned(std::move(t));
+                return;
+            }
+            case ExprKind::Symbol: text(*e.as_symbol().name); return;
+            case ExprKind::Add: sum(e.operands()); return;
+            case ExprKind::Mul: product(e.operands()); return;
+            case ExprKind::Pow:
+                expr(e.base(), needs_parentheses_as_base(binding_of(e.base())));
+                text("^");
+                expr(e.exponent(), needs_parentheses_as_exponent(binding_of(e.exponent())));
+                return;
+            case ExprKind::Function:
+                text(e.function_name());
+                text("(");
+                list(e.function_args());
+                text(")");
+                return;
+            case ExprKind::Constant: text(constant_name(e.as_constant())); return;
+            case ExprKind::Set:
+                text("{");
+                list(e.operands());
+                text("}");
+                return;
+            case ExprKind::Complex: {
+                const ComplexData& c = e.as_complex();
+                expr(c.real, needs_parentheses_as_term(binding_of(c.real)));
+                text(" + ");
+                expr(c.imag, needs_parentheses_as_factor(binding_of(c.imag)));
+                text("i");
+                return;
+            }
+            case ExprKind::Matrix: matrix(e.as_matrix()); return;
+            case ExprKind::Relation: {
+                const RelationData& r = e.as_relation();
+                expr(r.left, needs_parentheses_as_term(binding_of(r.left)));
+                text(" ");
+                text(relation_unicode_symbol(r.relation_type));
+                text(" ");
+                expr(r.right, needs_parentheses_as_term(binding_of(r.right)));
+                return;
+            }
+            case ExprKind::Piecewise:
+            case ExprKind::Interval:
+            case ExprKind::Calculus: owned(structural_text(e)); return;
+            case ExprKind::MethodCall: {
+                const MethodCallData& m = e.as_method_call();
+                expr(m.object, binding_of(m.object) != Binding::Atom);
+                text(".");
+                text(m.method_name);
+                text("(");
+                list(m.args);
+                text(")");
+                return;
+            }
+        }
+    }
+
+    void sum(const ExprList& terms) {
+        if (terms.empty()) {
+            text("0");
+            return;
+        }
+        for (std::size_t i = 0; i < terms.size(); ++i) {
+            if (const Expression* negated = as_negation(terms[i])) {
+                // A leading minus binds tighter than "^" when the text is read
+                // back, so anything but an atom is bracketed: "-(x^2) + y".
+                const Binding b = binding_of(*negated);
+                text(i == 0 ? "-" : " - ");
+                expr(*negated, i == 0 ? b != Binding::Atom : needs_parentheses_after_minus(b));
+            } else {
+                if (i) text(" + ");
+                expr(terms[i], needs_parentheses_as_term(binding_of(terms[i])));
+            }
+        }
+    }
+
+    void product(const ExprList& factors) {
+        if (factors.empty()) {
+            text("1");
+            return;
+        }
+        if (const Expression* denominator = reciprocal_denominator(factors)) {
+            expr(factors[0], needs_parentheses_as_numerator(binding_of(factors[0])));
+            text(" / ");
+            expr(*denominator, needs_parentheses_as_denominator(binding_of(*denominator)));
+            return;
+        }
+        for (std::size_t i = 0; i < factors.size(); ++i) {
+            if (i) text(" * ");
+            expr(factors[i], needs_parentheses_as_factor(binding_of(factors[i])));
+        }
+    }
+
+    // The base b of a two-factor product [a, b^-1], which reads as a / b.
+    static const Expression* reciprocal_denominator(const ExprList& factors) {
+        if (factors.size() != 2 || !factors[1].is_pow()) return nullptr;
+        const Expression& exponent = factors[1].exponent();
+        if (!exponent.is_number() || !exponent.as_number().is_negative_one()) return nullptr;
+        return &factors[1].base();
+    }
+
+    void matrix(const Matrix& m) {
+        const auto [rows, cols] = m.dimensions();
+        text("[");
+        for (std::uint64_t i = 0; i < rows; ++i) {
+            text(i ? ", [" : "[");
+            for (std::uint64_t j = 0; j < cols; ++j) {
+                if (j) text(", ");
+                pieces_.emplace_back(m.get_element(i, j));
+            }
+            text("]");
+        }
+        text("]");
+    }
+};
+
+}  // namespace
+
+void append_display(std::string& out, const Expression& e) { DisplayWriter(out).run(e); }
+
+std::string fmt_display(const Expression& e) {
+    std::string out;
+    append_display(out, e);
+    return out;
+}
+
+}  // namespace zentrope

@@ -1,0 +1,44 @@
+#pragma once
+// Reading rules shared by the renderings that people read: which product is
+// written as a subtraction, and how tightly each kind of node binds, so that
+// a rendering puts parentheses exactly where a reader (or the parser) would
+// otherwise group the text differently.
+
+#include "core/expression/expression_fwd.hpp"
+
+namespace zentrope {
+
+// The expression that `e` negates: the second factor of a product of exactly
+// two factors whose first is a number equal to -1 (a float within 1e-10).
+// Sums print such a term as " - " followed by the negated expression.
+// Null for every other expression; otherwise points into `e`.
+const Expression* as_negation(const Expression& e);
+
+// How tightly an expression's infix text holds together, loosest first.  The
+// order follows the parser's levels: relations, sums, products and
+// quotients, a leading minus sign, powers, and atoms (names, calls, numbers
+// and everything with its own brackets).
+enum class Binding : std::uint8_t { Relation, Sum, Product, Negative, Power, Atom };
+
+// The binding of `e` as the simple text and the plain display write it.  A
+// number written with a minus sign is Negative, a fraction 1/2 is a Product.
+// A complex value reads as a sum (its display is "a + bi").
+Binding binding_of(const Expression& e);
+
+// Whether the number is written with a leading minus sign ("-0" included).
+bool prints_with_minus(const Number& n);
+
+// Where an operand needs parentheses, from its binding.
+inline bool needs_parentheses_as_factor(Binding b) { return b <= Binding::Sum; }
+inline bool needs_parentheses_as_numerator(Binding b) { return b <= Binding::Sum; }
+inline bool needs_parentheses_as_denominator(Binding b) { return b <= Binding::Product; }
+// After " - " in a sum: "x - (a + b)", "x - (-3)".
+inline bool needs_parentheses_after_minus(Binding b) { return b <= Binding::Sum || b == Binding::Negative; }
+// After " + " in a sum (or first in it): only a relation.
+inline bool needs_parentheses_as_term(Binding b) { return b == Binding::Relation; }
+// Powers associate to the right and a leading minus binds tighter than "^",
+// so every base that is not an atom is bracketed: "(x^2)^3", "(-2)^x".
+inline bool needs_parentheses_as_base(Binding b) { return b != Binding::Atom; }
+inline bool needs_parentheses_as_exponent(Binding b) { return b < Binding::Power; }
+
+}  // namespace zentrope

@@ -1,0 +1,68 @@
+#include "formatter/formatting_error.hpp"
+
+#include "core/expression/expression.hpp"  // complete Expression for the header below
+#include "core/expression/structural_text.hpp"
+
+namespace zentrope {
+
+std::string_view fmt_display(OutputFormat format) {
+    static constexpr std::string_view names[] = {"LaTeX", "Wolfram", "Simple", "Human", "Json", "Markdown"};
+    return names[static_cast<int>(format)];
+}
+
+std::string FormattingError::fmt_display() const {
+    return std::visit(
+        [](const auto& e) -> std::string {
+            using E = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<E, RecursionLimitExceeded>) {
+                return "Recursion limit exceeded: " + std::to_string(e.depth) + " > " + std::to_string(e.limit);
+            } else if constexpr (std::is_same_v<E, UnsupportedExpression>) {
+                return "Unsupported expression type '" + e.expr_type + "' for format " +
+                       std::string(zentrope::fmt_display(e.target_format));
+            } else if constexpr (std::is_same_v<E, TooManyTerms>) {
+                return "Too many terms: " + std::to_string(e.count) + " > " + std::to_string(e.limit);
+            } else if constexpr (std::is_same_v<E, InvalidMathConstruct>) {
+                return "Invalid mathematical construct: " + e.reason;
+            } else if constexpr (std::is_same_v<E, MemoryLimitExceeded>) {
+                return "Memory limit exceeded during formatting";
+            } else {
+                return "Serialization error: " + e.message;
+            }
+        },
+        value);
+}
+
+std::string FormattingError::fmt_debug() const {
+    return std::visit(
+        [](const auto& e) -> std::string {
+            using E = std::decay_t<decltype(e)>;
+            std::string out;
+            if constexpr (std::is_same_v<E, RecursionLimitExceeded>) {
+                out = "RecursionLimitExceeded { depth: " + std::to_string(e.depth) +
+                      ", limit: " + std::to_string(e.limit) + " }";
+            } else if constexpr (std::is_same_v<E, UnsupportedExpression>) {
+                out = "UnsupportedExpression { expr_type: ";
+                append_quoted_text(out, e.expr_type);
+                out += ", target_format: ";
+                out += zentrope::fmt_display(e.target_format);
+                out += " }";
+            } else if constexpr (std::is_same_v<E, TooManyTerms>) {
+                out = "TooManyTerms { count: " + std::to_string(e.count) + ", limit: " + std::to_string(e.limit) +
+                      " }";
+            } else if constexpr (std::is_same_v<E, InvalidMathConstruct>) {
+                out = "InvalidMathConstruct { reason: ";
+                append_quoted_text(out, e.reason);
+                out += " }";
+            } else if constexpr (std::is_same_v<E, MemoryLimitExceeded>) {
+                out = "MemoryLimitExceeded";
+            } else {
+                out = "SerializationError { message: ";
+                append_quoted_text(out, e.message);
+                out += " }";
+            }
+            return out;
+        },
+        value);
+}
+
+}  // namespace zentrope

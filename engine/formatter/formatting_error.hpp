@@ -1,0 +1,84 @@
+#pragma once
+// What the text formatters (LaTeX, simple text, Wolfram language) share: the
+// error they return instead of text, the names of the output notations, and
+// the two fixed limits that keep a rendering bounded.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+
+namespace zentrope {
+
+// A node deeper than this below the root is not formatted (the root is at 0).
+inline constexpr std::uint64_t kFormattingDepthLimit = 1000;
+// A sum, product or argument list longer than this is not formatted.
+inline constexpr std::uint64_t kFormattingTermLimit = 10000;
+
+enum class OutputFormat : std::uint8_t { LaTeX, Wolfram, Simple, Human, Json, Markdown };
+
+// The variant name ("LaTeX", "Json", ...).
+std::string_view fmt_display(OutputFormat format);
+
+struct FormattingError {
+    struct RecursionLimitExceeded {
+        std::uint64_t depth;
+        std::uint64_t limit;
+    };
+    struct UnsupportedExpression {
+        std::string expr_type;
+        OutputFormat target_format;
+    };
+    struct TooManyTerms {
+        std::uint64_t count;
+        std::uint64_t limit;
+    };
+    struct InvalidMathConstruct {
+        std::string reason;
+    };
+    struct MemoryLimitExceeded {};
+    struct SerializationError {
+        std::string message;
+    };
+    enum class Kind : std::uint8_t {
+        RecursionLimitExceeded,
+        UnsupportedExpression,
+        TooManyTerms,
+        InvalidMathConstruct,
+        MemoryLimitExceeded,
+        SerializationError,
+    };
+
+    using Value = std::variant<RecursionLimitExceeded, UnsupportedExpression, TooManyTerms, InvalidMathConstruct,
+                               MemoryLimitExceeded, SerializationError>;
+    Value value;
+
+    template <typename Variant, typename = std::enable_if_t<std::is_constructible_v<Value, Variant&&>>>
+    FormattingError(Variant&& variant) : value(std::forward<Variant>(variant)) {}
+
+    Kind kind() const { return static_cast<Kind>(value.index()); }
+
+    // The message shown to users, e.g. "Too many terms: 10001 > 10000".
+    std::string fmt_display() const;
+    // The structural text, e.g. "TooManyTerms { count: 10001, limit: 10000 }".
+    std::string fmt_debug() const;
+};
+
+// The rendered text, or the first error met while rendering.
+using FormatResult = std::variant<std::string, FormattingError>;
+
+// The checks every formatter makes: on entering a node at `depth`, and before
+// formatting the operands of a limited list of `count` entries.
+inline std::optional<FormattingError> check_formatting_depth(std::uint64_t depth) {
+    if (depth > kFormattingDepthLimit)
+        return FormattingError::RecursionLimitExceeded{depth, kFormattingDepthLimit};
+    return std::nullopt;
+}
+inline std::optional<FormattingError> check_formatting_terms(std::uint64_t count) {
+    if (count > kFormattingTermLimit) return FormattingError::TooManyTerms{count, kFormattingTermLimit};
+    return std::nullopt;
+}
+
+}  // namespace zentrope

@@ -1,0 +1,49 @@
+#pragma once
+// LaTeX math-mode text of an expression, for to_latex, the notebook hook and
+// the LaTeX of explanation steps.  One line, no trailing newline.  Function
+// calls and calculus nodes are written by latex/functions.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/expression/expression_fwd.hpp"
+#include "formatter/formatting_error.hpp"
+
+namespace zentrope {
+
+struct LaTeXContext {
+    // Encloses every sum in \left( ... \right).
+    bool wrap_sums = false;
+};
+
+// `e` rendered as the node at `depth` below the root of a larger rendering.
+FormatResult to_latex_with_depth(const Expression& e, const LaTeXContext& context, std::uint64_t depth);
+// `e` as a root, with the default options.
+FormatResult to_latex(const Expression& e);
+
+namespace latex {
+
+// The LaTeX writers append to one buffer and return the first error; on an
+// error whatever they appended is to be discarded by the caller.
+using MaybeError = std::optional<FormattingError>;
+
+// Appends the LaTeX of `e`, a node at `depth`.
+MaybeError write(std::string& out, const Expression& e, const LaTeXContext& context, std::uint64_t depth);
+
+// The power base^exponent of a Pow node at `depth`.
+MaybeError format_power(std::string& out, const Expression& base, const Expression& exponent,
+                        const LaTeXContext& context, std::uint64_t depth);
+
+// Whether `e` must be enclosed in \left( ... \right) before a "!" or a
+// superscript, so that the mark applies to the whole of it: sums, products,
+// relations, complex values, calculus forms and numbers with a minus sign.
+bool needs_grouping(const Expression& e);
+
+// Appends a sub- or superscript (`mark` is '_' or '^'): one character bare
+// ("x^2"), anything longer or a lone minus in braces ("x^{10}", "x^{-1}").
+void append_script(std::string& out, char mark, std::string_view text);
+
+}  // namespace latex
+}  // namespace zentrope

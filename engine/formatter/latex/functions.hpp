@@ -1,0 +1,34 @@
+#pragma once
+// LaTeX of function calls (by name and argument count) and of calculus nodes.
+// Every sub-expression is written back through latex::write.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/expression/expression.hpp"
+#include "formatter/latex/expressions.hpp"
+
+namespace zentrope::latex {
+
+// A call `name(args)`; `depth` is the Function node's depth plus one, and
+// every argument is formatted one level below that.
+MaybeError format_function(std::string& out, std::string_view name, const ExprList& args,
+                           const LaTeXContext& context, std::uint64_t depth);
+
+// A calculus node at `depth`, whose children are formatted at depth + 1.  The
+// caller has checked the depth.
+MaybeError format_calculus(std::string& out, const CalculusData& data, const LaTeXContext& context,
+                           std::uint64_t depth);
+
+// The LaTeX operator a one-argument call of `name` is written with, such as
+// "\sin", "\log" or "\operatorname{sech}"; a power of such a call takes the
+// form \sin^{2}(x).  Absent for names written otherwise.
+std::optional<std::string> function_command(std::string_view name);
+
+// Appends a symbol, function or method name: unchanged when it is valid in
+// math mode ("x", "alpha", "x_1", "bessel_j"), otherwise as upright text with
+// LaTeX's special characters escaped ("\text{legendre\_p\_indexed}").
+void append_name(std::string& out, std::string_view name);
+
+}  // namespace zentrope::latex

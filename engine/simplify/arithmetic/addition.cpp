@@ -1,0 +1,199 @@
+// Sums: flatten, fold the numbers, merge like terms, apply sin² + cos² = 1,
+// and sort.
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/expression/ordering.hpp"
+#include "core/expression/structural_text.hpp"
+#include "core/guard/depth_guard.hpp"
+#include "simplify/arithmetic/arithmetic.hpp"
+#include "simplify/arithmetic/arithmetic_steps.hpp"
+#include "simplify/arithmetic/helpers/numeric_fold.hpp"
+#include "simplify/canonical.hpp"
+
+namespace zentrope {
+namespace {
+
+// The number and the sum of a two-factor product number·sum (either order).
+std::optional<std::pair<const Expression*, const Expression*>> number_times_sum(const Expression& e) {
+    if (!e.is_mul() || e.operands().size() != 2) return std::nullopt;
+    const Expression& a = e.operands()[0];
+    const Expression& b = e.operands()[1];
+    if (a.is_number() && b.is_add()) return std::pair{&a, &b};
+    if (b.is_number() && a.is_add()) return std::pair{&b, &a};
+    return std::nullopt;
+}
+
+// Nested sums are spliced in depth first, left to right (iteratively, so a
+// left-nested chain of any length costs no stack); a number times a sum is
+// distributed, its products going straight to the term list.
+ExprList flatten_terms(const ExprList& terms) {
+    ExprList flat;
+    flat.reserve(terms.size());
+    std::vector<const Expression*> pending;
+    for (auto it = terms.rbegin(); it != terms.rend(); ++it) pending.push_back(&*it);
+    while (!pending.empty()) {
+        const Expression& term = *pending.back();
+        pending.pop_back();
+        if (term.is_add()) {
+            const ExprList& inner = term.operands();
+            for (auto it = inner.rbegin(); it != inner.rend(); ++it) pending.push_back(&*it);
+        } else if (auto parts = number_times_sum(term)) {
+            for (const Expression& t : parts->second->operands())
+                flat.push_back(simplify_multiplication({*parts->first, t}));
+        } else {
+            flat.push_back(term);
+        }
+    }
+    return flat;
+}
+
+// A sum left in the term list came from distributing a product and is taken
+// as it is; everything else is simplified once.
+Expression term_value(const Expression& term) { return term.is_add() ? term : term.simplify(); }
+
+bool is_zero_sum(const Expression& s) {
+    if (!s.is_number()) return false;
+    const Number& n = s.as_number();
+    return (n.is_integer() && n.as_integer() == 0) || (n.is_float() && n.as_float() == 0.0);
+}
+
+struct TermGroup {
+    Expression base;
+    ExprList coefficients;
+    const Expression* first_term;  // the term that opened the group
+};
+
+std::optional<Expression> group_term(const TermGroup& group) {
+    if (group.coefficients.size() == 1) {
+        const Expression& c = group.coefficients.front();
+        if (c.is_integer(1)) return group.base;
+        // A two-factor product [c, base] is rebuilt as itself: keep its node.
+        const Expression& term = *group.first_term;
+        if (term.is_mul() && term.operands().size() == 2) return term;
+        return Expression::make_mul({c, group.base});
+    }
+    Expression sum = simplify_addition(group.coefficients);
+    if (is_zero_sum(sum)) return std::nullopt;
+    if (sum.is_integer(1)) return group.base;
+    // Built as is: a base that is a product stays nested as the second factor.
+    return Expression::make_mul({std::move(sum), group.base});
+}
+
+// Like terms share the structural text of their non-numeric part; groups
+// keep the order in which their key first occurred.
+void append_grouped_terms(ExprList& out, const ExprList& values) {
+    std::vector<TermGroup> groups;
+    std::unordered_map<std::string, std::size_t> index;
+    for (const Expression& value : values) {
+        auto [coefficient, base] = split_term_coefficient(value);
+        auto [slot, fresh] = index.try_emplace(structural_text(base), groups.size());
+        if (fresh)
+            groups.push_back({std::move(base), {std::move(coefficient)}, &value});
+        else
+            groups[slot->second].coefficients.push_back(std::move(coefficient));
+    }
+    for (const TermGroup& group : groups)
+        if (auto term = group_term(group)) out.push_back(std::move(*term));
+}
+
+// The argument a when `term` is f(a)^2: exactly the Integer 2 as exponent,
+// a call of f with one argument as base.
+const Expression* squared_argument(const Expression& term, std::string_view f) {
+    if (!term.is_pow() || !term.exponent().is_integer(2)) return nullptr;
+    const Expression& base = term.base();
+    if (!base.is_function(f) || base.function_args().size() != 1) return nullptr;
+    return &base.function_args().front();
+}
+
+// The first pair of positions i < j holding sin(a)^2 and cos(a)^2, in either
+// order, with structurally equal arguments.
+std::optional<std::pair<std::size_t, std::size_t>> find_pythagorean_pair(const ExprList& terms) {
+    struct Square {
+        std::size_t position;
+        bool is_sine;
+        const Expression* argument;
+    };
+    std::vector<Square> squares;
+    for (std::size_t i = 0; i < terms.size(); ++i) {
+        if (const Expression* a = squared_argument(terms[i], "sin"))
+            squares.push_back({i, true, a});
+        else if (const Expression* b = squared_argument(terms[i], "cos"))
+            squares.push_back({i, false, b});
+    }
+    for (std::size_t i = 0; i < squares.size(); ++i)
+        for (std::size_t j = i + 1; j < squares.size(); ++j)
+            if (squares[i].is_sine != squares[j].is_sine && *squares[i].argument == *squares[j].argument)
+                return std::pair{squares[i].position, squares[j].position};
+    return std::nullopt;
+}
+
+Expression final_sum(ExprList terms) {
+    if (terms.empty()) return Expression::integer(0);
+    if (terms.size() == 1) return std::move(terms.front());
+    bool fixed_order = std::any_of(terms.begin(), terms.end(), [](const Expression& t) { return t.is_noncommutative(); });
+    if (!fixed_order) canonical_sort(terms);
+    return Expression::make_add(std::move(terms));
+}
+
+}  // namespace
+
+std::pair<Expression, Expression> split_term_coefficient(const Expression& term) {
+    if (term.is_mul() && term.operands().size() >= 2 && term.operands().front().is_number()) {
+        const ExprList& factors = term.operands();
+        if (factors.size() == 2) return {factors[0], factors[1]};
+        return {factors[0], Expression::make_mul(ExprList(factors.begin() + 1, factors.end()))};
+    }
+    return {Expression::integer(1), term};
+}
+
+namespace detail {
+
+Expression sum_step(const ExprList& input) {
+    check_stack_depth();
+    ExprList pending = input;
+    // Each found sin² + cos² pair restarts the whole sum with the pair
+    // replaced by 1.
+    for (;;) {
+        ExprList terms = flatten_terms(pending);
+        if (terms.empty()) return Expression::integer(0);
+        if (terms.size() == 2 && terms[0].is(ExprKind::Matrix) && terms[1].is(ExprKind::Matrix)) {
+            if (auto sum = Matrix::add(terms[0].as_matrix(), terms[1].as_matrix()))
+                return Expression::matrix(std::move(*sum));
+        }
+
+        NumericSum numbers;
+        ExprList others;
+        for (const Expression& term : terms) {
+            Expression value = term_value(term);
+            if (!numbers.absorb(value)) others.push_back(std::move(value));
+        }
+        std::optional<Expression> numeric_part = numbers.result();
+        if (others.empty()) return numeric_part ? *numeric_part : Expression::integer(0);
+        if (others.size() == 1) {
+            if (!numeric_part) return others.front();
+            return Expression::make_add({std::move(*numeric_part), std::move(others.front())});
+        }
+
+        ExprList result_terms;
+        if (numeric_part) result_terms.push_back(std::move(*numeric_part));
+        append_grouped_terms(result_terms, others);
+
+        auto pair = find_pythagorean_pair(result_terms);
+        if (!pair) return final_sum(std::move(result_terms));
+        pending.clear();
+        for (std::size_t i = 0; i < result_terms.size(); ++i)
+            if (i != pair->first && i != pair->second) pending.push_back(std::move(result_terms[i]));
+        pending.push_back(Expression::integer(1));
+    }
+}
+
+}  // namespace detail
+
+Expression simplify_addition(const ExprList& terms) { return detail::settle(detail::sum_step(terms)); }
+
+}  // namespace zentrope

@@ -1,0 +1,42 @@
+#pragma once
+// The canonical simplifiers of sums, products and powers.  Every sum,
+// product and power that the engine builds through Expression::add, mul,
+// pow and div (and so every one the parser builds) comes out of these.
+//
+// Canonical form: sums and products are flat, their plain numbers folded
+// into one leading number, like terms and equal bases merged, and their
+// operands sorted by canonical_order unless one of them is noncommutative.
+// Exact integers stay exact however large they grow (Integer within 64 bits,
+// BigInteger beyond); floats are folded apart from exact values and meet them
+// only at the end.
+
+#include <optional>
+#include <utility>
+
+#include "core/expression/expression.hpp"
+
+namespace zentrope {
+
+// The canonical form of the sum of `terms`; 0 for no terms.
+Expression simplify_addition(const ExprList& terms);
+// The canonical form of the product of `factors`; 1 for no factors, and a
+// single factor is returned as it is.
+Expression simplify_multiplication(const ExprList& factors);
+// The canonical form of base^exponent.
+Expression simplify_power(const Expression& base, const Expression& exponent);
+
+// (coefficient, base) of a simplified term: a product whose first factor is
+// a number splits into that number and the rest (the second factor alone,
+// or a product of the remaining factors); anything else is 1 times itself.
+std::pair<Expression, Expression> split_term_coefficient(const Expression& term);
+
+// The product of two simplified factors when a rule settles it outright
+// (two numbers, a number over a reciprocal, two powers of one base).
+std::optional<Expression> combine_factor_pair(const Expression& f, const Expression& g);
+
+// Merges the factors with structurally equal bases into one power each;
+// numbers move to the front, the merged factors follow in first-occurrence
+// order.
+ExprList combine_powers(ExprList factors);
+
+}  // namespace zentrope

@@ -1,0 +1,63 @@
+#pragma once
+// Exact integers and rationals as the folding steps of the simplifier use
+// them: an integer accumulator that never overflows, the conversions back to
+// the number kinds an expression holds, and correctly rounded conversion to
+// double.
+
+#include <gmpxx.h>
+
+#include <cstdint>
+#include <optional>
+
+#include "core/expression/number.hpp"
+
+namespace zentrope {
+
+// An exact integer that stays a machine integer until it outgrows 64 bits.
+class ExactInteger {
+public:
+    explicit ExactInteger(std::int64_t value) : small_(value) {}
+
+    void add(std::int64_t value);
+    void add(const mpz_class& value);
+    void multiply(std::int64_t value);
+    void multiply(const mpz_class& value);
+
+    bool is_zero() const { return big_ ? sgn(big_value_) == 0 : small_ == 0; }
+    bool is_one() const { return big_ ? big_value_ == 1 : small_ == 1; }
+    mpz_class value() const;
+    double to_double() const;
+    // Integer when the value fits 64 signed bits, else BigInteger.
+    Number to_number() const;
+
+private:
+    void promote();
+
+    bool big_ = false;
+    std::int64_t small_;
+    mpz_class big_value_;
+};
+
+// The value as an Integer when it fits 64 signed bits, else as a BigInteger.
+Number integer_number(const mpz_class& value);
+std::optional<std::int64_t> as_int64(const mpz_class& value);
+
+// The double nearest to the exact value (ties to even); ±inf beyond range.
+double nearest_double(const mpz_class& value);
+double nearest_double(const mpq_class& value);
+
+// The canonical value of a Rational; absent for a zero denominator, which no
+// arithmetic may touch.
+std::optional<mpq_class> rational_value(const Number& n);
+// A Rational holding the (canonical) value, denominator 1 included.
+Number rational_number(const mpq_class& value);
+
+// Integer or BigInteger: the numbers that fold as exact integers.
+inline bool is_exact_integer(const Number& n) { return n.is_integer() || n.is_big_integer(); }
+// The value of an Integer or BigInteger.
+mpz_class integer_value(const Number& n);
+
+// log2 of |value| (value non-zero); used to bound the size of exact powers.
+double log2_magnitude(const mpz_class& value);
+
+}  // namespace zentrope

@@ -1,0 +1,54 @@
+#pragma once
+// Folding the plain numbers of a sum or a product into one value.  Exact
+// integers, floats and rationals are kept in three separate accumulators and
+// only meet at the end, so an exact result is never polluted by a float
+// that happens to come first.
+
+#include <optional>
+
+#include "core/expression/expression_fwd.hpp"
+#include "simplify/arithmetic/helpers/exact_numbers.hpp"
+
+namespace zentrope {
+
+// A number that takes part in folding: every Integer, Float and BigInteger,
+// and every Rational with a non-zero denominator.
+bool is_foldable_number(const Expression& e);
+bool is_nan_float(const Expression& e);
+
+// The numeric part of a sum.
+class NumericSum {
+public:
+    // Adds a foldable number; false (and nothing added) for anything else.
+    bool absorb(const Expression& term);
+    // The folded value, or nothing when it vanishes.  A float total within
+    // the numeric tolerance of zero vanishes; a NaN total stays.
+    std::optional<Expression> result() const;
+
+private:
+    ExactInteger integers_{0};
+    double floats_ = 0.0;
+    bool saw_float_ = false;
+    std::optional<mpq_class> rationals_;
+};
+
+// The numeric coefficient of a product.
+class NumericProduct {
+public:
+    // Multiplies in a foldable number; false (and nothing done) otherwise.
+    bool absorb(const Expression& factor);
+    // Whether what was absorbed so far makes the product zero: an exact
+    // zero, or a float product within the numeric tolerance of zero.
+    bool is_zero() const;
+    // The coefficient, or nothing when it is one (a float within the
+    // tolerance of one included).  A NaN coefficient stays.
+    std::optional<Expression> coefficient() const;
+
+private:
+    ExactInteger integers_{1};
+    double floats_ = 1.0;
+    bool saw_float_ = false;
+    std::optional<mpq_class> rationals_;
+};
+
+}  // namespace zentrope

@@ -1,0 +1,16 @@
+#pragma once
+// The product of two matrix factors inside a product.
+
+#include <optional>
+
+#include "core/expression/expression.hpp"
+
+namespace zentrope {
+
+// The matrix product a·b as a Matrix node, or nothing when it cannot be
+// formed; the product simplifier then keeps both factors in written order.
+// Symbolic matrix multiplication belongs to the matrix library; until it is
+// there, no product is formed.
+std::optional<Expression> multiply_matrix_factors(const Matrix& a, const Matrix& b);
+
+}  // namespace zentrope

@@ -1,0 +1,78 @@
+// Merging the factors of a product that share a base: x·x^a·x^b = x^(1+a+b).
+#include <algorithm>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "simplify/arithmetic/arithmetic.hpp"
+
+namespace zentrope {
+namespace {
+
+struct BaseGroup {
+    Expression base;
+    ExprList exponents;
+    const Expression* first_factor;  // the factor that opened the group
+};
+
+// A hash that structurally equal expressions share, computed from the top
+// node only; it narrows the equality tests to likely candidates.
+std::size_t shallow_hash(const Expression& e) {
+    std::size_t h = static_cast<std::size_t>(e.kind()) * 0x9E3779B97F4A7C15ull;
+    switch (e.kind()) {
+        case ExprKind::Symbol: return h ^ SymbolHash{}(e.as_symbol());
+        case ExprKind::Function:
+            return h ^ (std::hash<std::string_view>{}(e.function_name()) + e.function_args().size());
+        case ExprKind::Add:
+        case ExprKind::Mul:
+        case ExprKind::Set:
+            return h ^ e.operands().size();
+        case ExprKind::Pow: return h ^ (static_cast<std::size_t>(e.base().kind()) << 8);
+        case ExprKind::Constant: return h ^ static_cast<std::size_t>(e.as_constant());
+        case ExprKind::Number: return h ^ static_cast<std::size_t>(e.as_number().kind());
+        default: return h;
+    }
+}
+
+Expression merged_factor(const BaseGroup& group) {
+    if (group.exponents.size() == 1) {
+        if (group.exponents.front().is_integer(1)) return group.base;
+        // A lone power is simplify_power of its own base and exponent.
+        return group.first_factor->simplify();
+    }
+    Expression exponent = simplify_addition(group.exponents);
+    if (exponent.is_integer(1)) return group.base;
+    return simplify_power(group.base, exponent);
+}
+
+}  // namespace
+
+ExprList combine_powers(ExprList factors) {
+    ExprList numbers;
+    std::vector<BaseGroup> groups;
+    std::unordered_map<std::size_t, std::vector<std::size_t>> candidates;
+    for (const Expression& factor : factors) {
+        if (factor.is_number()) {
+            numbers.push_back(factor);
+            continue;
+        }
+        const Expression& base = factor.is_pow() ? factor.base() : factor;
+        Expression exponent = factor.is_pow() ? factor.exponent() : Expression::integer(1);
+        std::vector<std::size_t>& same_hash = candidates[shallow_hash(base)];
+        auto match = std::find_if(same_hash.begin(), same_hash.end(),
+                                  [&](std::size_t g) { return groups[g].base == base; });
+        if (match != same_hash.end()) {
+            groups[*match].exponents.push_back(std::move(exponent));
+        } else {
+            same_hash.push_back(groups.size());
+            groups.push_back({base, {std::move(exponent)}, &factor});
+        }
+    }
+    ExprList result = std::move(numbers);
+    result.reserve(result.size() + groups.size());
+    for (const BaseGroup& group : groups) result.push_back(merged_factor(group));
+    return result;
+}
+
+}  // namespace zentrope

@@ -1,0 +1,174 @@
+// Powers: the exact powers of integers and rationals, and the few algebraic
+// rules that hold for every value of the base.
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+#include "core/guard/depth_guard.hpp"
+#include "simplify/arithmetic/arithmetic.hpp"
+#include "simplify/arithmetic/arithmetic_steps.hpp"
+#include "simplify/arithmetic/helpers/exact_numbers.hpp"
+#include "simplify/canonical.hpp"
+
+namespace zentrope {
+namespace {
+
+// Exact powers are evaluated for exponents below 2^32 in magnitude...
+constexpr std::int64_t kExponentLimit = std::int64_t{1} << 32;
+// ...and only while the result stays below this many bits (about 1.26
+// million decimal digits); a larger one stays an unevaluated power rather
+// than exhausting memory.
+constexpr double kMaxExactPowerBits = double(1 << 22);
+
+bool is_exponent_one(const Expression& e) {
+    if (!e.is_number()) return false;
+    const Number& n = e.as_number();
+    if (n.is_integer()) return n.as_integer() == 1;
+    if (!n.is_rational()) return false;
+    auto value = rational_value(n);
+    return value && *value == 1;
+}
+
+bool within_power_cap(const mpz_class& n, std::int64_t k) {
+    return sgn(n) == 0 || log2_magnitude(n) * static_cast<double>(k) <= kMaxExactPowerBits;
+}
+
+// n^k (k >= 1) exactly, when its size stays within the cap.
+std::optional<mpz_class> capped_power(const mpz_class& n, std::int64_t k) {
+    if (!within_power_cap(n, k)) return std::nullopt;
+    mpz_class result;
+    mpz_pow_ui(result.get_mpz_t(), n.get_mpz_t(), static_cast<unsigned long>(k));
+    return result;
+}
+
+// n^k for an exact integer n other than 0 and 1.
+std::optional<Expression> integer_power(const mpz_class& n, std::int64_t k) {
+    if (k >= 1 && k < kExponentLimit) {
+        auto power = capped_power(n, k);
+        if (!power) return std::nullopt;
+        return Expression::number(integer_number(*power));
+    }
+    if (k <= -1 && k > -kExponentLimit) {
+        auto power = capped_power(n, -k);
+        if (!power) return std::nullopt;
+        mpq_class reciprocal(mpz_class(1), *power);
+        reciprocal.canonicalize();  // the sign goes to the numerator
+        return Expression::number(rational_number(reciprocal));
+    }
+    return std::nullopt;
+}
+
+// r^k for a Rational r: the reciprocal for k = -1, numer^k/denom^k for
+// positive k.
+std::optional<Expression> rational_power(const mpq_class& r, std::int64_t k) {
+    if (k == -1) {
+        if (sgn(r) == 0) return Expression::undefined();
+        return Expression::number(rational_number(1 / r));
+    }
+    if (k < 1 || k >= kExponentLimit) return std::nullopt;
+    if (!within_power_cap(r.get_num(), k) || !within_power_cap(r.get_den(), k)) return std::nullopt;
+    mpz_class numer, denom;
+    mpz_pow_ui(numer.get_mpz_t(), r.get_num_mpz_t(), static_cast<unsigned long>(k));
+    mpz_pow_ui(denom.get_mpz_t(), r.get_den_mpz_t(), static_cast<unsigned long>(k));
+    return Expression::number(Number::from_big_rational(BigRational{std::move(numer), std::move(denom)}));
+}
+
+bool is_positive_integer(const Number& n) {
+    return (n.is_integer() && n.as_integer() >= 1) || (n.is_big_integer() && sgn(n.as_big_integer()) > 0);
+}
+
+// A number base; nothing when the power stays as it is.
+std::optional<Expression> number_power(const Number& base, const Expression& e) {
+    const Number* exponent = e.is_number() ? &e.as_number() : nullptr;
+    const bool integer_exponent = exponent && exponent->is_integer();
+    if (base.is_integer() && base.as_integer() == 0) {
+        if (exponent && is_positive_integer(*exponent)) return Expression::integer(0);
+        if (e.is_integer(-1)) return Expression::undefined();
+        return std::nullopt;
+    }
+    if (base.is_integer() && base.as_integer() == 1) return Expression::integer(1);
+    if (!integer_exponent) return std::nullopt;
+    if (is_exact_integer(base)) return integer_power(integer_value(base), exponent->as_integer());
+    if (base.is_rational())
+        if (auto r = rational_value(base)) return rational_power(*r, exponent->as_integer());
+    return std::nullopt;  // a Float base is never evaluated
+}
+
+bool magnitude_below_one(const Number& n) {
+    switch (n.kind()) {
+        case Number::Kind::Integer: return n.as_integer() == 0;
+        case Number::Kind::Float: return std::fabs(n.as_float()) < 1.0;
+        case Number::Kind::BigInteger: return false;
+        case Number::Kind::Rational: {
+            auto value = rational_value(n);
+            return value && abs(*value) < 1;
+        }
+    }
+    return false;
+}
+
+bool is_integer_valued(const Number& n) {
+    if (is_exact_integer(n)) return true;
+    if (!n.is_rational()) return false;
+    auto value = rational_value(n);
+    return value && value->get_den() == 1;
+}
+
+// (x^a)^e = x^(a·e) for every complex x exactly when e is an integer, or
+// when -1 < a < 1 (then a·arg(x) stays within the principal branch).
+bool powers_multiply(const Expression& inner, const Expression& outer) {
+    if (outer.is_number() && is_integer_valued(outer.as_number())) return true;
+    return inner.is_number() && magnitude_below_one(inner.as_number());
+}
+
+Expression power_of_power(const Expression& b, const Expression& e) {
+    if (!powers_multiply(b.exponent(), e)) return Expression::make_pow(b, e);
+    Expression exponent = simplify_multiplication({b.exponent(), e});
+    if (is_exponent_one(exponent)) return b.base();
+    // Built as is: the inner base is simplified already.
+    return Expression::make_pow(b.base(), std::move(exponent));
+}
+
+// (f1·f2·…)^k = f1^k·f2^k·… for a positive integer k when the factors commute.
+Expression power_of_product(const Expression& b, const Expression& e) {
+    bool distributes = e.is_number() && e.as_number().is_integer() && e.as_number().as_integer() >= 1 &&
+                       !b.is_noncommutative();
+    if (!distributes) return Expression::make_pow(b, e);
+    ExprList powers;
+    powers.reserve(b.operands().size());
+    for (const Expression& factor : b.operands()) powers.push_back(simplify_power(factor, e));
+    return simplify_multiplication(powers);
+}
+
+}  // namespace
+
+namespace detail {
+
+Expression power_step(const Expression& base, const Expression& exponent) {
+    check_stack_depth();
+    Expression b = base.simplify();
+    Expression e = exponent.simplify();
+    if (is_exponent_one(e)) return b;
+    if (e.is_integer(0)) return Expression::integer(1);  // 0^0 and undefined()^0 included
+    switch (b.kind()) {
+        case ExprKind::Number:
+            if (auto value = number_power(b.as_number(), e)) return std::move(*value);
+            break;
+        case ExprKind::Mul: return power_of_product(b, e);
+        case ExprKind::Pow: return power_of_power(b, e);
+        case ExprKind::Function:
+            if (b.function_name() == "sqrt" && b.function_args().size() == 1 && e.is_integer(2))
+                return b.function_args().front();
+            break;
+        default: break;
+    }
+    return Expression::make_pow(std::move(b), std::move(e));
+}
+
+}  // namespace detail
+
+Expression simplify_power(const Expression& base, const Expression& exponent) {
+    return detail::settle(detail::power_step(base, exponent));
+}
+
+}  // namespace zentrope

@@ -1,0 +1,191 @@
+// The Canonical mark: it saves the repeated work and never changes a result.
+// Also: deep trees stop cleanly at the depth guard.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "core/guard/depth_guard.hpp"
+#include "simplify/canonical.hpp"
+#include "simplify_test_support.hpp"
+
+namespace zentrope {
+namespace {
+using namespace zentrope::testing;
+
+// Random raw trees over the cases that stress the rules: mixed number
+// kinds, a NaN, undefined(), squares of sin and cos, noncommutative symbols,
+// sums inside products inside sums.
+class RandomTrees {
+public:
+    explicit RandomTrees(unsigned seed) : rng_(seed) {}
+
+    Expression tree(int depth) {
+        if (depth == 0 || pick(4) == 0) return leaf();
+        switch (pick(7)) {
+            case 0:
+            case 1: return Expression::make_add(children(depth, 2 + pick(3)));
+            case 2:
+            case 3: return Expression::make_mul(children(depth, 2 + pick(2)));
+            case 4: return raw_pow(tree(depth - 1), exponent());
+            case 5: return fn(pick(2) ? "sin" : "cos", {tree(depth - 1)});
+            default: return raw_pow(fn(pick(2) ? "sin" : "cos", {leaf()}), num(2));
+        }
+    }
+
+private:
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+
+    ExprList children(int depth, int count) {
+        ExprList out;
+        for (int i = 0; i < count; ++i) out.push_back(tree(depth - 1));
+        return out;
+    }
+
+    Expression exponent() {
+        switch (pick(6)) {
+            case 0: return num(-1);
+            case 1: return ratio(1, 2);
+            case 2: return sym("n");
+            case 3: return num(3);
+            default: return num(2);
+        }
+    }
+
+    Expression leaf() {
+        switch (pick(16)) {
+            case 0: return num(0);
+            case 1: return num(1);
+            case 2: return num(-1);
+            case 3: return num(2);
+            case 4: return ratio(1, 2);
+            case 5: return flt(0.5);
+            case 6: return flt(1.0);
+            case 7: return nan_float();
+            case 8: return two_to(70);
+            case 9: return undefined_call();
+            case 10: return matrix_symbol("A");
+            case 11: return pi();
+            case 12: return sym("y");
+            default: return sym("x");
+        }
+    }
+
+    std::mt19937 rng_;
+};
+
+std::string text(const Expression& e) { return structural_text(e); }
+
+Expression simplify_in_full(const Expression& e) {
+    detail::FullSimplificationScope full;
+    return e.simplify();
+}
+
+TEST(CanonicalMark, NeverChangesAResult) {
+    RandomTrees trees(20240601);
+    for (int i = 0; i < 3000; ++i) {
+        Expression input = trees.tree(4);
+        Expression fast = input.simplify();
+        Expression full = simplify_in_full(input);
+        ASSERT_TRUE(detail::identical(fast, full)) << text(input) << "\n fast: " << text(fast) << "\n full: " << text(full);
+        // A marked result is one that simplifying again returns unchanged.
+        if (fast.has_flag(Expression::Canonical)) {
+            ASSERT_TRUE(detail::identical(simplify_in_full(fast), fast)) << text(fast);
+        }
+    }
+}
+
+// The parser builds bottom-up through the constructors, which simplify
+// their operands again at every level.
+TEST(CanonicalMark, NeverChangesAResultBuiltThroughTheConstructors) {
+    RandomTrees trees(7);
+    auto build = [&](auto& self, const Expression& raw) -> Expression {
+        auto operands = [&](const ExprList& list) {
+            ExprList out;
+            for (const Expression& e : list) out.push_back(self(self, e));
+            return out;
+        };
+        switch (raw.kind()) {
+            case ExprKind::Add: return Expression::add(operands(raw.operands()));
+            case ExprKind::Mul: return Expression::mul(operands(raw.operands()));
+            case ExprKind::Pow: return Expression::pow(self(self, raw.base()), self(self, raw.exponent()));
+            default: return raw;
+        }
+    };
+    for (int i = 0; i < 1000; ++i) {
+        Expression raw = trees.tree(4);
+        Expression fast = build(build, raw);
+        Expression full = [&] {
+            detail::FullSimplificationScope scope;
+            return build(build, raw);
+        }();
+        ASSERT_TRUE(detail::identical(fast, full)) << text(raw) << "\n fast: " << text(fast) << "\n full: " << text(full);
+    }
+}
+
+TEST(CanonicalMark, AMarkedResultIsReturnedAsItIs) {
+    Expression result = raw_add({sym("y"), sym("x"), sym("x")}).simplify();
+    ASSERT_TRUE(result.has_flag(Expression::Canonical));
+    EXPECT_EQ(result.simplify().identity(), result.identity());
+}
+
+TEST(CanonicalMark, IdenticalTellsNaNAndSignedZeroApart) {
+    Expression nan = nan_float();
+    EXPECT_TRUE(detail::identical(raw_add({nan, sym("x")}), raw_add({nan_float(), sym("x")})));
+    EXPECT_FALSE(detail::identical(flt(0.0), flt(-0.0)));
+    EXPECT_FALSE(detail::identical(ratio(1, 2), ratio(2, 4)));
+    EXPECT_FALSE(detail::identical(num(2), ratio(2, 1)));
+}
+
+// a0 + x·(a1 + x·(a2 + …)): every level holds the level below as a sum
+// inside a product, which each level simplifies again.
+Expression horner(int depth, bool symbolic_coefficients, bool through_constructors) {
+    auto coefficient = [&](int k) { return symbolic_coefficients ? sym("a" + std::to_string(k)) : num(k + 1); };
+    Expression p = raw_add({coefficient(depth), sym("x")});
+    for (int k = depth - 1; k >= 0; --k) {
+        p = through_constructors ? Expression::add({coefficient(k), Expression::mul({sym("x"), p})})
+                                 : raw_add({coefficient(k), raw_mul({sym("x"), p})});
+    }
+    return p;
+}
+
+TEST(CanonicalMark, DeepHornerPolynomialsStayAsWritten) {
+    for (bool symbolic : {false, true}) {
+        Expression raw = horner(40, symbolic, false);
+        EXPECT_SAME_TREE(raw.simplify(), raw);
+        EXPECT_SAME_TREE(horner(40, symbolic, true), raw);
+    }
+}
+
+// ---- Deep trees ----
+
+constexpr int kDeep = 100000;
+
+TEST(SimplifyDepth, DeepNestingStopsAtTheGuard) {
+    Expression calls = sym("x");
+    Expression powers = sym("x");
+    Expression mixed = sym("x");
+    for (int i = 0; i < kDeep; ++i) {
+        calls = fn("f", {std::move(calls)});
+        powers = raw_pow(std::move(powers), sym("n"));
+        mixed = i % 2 ? raw_add({std::move(mixed), sym("y")}) : raw_mul({std::move(mixed), num(2), sym("y")});
+    }
+    EXPECT_THROW(calls.simplify(), DepthLimitExceeded);
+    EXPECT_THROW(powers.simplify(), DepthLimitExceeded);
+    EXPECT_THROW(mixed.simplify(), DepthLimitExceeded);
+    EXPECT_THROW(Expression::pow(powers, num(2)), DepthLimitExceeded);
+}
+
+// Sums in sums and products in products are spliced in without recursing.
+TEST(SimplifyDepth, LongLeftNestedChainsFlattenWithoutRecursion) {
+    Expression sum = sym("x");
+    Expression product = sym("x");
+    for (int i = 0; i < kDeep; ++i) {
+        sum = raw_add({std::move(sum), num(1)});
+        product = raw_mul({std::move(product), sym("x")});
+    }
+    EXPECT_SAME_TREE(sum.simplify(), raw_add({num(kDeep), sym("x")}));
+    EXPECT_SAME_TREE(product.simplify(), raw_pow(sym("x"), num(kDeep + 1)));
+}
+
+}  // namespace
+}  // namespace zentrope

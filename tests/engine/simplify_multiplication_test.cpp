@@ -1,0 +1,122 @@
+// Product simplification: flattening, two-factor rules, the numeric
+// coefficient and its thresholds, merging equal bases, canonical order.
+#include <gtest/gtest.h>
+
+#include "simplify/arithmetic/arithmetic.hpp"
+#include "simplify_test_support.hpp"
+
+namespace zentrope {
+namespace {
+using namespace zentrope::testing;
+
+Expression x() { return sym("x"); }
+Expression y() { return sym("y"); }
+Expression A() { return matrix_symbol("A"); }
+Expression B() { return matrix_symbol("B"); }
+
+class ProductCases : public ::testing::TestWithParam<SimplifyCase> {};
+
+// The input is a raw product; its factors go to simplify_multiplication.
+TEST_P(ProductCases, SimplifiesToTheCanonicalProduct) {
+    const SimplifyCase& c = GetParam();
+    EXPECT_SAME_TREE(simplify_multiplication(c.input.operands()), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shape, ProductCases,
+    ::testing::Values(
+        SimplifyCase{"no_factors", raw_mul({}), num(1)},
+        SimplifyCase{"one_factor_is_returned_as_it_is", raw_mul({raw_add({x(), x()})}), raw_add({x(), x()})},
+        SimplifyCase{"a_sum_factor_is_simplified", raw_mul({raw_add({x(), x()}), num(1)}), raw_mul({num(2), x()})},
+        SimplifyCase{"nested_products_flatten", raw_mul({num(2), raw_mul({x(), raw_mul({num(3), y()})})}),
+                     raw_mul({num(6), x(), y()})},
+        SimplifyCase{"coefficient_leads", raw_mul({x(), num(2)}), raw_mul({num(2), x()})},
+        SimplifyCase{"sorted", raw_mul({y(), x()}), raw_mul({x(), y()})},
+        SimplifyCase{"does_not_distribute", raw_mul({raw_add({x(), y()}), num(2)}),
+                     raw_mul({num(2), raw_add({x(), y()})})},
+        SimplifyCase{"noncommutative_keeps_written_order", raw_mul({A(), B(), A()}), raw_mul({A(), B(), A()})},
+        SimplifyCase{"noncommutative_still_folds_numbers", raw_mul({num(2), A(), num(3)}), raw_mul({num(6), A()})},
+        SimplifyCase{"matrices_of_unequal_shape_stay",
+                     raw_mul({Expression::matrix(IdentityMatrixData{2}), Expression::matrix(IdentityMatrixData{3})}),
+                     raw_mul({Expression::matrix(IdentityMatrixData{2}), Expression::matrix(IdentityMatrixData{3})})}),
+    case_label);
+
+INSTANTIATE_TEST_SUITE_P(
+    Coefficient, ProductCases,
+    ::testing::Values(
+        SimplifyCase{"two_integers", raw_mul({num(2), num(3)}), num(6)},
+        SimplifyCase{"numbers_around_a_symbol", raw_mul({num(2), x(), num(3)}), raw_mul({num(6), x()})},
+        SimplifyCase{"zero_absorbs", raw_mul({num(0), x()}), num(0)},
+        // Exact beyond 64 bits with two factors or more.
+        SimplifyCase{"two_factors_past_the_top", raw_mul({two_to(62), num(2)}), two_to(63)},
+        SimplifyCase{"three_factors_past_the_top", raw_mul({two_to(62), num(2), num(1)}), two_to(63)},
+        SimplifyCase{"three_factors_past_the_bottom", raw_mul({two_to(62), num(-3), num(1)}),
+                     big("-13835058055282163712")},
+        SimplifyCase{"big_integer_folds", raw_mul({two_to(70), x(), num(2)}), raw_mul({two_to(71), x()})},
+        SimplifyCase{"float_within_tolerance_of_one_drops", raw_mul({flt(0.5), num(2)}), num(1)},
+        SimplifyCase{"two_floats_take_no_threshold", raw_mul({flt(2.0), flt(0.5)}), flt(1.0)},
+        SimplifyCase{"integer_times_half", raw_mul({num(2), ratio(1, 2)}), num(1)},
+        SimplifyCase{"rational_coefficient", raw_mul({num(3), ratio(1, 2)}), ratio(3, 2)},
+        SimplifyCase{"integral_rationals_multiply_as_integers", raw_mul({ratio(6, 1), num(2)}), num(12)},
+        SimplifyCase{"two_integral_rationals", raw_mul({ratio(2, 1), ratio(3, 1)}), num(6)},
+        SimplifyCase{"tiny_float_product_is_zero", raw_mul({flt(1e-6), flt(1e-6), x()}), num(0)},
+        SimplifyCase{"tiny_float_pair_stays", raw_mul({flt(1e-6), flt(1e-6)}), flt(1e-12)},
+        SimplifyCase{"zero_keeps_undefined", raw_mul({num(0), undefined_call()}), raw_mul({num(0), undefined_call()})},
+        SimplifyCase{"float_zero_keeps_undefined", raw_mul({flt(0.0), undefined_call()}),
+                     raw_mul({flt(0.0), undefined_call()})},
+        // A NaN never vanishes, not even against zero.
+        SimplifyCase{"nan_times_zero", raw_mul({nan_float(), num(0)}), nan_float()},
+        SimplifyCase{"nan_times_tiny_float_times_x", raw_mul({flt(1e-20), nan_float(), x()}),
+                     raw_mul({nan_float(), x()})},
+        SimplifyCase{"nan_coefficient", raw_mul({nan_float(), x()}), raw_mul({nan_float(), x()})}),
+    case_label);
+
+INSTANTIATE_TEST_SUITE_P(
+    Reciprocals, ProductCases,
+    ::testing::Values(SimplifyCase{"integer_over_integer", raw_mul({num(6), raw_pow(num(3), ratio(-1, 1))}), num(2)},
+                      SimplifyCase{"reduced_fraction", raw_mul({num(6), raw_pow(num(4), ratio(-1, 1))}), ratio(3, 2)},
+                      SimplifyCase{"reciprocal_first", raw_mul({raw_pow(num(4), ratio(-1, 1)), num(6)}), ratio(3, 2)},
+                      SimplifyCase{"rational_over_rational",
+                                   raw_mul({ratio(1, 2), raw_pow(ratio(3, 4), ratio(-1, 1))}), ratio(2, 3)},
+                      SimplifyCase{"zero_base_is_left_alone", raw_mul({num(6), raw_pow(num(0), ratio(-1, 1))}),
+                                   raw_mul({num(6), raw_pow(num(0), ratio(-1, 1))})}),
+    case_label);
+
+INSTANTIATE_TEST_SUITE_P(
+    EqualBases, ProductCases,
+    ::testing::Values(
+        SimplifyCase{"x_times_x", raw_mul({x(), x()}), raw_pow(x(), num(2))},
+        SimplifyCase{"merged_power_sorts_after_symbols", raw_mul({x(), y(), x()}),
+                     raw_mul({y(), raw_pow(x(), num(2))})},
+        SimplifyCase{"exponents_cancel", raw_mul({raw_pow(x(), num(2)), raw_pow(x(), num(-2))}), num(1)},
+        SimplifyCase{"symbolic_exponents_add", raw_mul({raw_pow(x(), sym("a")), raw_pow(x(), sym("b"))}),
+                     raw_pow(x(), raw_add({sym("a"), sym("b")}))},
+        SimplifyCase{"square_roots_merge", raw_mul({fn("sqrt", {x()}), fn("sqrt", {x()})}), x()},
+        // Numbers that merging produces fold into the coefficient.
+        SimplifyCase{"cancelled_base_leaves_the_coefficient",
+                     raw_mul({num(2), x(), raw_pow(x(), num(-1))}), num(2)},
+        SimplifyCase{"cancelled_base_leaves_the_rest", raw_mul({x(), raw_pow(x(), num(-1)), y()}), y()},
+        SimplifyCase{"cancelled_base_among_others",
+                     raw_mul({num(2), x(), num(3), y(), raw_pow(x(), num(-1))}), raw_mul({num(6), y()})}),
+    case_label);
+
+TEST(CombineFactorPair, SettlesOnlyTheListedPairs) {
+    EXPECT_SAME_TREE(*combine_factor_pair(num(4611686018427387904), num(2)), two_to(63));
+    EXPECT_SAME_TREE(*combine_factor_pair(flt(1e-6), flt(1e-6)), flt(1e-12));
+    EXPECT_SAME_TREE(*combine_factor_pair(raw_pow(x(), num(2)), raw_pow(x(), num(3))), raw_pow(x(), num(5)));
+    EXPECT_FALSE(combine_factor_pair(flt(2.0), num(3)).has_value());
+    EXPECT_FALSE(combine_factor_pair(ratio(1, 2), num(3)).has_value());
+    EXPECT_FALSE(combine_factor_pair(two_to(70), num(3)).has_value());
+    EXPECT_FALSE(combine_factor_pair(x(), y()).has_value());
+}
+
+TEST(CombinePowers, NumbersFirstThenOneFactorPerBaseInFirstOccurrenceOrder) {
+    ExprList combined =
+        combine_powers({y(), num(2), raw_pow(x(), num(2)), x(), raw_pow(y(), num(-1)), fn("f", {x()})});
+    ExprList expected{num(2), num(1), raw_pow(x(), num(3)), fn("f", {x()})};
+    ASSERT_EQ(combined.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_SAME_TREE(combined[i], expected[i]);
+}
+
+}  // namespace
+}  // namespace zentrope
