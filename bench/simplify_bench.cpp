@@ -79,5 +79,14 @@ int main() {
     report("sum of 10000 terms through Expression::add", best_of(kRuns, [&] { Expression::add(terms); }));
     Expression raw_sum = Expression::make_add(terms);
     report("sum of 10000 terms, raw tree simplified", best_of(kRuns, [&] { raw_sum.simplify(); }));
+    // The parser's shape: a left fold, one binary Expression::add per term.
+    for (int count : {2000, 10000}) {
+        ExprList some = many_terms(count);
+        std::string label = "sum of " + std::to_string(count) + " terms, added one at a time";
+        report(label.c_str(), best_of(1, [&] {
+                   Expression sum = some.front();
+                   for (std::size_t k = 1; k < some.size(); ++k) sum = Expression::add({sum, some[k]});
+               }));
+    }
     return 0;
 }

@@ -151,3 +151,29 @@ TEST(StructuralTextKeys, SignedZeroAndNaNKeys) {
 
 }  // namespace
 }  // namespace zentrope
+
+namespace zentrope {
+namespace {
+using namespace zentrope::testing;
+
+// same_structural_text and structure_hash must agree with the rendered text,
+// which is what like terms are grouped by.
+TEST(StructuralTextKeys, HashAndTextEqualityFollowTheRenderedText) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<Expression> samples{
+        num(2), flt(2.0), flt(0.0), flt(-0.0), flt(nan), flt(-nan), ratio(1, 2), ratio(2, 4), big("2"),
+        sym("x"), matrix_symbol("x"), raw_mul({num(2), sym("x")}), raw_mul({num(2), sym("y")}),
+        raw_add({sym("x"), flt(nan)}), raw_add({sym("x"), flt(-nan)}), raw_pow(sym("x"), num(2)),
+        raw_pow(num(2), sym("x")), fn("f", {sym("x")}), fn("g", {sym("x")}), fn("f", {}),
+        Expression::matrix(IdentityMatrixData{2}), Expression::matrix(IdentityMatrixData{3}),
+        Expression::interval(num(0), num(1), true, false), Expression::interval(num(0), num(1), false, false)};
+    for (const Expression& a : samples)
+        for (const Expression& b : samples) {
+            bool same_text = structural_text(a) == structural_text(b);
+            EXPECT_EQ(same_structural_text(a, b), same_text) << structural_text(a) << " vs " << structural_text(b);
+            if (same_text) EXPECT_EQ(a.structure_hash(), b.structure_hash());
+        }
+}
+
+}  // namespace
+}  // namespace zentrope

@@ -1,6 +1,8 @@
 #include "core/expression/expression.hpp"
 
+#include <bit>
 #include <cmath>
+#include <functional>
 
 namespace zentrope {
 namespace detail {
@@ -42,6 +44,63 @@ std::uint8_t derived_flags(const Node& node) {
 // recursively, so destroying a tree of any depth uses constant stack.
 thread_local std::vector<Node*>* pending_destruction = nullptr;
 
+std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
+    // One round of a 64-bit multiplicative mix: order-dependent, cheap.
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return h * 0xFF51AFD7ED558CCDull;
+}
+
+std::uint64_t hash_text(std::string_view text) { return std::hash<std::string_view>{}(text); }
+
+std::uint64_t hash_mpz(const mpz_class& z) {
+    std::uint64_t h = static_cast<std::uint64_t>(mpz_sgn(z.get_mpz_t())) + 3;
+    for (std::size_t i = 0; i < mpz_size(z.get_mpz_t()); ++i) h = mix(h, mpz_getlimbn(z.get_mpz_t(), i));
+    return h;
+}
+
+std::uint64_t hash_number(const Number& n) {
+    switch (n.kind()) {
+        case Number::Kind::Integer: return static_cast<std::uint64_t>(n.as_integer());
+        case Number::Kind::Float: {
+            double v = n.as_float();
+            return std::isnan(v) ? 0x7FF8000000000000ull : std::bit_cast<std::uint64_t>(v);
+        }
+        case Number::Kind::BigInteger: return hash_mpz(n.as_big_integer());
+        case Number::Kind::Rational: return mix(hash_mpz(n.as_rational().numer), hash_mpz(n.as_rational().denom));
+    }
+    return 0;
+}
+
+std::uint64_t hash_symbol(const Symbol& s) { return mix(hash_text(*s.name), static_cast<std::uint64_t>(s.symbol_type)); }
+
+// The fields besides the children that the structural text prints; rare
+// kinds may leave some out (a collision only costs an equality test).
+std::uint64_t own_fields_hash(const Node& node) {
+    switch (node.kind) {
+        case ExprKind::Number: return hash_number(std::get<Number>(node.payload));
+        case ExprKind::Symbol: return hash_symbol(std::get<Symbol>(node.payload));
+        case ExprKind::Add:
+        case ExprKind::Mul:
+        case ExprKind::Set: return std::get<ExprList>(node.payload).size();
+        case ExprKind::Function: {
+            const auto& f = std::get<FunctionData>(node.payload);
+            return mix(hash_text(f.name), f.args.size());
+        }
+        case ExprKind::Constant: return static_cast<std::uint64_t>(std::get<MathConstant>(node.payload));
+        case ExprKind::Relation: return static_cast<std::uint64_t>(std::get<RelationData>(node.payload).relation_type);
+        case ExprKind::MethodCall: return hash_text(std::get<MethodCallData>(node.payload).method_name);
+        case ExprKind::Matrix: return static_cast<std::uint64_t>(std::get<Matrix>(node.payload).kind());
+        case ExprKind::Calculus: return static_cast<std::uint64_t>(std::get<CalculusData>(node.payload).kind());
+        default: return 0;
+    }
+}
+
+std::uint64_t structure_hash_of(const Node& node) {
+    std::uint64_t h = mix(static_cast<std::uint64_t>(node.kind) + 1, own_fields_hash(node));
+    for_each_child(node, [&](const Expression& child) { h = mix(h, child.structure_hash()); });
+    return h;
+}
+
 }  // namespace
 
 void release_node(Node* node) noexcept {
@@ -74,8 +133,10 @@ public:
     static Expression build(ExprKind kind, detail::Node::Payload payload) {
         auto* node = new detail::Node(kind, std::move(payload));
         node->flags.store(detail::derived_flags(*node), std::memory_order_relaxed);
+        node->structure_hash = detail::structure_hash_of(*node);
         return Expression::from_node(node);
     }
+    static const detail::Node* node(const Expression& e) { return e.node_; }
 };
 
 namespace {
@@ -184,10 +245,28 @@ namespace {
 
 using detail::Node;
 
+// Structural equality, or equality of the structural texts, which differs
+// only in how numbers compare.
+enum class Equality { Structural, Text };
+
+bool same_number_text(const Number& a, const Number& b) {
+    if (a.kind() != b.kind()) return false;
+    switch (a.kind()) {
+        case Number::Kind::Float: {
+            double x = a.as_float(), y = b.as_float();
+            return (std::isnan(x) && std::isnan(y)) || std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y);
+        }
+        case Number::Kind::Rational:
+            return a.as_rational().numer == b.as_rational().numer && a.as_rational().denom == b.as_rational().denom;
+        default: return a == b;
+    }
+}
+
 // Compares everything of two same-kind nodes except their child expressions.
-bool shallow_equal(const Node& a, const Node& b) {
+bool shallow_equal(const Node& a, const Node& b, Equality mode) {
     switch (a.kind) {
         case ExprKind::Number:
+            if (mode == Equality::Text) return same_number_text(std::get<Number>(a.payload), std::get<Number>(b.payload));
             return std::get<Number>(a.payload) == std::get<Number>(b.payload);
         case ExprKind::Symbol:
             return std::get<Symbol>(a.payload) == std::get<Symbol>(b.payload);
@@ -284,27 +363,34 @@ bool shallow_equal(const Node& a, const Node& b) {
     return false;
 }
 
-}  // namespace
-
 // Iterative, so comparing trees of any depth uses constant stack.
-bool operator==(const Expression& a, const Expression& b) {
+bool equal_trees(const Node* a, const Node* b, Equality mode) {
     std::vector<std::pair<const Node*, const Node*>> work;
-    work.emplace_back(a.node_, b.node_);
+    work.emplace_back(a, b);
     std::vector<const Node*> left_children, right_children;
     while (!work.empty()) {
         auto [x, y] = work.back();
         work.pop_back();
         // One node compared with itself is equal unless a NaN hides inside.
-        if (x == y && !(x->flags.load(std::memory_order_relaxed) & Expression::ContainsNaN)) continue;
-        if (x->kind != y->kind || !shallow_equal(*x, *y)) return false;
+        if (x == y && (mode == Equality::Text || !(x->flags.load(std::memory_order_relaxed) & Expression::ContainsNaN)))
+            continue;
+        if (x->kind != y->kind || !shallow_equal(*x, *y, mode)) return false;
         left_children.clear();
         right_children.clear();
-        detail::for_each_child(*x, [&](const Expression& e) { left_children.push_back(e.node_); });
-        detail::for_each_child(*y, [&](const Expression& e) { right_children.push_back(e.node_); });
+        detail::for_each_child(*x, [&](const Expression& e) { left_children.push_back(ExpressionBuilder::node(e)); });
+        detail::for_each_child(*y, [&](const Expression& e) { right_children.push_back(ExpressionBuilder::node(e)); });
         if (left_children.size() != right_children.size()) return false;
         for (std::size_t i = left_children.size(); i-- > 0;) work.emplace_back(left_children[i], right_children[i]);
     }
     return true;
+}
+
+}  // namespace
+
+bool operator==(const Expression& a, const Expression& b) { return equal_trees(a.node_, b.node_, Equality::Structural); }
+
+bool same_structural_text(const Expression& a, const Expression& b) {
+    return a.structure_hash() == b.structure_hash() && equal_trees(a.node_, b.node_, Equality::Text);
 }
 
 }  // namespace zentrope

@@ -33,6 +33,8 @@ struct Node {
     std::atomic<std::uint32_t> refcount{1};
     ExprKind kind;
     std::atomic<std::uint8_t> flags{0};
+    // Equal structural texts give equal hashes (see Expression::structure_hash).
+    std::uint64_t structure_hash = 0;
     Payload payload;
 };
 
@@ -172,6 +174,7 @@ inline bool Expression::is_constant(MathConstant c) const { return is_constant()
 inline bool Expression::is_integer(std::int64_t value) const {
     return is_number() && as_number().is_integer() && as_number().as_integer() == value;
 }
+inline std::uint64_t Expression::structure_hash() const { return node_->structure_hash; }
 inline bool Expression::has_flag(Flag flag) const {
     return (node_->flags.load(std::memory_order_relaxed) & flag) != 0;
 }

@@ -184,6 +184,14 @@ public:
     // Returns the same expression with the flag set (never changes meaning).
     Expression with_flag(Flag flag) &&;
 
+    // A hash computed when the node is built, equal for expressions with equal
+    // structural text; with same_structural_text it keys like terms without
+    // rendering any text.
+    std::uint64_t structure_hash() const;
+    // True exactly when the two structural texts are equal (unlike ==, NaN
+    // matches NaN, -0.0 differs from 0.0 and 1/2 differs from 2/4).
+    friend bool same_structural_text(const Expression& a, const Expression& b);
+
     // Identity of the underlying node: two handles to one node.  Only for
     // caches and fast paths; never part of observable behaviour.
     const void* identity() const { return node_; }

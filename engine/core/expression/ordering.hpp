@@ -18,25 +18,35 @@ std::weak_ordering canonical_order(const Expression& a, const Expression& b);
 // Sorts operands stably by canonical_order.
 void canonical_sort(ExprList& operands);
 
-// A stable merge sort that stays memory-safe for any comparator, however
-// inconsistent: every index it touches is bounds-checked by construction.
+// A stable natural merge sort that stays memory-safe for any comparator,
+// however inconsistent: every index it touches is bounds-checked by
+// construction.  Already-ordered runs are found first, so a sorted list with a
+// few new operands costs linear time (sums grow one term at a time).
 // `less(a, b)` must answer whether a goes strictly before b.
 template <typename T, typename Less>
 void stable_sort_by(std::vector<T>& items, Less less) {
     const std::size_t n = items.size();
     if (n < 2) return;
-    for (std::size_t width = 1; width < n; width *= 2) {
+    std::vector<std::size_t> bounds{0};  // starts of the ordered runs, then n
+    for (std::size_t i = 1; i < n; ++i)
+        if (less(items[i], items[i - 1])) bounds.push_back(i);
+    bounds.push_back(n);
+    while (bounds.size() > 2) {
         std::vector<T> merged;
         merged.reserve(n);
-        for (std::size_t lo = 0; lo < n; lo += 2 * width) {
-            std::size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+        std::vector<std::size_t> merged_bounds{0};
+        for (std::size_t r = 0; r + 1 < bounds.size(); r += 2) {
+            std::size_t lo = bounds[r], mid = bounds[r + 1];
+            std::size_t hi = r + 2 < bounds.size() ? bounds[r + 2] : mid;
             std::size_t i = lo, j = mid;
             // Take from the right run only when strictly before: stability.
             while (i < mid && j < hi) merged.push_back(std::move(less(items[j], items[i]) ? items[j++] : items[i++]));
             while (i < mid) merged.push_back(std::move(items[i++]));
             while (j < hi) merged.push_back(std::move(items[j++]));
+            merged_bounds.push_back(hi);
         }
         items = std::move(merged);
+        bounds = std::move(merged_bounds);
     }
 }
 

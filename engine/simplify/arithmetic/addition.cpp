@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/expression/ordering.hpp"
-#include "core/expression/structural_text.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/arithmetic_steps.hpp"
@@ -85,17 +84,22 @@ std::optional<Expression> group_term(const TermGroup& group) {
 }
 
 // Like terms share the structural text of their non-numeric part; groups
-// keep the order in which their key first occurred.
+// keep the order in which their key first occurred.  The texts are compared
+// through their hashes and a tree walk, never rendered.
 void append_grouped_terms(ExprList& out, const ExprList& values) {
     std::vector<TermGroup> groups;
-    std::unordered_map<std::string, std::size_t> index;
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> index;
     for (const Expression& value : values) {
         auto [coefficient, base] = split_term_coefficient(value);
-        auto [slot, fresh] = index.try_emplace(structural_text(base), groups.size());
-        if (fresh)
+        std::vector<std::size_t>& same_hash = index[base.structure_hash()];
+        auto match = std::find_if(same_hash.begin(), same_hash.end(),
+                                  [&](std::size_t g) { return same_structural_text(groups[g].base, base); });
+        if (match != same_hash.end()) {
+            groups[*match].coefficients.push_back(std::move(coefficient));
+        } else {
+            same_hash.push_back(groups.size());
             groups.push_back({std::move(base), {std::move(coefficient)}, &value});
-        else
-            groups[slot->second].coefficients.push_back(std::move(coefficient));
+        }
     }
     for (const TermGroup& group : groups)
         if (auto term = group_term(group)) out.push_back(std::move(*term));
