@@ -1,7 +1,143 @@
+"""Module start-up: registration order, documentation, signatures, identity."""
+
+import inspect
+import os
+import subprocess
+import sys
+import textwrap
+
+import pytest
+
 import zentrope
 
+# Every name the module will ever export, in registration order: the classes,
+# then the functions.  What is registered so far must follow this order.
+FULL_REGISTRATION_ORDER = [
+    "EvalContext", "PyExpression", "PyMathSolver", "PySolverResult", "PySolveWithStepsResult", "PyStep",
+    "PyStepByStepExplanation", "PyPattern", "PyODESolver", "PyPDESolver", "PyGroebnerBasis", "PolyZp",
+    "parse", "symbols", "symbol", "solve", "init_printing", "pprint",
+    "sin", "cos", "tan", "asin", "acos", "atan", "sinh", "cosh", "tanh", "exp", "log", "sqrt", "abs_expr",
+    "ln", "sign", "floor", "ceil", "round", "gamma", "factorial", "digamma", "zeta", "erf", "erfc", "isprime",
+    "gcd", "lcm", "modulo", "polygamma", "bessel_j", "bessel_y", "beta", "degree", "roots",
+    "sin_macro_generated", "cos_macro_generated", "tan_macro_generated", "poly_zp", "poly_gcd", "poly_mul_fast",
+]
 
-def test_module_imports_with_its_documentation():
+# (name, text signature as inspect shows it, first line of the documentation)
+FUNCTIONS = [
+    ("parse", "(input)", "Parse a mathematical expression from a string"),
+    ("symbols", "(names)", "Create multiple symbols at once"),
+    ("symbol", "(name)", "Create a single symbol"),
+    ("init_printing", "(use_latex=True, latex_mode='mathjax', unicode=True)",
+     "Initialize printing for Jupyter/IPython"),
+    ("pprint", "(expr, use_unicode=True)", "Pretty print expression with Unicode"),
+]
+
+EXPRESSION_METHODS = [
+    ("integer", "(value)", "Create a new expression from an integer"),
+    ("symbol", "(name)", "Create a new expression from a symbol"),
+    ("add", "(self, /, other)", "Add two expressions with auto-conversion"),
+    ("multiply", "(self, /, other)", "Multiply two expressions with auto-conversion"),
+    ("pow", "(self, /, exponent)", "Raise expression to a power with auto-conversion"),
+    ("simplify", "(self, /)", "Simplify the expression"),
+    ("parse", "(input)", "Parse a mathematical expression from string with automatic language detection"),
+    ("parse_with_config", "(input, enable_implicit_multiplication)", "Parse with explicit parser configuration"),
+    ("to_latex", "(self, /)", "Convert expression to LaTeX format"),
+    ("to_simple", "(self, /)", "Convert expression to simple mathematical notation"),
+    ("function", "(name, args)", "Create a function expression"),
+    ("equation", "(left, right)", "Create an equation (equality relation)"),
+    ("rational", "(numerator, denominator)", "Create a rational number"),
+    ("float", "(value)", "Create a floating point number"),
+    ("complex", "(real, imag)", "Create a complex number"),
+    ("pi", "()", "Pi constant (π)"),
+    ("e", "()", "Euler's number (e)"),
+    ("i", "()", "Imaginary unit (i)"),
+    ("golden_ratio", "()", "Golden ratio (φ)"),
+    ("euler_gamma", "()", "Euler-Mascheroni constant (γ)"),
+    ("subtract", "(self, /, other)", "Subtract two expressions with auto-conversion"),
+    ("divide", "(self, /, other)", "Divide two expressions with auto-conversion"),
+    ("negate", "(self, /)", "Negate the expression"),
+    ("_repr_latex_", "(self, /)", "LaTeX representation for Jupyter notebook rendering"),
+]
+
+
+def test_module_documentation():
     assert zentrope.__name__ == "zentrope"
     assert zentrope.__doc__ == "Python module definition"
 
+
+def test_all_lists_registered_names_in_registration_order():
+    names = zentrope.__all__
+    assert isinstance(names, list) and all(type(n) is str for n in names)
+    assert len(set(names)) == len(names)
+    positions = [FULL_REGISTRATION_ORDER.index(n) for n in names]
+    assert positions == sorted(positions)
+    for name in ["PyExpression", "parse", "symbols", "symbol", "init_printing", "pprint"]:
+        assert name in names
+    for name in names:
+        assert hasattr(zentrope, name)
+
+
+@pytest.mark.parametrize("name, signature, summary", FUNCTIONS)
+def test_function_signature_documentation_and_binding(name, signature, summary):
+    function = getattr(zentrope, name)
+    assert str(inspect.signature(function)) == signature
+    assert function.__doc__.splitlines()[0] == summary
+    assert function.__module__ == "zentrope"
+    assert function.__self__ is zentrope
+    assert function.__name__ == name
+
+
+def test_init_printing_text_signature_is_written_as_documented():
+    assert zentrope.init_printing.__text_signature__ == '(use_latex=True, latex_mode="mathjax", unicode=True)'
+
+
+@pytest.mark.parametrize("name, signature, summary", EXPRESSION_METHODS)
+def test_expression_method_signature_and_documentation(name, signature, summary):
+    method = getattr(zentrope.PyExpression, name)
+    assert str(inspect.signature(method)) == signature
+    assert method.__doc__.splitlines()[0] == summary
+
+
+def test_expression_class_identity():
+    cls = zentrope.PyExpression
+    assert cls.__module__ == "builtins"
+    assert repr(cls) == "<class 'builtins.PyExpression'>"
+    assert cls.__doc__ == "Python wrapper for Expression"
+    with pytest.raises(TypeError):
+        cls()
+    with pytest.raises(AttributeError):
+        zentrope.symbol("x").attribute = 1
+
+
+def test_importing_again_gives_the_same_module():
+    first = sys.modules.pop("zentrope")
+    try:
+        import zentrope as second
+        assert second is first
+    finally:
+        sys.modules["zentrope"] = first
+
+
+def test_second_interpreter_is_refused_and_first_module_untouched():
+    script = textwrap.dedent("""
+        import os, _testcapi, zentrope
+        read, write = os.pipe()
+        code = f'''
+        import os
+        try:
+            import zentrope
+            os.write({write}, b"imported")
+        except ImportError as error:
+            os.write({write}, str(error).encode())
+        '''
+        _testcapi.run_in_subinterp(code)
+        os.close(write)
+        print(os.read(read, 1000).decode())
+        print(zentrope.symbol("x") == zentrope.symbol("x"))
+    """)
+    pytest.importorskip("_testcapi")
+    result = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                            env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)}, check=True)
+    message, still_works = result.stdout.splitlines()
+    assert "sub-interpreters" in message
+    assert still_works == "True"

@@ -1,0 +1,26 @@
+#include "parser/parser.hpp"
+
+#include <string>
+
+#include "parser/grammar/parse_machine.hpp"
+#include "parser/lexer/implicit_multiplication.hpp"
+#include "parser/lexer/lexer.hpp"
+
+namespace zentrope {
+
+ParseResult Parser::parse(std::string_view input, ParserConfig config) {
+    // Offsets in errors refer to this text, so it lives for the whole call.
+    const std::string rewritten =
+        config.enable_implicit_multiplication ? parsing::insert_implicit_multiplication(input) : std::string();
+    const std::string_view text = config.enable_implicit_multiplication ? std::string_view(rewritten) : input;
+
+    parsing::Lexer lexer = parsing::build_lexer(text);
+    parsing::MachineResult result = parsing::drive_parser(lexer);
+    if (auto* expression = std::get_if<Expression>(&result)) return std::move(*expression);
+    const auto& error = std::get<parsing::ParseMachineError>(result);
+    std::string message(kParseMachineLabel);
+    message += parsing::structural_text(error);
+    return ParseError::syntax_error(std::move(message));
+}
+
+}  // namespace zentrope

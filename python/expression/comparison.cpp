@@ -1,0 +1,64 @@
+// Equality and hashing of PyExpression.  Both are defined on the structural
+// text, so they agree with each other and are the same in every process.
+
+#include <string>
+
+#include "core/expression/structural_text.hpp"
+#include "expression/expression_methods.hpp"
+#include "expression/py_expression.hpp"
+#include "expression/siphash.hpp"
+#include "kit/errors.hpp"
+#include "kit/owned_ref.hpp"
+
+namespace zentrope::py {
+namespace {
+
+bool structurally_equal(const Expression& a, const Expression& b) {
+    if (a.identity() == b.identity()) return true;
+    return structural_text(a) == structural_text(b);
+}
+
+PyObject* equal(PyObject* a, PyObject* b) {
+    if (!is_expression(a) || !is_expression(b)) Py_RETURN_NOTIMPLEMENTED;
+    BorrowedExpression left(a);
+    if (!left.held()) return nullptr;
+    BorrowedExpression right(b);
+    if (!right.held()) return nullptr;
+    return PyBool_FromLong(structurally_equal(*left, *right));
+}
+
+// != is the negation of the interpreter's full == (with its fallbacks), so
+// an expression is unequal to anything it is not equal to.
+PyObject* not_equal(PyObject* a, PyObject* b) {
+    OwnedRef equality = OwnedRef::steal(PyObject_RichCompare(a, b, Py_EQ));
+    if (!equality) return nullptr;
+    int truth = PyObject_IsTrue(equality.get());
+    if (truth < 0) return nullptr;
+    return PyBool_FromLong(!truth);
+}
+
+}  // namespace
+
+PyObject* expression_richcompare(PyObject* self, PyObject* other, int op) {
+    return guarded([&]() -> PyObject* {
+        switch (op) {
+            case Py_EQ: return equal(self, other);
+            case Py_NE: return not_equal(self, other);
+            default: Py_RETURN_NOTIMPLEMENTED;  // expressions have no order
+        }
+    });
+}
+
+// SipHash-1-3 with both keys 0 over the structural text and one byte 0xFF.
+Py_hash_t expression_hash(PyObject* self) {
+    return guarded(Py_hash_t{-1}, [&]() -> Py_hash_t {
+        BorrowedExpression receiver(self);
+        if (!receiver.held()) return -1;
+        std::string text = structural_text(*receiver);
+        text.push_back('\xFF');
+        auto hash = static_cast<Py_hash_t>(siphash13(0, 0, text));
+        return hash == -1 ? -2 : hash;  // -1 signals an error to the interpreter
+    });
+}
+
+}  // namespace zentrope::py

@@ -1,0 +1,105 @@
+#include "expression/conversion.hpp"
+
+#include <string_view>
+
+#include "expression/py_expression.hpp"
+#include "kit/arguments.hpp"
+#include "kit/owned_ref.hpp"
+
+namespace zentrope::py {
+namespace {
+
+// The exact value of a Python int beyond 64 bits.  Hexadecimal text is used
+// because the interpreter converts to power-of-two bases in linear time and
+// without its limit on decimal digits.
+std::optional<mpz_class> big_integer_value(PyObject* integer) {
+    OwnedRef hex = OwnedRef::steal(PyNumber_ToBase(integer, 16));
+    if (!hex) return std::nullopt;
+    const char* text = PyUnicode_AsUTF8(hex.get());
+    if (!text) return std::nullopt;
+    std::string_view digits = text;  // "0x1f" or "-0x1f"
+    bool negative = digits.starts_with('-');
+    if (negative) digits.remove_prefix(1);
+    digits.remove_prefix(2);  // "0x"
+    mpz_class value(std::string(digits), 16);
+    if (negative) value = -value;
+    return value;
+}
+
+// Step 2: the integer protocol.  Absent (no error pending) when the object
+// has no integer form.
+std::optional<Expression> integer_form(PyObject* object) {
+    if (!PyIndex_Check(object)) return std::nullopt;
+    OwnedRef integer = OwnedRef::steal(PyNumber_Index(object));
+    if (!integer) {
+        PyErr_Clear();
+        return std::nullopt;
+    }
+    int overflow = 0;
+    long long value = PyLong_AsLongLongAndOverflow(integer.get(), &overflow);
+    if (value == -1 && PyErr_Occurred()) {
+        PyErr_Clear();
+        return std::nullopt;
+    }
+    if (overflow == 0) return Expression::integer(value);
+    // Beyond 64 bits the value stays exact instead of becoming a double.
+    std::optional<mpz_class> big = big_integer_value(integer.get());
+    if (!big) {
+        PyErr_Clear();
+        return std::nullopt;
+    }
+    return Expression::number(Number::big_integer(std::move(*big)));
+}
+
+// Step 3: the float protocol.
+std::optional<Expression> float_form(PyObject* object) {
+    if (PyFloat_CheckExact(object)) return Expression::float_value(PyFloat_AS_DOUBLE(object));
+    double value = PyFloat_AsDouble(object);
+    if (value == -1.0 && PyErr_Occurred()) {
+        PyErr_Clear();
+        return std::nullopt;
+    }
+    return Expression::float_value(value);
+}
+
+// Step 4: a str names a symbol.
+std::optional<Expression> symbol_form(PyObject* object) {
+    if (!PyUnicode_Check(object)) return std::nullopt;
+    Py_ssize_t size = 0;
+    const char* text = PyUnicode_AsUTF8AndSize(object, &size);
+    if (!text) {
+        PyErr_Clear();
+        return std::nullopt;
+    }
+    return Expression::symbol(std::string_view(text, static_cast<std::size_t>(size)));
+}
+
+}  // namespace
+
+std::optional<Expression> convert_to_expression(PyObject* object) {
+    if (is_expression(object)) {
+        BorrowedExpression borrowed(object);
+        if (!borrowed.held()) return std::nullopt;
+        return *borrowed;
+    }
+    if (auto integer = integer_form(object)) return integer;
+    if (auto number = float_form(object)) return number;
+    if (auto symbol = symbol_form(object)) return symbol;
+    std::string_view type = type_name(object);
+    PyErr_Format(PyExc_TypeError, "Cannot convert %.*s to Expression", static_cast<int>(type.size()), type.data());
+    return std::nullopt;
+}
+
+std::optional<Expression> add_with_conversion(const Expression& expression, PyObject* object) {
+    std::optional<Expression> other = convert_to_expression(object);
+    if (!other) return std::nullopt;
+    return Expression::add({expression, std::move(*other)});
+}
+
+std::optional<Expression> multiply_with_conversion(const Expression& expression, PyObject* object) {
+    std::optional<Expression> other = convert_to_expression(object);
+    if (!other) return std::nullopt;
+    return Expression::mul({expression, std::move(*other)});
+}
+
+}  // namespace zentrope::py

@@ -1,0 +1,51 @@
+#pragma once
+// The entry points of PyExpression's methods and operator slots, grouped by
+// the file that implements them.  py_expression.cpp puts them into the class.
+
+#include "kit/python.hpp"
+
+namespace zentrope::py {
+
+// ---- constructors.cpp: static constructors ----
+PyObject* expression_integer(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_symbol(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_function(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_equation(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_rational(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_float(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_complex(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_pi(PyObject*, PyObject*);
+PyObject* expression_e(PyObject*, PyObject*);
+PyObject* expression_i(PyObject*, PyObject*);
+PyObject* expression_golden_ratio(PyObject*, PyObject*);
+PyObject* expression_euler_gamma(PyObject*, PyObject*);
+
+// ---- arithmetic.cpp: arithmetic methods, simplify, number slots ----
+PyObject* expression_add(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_multiply(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_pow(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_subtract(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_divide(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_negate(PyObject* self, PyObject*);
+PyObject* expression_simplify(PyObject* self, PyObject*);
+PyObject* expression_slot_add(PyObject* a, PyObject* b);
+PyObject* expression_slot_subtract(PyObject* a, PyObject* b);
+PyObject* expression_slot_multiply(PyObject* a, PyObject* b);
+PyObject* expression_slot_true_divide(PyObject* a, PyObject* b);
+PyObject* expression_slot_power(PyObject* a, PyObject* b, PyObject* modulus);
+PyObject* expression_slot_negative(PyObject* self);
+
+// ---- comparison.cpp: equality and hashing ----
+PyObject* expression_richcompare(PyObject* self, PyObject* other, int op);
+Py_hash_t expression_hash(PyObject* self);
+
+// ---- text.cpp: parsing and rendering ----
+PyObject* expression_parse(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_parse_with_config(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_to_latex(PyObject* self, PyObject*);
+PyObject* expression_to_simple(PyObject* self, PyObject*);
+PyObject* expression_repr_latex(PyObject* self, PyObject*);
+PyObject* expression_str(PyObject* self);
+PyObject* expression_repr(PyObject* self);
+
+}  // namespace zentrope::py

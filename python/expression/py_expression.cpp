@@ -1,0 +1,122 @@
+#include "expression/py_expression.hpp"
+
+#include "expression/expression_methods.hpp"
+#include "kit/arguments.hpp"
+#include "kit/class_cell.hpp"
+
+namespace zentrope::py {
+namespace {
+
+constexpr int kFastKeywords = METH_FASTCALL | METH_KEYWORDS;
+
+// The method table in its fixed registration order; the methods of later
+// groups (calculus, algebra, matrices, ...) slot in at their places.
+PyMethodDef expression_methods[] = {
+    {"integer", as_method(expression_integer), kFastKeywords | METH_STATIC,
+     "integer(value)\n--\n\nCreate a new expression from an integer"},
+    {"symbol", as_method(expression_symbol), kFastKeywords | METH_STATIC,
+     "symbol(name)\n--\n\nCreate a new expression from a symbol"},
+    {"add", as_method(expression_add), kFastKeywords,
+     "add($self, other)\n--\n\nAdd two expressions with auto-conversion"},
+    {"multiply", as_method(expression_multiply), kFastKeywords,
+     "multiply($self, other)\n--\n\nMultiply two expressions with auto-conversion"},
+    {"pow", as_method(expression_pow), kFastKeywords,
+     "pow($self, exponent)\n--\n\nRaise expression to a power with auto-conversion"},
+    {"simplify", expression_simplify, METH_NOARGS, "simplify($self)\n--\n\nSimplify the expression"},
+    {"parse", as_method(expression_parse), kFastKeywords | METH_STATIC,
+     "parse(input)\n--\n\nParse a mathematical expression from string with automatic language detection"},
+    {"parse_with_config", as_method(expression_parse_with_config), kFastKeywords | METH_STATIC,
+     "parse_with_config(input, enable_implicit_multiplication)\n--\n\nParse with explicit parser configuration"},
+    {"to_latex", expression_to_latex, METH_NOARGS, "to_latex($self)\n--\n\nConvert expression to LaTeX format"},
+    {"to_simple", expression_to_simple, METH_NOARGS,
+     "to_simple($self)\n--\n\nConvert expression to simple mathematical notation"},
+    {"function", as_method(expression_function), kFastKeywords | METH_STATIC,
+     "function(name, args)\n--\n\nCreate a function expression"},
+    {"equation", as_method(expression_equation), kFastKeywords | METH_STATIC,
+     "equation(left, right)\n--\n\nCreate an equation (equality relation)"},
+    {"rational", as_method(expression_rational), kFastKeywords | METH_STATIC,
+     "rational(numerator, denominator)\n--\n\nCreate a rational number"},
+    {"float", as_method(expression_float), kFastKeywords | METH_STATIC,
+     "float(value)\n--\n\nCreate a floating point number"},
+    {"complex", as_method(expression_complex), kFastKeywords | METH_STATIC,
+     "complex(real, imag)\n--\n\nCreate a complex number"},
+    {"pi", expression_pi, METH_NOARGS | METH_STATIC, "pi()\n--\n\nPi constant (\xCF\x80)"},
+    {"e", expression_e, METH_NOARGS | METH_STATIC, "e()\n--\n\nEuler's number (e)"},
+    {"i", expression_i, METH_NOARGS | METH_STATIC, "i()\n--\n\nImaginary unit (i)"},
+    {"golden_ratio", expression_golden_ratio, METH_NOARGS | METH_STATIC,
+     "golden_ratio()\n--\n\nGolden ratio (\xCF\x86)"},
+    {"euler_gamma", expression_euler_gamma, METH_NOARGS | METH_STATIC,
+     "euler_gamma()\n--\n\nEuler-Mascheroni constant (\xCE\xB3)"},
+    {"subtract", as_method(expression_subtract), kFastKeywords,
+     "subtract($self, other)\n--\n\nSubtract two expressions with auto-conversion"},
+    {"divide", as_method(expression_divide), kFastKeywords,
+     "divide($self, other)\n--\n\nDivide two expressions with auto-conversion"},
+    {"negate", expression_negate, METH_NOARGS, "negate($self)\n--\n\nNegate the expression"},
+    {"_repr_latex_", expression_repr_latex, METH_NOARGS,
+     "_repr_latex_($self)\n--\n\nLaTeX representation for Jupyter notebook rendering"},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+void expression_dealloc(PyObject* self) {
+    PyTypeObject* type = Py_TYPE(self);
+    auto* object = reinterpret_cast<PyExpressionObject*>(self);
+    object->expression.~Expression();
+    object->borrow.~BorrowCounter();
+    type->tp_free(self);
+    Py_DECREF(type);  // instances of heap types own a reference to their type
+}
+
+PyType_Slot expression_slots[] = {
+    {Py_tp_doc, const_cast<char*>("Python wrapper for Expression")},
+    {Py_tp_dealloc, reinterpret_cast<void*>(expression_dealloc)},
+    {Py_tp_methods, expression_methods},
+    {Py_tp_str, reinterpret_cast<void*>(expression_str)},
+    {Py_tp_repr, reinterpret_cast<void*>(expression_repr)},
+    {Py_tp_hash, reinterpret_cast<void*>(expression_hash)},
+    {Py_tp_richcompare, reinterpret_cast<void*>(expression_richcompare)},
+    {Py_nb_add, reinterpret_cast<void*>(expression_slot_add)},
+    {Py_nb_subtract, reinterpret_cast<void*>(expression_slot_subtract)},
+    {Py_nb_multiply, reinterpret_cast<void*>(expression_slot_multiply)},
+    {Py_nb_true_divide, reinterpret_cast<void*>(expression_slot_true_divide)},
+    {Py_nb_power, reinterpret_cast<void*>(expression_slot_power)},
+    {Py_nb_negative, reinterpret_cast<void*>(expression_slot_negative)},
+    {0, nullptr},
+};
+
+PyType_Spec expression_spec = {
+    "builtins.PyExpression",
+    sizeof(PyExpressionObject),
+    0,
+    Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION | Py_TPFLAGS_IMMUTABLETYPE,
+    expression_slots,
+};
+
+ClassCell expression_cell(expression_spec);
+
+}  // namespace
+
+PyTypeObject* expression_class() { return expression_cell.get(); }
+
+bool is_expression(PyObject* object) {
+    PyTypeObject* type = expression_cell.existing();
+    return type && PyObject_TypeCheck(object, type);
+}
+
+std::optional<Expression> expression_argument(PyObject* value, const char* parameter) {
+    if (!check_instance(value, expression_cell.existing(), parameter, "PyExpression")) return std::nullopt;
+    BorrowedExpression borrowed(value);
+    if (!borrowed.held()) return std::nullopt;
+    return *borrowed;
+}
+
+PyObject* wrap_expression(Expression expression) {
+    PyTypeObject* type = expression_cell.existing();
+    PyObject* self = type->tp_alloc(type, 0);
+    if (!self) return nullptr;
+    auto* object = reinterpret_cast<PyExpressionObject*>(self);
+    new (&object->borrow) BorrowCounter();
+    new (&object->expression) Expression(std::move(expression));
+    return self;
+}
+
+}  // namespace zentrope::py

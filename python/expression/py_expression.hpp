@@ -1,0 +1,53 @@
+#pragma once
+// PyExpression: the Python object that owns exactly one Expression.
+//
+// Objects are immutable: nothing changes the payload after creation, so hash
+// and equality stay fixed and expressions serve as dict keys.  The class has
+// no constructor; objects come from the static constructors, the module
+// functions and the results of methods.
+
+#include <new>
+#include <optional>
+
+#include "core/expression/expression.hpp"
+#include "kit/borrow.hpp"
+#include "kit/python.hpp"
+
+namespace zentrope::py {
+
+struct PyExpressionObject {
+    PyObject_HEAD
+    BorrowCounter borrow;
+    Expression expression;
+};
+
+// The class object, created on first use.  nullptr with an exception set
+// when creation fails.
+PyTypeObject* expression_class();
+
+bool is_expression(PyObject* object);
+
+// A new PyExpression owning `expression`; nullptr with the interpreter's
+// exception set when allocation fails.
+PyObject* wrap_expression(Expression expression);
+
+// A parameter declared as PyExpression (no conversion): its payload, or
+// nothing with the argument error (label "PyExpression") set.
+std::optional<Expression> expression_argument(PyObject* value, const char* parameter);
+
+// A PyExpression's payload, borrowed shared for the lifetime of this guard.
+// Check `held()` first: a refused borrow leaves RuntimeError set.
+class BorrowedExpression {
+public:
+    explicit BorrowedExpression(PyObject* object) noexcept
+        : object_(reinterpret_cast<PyExpressionObject*>(object)), borrow_(object_->borrow) {}
+    bool held() const noexcept { return borrow_.held(); }
+    const Expression& operator*() const noexcept { return object_->expression; }
+    const Expression* operator->() const noexcept { return &object_->expression; }
+
+private:
+    PyExpressionObject* object_;
+    SharedBorrow borrow_;
+};
+
+}  // namespace zentrope::py

@@ -1,0 +1,112 @@
+// Parsing and rendering of PyExpression: parse, parse_with_config, the
+// formatting methods, str, repr and the notebook hook _repr_latex_.
+
+#include "expression/text.hpp"
+
+#include <mutex>
+#include <shared_mutex>
+#include <variant>
+
+#include "core/expression/structural_text.hpp"
+#include "expression/expression_methods.hpp"
+#include "expression/py_expression.hpp"
+#include "expression/printing_config.hpp"
+#include "formatter/latex/expressions.hpp"
+#include "formatter/simple.hpp"
+#include "kit/arguments.hpp"
+#include "kit/errors.hpp"
+#include "parser/parser.hpp"
+
+namespace zentrope::py {
+namespace {
+
+constexpr Parameters<1> kParse{"parse", {"input"}};
+constexpr Parameters<2> kParseWithConfig{"parse_with_config", {"input", "enable_implicit_multiplication"}};
+
+// The formatting methods never raise: an error becomes its message as text.
+std::string text_or_error(FormatResult result) {
+    if (auto* error = std::get_if<FormattingError>(&result)) return "Error: " + error->fmt_display();
+    return std::get<std::string>(std::move(result));
+}
+
+std::string to_latex_string(const Expression& expression) {
+    return text_or_error(to_latex_with_depth(expression, LaTeXContext{}, 0));
+}
+
+PyObject* new_str(const std::string& text) {
+    return PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
+}
+
+// Renders the receiver with `render` into a new str.
+template <typename Render>
+PyObject* rendered(PyObject* self, Render render) {
+    return guarded([&]() -> PyObject* {
+        BorrowedExpression receiver(self);
+        if (!receiver.held()) return nullptr;
+        return new_str(render(*receiver));
+    });
+}
+
+}  // namespace
+
+std::optional<Expression> parse_or_value_error(std::string_view text, bool implicit_multiplication) {
+    ParseResult result = Parser::parse(text, ParserConfig{implicit_multiplication});
+    if (auto* error = std::get_if<ParseError>(&result)) {
+        std::string message = "Parse error: " + error->message();
+        PyErr_SetString(PyExc_ValueError, message.c_str());
+        return std::nullopt;
+    }
+    return std::get<Expression>(std::move(result));
+}
+
+// The parser's result is already canonical: it is not simplified again.
+PyObject* expression_parse(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    return guarded([&]() -> PyObject* {
+        auto bound = bind_arguments(kParse, args, nargs, kwnames);
+        if (!bound) return nullptr;
+        std::optional<std::string_view> input = text_argument((*bound)[0], "input");
+        if (!input) return nullptr;
+        std::optional<Expression> parsed = parse_or_value_error(*input);
+        return parsed ? wrap_expression(std::move(*parsed)) : nullptr;
+    });
+}
+
+PyObject* expression_parse_with_config(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    return guarded([&]() -> PyObject* {
+        auto bound = bind_arguments(kParseWithConfig, args, nargs, kwnames);
+        if (!bound) return nullptr;
+        std::optional<std::string_view> input = text_argument((*bound)[0], "input");
+        if (!input) return nullptr;
+        std::optional<bool> implicit = bool_argument((*bound)[1], "enable_implicit_multiplication");
+        if (!implicit) return nullptr;
+        std::optional<Expression> parsed = parse_or_value_error(*input, *implicit);
+        return parsed ? wrap_expression(std::move(*parsed)) : nullptr;
+    });
+}
+
+std::string to_simple_string(const Expression& expression) {
+    return text_or_error(to_simple_with_depth(expression, SimpleContext{}, 0));
+}
+
+PyObject* expression_to_latex(PyObject* self, PyObject*) { return rendered(self, to_latex_string); }
+PyObject* expression_to_simple(PyObject* self, PyObject*) { return rendered(self, to_simple_string); }
+PyObject* expression_str(PyObject* self) { return rendered(self, to_simple_string); }
+PyObject* expression_repr(PyObject* self) {
+    return rendered(self, [](const Expression& e) { return "PyExpression(" + to_simple_string(e) + ")"; });
+}
+
+// LaTeX between dollar signs for notebooks, or None when init_printing
+// turned LaTeX off.  A formatting failure shows the structural text instead.
+PyObject* expression_repr_latex(PyObject* self, PyObject*) {
+    return guarded([&]() -> PyObject* {
+        BorrowedExpression receiver(self);
+        if (!receiver.held()) return nullptr;
+        std::shared_lock<std::shared_mutex> reading(printing_config.lock);
+        if (!printing_config.config.use_latex) Py_RETURN_NONE;
+        FormatResult latex = to_latex_with_depth(*receiver, LaTeXContext{}, 0);
+        if (auto* text = std::get_if<std::string>(&latex)) return new_str("$" + *text + "$");
+        return new_str("${" + structural_text(*receiver) + "}$");
+    });
+}
+
+}  // namespace zentrope::py

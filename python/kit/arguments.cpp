@@ -1,0 +1,172 @@
+#include "kit/arguments.hpp"
+
+#include "kit/owned_ref.hpp"
+
+namespace zentrope::py {
+namespace {
+
+// The value passed by keyword `name`, or nullptr.
+PyObject* find_keyword(PyObject* kwnames, PyObject* const* kwvalues, const char* name) {
+    Py_ssize_t count = PyTuple_GET_SIZE(kwnames);
+    for (Py_ssize_t i = 0; i < count; ++i) {
+        if (PyUnicode_CompareWithASCIIString(PyTuple_GET_ITEM(kwnames, i), name) == 0) return kwvalues[i];
+    }
+    return nullptr;
+}
+
+bool is_parameter(PyObject* keyword, const char* const* names, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (PyUnicode_CompareWithASCIIString(keyword, names[i]) == 0) return true;
+    }
+    return false;
+}
+
+void set_too_many_positional(const char* function, std::size_t count, std::size_t required, Py_ssize_t given) {
+    if (count == 0) {
+        PyErr_Format(PyExc_TypeError, "%s() takes no positional arguments", function);
+        return;
+    }
+    PyErr_Format(PyExc_TypeError, "%s() takes %s %zu positional argument%s (%zd given)", function,
+                 required < count ? "at most" : "exactly", count, count == 1 ? "" : "s", given);
+}
+
+// A keyword was left over: either it repeats a positional argument or it
+// names no parameter.  Same checks, same order as the interpreter.
+void set_surplus_keyword(const char* function, const char* const* names, std::size_t count, Py_ssize_t nargs,
+                         PyObject* kwnames, PyObject* const* kwvalues) {
+    for (Py_ssize_t i = 0; i < nargs && static_cast<std::size_t>(i) < count; ++i) {
+        if (find_keyword(kwnames, kwvalues, names[i])) {
+            PyErr_Format(PyExc_TypeError, "argument for %s() given by name ('%s') and position (%zd)", function,
+                         names[i], i + 1);
+            return;
+        }
+    }
+    for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(kwnames); ++i) {
+        PyObject* keyword = PyTuple_GET_ITEM(kwnames, i);
+        if (!is_parameter(keyword, names, count)) {
+            PyErr_Format(PyExc_TypeError, "'%U' is an invalid keyword argument for %s()", keyword, function);
+            return;
+        }
+    }
+    // Unreachable for distinct keywords; kept so an error is always set.
+    PyErr_Format(PyExc_TypeError, "%s() got unexpected keyword arguments", function);
+}
+
+}  // namespace
+
+namespace detail {
+
+bool bind_arguments(const char* function, const char* const* names, std::size_t count, std::size_t required,
+                    PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames, PyObject** out) {
+    if (static_cast<std::size_t>(nargs) > count) {
+        set_too_many_positional(function, count, required, nargs);
+        return false;
+    }
+    Py_ssize_t keywords_left = kwnames ? PyTuple_GET_SIZE(kwnames) : 0;
+    PyObject* const* kwvalues = args + nargs;
+    for (std::size_t i = 0; i < count; ++i) {
+        PyObject* value = nullptr;
+        if (static_cast<Py_ssize_t>(i) < nargs) {
+            value = args[i];
+        } else if (keywords_left > 0) {
+            value = find_keyword(kwnames, kwvalues, names[i]);
+            if (value) --keywords_left;
+        }
+        if (!value && i < required) {
+            PyErr_Format(PyExc_TypeError, "%s() missing required argument '%s' (pos %zu)", function, names[i],
+                         i + 1);
+            return false;
+        }
+        out[i] = value;
+    }
+    if (keywords_left > 0) {
+        set_surplus_keyword(function, names, count, nargs, kwnames, kwvalues);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace detail
+
+std::string_view type_name(PyObject* value) {
+    // tp_name is "module.Name" for classes defined outside builtins; the
+    // part after the last dot is the __name__.
+    std::string_view name = Py_TYPE(value)->tp_name;
+    std::size_t dot = name.rfind('.');
+    return dot == std::string_view::npos ? name : name.substr(dot + 1);
+}
+
+void set_argument_type_error(PyObject* value, const char* parameter, const char* label) {
+    std::string_view type = type_name(value);
+    PyErr_Format(PyExc_TypeError, "argument '%s': '%.*s' object cannot be converted to '%s'", parameter,
+                 static_cast<int>(type.size()), type.data(), label);
+}
+
+namespace {
+
+// Puts "argument '<parameter>': " before a pending TypeError raised by a
+// conversion; any other pending error stays as it is.
+void prefix_pending_type_error(const char* parameter) {
+    if (!PyErr_ExceptionMatches(PyExc_TypeError)) return;
+    PyObject* raised = PyErr_GetRaisedException();
+    OwnedRef exception = OwnedRef::steal(raised);
+    OwnedRef message = OwnedRef::steal(PyObject_Str(exception.get()));
+    if (!message) return;  // the error of str() itself is now pending
+    PyErr_Format(PyExc_TypeError, "argument '%s': %U", parameter, message.get());
+}
+
+}  // namespace
+
+std::optional<std::string_view> text_argument(PyObject* value, const char* parameter) {
+    if (!PyUnicode_Check(value)) {
+        set_argument_type_error(value, parameter, "PyString");
+        return std::nullopt;
+    }
+    Py_ssize_t size = 0;
+    const char* text = PyUnicode_AsUTF8AndSize(value, &size);
+    if (!text) return std::nullopt;
+    return std::string_view(text, static_cast<std::size_t>(size));
+}
+
+std::optional<bool> bool_argument(PyObject* value, const char* parameter) {
+    if (!PyBool_Check(value)) {
+        set_argument_type_error(value, parameter, "PyBool");
+        return std::nullopt;
+    }
+    return value == Py_True;
+}
+
+std::optional<std::string_view> text_argument_or(PyObject* value, const char* parameter, std::string_view fallback) {
+    return value ? text_argument(value, parameter) : fallback;
+}
+
+std::optional<bool> bool_argument_or(PyObject* value, const char* parameter, bool fallback) {
+    return value ? bool_argument(value, parameter) : fallback;
+}
+
+std::optional<std::int64_t> int64_argument(PyObject* value, const char* parameter) {
+    long long result = PyLong_AsLongLong(value);
+    if (result == -1 && PyErr_Occurred()) {
+        prefix_pending_type_error(parameter);
+        return std::nullopt;
+    }
+    return static_cast<std::int64_t>(result);
+}
+
+std::optional<double> double_argument(PyObject* value, const char* parameter) {
+    if (PyFloat_CheckExact(value)) return PyFloat_AS_DOUBLE(value);
+    double result = PyFloat_AsDouble(value);
+    if (result == -1.0 && PyErr_Occurred()) {
+        prefix_pending_type_error(parameter);
+        return std::nullopt;
+    }
+    return result;
+}
+
+bool check_instance(PyObject* value, PyTypeObject* type, const char* parameter, const char* label) {
+    if (PyObject_TypeCheck(value, type)) return true;
+    set_argument_type_error(value, parameter, label);
+    return false;
+}
+
+}  // namespace zentrope::py

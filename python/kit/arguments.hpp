@@ -1,0 +1,82 @@
+#pragma once
+// Argument binding for fast-call entry points (METH_FASTCALL | METH_KEYWORDS).
+//
+// Every function and method takes its arguments by position or by keyword
+// under the parameter names of its text signature.  Binding errors use the
+// interpreter's own wording for built-in functions; a value of the wrong type
+// is reported as "argument '<name>': <reason>".
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "kit/python.hpp"
+
+namespace zentrope::py {
+
+// The parameters of one callable: the name shown in messages and the
+// parameter names, of which the first `required` have no default.
+template <std::size_t N>
+struct Parameters {
+    const char* function;
+    std::array<const char*, N> names;
+    std::size_t required = N;
+};
+
+// One borrowed object per parameter, nullptr for a defaulted parameter the
+// caller left out.
+template <std::size_t N>
+using BoundArguments = std::array<PyObject*, N>;
+
+namespace detail {
+bool bind_arguments(const char* function, const char* const* names, std::size_t count, std::size_t required,
+                    PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames, PyObject** out);
+}  // namespace detail
+
+// Binds positional and keyword arguments to parameters.  Absent with a
+// TypeError set for a missing, surplus, duplicated or unknown argument.
+template <std::size_t N>
+std::optional<BoundArguments<N>> bind_arguments(const Parameters<N>& parameters, PyObject* const* args,
+                                                Py_ssize_t nargs, PyObject* kwnames) {
+    BoundArguments<N> bound{};
+    if (!detail::bind_arguments(parameters.function, parameters.names.data(), N, parameters.required, args, nargs,
+                                kwnames, bound.data()))
+        return std::nullopt;
+    return bound;
+}
+
+// ---- Declared parameter types.  Each returns the value, or nothing with the
+// Python exception set. ----
+
+// A str, as UTF-8 text borrowed from the object.  Refuses other types with
+// the label "PyString"; a str without a UTF-8 form raises the interpreter's
+// encoding error unchanged.
+std::optional<std::string_view> text_argument(PyObject* value, const char* parameter);
+// Exactly a bool (label "PyBool").
+std::optional<bool> bool_argument(PyObject* value, const char* parameter);
+// The same for a parameter with a default: the default when left out.
+std::optional<std::string_view> text_argument_or(PyObject* value, const char* parameter, std::string_view fallback);
+std::optional<bool> bool_argument_or(PyObject* value, const char* parameter, bool fallback);
+// A signed 64-bit integer through the integer protocol (int, bool,
+// __index__).  Out of range is the interpreter's OverflowError, unprefixed.
+std::optional<std::int64_t> int64_argument(PyObject* value, const char* parameter);
+// A double: a float as it is, anything else through the float protocol.
+std::optional<double> double_argument(PyObject* value, const char* parameter);
+// An instance of `type`, refused with the class name as label.
+bool check_instance(PyObject* value, PyTypeObject* type, const char* parameter, const char* label);
+
+// TypeError "argument '<parameter>': '<type>' object cannot be converted to '<label>'".
+void set_argument_type_error(PyObject* value, const char* parameter, const char* label);
+
+// The __name__ of an object's type ("int", "NoneType", "PyExpression").
+std::string_view type_name(PyObject* value);
+
+// Casts a fast-call entry point to the generic method-table pointer type.
+template <typename Function>
+PyCFunction as_method(Function* function) {
+    return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(function));
+}
+
+}  // namespace zentrope::py

@@ -1,0 +1,24 @@
+#include "kit/errors.hpp"
+
+#include <exception>
+#include <new>
+
+#include "core/guard/depth_guard.hpp"
+
+namespace zentrope::py {
+
+void set_error_from_current_exception() noexcept {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        PyErr_NoMemory();
+    } catch (const DepthLimitExceeded& e) {
+        PyErr_SetString(PyExc_RecursionError, e.what());
+    } catch (const std::exception& e) {
+        PyErr_SetString(PyExc_RuntimeError, e.what());
+    } catch (...) {
+        PyErr_SetString(PyExc_RuntimeError, "Unknown internal error");
+    }
+}
+
+}  // namespace zentrope::py

@@ -1,0 +1,40 @@
+#pragma once
+// The one place where failures of engine code become Python exceptions.
+//
+// Expected failures of the engine are values, turned into exceptions by the
+// caller.  What remains are C++ exceptions that may strike anywhere: running
+// out of memory, running out of stack on a deep tree (DepthLimitExceeded) and
+// any other exception an engine routine lets escape.  Every entry point runs
+// its body through `guarded`, so none of them ever crosses into the
+// interpreter, which would end the process.
+
+#include <utility>
+
+#include "kit/python.hpp"
+
+namespace zentrope::py {
+
+// Sets the Python exception for the C++ exception being handled:
+// std::bad_alloc -> MemoryError, DepthLimitExceeded -> RecursionError,
+// anything else -> RuntimeError with its message.  Call only from a catch.
+void set_error_from_current_exception() noexcept;
+
+// Runs `body`; when it throws, sets the matching Python exception and
+// returns `on_failure` instead.
+template <typename Result, typename Body>
+Result guarded(Result on_failure, Body&& body) noexcept {
+    try {
+        return std::forward<Body>(body)();
+    } catch (...) {
+        set_error_from_current_exception();
+        return on_failure;
+    }
+}
+
+// The common case: an entry point returning a new reference or nullptr.
+template <typename Body>
+PyObject* guarded(Body&& body) noexcept {
+    return guarded(static_cast<PyObject*>(nullptr), std::forward<Body>(body));
+}
+
+}  // namespace zentrope::py
