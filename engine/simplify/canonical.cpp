@@ -131,6 +131,8 @@ Expression settle(Expression result) {
     return result;
 }
 
+bool canonical_marks_enabled() { return canonical_shortcut; }
+
 FullSimplificationScope::FullSimplificationScope() : previous_(canonical_shortcut) { canonical_shortcut = false; }
 FullSimplificationScope::~FullSimplificationScope() { canonical_shortcut = previous_; }
 

@@ -30,6 +30,9 @@ Expression settle(Expression result);
 // rationals by numerator and denominator.
 bool identical(const Expression& a, const Expression& b);
 
+// False while a FullSimplificationScope lives on this thread.
+bool canonical_marks_enabled();
+
 // While one of these lives on a thread, the simplifier there neither reads
 // nor sets the Canonical mark and so runs every step in full.  Tests use it
 // to check that the shortcut never changes a result.

@@ -122,6 +122,38 @@ TEST(CanonicalMark, NeverChangesAResultBuiltThroughTheConstructors) {
     }
 }
 
+// "t1 + t2 + …" as the parser and Python chains build it: one binary sum per
+// term, which takes the shortcut for a new term with no like term.
+TEST(CanonicalMark, SumsGrownOneTermAtATimeMatchTheFullStep) {
+    RandomTrees trees(11);
+    const Expression x = sym("x");
+    ExprList pool{num(3), ratio(1, 2), flt(2.5), sym("a"), sym("b"), x, raw_mul({num(2), x}),
+                  raw_mul({num(-1), sym("a")}), raw_pow(x, num(2)), raw_mul({num(5), raw_pow(x, num(3))}),
+                  raw_mul({num(2), x, sym("y")}), fn("sin", {x}), raw_pow(fn("sin", {x}), num(2)),
+                  raw_pow(fn("cos", {x}), num(2)), raw_add({x, num(1)}), raw_mul({num(2), raw_add({x, sym("b")})}),
+                  nan_float(), matrix_symbol("A")};
+    std::mt19937 random(5);
+    for (int round = 0; round < 300; ++round) {
+        ExprList terms;
+        for (int k = 0; k < 12; ++k)
+            terms.push_back(random() % 4 == 0 ? trees.tree(2) : pool[random() % pool.size()].simplify());
+        auto grow = [&](bool new_term_first) {
+            Expression sum = terms.front();
+            for (std::size_t k = 1; k < terms.size(); ++k)
+                sum = new_term_first ? Expression::add({terms[k], sum}) : Expression::add({sum, terms[k]});
+            return sum;
+        };
+        for (bool new_term_first : {false, true}) {
+            Expression fast = grow(new_term_first);
+            Expression full = [&] {
+                detail::FullSimplificationScope scope;
+                return grow(new_term_first);
+            }();
+            ASSERT_TRUE(detail::identical(fast, full)) << "fast: " << text(fast) << "\n full: " << text(full);
+        }
+    }
+}
+
 TEST(CanonicalMark, AMarkedResultIsReturnedAsItIs) {
     Expression result = raw_add({sym("y"), sym("x"), sym("x")}).simplify();
     ASSERT_TRUE(result.has_flag(Expression::Canonical));

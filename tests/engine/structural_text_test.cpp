@@ -171,7 +171,9 @@ TEST(StructuralTextKeys, HashAndTextEqualityFollowTheRenderedText) {
         for (const Expression& b : samples) {
             bool same_text = structural_text(a) == structural_text(b);
             EXPECT_EQ(same_structural_text(a, b), same_text) << structural_text(a) << " vs " << structural_text(b);
-            if (same_text) EXPECT_EQ(a.structure_hash(), b.structure_hash());
+            if (same_text) {
+                EXPECT_EQ(a.structure_hash(), b.structure_hash());
+            }
         }
 }
 

@@ -144,6 +144,79 @@ Expression final_sum(ExprList terms) {
     return Expression::make_add(std::move(terms));
 }
 
+// ---- One new term added to a canonical sum ----
+//
+// Parsing "a + b + c + …" and Python chains of + add one term at a time to a
+// sum that is already canonical.  The full step would re-read every term,
+// rebuild the like-term index and check the result once more, which makes a
+// long chain quadratic with a large constant.  When the new term has no like
+// term in the sum, the full step's answer is known: the sum's terms (each of
+// which passes through unchanged, being canonical) with the new term sorted
+// in, and that result is itself canonical.  Anything else takes the full
+// step.
+
+// The non-numeric part that like terms share, without building anything:
+// the second factor of a two-factor product with a number in front, else the
+// term itself (a longer product is excluded by passes_grouping_unchanged).
+const Expression& like_term_base(const Expression& term) {
+    if (term.is_mul() && term.operands().size() == 2 && term.operands().front().is_number())
+        return term.operands()[1];
+    return term;
+}
+
+// A term that grouping gives back as the same node when it has no like term.
+bool passes_grouping_unchanged(const Expression& term) {
+    return !(term.is_mul() && term.operands().size() >= 3 && term.operands().front().is_number());
+}
+
+bool is_pythagorean_square(const Expression& term) {
+    return squared_argument(term, "sin") || squared_argument(term, "cos");
+}
+
+// Whether `term` can join the canonical sum `sum` by the shortcut: both are
+// marked canonical and free of NaN (whose order is not consistent) and of
+// noncommutative operands (whose order is fixed), and `term` is neither a
+// number, a sum, a number times a sum nor half of a sin² + cos² pair.
+bool joins_by_shortcut(const Expression& sum, const Expression& term) {
+    if (!sum.is_add() || !sum.has_flag(Expression::Canonical) || !term.has_flag(Expression::Canonical)) return false;
+    for (const Expression* e : {&sum, &term})
+        if (e->has_flag(Expression::ContainsNaN) || e->is_noncommutative()) return false;
+    if (term.is_number() || term.is_add() || number_times_sum(term) || is_pythagorean_square(term)) return false;
+    return passes_grouping_unchanged(term);
+}
+
+std::optional<Expression> add_term_to_canonical_sum(const Expression& sum, const Expression& term, bool term_first) {
+    if (!detail::canonical_marks_enabled() || !joins_by_shortcut(sum, term)) return std::nullopt;
+    const ExprList& old_terms = sum.operands();
+    const Expression& new_base = like_term_base(term);
+    for (const Expression& old : old_terms) {
+        if (old.is_number()) {
+            // The folded number leads; it must come through folding as it is.
+            NumericSum numbers;
+            numbers.absorb(old);
+            std::optional<Expression> folded = numbers.result();
+            if (!folded || !detail::identical(*folded, old)) return std::nullopt;
+            continue;
+        }
+        if (!old.has_flag(Expression::Canonical) || !passes_grouping_unchanged(old)) return std::nullopt;
+        const Expression& base = like_term_base(old);
+        if (base.structure_hash() == new_base.structure_hash() && same_structural_text(base, new_base))
+            return std::nullopt;  // like terms merge: the full step decides
+    }
+    // The sum is sorted and, without NaN or noncommutative operands, the order
+    // is consistent, so the stable sort of the full step puts the new term
+    // after (or, written first, before) the operands that rank equal to it.
+    auto before = [](const Expression& a, const Expression& b) { return canonical_order(a, b) < 0; };
+    auto position = term_first ? std::lower_bound(old_terms.begin(), old_terms.end(), term, before)
+                               : std::upper_bound(old_terms.begin(), old_terms.end(), term, before);
+    ExprList terms;
+    terms.reserve(old_terms.size() + 1);
+    terms.insert(terms.end(), old_terms.begin(), position);
+    terms.push_back(term);
+    terms.insert(terms.end(), position, old_terms.end());
+    return Expression::make_add(std::move(terms)).with_flag(Expression::Canonical);
+}
+
 }  // namespace
 
 std::pair<Expression, Expression> split_term_coefficient(const Expression& term) {
@@ -198,6 +271,12 @@ Expression sum_step(const ExprList& input) {
 
 }  // namespace detail
 
-Expression simplify_addition(const ExprList& terms) { return detail::settle(detail::sum_step(terms)); }
+Expression simplify_addition(const ExprList& terms) {
+    if (terms.size() == 2) {
+        if (auto joined = add_term_to_canonical_sum(terms[0], terms[1], false)) return std::move(*joined);
+        if (auto joined = add_term_to_canonical_sum(terms[1], terms[0], true)) return std::move(*joined);
+    }
+    return detail::settle(detail::sum_step(terms));
+}
 
 }  // namespace zentrope
