@@ -1,4 +1,5 @@
 #include "core/expression/display.hpp"
+#include "core/expression/piece_writer.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -55,47 +56,17 @@ std::string_view relation_unicode_symbol(RelationType type) {
 
 namespace {
 
-// Builds the text with an explicit stack of pending pieces (text or a
-// sub-expression still to display), so any depth displays without recursion.
-class DisplayWriter {
+// Displays through PieceWriter, so any depth displays without recursion.
+class DisplayWriter : public PieceWriter<DisplayWriter> {
 public:
-    explicit DisplayWriter(std::string& out) : out_(out) {}
-
-    void run(const Expression& root) {
-        stack_.emplace_back(&root);
-        while (!stack_.empty()) {
-            Item item = std::move(stack_.back());
-            stack_.pop_back();
-            if (auto* text = std::get_if<std::string_view>(&item)) {
-                out_ += *text;
-            } else if (auto* owned = std::get_if<std::string>(&item)) {
-                out_ += *owned;
-            } else if (auto* borrowed = std::get_if<const Expression*>(&item)) {
-                expand(**borrowed);
-            } else {
-                // Matrix entries are fresh values: expanding one may push its
-                // children, which point into it, so it is kept alive in `held_`.
-                held_.push_back(std::get<Expression>(std::move(item)));
-                expand(held_.back());
-            }
-        }
-    }
+    using PieceWriter::PieceWriter;
 
 private:
-    // A piece: literal text, owned text, a sub-expression of the root, or an
-    // expression made during the walk (a matrix entry).
-    using Item = std::variant<std::string_view, std::string, const Expression*, Expression>;
+    friend class PieceWriter<DisplayWriter>;
 
-    std::string& out_;
-    std::vector<Item> stack_;
-    std::vector<Item> pieces_;
-    std::vector<Expression> held_;
-
-    void text(std::string_view t) { pieces_.emplace_back(t); }
-    void owned(std::string t) { pieces_.emplace_back(std::move(t)); }
     void expr(const Expression& e, bool parenthesised = false) {
         if (parenthesised) text("(");
-        pieces_.emplace_back(&e);
+        PieceWriter::expr(e);
         if (parenthesised) text(")");
     }
     void list(const ExprList& items) {
@@ -103,12 +74,6 @@ private:
             if (i) text(", ");
             expr(items[i]);
         }
-    }
-
-    void expand(const Expression& e) {
-        pieces_.clear();
-        describe(e);
-        for (std::size_t i = pieces_.size(); i-- > 0;) stack_.push_back(std::move(pieces_[i]));
     }
 
     void describe(const Expression& e) {
@@ -224,7 +189,7 @@ private:
             text(i ? ", [" : "[");
             for (std::uint64_t j = 0; j < cols; ++j) {
                 if (j) text(", ");
-                pieces_.emplace_back(m.get_element(i, j));
+                held(m.get_element(i, j));
             }
             text("]");
         }

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "core/expression/expression.hpp"
+#include "core/expression/piece_writer.hpp"
 
 namespace zentrope {
 
@@ -206,36 +207,14 @@ void append_symbol(std::string& out, const Symbol& s) {
     out += " }";
 }
 
-// The writer keeps an explicit stack of pending pieces (text or a
-// sub-expression), so rendering never recurses.
-class StructuralWriter {
+// Renders through PieceWriter, so any depth renders without recursion.
+class StructuralWriter : public PieceWriter<StructuralWriter> {
 public:
-    explicit StructuralWriter(std::string& out) : out_(out) {}
-
-    void run(const Expression& root) {
-        stack_.emplace_back(&root);
-        while (!stack_.empty()) {
-            Item item = std::move(stack_.back());
-            stack_.pop_back();
-            if (auto* text = std::get_if<std::string_view>(&item)) {
-                out_ += *text;
-            } else if (auto* owned = std::get_if<std::string>(&item)) {
-                out_ += *owned;
-            } else {
-                expand(*std::get<const Expression*>(item));
-            }
-        }
-    }
+    using PieceWriter::PieceWriter;
 
 private:
-    using Item = std::variant<std::string_view, std::string, const Expression*>;
+    friend class PieceWriter<StructuralWriter>;
 
-    // Pieces of one node, collected in order and then pushed reversed.
-    std::vector<Item> pieces_;
-
-    void text(std::string_view t) { pieces_.emplace_back(t); }
-    void owned(std::string t) { pieces_.emplace_back(std::move(t)); }
-    void expr(const Expression& e) { pieces_.emplace_back(&e); }
     void list(const ExprList& items) {
         text("[");
         for (std::size_t i = 0; i < items.size(); ++i) {
@@ -250,12 +229,6 @@ private:
         owned(std::move(t));
     }
     void count(std::uint64_t n) { owned(std::to_string(n)); }
-
-    void expand(const Expression& e) {
-        pieces_.clear();
-        describe(e);
-        for (std::size_t i = pieces_.size(); i-- > 0;) stack_.push_back(std::move(pieces_[i]));
-    }
 
     void describe(const Expression& e) {
         switch (e.kind()) {
@@ -497,8 +470,6 @@ private:
         }
     }
 
-    std::string& out_;
-    std::vector<Item> stack_;
 };
 
 }  // namespace
