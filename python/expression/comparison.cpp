@@ -51,13 +51,16 @@ PyObject* expression_richcompare(PyObject* self, PyObject* other, int op) {
 
 // SipHash-1-3 with both keys 0 over the structural text and one byte 0xFF.
 Py_hash_t expression_hash(PyObject* self) {
+    auto* object = reinterpret_cast<PyExpressionObject*>(self);
+    if (object->cached_hash != -1) return object->cached_hash;
     return guarded(Py_hash_t{-1}, [&]() -> Py_hash_t {
         BorrowedExpression receiver(self);
         if (!receiver.held()) return -1;
         std::string text = structural_text(*receiver);
         text.push_back('\xFF');
         auto hash = static_cast<Py_hash_t>(siphash13(0, 0, text));
-        return hash == -1 ? -2 : hash;  // -1 signals an error to the interpreter
+        object->cached_hash = hash == -1 ? -2 : hash;  // -1 signals an error to the interpreter
+        return object->cached_hash;
     });
 }
 

@@ -116,6 +116,7 @@ PyObject* wrap_expression(Expression expression) {
     auto* object = reinterpret_cast<PyExpressionObject*>(self);
     new (&object->borrow) BorrowCounter();
     new (&object->expression) Expression(std::move(expression));
+    object->cached_hash = -1;
     return self;
 }
 

@@ -19,6 +19,8 @@ struct PyExpressionObject {
     PyObject_HEAD
     BorrowCounter borrow;
     Expression expression;
+    // The payload never changes, so its hash is computed once; -1 until then.
+    Py_hash_t cached_hash;
 };
 
 // The class object, created on first use.  nullptr with an exception set
