@@ -109,13 +109,15 @@ void release_node(Node* node) noexcept {
         pending_destruction->push_back(node);
         return;
     }
-    std::vector<Node*> queue;
-    queue.push_back(node);
+    // The queue is kept per thread so that destroying a small tree allocates
+    // nothing.
+    thread_local std::vector<Node*> queue;
     pending_destruction = &queue;
+    delete node;  // its children's releases append to the queue
     while (!queue.empty()) {
         Node* next = queue.back();
         queue.pop_back();
-        delete next;  // its children's releases append to the queue
+        delete next;
     }
     pending_destruction = nullptr;
 }

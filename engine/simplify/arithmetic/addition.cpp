@@ -88,18 +88,28 @@ std::optional<Expression> group_term(const TermGroup& group) {
 // through their hashes and a tree walk, never rendered.
 void append_grouped_terms(ExprList& out, const ExprList& values) {
     std::vector<TermGroup> groups;
+    // A short sum is grouped by a linear scan; a long one through an index.
+    constexpr std::size_t kIndexFrom = 16;
     std::unordered_map<std::uint64_t, std::vector<std::size_t>> index;
+    auto find_group = [&](const Expression& base) -> std::optional<std::size_t> {
+        auto same = [&](std::size_t g) { return same_structural_text(groups[g].base, base); };
+        if (values.size() < kIndexFrom) {
+            for (std::size_t g = 0; g < groups.size(); ++g)
+                if (same(g)) return g;
+            return std::nullopt;
+        }
+        std::vector<std::size_t>& same_hash = index[base.structure_hash()];
+        auto match = std::find_if(same_hash.begin(), same_hash.end(), same);
+        if (match != same_hash.end()) return *match;
+        same_hash.push_back(groups.size());
+        return std::nullopt;
+    };
     for (const Expression& value : values) {
         auto [coefficient, base] = split_term_coefficient(value);
-        std::vector<std::size_t>& same_hash = index[base.structure_hash()];
-        auto match = std::find_if(same_hash.begin(), same_hash.end(),
-                                  [&](std::size_t g) { return same_structural_text(groups[g].base, base); });
-        if (match != same_hash.end()) {
-            groups[*match].coefficients.push_back(std::move(coefficient));
-        } else {
-            same_hash.push_back(groups.size());
+        if (auto g = find_group(base))
+            groups[*g].coefficients.push_back(std::move(coefficient));
+        else
             groups.push_back({std::move(base), {std::move(coefficient)}, &value});
-        }
     }
     for (const TermGroup& group : groups)
         if (auto term = group_term(group)) out.push_back(std::move(*term));
