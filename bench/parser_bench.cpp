@@ -46,7 +46,7 @@ std::string polynomial_text(int terms) {
 
 const std::vector<std::string> kShortFormulas = {
     "x^2 + 2x + 1",
-    "\\frac{a}{b} + \\frac{c}{d}",
+    "\\frac{a}{b} + \\frac{c}{q}",  // "d" is the differential, never a name
     "sin(x)cos(y)",
     "2\\pi r",
     "(x+1)(x-1)",
@@ -61,6 +61,12 @@ const std::vector<std::string> kShortFormulas = {
     "-x^2 + 4x - 4",
     "α + β²",
     "12345678901234567890 * 2",
+    "\\sqrt{x^2 + 1} + \\binom{n}{k}",
+    "\\sin^{-1}(x) + Cos[x]",
+    "J_0(x) + BesselJ[1, x]",
+    "{1, 2, 3} ∪ [0, 1) ∪ \\{x\\}",
+    "∇ · F + ∇^2 f",
+    "∑_{k=1}^{n} k + Plus[a, b, c]",
 };
 
 template <typename F>
@@ -114,7 +120,7 @@ void bench_short_formulas() {
                     ++failures;
     });
     report(workload.c_str(), "Parser::parse", tokens, parse_seconds);
-    if (failures > 0) std::printf("  (%zu parses failed: formulas outside the grammar so far)\n", failures / kRounds);
+    if (failures > 0) std::printf("  (%zu formulas failed to parse)\n", failures / kRounds);
 }
 
 }  // namespace

@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // After a bad comma, the list offers its closing bracket but not another comma.
 TEST(GrammarArgumentLists, ABadCommaExpectsTheCloserNotAComma) {
-    for (const char* text : {"\\text{f}(,)", "\\text{f}(a,,b)"}) {
+    for (const char* text : {"\\text{f}(,)", "\\text{f}(a,,b)", "f(,)", "f(a,,b)", "\\sin(a,,b)"}) {
         const std::string error = describe(parse_explicit(text));
         EXPECT_NE(error.find("\"RPAREN\""), std::string::npos) << error;
         EXPECT_EQ(error.find("\"COMMA\""), std::string::npos) << error;

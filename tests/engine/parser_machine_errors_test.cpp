@@ -114,10 +114,9 @@ TEST(MachineErrors, AnyErrorIsOneLine) {
               "UnrecognizedToken { token: (0, Token(9, \"a\\\"b\\t\\n\\u{1}\\u{7f}\"), 3), expected: [] }");
 }
 
-// Needs the whole grammar (intervals make the comma an alternative, and the
-// remaining primary forms complete the list of first terminals); enable it
-// when the last productions are in.
-TEST(MachineErrors, DISABLED_WholeGrammarListsOfTheEmptyTextAndAnOpenParenthesis) {
+// Intervals make the comma an alternative to the closing parenthesis; the
+// empty text lists every terminal that can begin an expression.
+TEST(MachineErrors, WholeGrammarListsOfTheEmptyTextAndAnOpenParenthesis) {
     EXPECT_EQ(error_text("(x"),
               "UnrecognizedEof { location: 2, expected: [" + quoted("RPAREN") + ", " + quoted("COMMA") + "] }");
     MachineResult empty = run_machine("");

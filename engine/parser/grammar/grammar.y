@@ -15,7 +15,8 @@
 // construct is a plain node.
 //
 // To add a construct: write its rules and actions below (a new nonterminal
-// gets an %nterm line), list it under Atom if it is a primary form, and keep
+// gets an %nterm line), list it under Atom if it is a primary form (and under
+// NablaOperand if a nabla form may apply to it), and keep
 // the grammar conflict-free (%expect 0).  A token whose text an action reads
 // goes into the %type line for tokens and into the switch in yylex.
 
@@ -48,6 +49,7 @@
 %code {
 #include <utility>
 
+#include "parser/function_names.hpp"
 #include "parser/grammar/expected_terminals.hpp"
 #include "parser/grammar/reduce_actions.hpp"
 #include "parser/lexer/token_vocabulary.hpp"
@@ -61,8 +63,9 @@ LalrMachine::symbol_type yylex(ParseSession& session);
 %type <std::string_view> INTEGER FLOAT IDENTIFIER
 
 %nterm <ExprSlot>
-    TopExpr RelationExpr ArrowExpr AdditiveExpr MultiplicativeExpr PowerExpr UnaryExpr Atom
-    FracExpr AbsValue BraceGroup ParenGroup FunctionExpr NumberAtom SuperscriptDigit DecoratedSymbol
+    TopExpr RelationExpr ArrowExpr AdditiveExpr MultiplicativeExpr PowerExpr UnaryExpr Atom NablaOperand
+    FracExpr AbsValue BraceGroup ConstantAtom GreekLetter FunctionExpr NablaExpr NumberAtom ParenGroup
+    IntervalExpr SetExpr SuperscriptDigit DecoratedSymbol
 %nterm <ExprList> ArgList ArgListPrefix
 
 %start Input
@@ -192,21 +195,36 @@ UnaryExpr
 
 Atom
     : FracExpr
+    | NablaExpr
     | DecoratedSymbol
+    | GreekLetter
     | NumberAtom
+    | ConstantAtom
     | ParenGroup
     | BraceGroup
     | FunctionExpr
     | AbsValue
+    | SetExpr
+    | IntervalExpr
+    ;
+
+// What a nabla form applies to: an atom, but neither another nabla form
+// ("∇ ∇ f" fails) nor a single operand in plain braces.
+NablaOperand
+    : DecoratedSymbol
+    | FracExpr
+    | GreekLetter
+    | NumberAtom
+    | ConstantAtom
+    | ParenGroup
+    | FunctionExpr
+    | AbsValue
+    | SetExpr
+    | IntervalExpr
     ;
 
 BraceGroup
     : LBRACE TopExpr RBRACE                                 { $$ = $2; }
-    ;
-
-// A group is the enclosed expression itself.
-ParenGroup
-    : LPAREN TopExpr RPAREN                                 { $$ = $2; }
     ;
 
 FracExpr
@@ -289,6 +307,377 @@ DecoratedSymbol
     | LATEX_UNDERLINE LBRACE TopExpr RBRACE                 { $$ = call("underline", $3); }
     ;
 
+// ---- Named constants, blackboard letters, the empty set ----
+
+// The same constant in every notation that has it; "-∞" is (-1)·∞.
+ConstantAtom
+    : PI                                                    { $$ = Expression::constant(MathConstant::Pi); }
+    | UNICODE_PI                                            { $$ = Expression::constant(MathConstant::Pi); }
+    | LATEX_PI                                              { $$ = Expression::constant(MathConstant::Pi); }
+    | WOLFRAM_PI                                            { $$ = Expression::constant(MathConstant::Pi); }
+    | E_CONST                                               { $$ = Expression::constant(MathConstant::E); }
+    | UNICODE_E                                             { $$ = Expression::constant(MathConstant::E); }
+    | WOLFRAM_E                                             { $$ = Expression::constant(MathConstant::E); }
+    | I_CONST                                               { $$ = Expression::constant(MathConstant::I); }
+    | UNICODE_IMAGINARY_I                                   { $$ = Expression::constant(MathConstant::I); }
+    | WOLFRAM_I                                             { $$ = Expression::constant(MathConstant::I); }
+    | INFINITY                                              { $$ = Expression::constant(MathConstant::Infinity); }
+    | UNICODE_INFINITY                                      { $$ = Expression::constant(MathConstant::Infinity); }
+    | LATEX_INFTY                                           { $$ = Expression::constant(MathConstant::Infinity); }
+    | WOLFRAM_INFINITY                                      { $$ = Expression::constant(MathConstant::Infinity); }
+    | PHI                                                   { $$ = Expression::constant(MathConstant::GoldenRatio); }
+    | GOLDEN_RATIO                                          { $$ = Expression::constant(MathConstant::GoldenRatio); }
+    | LATEX_PHI                                             { $$ = Expression::constant(MathConstant::GoldenRatio); }
+    | LATEX_VARPHI                                          { $$ = Expression::constant(MathConstant::GoldenRatio); }
+    | GAMMA_CONST                                           { $$ = Expression::constant(MathConstant::EulerGamma); }
+    | EULER_GAMMA                                           { $$ = Expression::constant(MathConstant::EulerGamma); }
+    | UNICODE_EULER_CONST                                   { $$ = Expression::constant(MathConstant::EulerGamma); }
+    | LATEX_EULER_GAMMA                                     { $$ = Expression::constant(MathConstant::EulerGamma); }
+    // The constant, not the function "undefined" that marks a missing result.
+    | UNDEFINED                                             { $$ = Expression::constant(MathConstant::Undefined); }
+    // Plain symbols named by the character itself: nothing gives them a set
+    // meaning.
+    | UNICODE_COMPLEX                                       { $$ = scalar_symbol("ℂ"); }
+    | UNICODE_QUATERNION                                    { $$ = scalar_symbol("ℍ"); }
+    | UNICODE_NATURAL                                       { $$ = scalar_symbol("ℕ"); }
+    | UNICODE_PRIME                                         { $$ = scalar_symbol("ℙ"); }
+    | UNICODE_RATIONAL                                      { $$ = scalar_symbol("ℚ"); }
+    | UNICODE_REAL                                          { $$ = scalar_symbol("ℝ"); }
+    | UNICODE_INTEGER                                       { $$ = scalar_symbol("ℤ"); }
+    | UNICODE_EMPTY_SET                                     { $$ = scalar_symbol("∅"); }
+    | LATEX_EMPTYSET                                        { $$ = scalar_symbol("∅"); }
+    ;
+
+// ---- Greek letters ----
+
+// Scalar symbols named in words.  Where a notation means a constant instead
+// ("\gamma", "\phi", "π", "Π") the constant wins, so no text makes a symbol
+// named "pi".
+GreekLetter
+    : UNICODE_ALPHA                                         { $$ = scalar_symbol("alpha"); }
+    | LATEX_ALPHA                                           { $$ = scalar_symbol("alpha"); }
+    | WOLFRAM_ALPHA                                         { $$ = scalar_symbol("alpha"); }
+    | UNICODE_BETA                                          { $$ = scalar_symbol("beta"); }
+    | LATEX_BETA                                            { $$ = scalar_symbol("beta"); }
+    | WOLFRAM_BETA                                          { $$ = scalar_symbol("beta"); }
+    | UNICODE_GAMMA                                         { $$ = scalar_symbol("gamma"); }
+    | UNICODE_DELTA                                         { $$ = scalar_symbol("delta"); }
+    | LATEX_DELTA                                           { $$ = scalar_symbol("delta"); }
+    | WOLFRAM_DELTA                                         { $$ = scalar_symbol("delta"); }
+    | UNICODE_EPSILON                                       { $$ = scalar_symbol("epsilon"); }
+    | LATEX_EPSILON                                         { $$ = scalar_symbol("epsilon"); }
+    | WOLFRAM_EPSILON                                       { $$ = scalar_symbol("epsilon"); }
+    | UNICODE_ZETA                                          { $$ = scalar_symbol("zeta"); }
+    | LATEX_ZETA                                            { $$ = scalar_symbol("zeta"); }
+    | WOLFRAM_ZETA                                          { $$ = scalar_symbol("zeta"); }
+    | UNICODE_ETA                                           { $$ = scalar_symbol("eta"); }
+    | LATEX_ETA                                             { $$ = scalar_symbol("eta"); }
+    | WOLFRAM_ETA                                           { $$ = scalar_symbol("eta"); }
+    | UNICODE_THETA                                         { $$ = scalar_symbol("theta"); }
+    | LATEX_THETA                                           { $$ = scalar_symbol("theta"); }
+    | WOLFRAM_THETA                                         { $$ = scalar_symbol("theta"); }
+    | UNICODE_IOTA                                          { $$ = scalar_symbol("iota"); }
+    | LATEX_IOTA                                            { $$ = scalar_symbol("iota"); }
+    | WOLFRAM_IOTA                                          { $$ = scalar_symbol("iota"); }
+    | UNICODE_KAPPA                                         { $$ = scalar_symbol("kappa"); }
+    | LATEX_KAPPA                                           { $$ = scalar_symbol("kappa"); }
+    | WOLFRAM_KAPPA                                         { $$ = scalar_symbol("kappa"); }
+    | UNICODE_LAMBDA                                        { $$ = scalar_symbol("lambda"); }
+    | LATEX_LAMBDA                                          { $$ = scalar_symbol("lambda"); }
+    | WOLFRAM_LAMBDA                                        { $$ = scalar_symbol("lambda"); }
+    | UNICODE_MU                                            { $$ = scalar_symbol("mu"); }
+    | LATEX_MU                                              { $$ = scalar_symbol("mu"); }
+    | WOLFRAM_MU                                            { $$ = scalar_symbol("mu"); }
+    | UNICODE_NU                                            { $$ = scalar_symbol("nu"); }
+    | LATEX_NU                                              { $$ = scalar_symbol("nu"); }
+    | WOLFRAM_NU                                            { $$ = scalar_symbol("nu"); }
+    | UNICODE_XI                                            { $$ = scalar_symbol("xi"); }
+    | LATEX_XI                                              { $$ = scalar_symbol("xi"); }
+    | WOLFRAM_XI                                            { $$ = scalar_symbol("xi"); }
+    | UNICODE_OMICRON                                       { $$ = scalar_symbol("omicron"); }
+    | LATEX_OMICRON                                         { $$ = scalar_symbol("omicron"); }
+    | WOLFRAM_OMICRON                                       { $$ = scalar_symbol("omicron"); }
+    | UNICODE_RHO                                           { $$ = scalar_symbol("rho"); }
+    | LATEX_RHO                                             { $$ = scalar_symbol("rho"); }
+    | WOLFRAM_RHO                                           { $$ = scalar_symbol("rho"); }
+    | UNICODE_SIGMA                                         { $$ = scalar_symbol("sigma"); }
+    | LATEX_SIGMA                                           { $$ = scalar_symbol("sigma"); }
+    | WOLFRAM_SIGMA                                         { $$ = scalar_symbol("sigma"); }
+    | UNICODE_TAU                                           { $$ = scalar_symbol("tau"); }
+    | LATEX_TAU                                             { $$ = scalar_symbol("tau"); }
+    | WOLFRAM_TAU                                           { $$ = scalar_symbol("tau"); }
+    | UNICODE_UPSILON                                       { $$ = scalar_symbol("upsilon"); }
+    | LATEX_UPSILON                                         { $$ = scalar_symbol("upsilon"); }
+    | WOLFRAM_UPSILON                                       { $$ = scalar_symbol("upsilon"); }
+    | UNICODE_PHI                                           { $$ = scalar_symbol("phi"); }
+    | UNICODE_CHI                                           { $$ = scalar_symbol("chi"); }
+    | LATEX_CHI                                             { $$ = scalar_symbol("chi"); }
+    | WOLFRAM_CHI                                           { $$ = scalar_symbol("chi"); }
+    | UNICODE_PSI                                           { $$ = scalar_symbol("psi"); }
+    | LATEX_PSI                                             { $$ = scalar_symbol("psi"); }
+    | WOLFRAM_PSI                                           { $$ = scalar_symbol("psi"); }
+    | UNICODE_OMEGA                                         { $$ = scalar_symbol("omega"); }
+    | LATEX_OMEGA                                           { $$ = scalar_symbol("omega"); }
+    | WOLFRAM_OMEGA                                         { $$ = scalar_symbol("omega"); }
+    | UNICODE_GAMMA_UPPER                                   { $$ = scalar_symbol("Gamma"); }
+    | UNICODE_DELTA_UPPER                                   { $$ = scalar_symbol("Delta"); }
+    | UNICODE_THETA_UPPER                                   { $$ = scalar_symbol("Theta"); }
+    | UNICODE_LAMBDA_UPPER                                  { $$ = scalar_symbol("Lambda"); }
+    | UNICODE_XI_UPPER                                      { $$ = scalar_symbol("Xi"); }
+    | UNICODE_SIGMA_UPPER                                   { $$ = scalar_symbol("Sigma"); }
+    | UNICODE_PHI_UPPER                                     { $$ = scalar_symbol("Phi"); }
+    | UNICODE_PSI_UPPER                                     { $$ = scalar_symbol("Psi"); }
+    | UNICODE_OMEGA_UPPER                                   { $$ = scalar_symbol("Omega"); }
+    | UNICODE_PI_UPPER                                      { $$ = Expression::constant(MathConstant::Pi); }
+    ;
+
+// ---- Integrals, sums, products and limits ----
+
+// Body, then variable or lower part, then upper part.  The body is a single
+// atom and the differential a separate "d"; a sum's lower part stays whole
+// (k=1 is the relation k = 1).
+FunctionExpr
+    : UNICODE_INTEGRAL SUBSCRIPT LBRACE TopExpr RBRACE POWER LBRACE TopExpr RBRACE Atom DIFFERENTIAL IDENTIFIER
+                                                            { $$ = call("definite_integral", {$10, scalar_symbol($12), $4, $8}); }
+    | LATEX_INT SUBSCRIPT LBRACE TopExpr RBRACE POWER LBRACE TopExpr RBRACE Atom DIFFERENTIAL IDENTIFIER
+                                                            { $$ = call("definite_integral", {$10, scalar_symbol($12), $4, $8}); }
+    | UNICODE_INTEGRAL Atom DIFFERENTIAL IDENTIFIER         { $$ = call("indefinite_integral", $2, scalar_symbol($4)); }
+    | LATEX_INT Atom DIFFERENTIAL IDENTIFIER                { $$ = call("indefinite_integral", $2, scalar_symbol($4)); }
+    | UNICODE_CONTOUR_INTEGRAL Atom DIFFERENTIAL IDENTIFIER { $$ = call("contour_integral", $2, scalar_symbol($4)); }
+    | LATEX_OINT Atom DIFFERENTIAL IDENTIFIER               { $$ = call("contour_integral", $2, scalar_symbol($4)); }
+    | UNICODE_SUMMATION SUBSCRIPT LBRACE TopExpr RBRACE POWER LBRACE TopExpr RBRACE Atom
+                                                            { $$ = call("sum", {$10, $4, $8}); }
+    | LATEX_SUM SUBSCRIPT LBRACE TopExpr RBRACE POWER LBRACE TopExpr RBRACE Atom
+                                                            { $$ = call("sum", {$10, $4, $8}); }
+    | UNICODE_PRODUCT SUBSCRIPT LBRACE TopExpr RBRACE POWER LBRACE TopExpr RBRACE Atom
+                                                            { $$ = call("product", {$10, $4, $8}); }
+    | LATEX_PROD SUBSCRIPT LBRACE TopExpr RBRACE POWER LBRACE TopExpr RBRACE Atom
+                                                            { $$ = call("product", {$10, $4, $8}); }
+    | LATEX_LIM SUBSCRIPT LBRACE Atom RBRACE Atom           { $$ = call("limit", $6, $4); }
+    ;
+
+// ---- Calls headed by a free identifier, and the subscripted forms ----
+
+// The name comes from what was typed (function_names.hpp).  A subscript
+// token ("J_") stands apart from its index only when whitespace follows it:
+// "J_n(x)" is one identifier, resolved by its underscore.
+FunctionExpr
+    : BESSEL_J_SUBSCRIPT IDENTIFIER LPAREN ArgList RPAREN   { $$ = indexed_call(indexed_function_name("J", "indexed"), {scalar_symbol($2)}, $4); }
+    | BESSEL_Y_SUBSCRIPT IDENTIFIER LPAREN ArgList RPAREN   { $$ = indexed_call(indexed_function_name("Y", "indexed"), {scalar_symbol($2)}, $4); }
+    | BESSEL_I_SUBSCRIPT IDENTIFIER LPAREN ArgList RPAREN   { $$ = indexed_call(indexed_function_name("I", "indexed"), {scalar_symbol($2)}, $4); }
+    | BESSEL_K_SUBSCRIPT IDENTIFIER LPAREN ArgList RPAREN   { $$ = indexed_call(indexed_function_name("K", "indexed"), {scalar_symbol($2)}, $4); }
+    | LEGENDRE_P_SUBSCRIPT IDENTIFIER LPAREN ArgList RPAREN { $$ = indexed_call(indexed_function_name("P", "indexed"), {scalar_symbol($2)}, $4); }
+    | LEGENDRE_Q_SUBSCRIPT IDENTIFIER LPAREN ArgList RPAREN { $$ = indexed_call(indexed_function_name("Q", "indexed"), {scalar_symbol($2)}, $4); }
+    | HERMITE_SUBSCRIPT IDENTIFIER LPAREN ArgList RPAREN    { $$ = indexed_call(indexed_function_name("H", "indexed"), {scalar_symbol($2)}, $4); }
+    | LAGUERRE_SUBSCRIPT IDENTIFIER LPAREN ArgList RPAREN   { $$ = indexed_call(indexed_function_name("L", "indexed"), {scalar_symbol($2)}, $4); }
+    | IDENTIFIER SUBSCRIPT LBRACE TopExpr RBRACE POWER LBRACE TopExpr RBRACE LPAREN ArgList RPAREN
+                                                            { $$ = indexed_call(indexed_function_name($1, "indexed_power"), {$4, $8}, $11); }
+    | IDENTIFIER SUBSCRIPT LBRACE TopExpr RBRACE LPAREN ArgList RPAREN
+                                                            { $$ = indexed_call(indexed_function_name($1, "indexed"), {$4}, $7); }
+    | IDENTIFIER SUBSCRIPT IDENTIFIER LPAREN ArgList RPAREN { $$ = indexed_call(indexed_function_name($1, "indexed"), {scalar_symbol($3)}, $5); }
+    | IDENTIFIER LPAREN ArgList RPAREN                      { $$ = identifier_call($1, $3); }
+    | IDENTIFIER LBRACKET ArgList RBRACKET                  { $$ = wolfram_identifier_call($1, $3); }
+    | IDENTIFIER DOT IDENTIFIER LPAREN ArgList RPAREN       { $$ = method_call_of($1, $3, $5); }
+    ;
+
+// ---- Wolfram heads ----
+
+// Head[args] with a fixed name, whatever the number of arguments.  Only the
+// four arithmetic heads simplify; "D" and "Piecewise" stay plain calls.
+FunctionExpr
+    : WOLFRAM_ABS LBRACKET ArgList RBRACKET                 { $$ = call("abs", $3); }
+    | WOLFRAM_COS LBRACKET ArgList RBRACKET                 { $$ = call("cos", $3); }
+    | WOLFRAM_EXP LBRACKET ArgList RBRACKET                 { $$ = call("exp", $3); }
+    | WOLFRAM_LOG LBRACKET ArgList RBRACKET                 { $$ = call("log", $3); }
+    | WOLFRAM_SQRT LBRACKET ArgList RBRACKET                { $$ = call("sqrt", $3); }
+    | WOLFRAM_PLUS LBRACKET ArgList RBRACKET                { $$ = plus_head($3); }
+    | WOLFRAM_TIMES LBRACKET ArgList RBRACKET               { $$ = times_head($3); }
+    | WOLFRAM_SUBTRACT LBRACKET ArgList RBRACKET            { $$ = subtract_head($3); }
+    | WOLFRAM_DIVIDE LBRACKET ArgList RBRACKET              { $$ = divide_head($3); }
+    | WOLFRAM_D LBRACKET ArgList RBRACKET                   { $$ = call("derivative", $3); }
+    | WOLFRAM_INTEGRATE LBRACKET ArgList RBRACKET           { $$ = call("integrate", $3); }
+    | WOLFRAM_LIMIT LBRACKET ArgList RBRACKET               { $$ = call("limit", $3); }
+    | WOLFRAM_SUM LBRACKET ArgList RBRACKET                 { $$ = call("sum", $3); }
+    | WOLFRAM_GAMMA LBRACKET ArgList RBRACKET               { $$ = call("gamma", $3); }
+    | WOLFRAM_MAX LBRACKET ArgList RBRACKET                 { $$ = call("max", $3); }
+    | WOLFRAM_MIN LBRACKET ArgList RBRACKET                 { $$ = call("min", $3); }
+    | WOLFRAM_FLOOR LBRACKET ArgList RBRACKET               { $$ = call("floor", $3); }
+    | WOLFRAM_CEILING LBRACKET ArgList RBRACKET             { $$ = call("ceiling", $3); }
+    | WOLFRAM_ROUND LBRACKET ArgList RBRACKET               { $$ = call("round", $3); }
+    | WOLFRAM_SIGN LBRACKET ArgList RBRACKET                { $$ = call("sign", $3); }
+    | WOLFRAM_RE LBRACKET ArgList RBRACKET                  { $$ = call("real", $3); }
+    | WOLFRAM_IM LBRACKET ArgList RBRACKET                  { $$ = call("imaginary", $3); }
+    | WOLFRAM_CONJUGATE LBRACKET ArgList RBRACKET           { $$ = call("conjugate", $3); }
+    | WOLFRAM_ARG LBRACKET ArgList RBRACKET                 { $$ = call("arg", $3); }
+    | WOLFRAM_MOD LBRACKET ArgList RBRACKET                 { $$ = call("mod", $3); }
+    | WOLFRAM_GCD_CAPS LBRACKET ArgList RBRACKET            { $$ = call("gcd", $3); }
+    | WOLFRAM_LCM_CAPS LBRACKET ArgList RBRACKET            { $$ = call("lcm", $3); }
+    | WOLFRAM_FACTORIAL LBRACKET ArgList RBRACKET           { $$ = call("factorial", $3); }
+    | WOLFRAM_BINOMIAL LBRACKET ArgList RBRACKET            { $$ = call("binomial", $3); }
+    | WOLFRAM_EULER_PHI LBRACKET ArgList RBRACKET           { $$ = call("euler_phi", $3); }
+    | WOLFRAM_MOEBIUS LBRACKET ArgList RBRACKET             { $$ = call("mobius", $3); }
+    | WOLFRAM_PRIME_PI LBRACKET ArgList RBRACKET            { $$ = call("prime_pi", $3); }
+    | WOLFRAM_DET LBRACKET ArgList RBRACKET                 { $$ = call("determinant", $3); }
+    | WOLFRAM_TR LBRACKET ArgList RBRACKET                  { $$ = call("trace", $3); }
+    | WOLFRAM_INVERSE LBRACKET ArgList RBRACKET             { $$ = call("inverse", $3); }
+    | WOLFRAM_TRANSPOSE LBRACKET ArgList RBRACKET           { $$ = call("transpose", $3); }
+    | WOLFRAM_EIGENVALUES LBRACKET ArgList RBRACKET         { $$ = call("eigenvalues", $3); }
+    | WOLFRAM_EIGENVECTORS LBRACKET ArgList RBRACKET        { $$ = call("eigenvectors", $3); }
+    | WOLFRAM_MATRIX_POWER LBRACKET ArgList RBRACKET        { $$ = call("matrix_power", $3); }
+    | WOLFRAM_MATRIX_EXP LBRACKET ArgList RBRACKET          { $$ = call("matrix_exp", $3); }
+    | WOLFRAM_NORM LBRACKET ArgList RBRACKET                { $$ = call("norm", $3); }
+    | WOLFRAM_CROSS LBRACKET ArgList RBRACKET               { $$ = call("cross", $3); }
+    | WOLFRAM_DOT LBRACKET ArgList RBRACKET                 { $$ = call("dot", $3); }
+    | WOLFRAM_INNER LBRACKET ArgList RBRACKET               { $$ = call("inner", $3); }
+    | WOLFRAM_OUTER LBRACKET ArgList RBRACKET               { $$ = call("outer", $3); }
+    | WOLFRAM_KRONECKER LBRACKET ArgList RBRACKET           { $$ = call("kronecker_product", $3); }
+    | WOLFRAM_LINEAR_SOLVE LBRACKET ArgList RBRACKET        { $$ = call("linear_solve", $3); }
+    | WOLFRAM_LEAST_SQUARES LBRACKET ArgList RBRACKET       { $$ = call("least_squares", $3); }
+    | WOLFRAM_QR LBRACKET ArgList RBRACKET                  { $$ = call("qr_decomposition", $3); }
+    | WOLFRAM_SVD LBRACKET ArgList RBRACKET                 { $$ = call("svd", $3); }
+    | WOLFRAM_LU LBRACKET ArgList RBRACKET                  { $$ = call("lu_decomposition", $3); }
+    | WOLFRAM_CHOLESKY LBRACKET ArgList RBRACKET            { $$ = call("cholesky_decomposition", $3); }
+    | WOLFRAM_CYCLOTOMIC LBRACKET ArgList RBRACKET          { $$ = call("cyclotomic_polynomial", $3); }
+    | WOLFRAM_DISCRIMINANT LBRACKET ArgList RBRACKET        { $$ = call("discriminant", $3); }
+    | WOLFRAM_GROEBNER LBRACKET ArgList RBRACKET            { $$ = call("groebner_basis", $3); }
+    | WOLFRAM_MINIMAL LBRACKET ArgList RBRACKET             { $$ = call("minimal_polynomial", $3); }
+    | WOLFRAM_POLY_GCD LBRACKET ArgList RBRACKET            { $$ = call("polynomial_gcd", $3); }
+    | WOLFRAM_RESULTANT LBRACKET ArgList RBRACKET           { $$ = call("resultant", $3); }
+    | WOLFRAM_PIECEWISE LBRACKET ArgList RBRACKET           { $$ = call("piecewise", $3); }
+    | WOLFRAM_RIEMANN_SIEGEL LBRACKET ArgList RBRACKET      { $$ = call("riemann_siegel_theta", $3); }
+    ;
+
+// ---- Inverse-function powers ----
+
+// "\sin^{-1}(x)" is arcsin(x); any other exponent is a power of the
+// function: "\sin^{-2}(x)" is sin(x)^(-2).
+FunctionExpr
+    : LATEX_SIN POWER LBRACE MINUS INTEGER RBRACE LPAREN ArgList RPAREN
+                                                            { $$ = inverse_function_power("sin", "arcsin", $5, $8); }
+    | LATEX_COS POWER LBRACE MINUS INTEGER RBRACE LPAREN ArgList RPAREN
+                                                            { $$ = inverse_function_power("cos", "arccos", $5, $8); }
+    | LATEX_TAN POWER LBRACE MINUS INTEGER RBRACE LPAREN ArgList RPAREN
+                                                            { $$ = inverse_function_power("tan", "arctan", $5, $8); }
+    | LATEX_SEC POWER LBRACE MINUS INTEGER RBRACE LPAREN ArgList RPAREN
+                                                            { $$ = inverse_function_power("sec", "arcsec", $5, $8); }
+    | LATEX_CSC POWER LBRACE MINUS INTEGER RBRACE LPAREN ArgList RPAREN
+                                                            { $$ = inverse_function_power("csc", "arccsc", $5, $8); }
+    | LATEX_COT POWER LBRACE MINUS INTEGER RBRACE LPAREN ArgList RPAREN
+                                                            { $$ = inverse_function_power("cot", "arccot", $5, $8); }
+    | LATEX_SINH POWER LBRACE MINUS INTEGER RBRACE LPAREN ArgList RPAREN
+                                                            { $$ = inverse_function_power("sinh", "arcsinh", $5, $8); }
+    | LATEX_COSH POWER LBRACE MINUS INTEGER RBRACE LPAREN ArgList RPAREN
+                                                            { $$ = inverse_function_power("cosh", "arccosh", $5, $8); }
+    | LATEX_TANH POWER LBRACE MINUS INTEGER RBRACE LPAREN ArgList RPAREN
+                                                            { $$ = inverse_function_power("tanh", "arctanh", $5, $8); }
+    ;
+
+// ---- LaTeX calls, roots, binomials, Greek-letter heads ----
+
+FunctionExpr
+    : LATEX_SIN LPAREN ArgList RPAREN                       { $$ = call("sin", $3); }
+    | LATEX_COS LPAREN ArgList RPAREN                       { $$ = call("cos", $3); }
+    | LATEX_TAN LPAREN ArgList RPAREN                       { $$ = call("tan", $3); }
+    | LATEX_SEC LPAREN ArgList RPAREN                       { $$ = call("sec", $3); }
+    | LATEX_CSC LPAREN ArgList RPAREN                       { $$ = call("csc", $3); }
+    | LATEX_COT LPAREN ArgList RPAREN                       { $$ = call("cot", $3); }
+    | LATEX_SINH LPAREN ArgList RPAREN                      { $$ = call("sinh", $3); }
+    | LATEX_COSH LPAREN ArgList RPAREN                      { $$ = call("cosh", $3); }
+    | LATEX_TANH LPAREN ArgList RPAREN                      { $$ = call("tanh", $3); }
+    | LATEX_ARCSIN LPAREN ArgList RPAREN                    { $$ = call("arcsin", $3); }
+    | LATEX_ARCCOS LPAREN ArgList RPAREN                    { $$ = call("arccos", $3); }
+    | LATEX_ARCTAN LPAREN ArgList RPAREN                    { $$ = call("arctan", $3); }
+    | LATEX_LN LPAREN ArgList RPAREN                        { $$ = call("ln", $3); }
+    | LATEX_LOG LPAREN ArgList RPAREN                       { $$ = call("log", $3); }
+    | LATEX_GCD LPAREN ArgList RPAREN                       { $$ = call("gcd", $3); }
+    | LATEX_LCM LPAREN ArgList RPAREN                       { $$ = call("lcm", $3); }
+    | LATEX_MAX LPAREN ArgList RPAREN                       { $$ = call("max", $3); }
+    | LATEX_MIN LPAREN ArgList RPAREN                       { $$ = call("min", $3); }
+    // Only these five take braces.
+    | LATEX_SIN LBRACE ArgList RBRACE                       { $$ = call("sin", $3); }
+    | LATEX_COS LBRACE ArgList RBRACE                       { $$ = call("cos", $3); }
+    | LATEX_TAN LBRACE ArgList RBRACE                       { $$ = call("tan", $3); }
+    | LATEX_LN LBRACE ArgList RBRACE                        { $$ = call("ln", $3); }
+    | LATEX_LOG LBRACE ArgList RBRACE                       { $$ = call("log", $3); }
+    // Roots take one operand and no index.
+    | LATEX_SQRT LBRACE TopExpr RBRACE                      { $$ = call("sqrt", $3); }
+    | UNICODE_SQRT LPAREN TopExpr RPAREN                    { $$ = call("sqrt", $3); }
+    | UNICODE_CBRT LPAREN TopExpr RPAREN                    { $$ = call("cbrt", $3); }
+    | UNICODE_FOURTH_ROOT LPAREN TopExpr RPAREN             { $$ = call("fourth_root", $3); }
+    // A letter directly before "(" is a number-theoretic or special function;
+    // elsewhere it is the letter's symbol or constant.
+    | LATEX_GAMMA LPAREN ArgList RPAREN                     { $$ = call("gamma", $3); }
+    | LATEX_PSI LPAREN ArgList RPAREN                       { $$ = call("digamma", $3); }
+    | LATEX_ZETA LPAREN ArgList RPAREN                      { $$ = call("riemann_zeta", $3); }
+    | LATEX_ETA LPAREN ArgList RPAREN                       { $$ = call("eta", $3); }
+    | LATEX_PHI LPAREN ArgList RPAREN                       { $$ = call("euler_phi", $3); }
+    | UNICODE_PHI LPAREN ArgList RPAREN                     { $$ = call("euler_phi", $3); }
+    | LATEX_MU LPAREN ArgList RPAREN                        { $$ = call("mobius", $3); }
+    | UNICODE_MU LPAREN ArgList RPAREN                      { $$ = call("mobius", $3); }
+    | LATEX_TAU LPAREN ArgList RPAREN                       { $$ = call("ramanujan_tau", $3); }
+    | UNICODE_TAU LPAREN ArgList RPAREN                     { $$ = call("ramanujan_tau", $3); }
+    | LATEX_LAMBDA LPAREN ArgList RPAREN                    { $$ = call("reduced_totient", $3); }
+    | UNICODE_LAMBDA LPAREN ArgList RPAREN                  { $$ = call("reduced_totient", $3); }
+    | LATEX_PI LPAREN ArgList RPAREN                        { $$ = call("prime_pi", $3); }
+    | UNICODE_PI LPAREN ArgList RPAREN                      { $$ = call("prime_pi", $3); }
+    | LATEX_NU LPAREN ArgList RPAREN                        { $$ = call("primenu", $3); }
+    | UNICODE_NU LPAREN ArgList RPAREN                      { $$ = call("primenu", $3); }
+    | LATEX_DELTA LPAREN ArgList RPAREN                     { $$ = call("dirac_delta", $3); }
+    | UNICODE_DELTA LPAREN ArgList RPAREN                   { $$ = call("dirac_delta", $3); }
+    // "\choose" is a prefix command here, like "\binom".
+    | LATEX_BINOM LBRACE TopExpr RBRACE LBRACE TopExpr RBRACE
+                                                            { $$ = call("binomial", $3, $6); }
+    | LATEX_CHOOSE LBRACE TopExpr RBRACE LBRACE TopExpr RBRACE
+                                                            { $$ = call("binomial", $3, $6); }
+    ;
+
+// ---- Nabla forms ----
+
+NablaExpr
+    : UNICODE_NABLA POWER LBRACE INTEGER RBRACE NablaOperand
+                                                            { $$ = nabla_power($4, $6); }
+    | UNICODE_NABLA POWER INTEGER NablaOperand              { $$ = nabla_power($3, $4); }
+    | LATEX_NABLA POWER LBRACE INTEGER RBRACE NablaOperand  { $$ = nabla_power($4, $6); }
+    | LATEX_NABLA POWER INTEGER NablaOperand                { $$ = nabla_power($3, $4); }
+    | UNICODE_NABLA UNICODE_TIMES NablaOperand              { $$ = call("curl", $3); }
+    | LATEX_NABLA LATEX_TIMES NablaOperand                  { $$ = call("curl", $3); }
+    | UNICODE_NABLA UNICODE_CDOT NablaOperand               { $$ = call("divergence", $3); }
+    | UNICODE_NABLA UNICODE_DOT_OPERATOR NablaOperand       { $$ = call("divergence", $3); }
+    | LATEX_NABLA LATEX_CDOT NablaOperand                   { $$ = call("divergence", $3); }
+    | UNICODE_NABLA NablaOperand                            { $$ = call("gradient", $2); }
+    | LATEX_NABLA NablaOperand                              { $$ = call("gradient", $2); }
+    ;
+
+// ---- Groups, sets and intervals ----
+
+// A group is the enclosed expression itself; bars and angle brackets wrap it.
+// The "\left" forms take the plain brace "{", not "\{".
+ParenGroup
+    : LPAREN TopExpr RPAREN                                 { $$ = $2; }
+    | LATEX_LEFT LPAREN TopExpr LATEX_RIGHT RPAREN          { $$ = $3; }
+    | LATEX_LEFT LBRACKET TopExpr LATEX_RIGHT RBRACKET      { $$ = $3; }
+    | LATEX_LEFT LBRACE TopExpr LATEX_RIGHT RBRACE          { $$ = $3; }
+    | LATEX_LEFT PIPE TopExpr LATEX_RIGHT PIPE              { $$ = call("abs", $3); }
+    | UNICODE_LANGLE TopExpr UNICODE_RANGLE                 { $$ = call("inner_product", $2); }
+    ;
+
+// Two operands in parentheses or brackets always make an interval; there is
+// no tuple or list syntax.  The end points stay as written.
+IntervalExpr
+    : LBRACKET TopExpr COMMA TopExpr RBRACKET               { $$ = interval_of($2, $4, true, true); }
+    | LPAREN TopExpr COMMA TopExpr RPAREN                   { $$ = interval_of($2, $4, false, false); }
+    | LBRACKET TopExpr COMMA TopExpr RPAREN                 { $$ = interval_of($2, $4, true, false); }
+    | LPAREN TopExpr COMMA TopExpr RBRACKET                 { $$ = interval_of($2, $4, false, true); }
+    ;
+
+// Elements in the order written, duplicates kept.  Plain braces need two
+// elements or more ("{a}" is the brace group a); "\{ \}" takes any list.
+SetExpr
+    : LATEX_LBRACE ArgList LATEX_RBRACE                     { $$ = set_of($2); }
+    | LBRACE TopExpr COMMA TopExpr RBRACE                   { $$ = build_set_from_list($2, ExprList{}, $4); }
+    | LBRACE TopExpr COMMA ArgListPrefix TopExpr RBRACE     { $$ = build_set_from_list($2, $4, $5); }
+    ;
+
 %%
 
 namespace zentrope::parsing {
@@ -330,6 +719,13 @@ LalrMachine::symbol_type yylex(ParseSession& session) {
 void LalrMachine::error(const std::string&) {}
 
 void LalrMachine::report_syntax_error(const context& ctx) const {
+    // The whole grammar: 418 productions for the notations, the start rule
+    // Input and Bison's accept rule (its rule table starts with an unused
+    // entry); its 1091 LR(0) item sets, plus the state after Input's TopExpr
+    // and Bison's state after the end of input.
+    static_assert(sizeof(yyr1_) / sizeof(yyr1_[0]) == 1 + 418 + 2);
+    static_assert(sizeof(yydefact_) / sizeof(yydefact_[0]) == 1091 + 2);
+
     // Bison's compressed tables, decoded the way parse() decodes them.
     struct BisonTables final : AutomatonTables {
         TableAction action(int state, std::size_t terminal) const override {

@@ -5,6 +5,8 @@
 #include <limits>
 #include <utility>
 
+#include "parser/function_names.hpp"
+
 namespace zentrope::parsing {
 
 namespace {
@@ -15,6 +17,19 @@ ExprList list_of(Expression a, Expression b) {
     list.push_back(std::move(a));
     list.push_back(std::move(b));
     return list;
+}
+
+ExprList concatenated(ExprList front, ExprList back) {
+    front.reserve(front.size() + back.size());
+    for (Expression& item : back) front.push_back(std::move(item));
+    return front;
+}
+
+// The decimal digits of a value without its leading zeros ("007" is "7",
+// "000" is "0"); exact for any length.
+std::string_view without_leading_zeros(std::string_view digits) {
+    const std::size_t first = digits.find_first_not_of('0');
+    return first == std::string_view::npos ? digits.substr(digits.size() - 1) : digits.substr(first);
 }
 
 }  // namespace
@@ -47,6 +62,10 @@ Expression call(std::string name, Expression first, Expression second) {
 
 Expression call(std::string name, ExprList arguments) {
     return Expression::function(std::move(name), std::move(arguments));
+}
+
+Expression indexed_call(std::string name, ExprList indices, ExprList arguments) {
+    return Expression::function(std::move(name), concatenated(std::move(indices), std::move(arguments)));
 }
 
 Expression relation_of(Expression left, RelationType type, Expression right) {
@@ -98,6 +117,61 @@ std::string prefixed_lowercase_name(std::string_view prefix, std::string_view na
 Expression blackboard_pair(std::string_view letter, std::string_view name) {
     if (letter == "H") return typed_symbol(name, SymbolType::Quaternion);
     return call(prefixed_name("mathbb_", letter), scalar_symbol(name));
+}
+
+Expression identifier_call(std::string_view identifier, ExprList arguments) {
+    ResolvedCallName resolved = resolve_call_name(identifier);
+    if (resolved.index)
+        return indexed_call(std::move(resolved.name), {scalar_symbol(*resolved.index)}, std::move(arguments));
+    return call(std::move(resolved.name), std::move(arguments));
+}
+
+Expression wolfram_identifier_call(std::string_view identifier, ExprList arguments) {
+    return call(resolve_wolfram_head(identifier), std::move(arguments));
+}
+
+Expression method_call_of(std::string_view object, std::string_view method, ExprList arguments) {
+    return Expression::method_call(scalar_symbol(object), std::string(method), std::move(arguments));
+}
+
+Expression plus_head(ExprList arguments) { return Expression::add(std::move(arguments)); }
+
+Expression times_head(ExprList arguments) { return Expression::mul(std::move(arguments)); }
+
+Expression subtract_head(ExprList arguments) {
+    if (arguments.size() != 2) return call("subtract", std::move(arguments));
+    return difference_of(std::move(arguments[0]), std::move(arguments[1]));
+}
+
+Expression divide_head(ExprList arguments) {
+    if (arguments.size() != 2) return call("divide", std::move(arguments));
+    return quotient_of(std::move(arguments[0]), std::move(arguments[1]));
+}
+
+Expression inverse_function_power(std::string function, std::string inverse, std::string_view k, ExprList arguments) {
+    if (without_leading_zeros(k) == "1") return call(std::move(inverse), std::move(arguments));
+    return power_of(call(std::move(function), std::move(arguments)), negation_of(integer_literal(k)));
+}
+
+Expression nabla_power(std::string_view digits, Expression operand) {
+    const std::string_view power = without_leading_zeros(digits);
+    if (power == "2") return call("laplacian", std::move(operand));
+    return call(prefixed_name("nabla_power_", power), std::move(operand));
+}
+
+Expression set_of(ExprList elements) { return Expression::make_set(std::move(elements)); }
+
+Expression build_set_from_list(Expression first, ExprList items, Expression last) {
+    ExprList elements;
+    elements.reserve(items.size() + 2);
+    elements.push_back(std::move(first));
+    for (Expression& item : items) elements.push_back(std::move(item));
+    elements.push_back(std::move(last));
+    return set_of(std::move(elements));
+}
+
+Expression interval_of(Expression start, Expression end, bool start_inclusive, bool end_inclusive) {
+    return Expression::interval(std::move(start), std::move(end), start_inclusive, end_inclusive);
 }
 
 }  // namespace zentrope::parsing

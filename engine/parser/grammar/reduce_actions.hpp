@@ -1,8 +1,8 @@
 #pragma once
 // The values that the grammar's reduce actions build.  Sums, differences,
 // products, quotients and powers go through the simplifier, so every parse
-// returns a canonical expression; calls, named operators and relations are
-// plain nodes, built exactly as written.
+// returns a canonical expression; calls, named operators, relations, sets and
+// intervals are plain nodes, built exactly as written.
 
 #include <string>
 #include <string_view>
@@ -26,6 +26,8 @@ Expression power_of(Expression base, Expression exponent);
 Expression call(std::string name, Expression argument);
 Expression call(std::string name, Expression first, Expression second);
 Expression call(std::string name, ExprList arguments);
+// The index arguments of a subscripted notation, then the call's arguments.
+Expression indexed_call(std::string name, ExprList indices, ExprList arguments);
 Expression relation_of(Expression left, RelationType type, Expression right);
 
 // ---- Literals ----
@@ -44,5 +46,36 @@ std::string prefixed_lowercase_name(std::string_view prefix, std::string_view na
 // "\mathbb{letter}{name}": a quaternion symbol when the letter is exactly
 // "H", else the call mathbb_<letter>(name).
 Expression blackboard_pair(std::string_view letter, std::string_view name);
+
+// ---- Calls headed by a free identifier ----
+// identifier(args): the resolved name; an indexed special function ("J_n")
+// gets its index as a leading symbol argument.
+Expression identifier_call(std::string_view identifier, ExprList arguments);
+// Identifier[args].
+Expression wolfram_identifier_call(std::string_view identifier, ExprList arguments);
+// object.method(args).
+Expression method_call_of(std::string_view object, std::string_view method, ExprList arguments);
+
+// ---- Wolfram arithmetic heads, built through the simplifier ----
+Expression plus_head(ExprList arguments);
+Expression times_head(ExprList arguments);
+// a + (-1)·b for exactly two arguments, else the call subtract(args).
+Expression subtract_head(ExprList arguments);
+// a · b^(-1) for exactly two arguments, else the call divide(args).
+Expression divide_head(ExprList arguments);
+
+// "\sin^{-k}(args)": the inverse function when k is 1, otherwise the function
+// raised to -k (an exponent like -2 is a power, never an inverse).
+Expression inverse_function_power(std::string function, std::string inverse, std::string_view k, ExprList arguments);
+
+// "∇^n f": laplacian(f) when n is 2, else nabla_power_<n>(f) with n written
+// exactly (no leading zeros), however many digits it has.
+Expression nabla_power(std::string_view digits, Expression operand);
+
+// ---- Sets and intervals ----
+Expression set_of(ExprList elements);
+// The set of first, then the items, then last, in the order written.
+Expression build_set_from_list(Expression first, ExprList items, Expression last);
+Expression interval_of(Expression start, Expression end, bool start_inclusive, bool end_inclusive);
 
 }  // namespace zentrope::parsing
