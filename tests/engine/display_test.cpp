@@ -8,10 +8,6 @@ namespace zentrope {
 namespace {
 using namespace zentrope::testing;
 
-Expression neg(Expression e) { return raw_mul({num(-1), std::move(e)}); }
-Expression rel(Expression a, RelationType t, Expression b) {
-    return Expression::relation(std::move(a), std::move(b), t);
-}
 
 struct DisplayCase {
     const char* label;
@@ -61,13 +57,13 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"complex", Expression::complex(num(3), num(4)), "3 + 4i"},
         DisplayCase{"complex_compound_imaginary", Expression::complex(num(3), raw_add({sym("a"), sym("b")})),
                     "3 + (a + b)i"},
-        DisplayCase{"less_equal", rel(sym("x"), RelationType::LessEqual, num(3)), "x ≤ 3"},
-        DisplayCase{"not_equal", rel(sym("x"), RelationType::NotEqual, num(3)), "x ≠ 3"},
-        DisplayCase{"greater_equal", rel(sym("x"), RelationType::GreaterEqual, num(3)), "x ≥ 3"},
-        DisplayCase{"approximate", rel(sym("x"), RelationType::Approximate, num(3)), "x ≈ 3"},
-        DisplayCase{"similar", rel(sym("x"), RelationType::Similar, num(3)), "x ∼ 3"},
-        DisplayCase{"proportional", rel(sym("x"), RelationType::Proportional, num(3)), "x ∝ 3"},
-        DisplayCase{"congruent", rel(sym("x"), RelationType::Congruent, num(3)), "x ≅ 3"},
+        DisplayCase{"less_equal", relation(sym("x"), RelationType::LessEqual, num(3)), "x ≤ 3"},
+        DisplayCase{"not_equal", relation(sym("x"), RelationType::NotEqual, num(3)), "x ≠ 3"},
+        DisplayCase{"greater_equal", relation(sym("x"), RelationType::GreaterEqual, num(3)), "x ≥ 3"},
+        DisplayCase{"approximate", relation(sym("x"), RelationType::Approximate, num(3)), "x ≈ 3"},
+        DisplayCase{"similar", relation(sym("x"), RelationType::Similar, num(3)), "x ∼ 3"},
+        DisplayCase{"proportional", relation(sym("x"), RelationType::Proportional, num(3)), "x ∝ 3"},
+        DisplayCase{"congruent", relation(sym("x"), RelationType::Congruent, num(3)), "x ≅ 3"},
         DisplayCase{"identity", Expression::matrix(IdentityMatrixData{2}), "[[1, 0], [0, 1]]"},
         DisplayCase{"empty_dense", Expression::matrix(MatrixData{{}}), "[]"},
         DisplayCase{"scalar_matrix", Expression::matrix(ScalarMatrixData{2, sym("k")}), "[[k, 0], [0, k]]"},

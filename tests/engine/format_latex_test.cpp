@@ -20,13 +20,6 @@ std::string latex(const Expression& e, LaTeXContext context = {}) {
     return std::get<std::string>(result);
 }
 
-Expression neg(Expression e) { return raw_mul({num(-1), std::move(e)}); }
-Expression quotient(Expression a, Expression b) { return raw_mul({std::move(a), raw_pow(std::move(b), num(-1))}); }
-Expression rel(Expression a, RelationType t, Expression b) {
-    return Expression::relation(std::move(a), std::move(b), t);
-}
-Expression constant(MathConstant c) { return Expression::constant(c); }
-Expression typed(std::string_view name, SymbolType type) { return Expression::symbol(Symbol::typed(name, type)); }
 Expression one_plus(std::string_view name) { return raw_add({num(1), sym(name)}); }
 Expression calculus(CalculusData::Derivative d) { return Expression::calculus(CalculusData{std::move(d)}); }
 Expression calculus(CalculusData::Integral d) { return Expression::calculus(CalculusData{std::move(d)}); }
@@ -117,18 +110,18 @@ std::vector<LatexCase> expression_cases() {
         {"diagonal_matrix", Expression::matrix(DiagonalMatrixData{{sym("a"), sym("b")}}),
          "\\begin{pmatrix} a & 0 \\\\ 0 & b \\end{pmatrix}"},
         {"empty_matrix", Expression::matrix(MatrixData{{}}), "\\begin{pmatrix}  \\end{pmatrix}"},
-        {"equal", rel(sym("x"), RelationType::Equal, num(1)), "x = 1"},
-        {"not_equal", rel(sym("x"), RelationType::NotEqual, num(1)), "x \\neq 1"},
-        {"less", rel(sym("x"), RelationType::Less, num(1)), "x < 1"},
-        {"less_equal", rel(sym("x"), RelationType::LessEqual, num(1)), "x \\leq 1"},
-        {"greater", rel(sym("x"), RelationType::Greater, num(1)), "x > 1"},
-        {"greater_equal", rel(sym("x"), RelationType::GreaterEqual, num(1)), "x \\geq 1"},
-        {"approximate", rel(sym("x"), RelationType::Approximate, num(1)), "x \\approx 1"},
-        {"similar", rel(sym("x"), RelationType::Similar, num(1)), "x \\sim 1"},
-        {"proportional", rel(sym("x"), RelationType::Proportional, num(1)), "x \\propto 1"},
-        {"congruent", rel(sym("x"), RelationType::Congruent, num(1)), "x \\cong 1"},
+        {"equal", relation(sym("x"), RelationType::Equal, num(1)), "x = 1"},
+        {"not_equal", relation(sym("x"), RelationType::NotEqual, num(1)), "x \\neq 1"},
+        {"less", relation(sym("x"), RelationType::Less, num(1)), "x < 1"},
+        {"less_equal", relation(sym("x"), RelationType::LessEqual, num(1)), "x \\leq 1"},
+        {"greater", relation(sym("x"), RelationType::Greater, num(1)), "x > 1"},
+        {"greater_equal", relation(sym("x"), RelationType::GreaterEqual, num(1)), "x \\geq 1"},
+        {"approximate", relation(sym("x"), RelationType::Approximate, num(1)), "x \\approx 1"},
+        {"similar", relation(sym("x"), RelationType::Similar, num(1)), "x \\sim 1"},
+        {"proportional", relation(sym("x"), RelationType::Proportional, num(1)), "x \\propto 1"},
+        {"congruent", relation(sym("x"), RelationType::Congruent, num(1)), "x \\cong 1"},
         {"piecewise",
-         Expression::piecewise(PiecewiseData{{{rel(sym("x"), RelationType::Greater, num(0)), num(1)}}, num(0)}),
+         Expression::piecewise(PiecewiseData{{{relation(sym("x"), RelationType::Greater, num(0)), num(1)}}, num(0)}),
          "\\begin{cases} 1 & \\text{if } x > 0 \\\\ 0 & \\text{otherwise} \\end{cases}"},
         {"empty_piecewise", Expression::piecewise(PiecewiseData{{}, std::nullopt}), "\\begin{cases}  \\end{cases}"},
         {"interval", Expression::interval(num(0), num(1), true, false), "[0, 1)"},
@@ -282,7 +275,7 @@ public:
             case 7: return Expression::make_set(list(depth, pick(3)));
             case 8: return Expression::complex(next(depth - 1), next(depth - 1));
             case 9: return matrix(depth);
-            case 10: return rel(next(depth - 1), static_cast<RelationType>(pick(10)), next(depth - 1));
+            case 10: return relation(next(depth - 1), static_cast<RelationType>(pick(10)), next(depth - 1));
             case 11: return piecewise(depth);
             case 12: return Expression::interval(next(depth - 1), next(depth - 1), pick(2), pick(2));
             default: return pick(3) ? calculus_node(depth)

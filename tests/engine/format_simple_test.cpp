@@ -16,12 +16,6 @@ std::string simple(const Expression& e, SimpleContext context = {}) {
     return std::get<std::string>(result);
 }
 
-Expression neg(Expression e) { return raw_mul({num(-1), std::move(e)}); }
-Expression quotient(Expression a, Expression b) { return raw_mul({std::move(a), raw_pow(std::move(b), num(-1))}); }
-Expression rel(Expression a, RelationType t, Expression b) {
-    return Expression::relation(std::move(a), std::move(b), t);
-}
-Expression constant(MathConstant c) { return Expression::constant(c); }
 
 struct SimpleCase {
     const char* label;
@@ -96,8 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 PiecewiseData signs_piecewise() {
-    return PiecewiseData{{{rel(sym("x"), RelationType::Greater, num(0)), num(1)},
-                          {rel(sym("x"), RelationType::Less, num(0)), num(-1)}},
+    return PiecewiseData{{{relation(sym("x"), RelationType::Greater, num(0)), num(1)},
+                          {relation(sym("x"), RelationType::Less, num(0)), num(-1)}},
                          num(0)};
 }
 
@@ -117,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         SimpleCase{"set", Expression::make_set({num(1)}), "unknown", ""},
         SimpleCase{"complex", Expression::complex(num(3), num(4)), "unknown", ""},
         SimpleCase{"matrices_in_relation",
-                   rel(Expression::matrix(IdentityMatrixData{2}), RelationType::Equal,
+                   relation(Expression::matrix(IdentityMatrixData{2}), RelationType::Equal,
                        Expression::matrix(ZeroMatrixData{1, 1})),
                    "unknown = unknown", ""},
         SimpleCase{"calculus",
@@ -125,18 +119,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "unknown", ""},
         SimpleCase{"unknown_factor_is_an_atom", raw_mul({num(2), Expression::complex(num(3), num(4))}),
                    "2 * unknown", "2 × unknown"},
-        SimpleCase{"equal", rel(sym("x"), RelationType::Equal, num(1)), "x = 1", ""},
-        SimpleCase{"not_equal", rel(sym("x"), RelationType::NotEqual, num(1)), "x != 1", "x ≠ 1"},
-        SimpleCase{"less", rel(sym("x"), RelationType::Less, num(1)), "x < 1", ""},
-        SimpleCase{"less_equal", rel(sym("x"), RelationType::LessEqual, num(1)), "x <= 1", "x ≤ 1"},
-        SimpleCase{"greater", rel(sym("x"), RelationType::Greater, num(1)), "x > 1", ""},
-        SimpleCase{"greater_equal", rel(sym("x"), RelationType::GreaterEqual, num(1)), "x >= 1", "x ≥ 1"},
-        SimpleCase{"approximate", rel(sym("x"), RelationType::Approximate, num(1)), "x ~= 1", "x ≈ 1"},
-        SimpleCase{"similar", rel(sym("a"), RelationType::Similar, sym("b")), "a ~ b", "a ∼ b"},
-        SimpleCase{"proportional", rel(sym("a"), RelationType::Proportional, sym("b")), "a prop b", "a ∝ b"},
-        SimpleCase{"congruent", rel(sym("a"), RelationType::Congruent, sym("b")), "a cong b", "a ≅ b"},
+        SimpleCase{"equal", relation(sym("x"), RelationType::Equal, num(1)), "x = 1", ""},
+        SimpleCase{"not_equal", relation(sym("x"), RelationType::NotEqual, num(1)), "x != 1", "x ≠ 1"},
+        SimpleCase{"less", relation(sym("x"), RelationType::Less, num(1)), "x < 1", ""},
+        SimpleCase{"less_equal", relation(sym("x"), RelationType::LessEqual, num(1)), "x <= 1", "x ≤ 1"},
+        SimpleCase{"greater", relation(sym("x"), RelationType::Greater, num(1)), "x > 1", ""},
+        SimpleCase{"greater_equal", relation(sym("x"), RelationType::GreaterEqual, num(1)), "x >= 1", "x ≥ 1"},
+        SimpleCase{"approximate", relation(sym("x"), RelationType::Approximate, num(1)), "x ~= 1", "x ≈ 1"},
+        SimpleCase{"similar", relation(sym("a"), RelationType::Similar, sym("b")), "a ~ b", "a ∼ b"},
+        SimpleCase{"proportional", relation(sym("a"), RelationType::Proportional, sym("b")), "a prop b", "a ∝ b"},
+        SimpleCase{"congruent", relation(sym("a"), RelationType::Congruent, sym("b")), "a cong b", "a ≅ b"},
         SimpleCase{"relation_operand",
-                   rel(rel(sym("a"), RelationType::Less, sym("b")), RelationType::Equal, sym("c")), "(a < b) = c", ""},
+                   relation(relation(sym("a"), RelationType::Less, sym("b")), RelationType::Equal, sym("c")), "(a < b) = c", ""},
         SimpleCase{"closed_open_interval", Expression::interval(num(0), num(1), true, false), "[0, 1)", ""},
         SimpleCase{"open_closed_interval", Expression::interval(sym("a"), sym("b"), false, true), "(a, b]", ""},
         SimpleCase{"piecewise", Expression::piecewise(signs_piecewise()), "{1 if x > 0, -1 if x < 0, 0 otherwise}",

@@ -49,11 +49,6 @@ TEST_P(Forms, ParseToTheirExpression) {
     }
 }
 
-Expression constant(MathConstant c) { return Expression::constant(c); }
-Expression neg(Expression e) { return raw_mul({num(-1), std::move(e)}); }
-Expression relation(Expression a, RelationType type, Expression b) {
-    return Expression::relation(std::move(a), std::move(b), type);
-}
 Expression set(std::initializer_list<Expression> elements) { return Expression::make_set(ExprList(elements)); }
 Expression interval(Expression a, Expression b, bool start_inclusive, bool end_inclusive) {
     return Expression::interval(std::move(a), std::move(b), start_inclusive, end_inclusive);

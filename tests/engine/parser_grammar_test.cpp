@@ -38,11 +38,6 @@ TEST_P(Grammar, ParsesToTheCanonicalExpression) {
 }
 
 Expression rational(long n, long d) { return ratio(n, d); }
-Expression neg(Expression e) { return raw_mul({num(-1), std::move(e)}); }
-Expression typed(std::string_view name, SymbolType type) { return Expression::symbol(Symbol::typed(name, type)); }
-Expression relation(Expression a, RelationType type, Expression b) {
-    return Expression::relation(std::move(a), std::move(b), type);
-}
 
 const Expression a = sym("a"), b = sym("b"), c = sym("c"), x = sym("x"), y = sym("y");
 

@@ -20,8 +20,14 @@ inline Expression raw_pow(Expression b, Expression e) { return Expression::make_
 inline Expression fn(std::string name, std::initializer_list<Expression> args) {
     return Expression::function(std::move(name), ExprList(args));
 }
-inline Expression matrix_symbol(std::string_view name) {
-    return Expression::symbol(Symbol::typed(name, SymbolType::Matrix));
+inline Expression typed(std::string_view name, SymbolType type) { return Expression::symbol(Symbol::typed(name, type)); }
+inline Expression matrix_symbol(std::string_view name) { return typed(name, SymbolType::Matrix); }
+inline Expression constant(MathConstant c) { return Expression::constant(c); }
+// The canonical shapes of -e and a/b, built raw.
+inline Expression neg(Expression e) { return raw_mul({num(-1), std::move(e)}); }
+inline Expression quotient(Expression a, Expression b) { return raw_mul({std::move(a), raw_pow(std::move(b), num(-1))}); }
+inline Expression relation(Expression a, RelationType type, Expression b) {
+    return Expression::relation(std::move(a), std::move(b), type);
 }
 
 }  // namespace zentrope::testing
