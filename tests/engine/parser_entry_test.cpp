@@ -7,30 +7,21 @@
 
 #include "core/expression/structural_text.hpp"
 #include "parser/parser.hpp"
-#include "test_support.hpp"
+#include "parser_test_support.hpp"
 
 namespace zentrope {
 namespace {
 using namespace zentrope::testing;
 
-std::string describe(const ParseResult& result) {
-    if (const auto* e = std::get_if<Expression>(&result)) return structural_text(*e);
-    return std::get<ParseError>(result).message();
-}
-
-std::string parse_with(std::string_view text, bool implicit) {
-    return describe(Parser::parse(text, ParserConfig{implicit}));
-}
-
 TEST(ParserEntry, ImplicitMultiplicationFlag) {
-    EXPECT_EQ(parse_with("2x", true), structural_text(raw_mul({num(2), sym("x")})));
-    EXPECT_TRUE(parse_with("2x", false)
+    EXPECT_EQ(parse_text("2x", true), structural_text(raw_mul({num(2), sym("x")})));
+    EXPECT_TRUE(parse_text("2x", false)
                     .starts_with("Syntax error: LR parser: UnrecognizedToken { token: (1, Token(2, \"x\"), 2), "
                                  "expected: ["));
     // No trigger pair: the text is parsed as written in both modes.
-    EXPECT_EQ(parse_with("2*x", true), parse_with("2*x", false));
-    EXPECT_EQ(parse_with("x", true), structural_text(sym("x")));
-    EXPECT_EQ(parse_with("x^2 + 2x + 1", true), parse_with("x^2 + 2*x + 1", false));
+    EXPECT_EQ(parse_text("2*x", true), parse_text("2*x", false));
+    EXPECT_EQ(parse_text("x", true), structural_text(sym("x")));
+    EXPECT_EQ(parse_text("x^2 + 2x + 1", true), parse_text("x^2 + 2*x + 1", false));
 }
 
 TEST(ParserEntry, WritesNothingToStandardOutput) {
@@ -54,19 +45,19 @@ TEST(ParserEntry, EmptyAndBlankTextsEndEarly) {
 
 TEST(ParserEntry, EnvironmentWordsAreNoNames) {
     for (bool implicit : {true, false})
-        EXPECT_TRUE(parse_with("cases", implicit)
+        EXPECT_TRUE(parse_text("cases", implicit)
                         .starts_with("Syntax error: LR parser: UnrecognizedToken { token: (0, Token("));
 }
 
 // Offsets count the text actually parsed, "*" included.
 TEST(ParserEntry, ErrorOffsetsFollowTheRewrittenText) {
-    EXPECT_EQ(parse_with("2x + é", true), "Syntax error: LR parser: InvalidToken { location: 6 }");
-    EXPECT_EQ(parse_with("2*x + é", false), "Syntax error: LR parser: InvalidToken { location: 6 }");
+    EXPECT_EQ(parse_text("2x + é", true), "Syntax error: LR parser: InvalidToken { location: 6 }");
+    EXPECT_EQ(parse_text("2*x + é", false), "Syntax error: LR parser: InvalidToken { location: 6 }");
 }
 
 TEST(ParserEntry, SameInputSameResult) {
-    EXPECT_EQ(parse_with("a*b + \\frac{1}{a}", true), parse_with("a*b + \\frac{1}{a}", true));
-    EXPECT_EQ(parse_with("a < b < c", false), parse_with("a < b < c", false));
+    EXPECT_EQ(parse_text("a*b + \\frac{1}{a}", true), parse_text("a*b + \\frac{1}{a}", true));
+    EXPECT_EQ(parse_text("a < b < c", false), parse_text("a < b < c", false));
 }
 
 TEST(ParseErrorDisplay, EachVariantHasItsText) {

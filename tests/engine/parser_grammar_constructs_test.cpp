@@ -12,20 +12,11 @@
 
 #include "core/expression/structural_text.hpp"
 #include "parser/parser.hpp"
-#include "test_support.hpp"
+#include "parser_test_support.hpp"
 
 namespace zentrope {
 namespace {
 using namespace zentrope::testing;
-
-std::string describe(const ParseResult& result) {
-    if (const auto* e = std::get_if<Expression>(&result)) return structural_text(*e);
-    return std::get<ParseError>(result).message();
-}
-
-std::string parse_text(std::string_view text, bool implicit) {
-    return describe(Parser::parse(text, ParserConfig{implicit}));
-}
 
 // Marks a text that the implicit-multiplication pass rewrites into another
 // expression or a syntax error.

@@ -9,16 +9,11 @@
 
 #include "core/expression/structural_text.hpp"
 #include "parser/parser.hpp"
-#include "test_support.hpp"
+#include "parser_test_support.hpp"
 
 namespace zentrope {
 namespace {
 using namespace zentrope::testing;
-
-std::string describe(const ParseResult& result) {
-    if (const auto* e = std::get_if<Expression>(&result)) return structural_text(*e);
-    return std::get<ParseError>(result).message();
-}
 
 ParseResult parse_explicit(std::string_view text) { return Parser::parse(text, ParserConfig{false}); }
 
