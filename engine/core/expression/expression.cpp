@@ -40,9 +40,37 @@ std::uint8_t derived_flags(const Node& node) {
 }
 
 // Nodes whose last reference is dropped while another node is being
-// destroyed on this thread are queued here instead of being destroyed
-// recursively, so destroying a tree of any depth uses constant stack.
-thread_local std::vector<Node*>* pending_destruction = nullptr;
+// destroyed on this thread are queued instead of being destroyed
+// recursively, so destroying a tree of any depth uses constant stack.  The
+// queue lives on the stack of the outermost release: the first few entries
+// need no allocation, so destroying a small tree allocates nothing.  (A
+// thread_local queue would be destroyed before static expressions at exit.)
+class PendingNodes {
+public:
+    void push(Node* node) {
+        if (inline_count_ < kInline) {
+            inline_[inline_count_++] = node;
+        } else {
+            spill_.push_back(node);
+        }
+    }
+    Node* pop() {
+        if (!spill_.empty()) {
+            Node* node = spill_.back();
+            spill_.pop_back();
+            return node;
+        }
+        return inline_count_ ? inline_[--inline_count_] : nullptr;
+    }
+
+private:
+    static constexpr std::size_t kInline = 16;
+    Node* inline_[kInline];
+    std::size_t inline_count_ = 0;
+    std::vector<Node*> spill_;
+};
+
+thread_local PendingNodes* pending_destruction = nullptr;
 
 std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
     // One round of a 64-bit multiplicative mix: order-dependent, cheap.
@@ -106,19 +134,13 @@ std::uint64_t structure_hash_of(const Node& node) {
 void release_node(Node* node) noexcept {
     if (node->refcount.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
     if (pending_destruction) {
-        pending_destruction->push_back(node);
+        pending_destruction->push(node);
         return;
     }
-    // The queue is kept per thread so that destroying a small tree allocates
-    // nothing.
-    thread_local std::vector<Node*> queue;
+    PendingNodes queue;
     pending_destruction = &queue;
-    delete node;  // its children's releases append to the queue
-    while (!queue.empty()) {
-        Node* next = queue.back();
-        queue.pop_back();
-        delete next;
-    }
+    delete node;  // its children's releases go to the queue
+    while (Node* next = queue.pop()) delete next;
     pending_destruction = nullptr;
 }
 
