@@ -71,14 +71,20 @@ int main() {
         const char* kind = symbolic ? "symbolic" : "numeric";
         std::string label = std::string("Horner depth 25, ") + kind + " coefficients, built by constructors";
         report(label.c_str(), best_of(kRuns, [&] { horner(kDepth, symbolic, true); }));
-        Expression raw = horner(kDepth, symbolic, false);
+        // A fresh tree each run: simplify() remembers its result on the node.
+        std::vector<Expression> raws;
+        for (int run = 0; run < kRuns; ++run) raws.push_back(horner(kDepth, symbolic, false));
         label = std::string("Horner depth 25, ") + kind + " coefficients, raw tree simplified";
-        report(label.c_str(), best_of(kRuns, [&] { raw.simplify(); }));
+        report(label.c_str(), best_of(kRuns, [&] { raws.back().simplify(); raws.pop_back(); }));
     }
     ExprList terms = many_terms(kTerms);
     report("sum of 10000 terms through Expression::add", best_of(kRuns, [&] { Expression::add(terms); }));
-    Expression raw_sum = Expression::make_add(terms);
-    report("sum of 10000 terms, raw tree simplified", best_of(kRuns, [&] { raw_sum.simplify(); }));
+    std::vector<Expression> raw_sums;
+    for (int run = 0; run < kRuns; ++run) raw_sums.push_back(Expression::make_add(many_terms(kTerms)));
+    report("sum of 10000 terms, raw tree simplified", best_of(kRuns, [&] {
+               raw_sums.back().simplify();
+               raw_sums.pop_back();
+           }));
     // The parser's shape: a left fold, one binary Expression::add per term.
     for (int count : {2000, 10000}) {
         ExprList some = many_terms(count);

@@ -139,9 +139,16 @@ FullSimplificationScope::~FullSimplificationScope() { canonical_shortcut = previ
 }  // namespace detail
 
 Expression Expression::simplify() const {
-    if (detail::canonical_shortcut && has_flag(Canonical)) return *this;
+    if (!detail::canonical_shortcut) {
+        check_stack_depth();
+        return detail::settle(detail::simplify_step(*this));
+    }
+    if (has_flag(Canonical)) return *this;
+    if (auto memo = remembered_simplification()) return std::move(*memo);
     check_stack_depth();
-    return detail::settle(detail::simplify_step(*this));
+    Expression result = detail::settle(detail::simplify_step(*this));
+    remember_simplification(result);
+    return result;
 }
 
 }  // namespace zentrope

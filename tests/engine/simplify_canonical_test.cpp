@@ -129,7 +129,8 @@ TEST(CanonicalMark, SumsGrownOneTermAtATimeMatchTheFullStep) {
     const Expression x = sym("x");
     ExprList pool{num(3), ratio(1, 2), flt(2.5), sym("a"), sym("b"), x, raw_mul({num(2), x}),
                   raw_mul({num(-1), sym("a")}), raw_pow(x, num(2)), raw_mul({num(5), raw_pow(x, num(3))}),
-                  raw_mul({num(2), x, sym("y")}), fn("sin", {x}), raw_pow(fn("sin", {x}), num(2)),
+                  raw_mul({num(2), x, sym("y")}), raw_mul({num(3), x, raw_pow(sym("y"), num(2))}),
+                  raw_mul({num(-2), sym("a"), sym("b"), x}), raw_mul({ratio(1, 2), x, sym("b")}), fn("sin", {x}), raw_pow(fn("sin", {x}), num(2)),
                   raw_pow(fn("cos", {x}), num(2)), raw_add({x, num(1)}), raw_mul({num(2), raw_add({x, sym("b")})}),
                   nan_float(), matrix_symbol("A")};
     std::mt19937 random(5);

@@ -131,6 +131,10 @@ std::uint64_t structure_hash_of(const Node& node) {
 
 }  // namespace
 
+Node::~Node() {
+    if (Node* memo = simplified.load(std::memory_order_relaxed)) release_node(memo);
+}
+
 void release_node(Node* node) noexcept {
     if (node->refcount.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
     if (pending_destruction) {
@@ -225,6 +229,21 @@ std::optional<Expression> Expression::rational(std::int64_t numerator, std::int6
         }
     }
     return number(Number::from_big_rational(BigRational{std::move(n), std::move(d)}));
+}
+
+std::optional<Expression> Expression::remembered_simplification() const {
+    detail::Node* memo = node_->simplified.load(std::memory_order_acquire);
+    if (!memo) return std::nullopt;
+    detail::retain_node(memo);
+    return Expression(memo);
+}
+
+void Expression::remember_simplification(const Expression& result) const {
+    if (result.node_ == node_ || !result.has_flag(Canonical)) return;
+    detail::retain_node(result.node_);
+    detail::Node* expected = nullptr;
+    if (!node_->simplified.compare_exchange_strong(expected, result.node_, std::memory_order_acq_rel))
+        detail::release_node(result.node_);  // another thread remembered first
 }
 
 Expression Expression::with_flag(Flag flag) && {

@@ -29,12 +29,16 @@ struct Node {
                                  RelationData, PiecewiseData, IntervalData, CalculusData, MethodCallData>;
 
     Node(ExprKind k, Payload p) : kind(k), payload(std::move(p)) {}
+    ~Node();
 
     std::atomic<std::uint32_t> refcount{1};
     ExprKind kind;
     std::atomic<std::uint8_t> flags{0};
     // Equal structural texts give equal hashes (see Expression::structure_hash).
     std::uint64_t structure_hash = 0;
+    // The canonical result of simplifying this node, once computed (a memo:
+    // nodes are immutable and simplification is a pure function).
+    std::atomic<Node*> simplified{nullptr};
     Payload payload;
 };
 

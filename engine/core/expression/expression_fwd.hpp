@@ -179,7 +179,10 @@ public:
     // that simplifying again would return unchanged; it lets the simplifier
     // skip work on already-simplified subtrees.
     // `ContainsNaN` and `Noncommutative` are computed when a node is built.
-    enum Flag : std::uint8_t { ContainsNaN = 1, Canonical = 2, Noncommutative = 4 };
+    // `GroupsAsItself` marks a nested product [c, [f1, f2, …]] that the sum
+    // simplifier has checked comes back as the same node when it regroups
+    // like terms (set by the sum simplifier, a fact about the content).
+    enum Flag : std::uint8_t { ContainsNaN = 1, Canonical = 2, Noncommutative = 4, GroupsAsItself = 8 };
     bool has_flag(Flag flag) const;
     // Returns the same expression with the flag set (never changes meaning).
     Expression with_flag(Flag flag) &&;
@@ -191,6 +194,12 @@ public:
     // True exactly when the two structural texts are equal (unlike ==, NaN
     // matches NaN, -0.0 differs from 0.0 and 1/2 differs from 2/4).
     friend bool same_structural_text(const Expression& a, const Expression& b);
+
+    // A memo of simplify() for a node that is not canonical itself: the
+    // result, once remembered.  Only canonical results that are other nodes
+    // are remembered, so no chain of memos can lead back to its start.
+    std::optional<Expression> remembered_simplification() const;
+    void remember_simplification(const Expression& result) const;
 
     // Identity of the underlying node: two handles to one node.  Only for
     // caches and fast paths; never part of observable behaviour.

@@ -64,7 +64,14 @@ bool is_zero_sum(const Expression& s) {
 struct TermGroup {
     Expression base;
     ExprList coefficients;
-    const Expression* first_term;  // the term that opened the group
+    const Expression* first_term;      // the term that opened the group
+    const Expression* first_original;  // that term as it came in, unsimplified
+};
+
+// A term as the sum received it and its simplified value.
+struct SumTerm {
+    const Expression* original;
+    Expression value;
 };
 
 std::optional<Expression> group_term(const TermGroup& group) {
@@ -74,6 +81,13 @@ std::optional<Expression> group_term(const TermGroup& group) {
         // A two-factor product [c, base] is rebuilt as itself: keep its node.
         const Expression& term = *group.first_term;
         if (term.is_mul() && term.operands().size() == 2) return term;
+        // A longer product is rebuilt nested, [c, [the other factors]]; when
+        // the term came in as exactly that, keep the incoming node, so that
+        // its remembered simplification serves the next sum it enters.
+        const Expression& original = *group.first_original;
+        if (original.is_mul() && original.operands().size() == 2 && detail::identical(original.operands()[0], c) &&
+            detail::identical(original.operands()[1], group.base))
+            return original;
         return Expression::make_mul({c, group.base});
     }
     Expression sum = simplify_addition(group.coefficients);
@@ -86,7 +100,7 @@ std::optional<Expression> group_term(const TermGroup& group) {
 // Like terms share the structural text of their non-numeric part; groups
 // keep the order in which their key first occurred.  The texts are compared
 // through their hashes and a tree walk, never rendered.
-void append_grouped_terms(ExprList& out, const ExprList& values) {
+void append_grouped_terms(ExprList& out, const std::vector<SumTerm>& values) {
     std::vector<TermGroup> groups;
     // A short sum is grouped by a linear scan; a long one through an index.
     constexpr std::size_t kIndexFrom = 16;
@@ -104,12 +118,12 @@ void append_grouped_terms(ExprList& out, const ExprList& values) {
         same_hash.push_back(groups.size());
         return std::nullopt;
     };
-    for (const Expression& value : values) {
-        auto [coefficient, base] = split_term_coefficient(value);
+    for (const SumTerm& term : values) {
+        auto [coefficient, base] = split_term_coefficient(term.value);
         if (auto g = find_group(base))
             groups[*g].coefficients.push_back(std::move(coefficient));
         else
-            groups.push_back({std::move(base), {std::move(coefficient)}, &value});
+            groups.push_back({std::move(base), {std::move(coefficient)}, &term.value, term.original});
     }
     for (const TermGroup& group : groups)
         if (auto term = group_term(group)) out.push_back(std::move(*term));
@@ -161,26 +175,59 @@ Expression final_sum(ExprList terms) {
 // rebuild the like-term index and check the result once more, which makes a
 // long chain quadratic with a large constant.  When the new term has no like
 // term in the sum, the full step's answer is known: the sum's terms (each of
-// which passes through unchanged, being canonical) with the new term sorted
-// in, and that result is itself canonical.  Anything else takes the full
-// step.
+// which comes through grouping as the same node) with the new term, in the
+// form grouping gives it, sorted in; and that result is itself canonical.
+// Anything else takes the full step.
 
 // The non-numeric part that like terms share, without building anything:
 // the second factor of a two-factor product with a number in front, else the
-// term itself (a longer product is excluded by passes_grouping_unchanged).
+// term itself.
 const Expression& like_term_base(const Expression& term) {
     if (term.is_mul() && term.operands().size() == 2 && term.operands().front().is_number())
         return term.operands()[1];
     return term;
 }
 
-// A term that grouping gives back as the same node when it has no like term.
-bool passes_grouping_unchanged(const Expression& term) {
-    return !(term.is_mul() && term.operands().size() >= 3 && term.operands().front().is_number());
+// A product of a number and two or more other factors: grouping rebuilds it
+// as the nested product [c, [f1, f2, …]].
+bool is_long_product_with_coefficient(const Expression& term) {
+    return term.is_mul() && term.operands().size() >= 3 && term.operands().front().is_number();
 }
 
 bool is_pythagorean_square(const Expression& term) {
     return squared_argument(term, "sin") || squared_argument(term, "cos");
+}
+
+// The node a canonical new term takes in the sum when it has no like term:
+// the term itself, or for a longer product the nested form grouping builds,
+// provided simplifying that form gives the term back (so that the sum stays
+// a fixed point).
+std::optional<Expression> grouped_form(const Expression& term) {
+    if (!is_long_product_with_coefficient(term)) return term;
+    const ExprList& factors = term.operands();
+    Expression nested = Expression::make_mul(
+        {factors.front(), Expression::make_mul(ExprList(factors.begin() + 1, factors.end()))});
+    if (!detail::identical(nested.simplify(), term)) return std::nullopt;
+    return std::move(nested).with_flag(Expression::GroupsAsItself);
+}
+
+// Whether a term of a canonical sum comes through the full step's grouping
+// as the same node: a canonical term other than a longer product, or the
+// nested form [c, [f1, f2, …]] whose simplification is c·f1·f2·… exactly.
+bool regroups_to_itself(const Expression& old) {
+    if (old.has_flag(Expression::Canonical) && !is_long_product_with_coefficient(old)) return true;
+    if (old.has_flag(Expression::GroupsAsItself)) return true;
+    if (!old.is_mul() || old.operands().size() != 2 || !old.operands()[0].is_number() || !old.operands()[1].is_mul())
+        return false;
+    const Expression value = old.simplify();
+    const ExprList& inner = old.operands()[1].operands();
+    if (!value.is_mul() || value.operands().size() != inner.size() + 1) return false;
+    const ExprList& flat = value.operands();
+    if (!detail::identical(flat[0], old.operands()[0])) return false;
+    for (std::size_t i = 0; i < inner.size(); ++i)
+        if (!detail::identical(flat[i + 1], inner[i])) return false;
+    Expression(old).with_flag(Expression::GroupsAsItself);  // checked once per node
+    return true;
 }
 
 // Whether `term` can join the canonical sum `sum` by the shortcut: both are
@@ -191,14 +238,15 @@ bool joins_by_shortcut(const Expression& sum, const Expression& term) {
     if (!sum.is_add() || !sum.has_flag(Expression::Canonical) || !term.has_flag(Expression::Canonical)) return false;
     for (const Expression* e : {&sum, &term})
         if (e->has_flag(Expression::ContainsNaN) || e->is_noncommutative()) return false;
-    if (term.is_number() || term.is_add() || number_times_sum(term) || is_pythagorean_square(term)) return false;
-    return passes_grouping_unchanged(term);
+    return !(term.is_number() || term.is_add() || number_times_sum(term) || is_pythagorean_square(term));
 }
 
 std::optional<Expression> add_term_to_canonical_sum(const Expression& sum, const Expression& term, bool term_first) {
     if (!detail::canonical_marks_enabled() || !joins_by_shortcut(sum, term)) return std::nullopt;
+    std::optional<Expression> entry = grouped_form(term);
+    if (!entry) return std::nullopt;
     const ExprList& old_terms = sum.operands();
-    const Expression& new_base = like_term_base(term);
+    const Expression& new_base = like_term_base(*entry);
     for (const Expression& old : old_terms) {
         if (old.is_number()) {
             // The folded number leads; it must come through folding as it is.
@@ -208,7 +256,7 @@ std::optional<Expression> add_term_to_canonical_sum(const Expression& sum, const
             if (!folded || !detail::identical(*folded, old)) return std::nullopt;
             continue;
         }
-        if (!old.has_flag(Expression::Canonical) || !passes_grouping_unchanged(old)) return std::nullopt;
+        if (!regroups_to_itself(old)) return std::nullopt;
         const Expression& base = like_term_base(old);
         if (base.structure_hash() == new_base.structure_hash() && same_structural_text(base, new_base))
             return std::nullopt;  // like terms merge: the full step decides
@@ -217,12 +265,12 @@ std::optional<Expression> add_term_to_canonical_sum(const Expression& sum, const
     // is consistent, so the stable sort of the full step puts the new term
     // after (or, written first, before) the operands that rank equal to it.
     auto before = [](const Expression& a, const Expression& b) { return canonical_order(a, b) < 0; };
-    auto position = term_first ? std::lower_bound(old_terms.begin(), old_terms.end(), term, before)
-                               : std::upper_bound(old_terms.begin(), old_terms.end(), term, before);
+    auto position = term_first ? std::lower_bound(old_terms.begin(), old_terms.end(), *entry, before)
+                               : std::upper_bound(old_terms.begin(), old_terms.end(), *entry, before);
     ExprList terms;
     terms.reserve(old_terms.size() + 1);
     terms.insert(terms.end(), old_terms.begin(), position);
-    terms.push_back(term);
+    terms.push_back(std::move(*entry));
     terms.insert(terms.end(), position, old_terms.end());
     return Expression::make_add(std::move(terms)).with_flag(Expression::Canonical);
 }
@@ -254,16 +302,16 @@ Expression sum_step(const ExprList& input) {
         }
 
         NumericSum numbers;
-        ExprList others;
+        std::vector<SumTerm> others;
         for (const Expression& term : terms) {
             Expression value = term_value(term);
-            if (!numbers.absorb(value)) others.push_back(std::move(value));
+            if (!numbers.absorb(value)) others.push_back({&term, std::move(value)});
         }
         std::optional<Expression> numeric_part = numbers.result();
         if (others.empty()) return numeric_part ? *numeric_part : Expression::integer(0);
         if (others.size() == 1) {
-            if (!numeric_part) return others.front();
-            return Expression::make_add({std::move(*numeric_part), std::move(others.front())});
+            if (!numeric_part) return others.front().value;
+            return Expression::make_add({std::move(*numeric_part), std::move(others.front().value)});
         }
 
         ExprList result_terms;
