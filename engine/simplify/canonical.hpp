@@ -25,10 +25,10 @@ Expression simplify_step(const Expression& e);
 // it back unchanged.
 Expression settle(Expression result);
 
-// The same tree to the bit: identical nodes are identical, floats compare
-// by their bits (so a NaN matches itself and -0.0 differs from 0.0),
-// rationals by numerator and denominator.
-bool identical(const Expression& a, const Expression& b);
+// The same tree as far as anything can observe: equal structural texts
+// (a NaN matches a NaN, -0.0 differs from 0.0, rationals compare by
+// numerator and denominator).
+inline bool identical(const Expression& a, const Expression& b) { return same_structural_text(a, b); }
 
 // False while a FullSimplificationScope lives on this thread.
 bool canonical_marks_enabled();

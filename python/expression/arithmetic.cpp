@@ -21,9 +21,7 @@ Expression power(const Expression& base, const Expression& exponent) { return Ex
 Expression difference(const Expression& a, const Expression& b) {
     return Expression::add({a, Expression::mul({minus_one(), b})});
 }
-Expression quotient(const Expression& a, const Expression& b) {
-    return Expression::mul({a, Expression::pow(b, minus_one())});
-}
+Expression quotient(const Expression& a, const Expression& b) { return Expression::div(a, b); }
 Expression negation(const Expression& a) { return Expression::mul({minus_one(), a}); }
 
 using Combine = Expression (*)(const Expression&, const Expression&);

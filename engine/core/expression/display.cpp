@@ -13,14 +13,7 @@
 namespace zentrope {
 
 void append_positional_float(std::string& out, double value) {
-    if (std::isnan(value)) {
-        out += "NaN";
-        return;
-    }
-    if (std::isinf(value)) {
-        out += value < 0 ? "-inf" : "inf";
-        return;
-    }
+    if (append_non_finite(out, value)) return;
     // Fixed notation without a precision gives the shortest round-trip digits;
     // the longest such text (the smallest subnormal) is well under 400 bytes.
     char buffer[400];

@@ -38,15 +38,20 @@ std::string_view symbol_type_name(SymbolType t) {
 
 // ---- Scalars ----
 
-void append_float_text(std::string& out, double value) {
+bool append_non_finite(std::string& out, double value) {
     if (std::isnan(value)) {
         out += "NaN";
-        return;
+        return true;
     }
     if (std::isinf(value)) {
         out += value < 0 ? "-inf" : "inf";
-        return;
+        return true;
     }
+    return false;
+}
+
+void append_float_text(std::string& out, double value) {
+    if (append_non_finite(out, value)) return;
     if (std::signbit(value)) out += '-';
     double magnitude = std::fabs(value);
     if (magnitude == 0.0) {

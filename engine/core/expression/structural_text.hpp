@@ -20,6 +20,9 @@ std::string structural_text(const Matrix& m);
 
 // Pieces that other renderings reuse.
 void append_float_text(std::string& out, double value);
+// Writes "NaN", "inf" or "-inf" and returns true for a value that is not
+// finite; writes nothing and returns false otherwise.
+bool append_non_finite(std::string& out, double value);
 void append_quoted_text(std::string& out, std::string_view text);
 std::string_view constant_name(MathConstant c);
 std::string_view relation_type_name(RelationType t);

@@ -12,6 +12,7 @@
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/arithmetic_steps.hpp"
 #include "simplify/arithmetic/helpers/numeric_fold.hpp"
+#include "simplify/arithmetic/helpers/splice.hpp"
 #include "simplify/canonical.hpp"
 
 namespace zentrope {
@@ -27,27 +28,19 @@ std::optional<std::pair<const Expression*, const Expression*>> number_times_sum(
     return std::nullopt;
 }
 
-// Nested sums are spliced in depth first, left to right (iteratively, so a
-// left-nested chain of any length costs no stack); a number times a sum is
-// distributed, its products going straight to the term list.
+// Nested sums are spliced in; a number times a sum is distributed, its
+// products going straight to the term list.
 ExprList flatten_terms(const ExprList& terms) {
     ExprList flat;
     flat.reserve(terms.size());
-    std::vector<const Expression*> pending;
-    for (auto it = terms.rbegin(); it != terms.rend(); ++it) pending.push_back(&*it);
-    while (!pending.empty()) {
-        const Expression& term = *pending.back();
-        pending.pop_back();
-        if (term.is_add()) {
-            const ExprList& inner = term.operands();
-            for (auto it = inner.rbegin(); it != inner.rend(); ++it) pending.push_back(&*it);
-        } else if (auto parts = number_times_sum(term)) {
+    for_each_spliced_operand(terms, ExprKind::Add, [&](const Expression& term) {
+        if (auto parts = number_times_sum(term)) {
             for (const Expression& t : parts->second->operands())
                 flat.push_back(simplify_multiplication({*parts->first, t}));
         } else {
             flat.push_back(term);
         }
-    }
+    });
     return flat;
 }
 

@@ -9,30 +9,19 @@
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/arithmetic_steps.hpp"
 #include "simplify/arithmetic/helpers/numeric_fold.hpp"
+#include "simplify/arithmetic/helpers/splice.hpp"
 #include "simplify/arithmetic/matrix_product.hpp"
 #include "simplify/canonical.hpp"
 
 namespace zentrope {
 namespace {
 
-// Nested products are spliced in depth first, left to right (iteratively);
-// every other factor is simplified once and not examined again, so a factor
-// whose value is a product stays one factor.
+// Nested products are spliced in; every other factor is simplified once and
+// not examined again, so a factor whose value is a product stays one factor.
 ExprList flatten_factors(const ExprList& factors) {
     ExprList flat;
     flat.reserve(factors.size());
-    std::vector<const Expression*> pending;
-    for (auto it = factors.rbegin(); it != factors.rend(); ++it) pending.push_back(&*it);
-    while (!pending.empty()) {
-        const Expression& factor = *pending.back();
-        pending.pop_back();
-        if (factor.is_mul()) {
-            const ExprList& inner = factor.operands();
-            for (auto it = inner.rbegin(); it != inner.rend(); ++it) pending.push_back(&*it);
-        } else {
-            flat.push_back(factor.simplify());
-        }
-    }
+    for_each_spliced_operand(factors, ExprKind::Mul, [&](const Expression& factor) { flat.push_back(factor.simplify()); });
     return flat;
 }
 
