@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <map>
 #include <optional>
-#include <regex>
 #include <set>
 #include <string>
 #include <tuple>
@@ -268,21 +267,30 @@ TEST(MessageRegistry, TitlesAreDistinctWithinACategoryButOne) {
     }
 }
 
+// The names in braces, each once, in order of first occurrence.
 std::vector<std::string> braced_names(std::string_view content) {
-    static const std::regex braced(R"(\{([^{}]*)\})");
     std::vector<std::string> names;
-    std::string text(content);
-    for (std::sregex_iterator it(text.begin(), text.end(), braced), end; it != end; ++it) {
-        std::string name = (*it)[1];
+    for (std::size_t open = content.find('{'); open != std::string_view::npos; open = content.find('{', open + 1)) {
+        std::size_t close = content.find('}', open);
+        if (close == std::string_view::npos) break;
+        std::string name(content.substr(open + 1, close - open - 1));
         if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
     }
     return names;
 }
 
+bool is_snake_case(std::string_view name) {
+    auto lower_or_digit = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
+    if (name.empty() || !(name.front() >= 'a' && name.front() <= 'z') || name.back() == '_') return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == '_' ? name[i + 1] == '_' : !lower_or_digit(name[i])) return false;
+    }
+    return true;
+}
+
 // Every template reads as the catalogue's conventions promise, so a producer
 // can rely on any of them.
 TEST(MessageRegistry, EveryTemplateFollowsTheConventions) {
-    static const std::regex snake_case("[a-z][a-z0-9]*(_[a-z0-9]+)*");
     static const std::set<std::string> matrix_names = {"A", "B", "C", "X", "Y", "A_inv"};
     const MessageKey commutator_significance{NoncommutativeAlgebra, T::Commutator, 1};
     for (const auto& [key, message] : message_registry()) {
@@ -301,7 +309,7 @@ TEST(MessageRegistry, EveryTemplateFollowsTheConventions) {
 
         std::vector<std::string> listed(message.placeholders.begin(), message.placeholders.end());
         for (const std::string& name : listed)
-            EXPECT_TRUE(std::regex_match(name, snake_case) ||
+            EXPECT_TRUE(is_snake_case(name) ||
                         (key.category == NoncommutativeAlgebra && matrix_names.count(name)))
                 << name;
         if (key == commutator_significance) {
