@@ -64,7 +64,7 @@ void append_symbol(std::string& out, const Symbol& s) {
 const Expression* reciprocal_denominator(const ExprList& factors) {
     if (factors.size() != 2 || !factors[1].is_pow()) return nullptr;
     const Expression& exponent = factors[1].exponent();
-    if (!exponent.is_number() || !exponent.as_number().is_negative_one()) return nullptr;
+    if (!exponent.is_number() || !exponent.as_number().is_exactly(-1)) return nullptr;
     return &factors[1].base();
 }
 
@@ -109,14 +109,7 @@ public:
                 if (auto error = list(e.operands(), child)) return error;
                 out_ += "\\}";
                 return std::nullopt;
-            case ExprKind::Complex:
-                if (auto error = node(e.as_complex().real, child)) return error;
-                out_ += " + ";
-                if (auto error = node(e.as_complex().imag, child)) return error;
-                // After a command (\pi) the i needs a space, or it reads \pii.
-                if (ends_with_control_word(out_)) out_ += ' ';
-                out_ += 'i';
-                return std::nullopt;
+            case ExprKind::Complex: return complex(e.as_complex(), child);
             case ExprKind::Matrix: return matrix(e.as_matrix(), child);
             case ExprKind::Relation: {
                 const RelationData& r = e.as_relation();
@@ -231,6 +224,23 @@ private:
             out_ += " & \\text{otherwise}";
         }
         out_ += " \\end{cases}";
+        return std::nullopt;
+    }
+
+    MaybeError complex(const ComplexData& c, std::uint64_t depth) {
+        if (auto error = node(c.real, depth)) return error;
+        out_ += " + ";
+        // The i applies to the whole part: 3 + (1 + x)i, not 3 + 1 + xi.
+        if (needs_grouping(c.imag)) {
+            out_ += "\\left(";
+            if (auto error = node(c.imag, depth)) return error;
+            out_ += "\\right) i";
+            return std::nullopt;
+        }
+        if (auto error = node(c.imag, depth)) return error;
+        // After a command (\pi) the i needs a space, or it reads \pii.
+        if (ends_with_control_word(out_)) out_ += ' ';
+        out_ += 'i';
         return std::nullopt;
     }
 

@@ -39,4 +39,9 @@ std::optional<Expression> combine_factor_pair(const Expression& f, const Express
 // order.
 ExprList combine_powers(ExprList factors);
 
+// base^exponent, where the exponent is the sum of the exponents of equal
+// bases: undefined() when they cancel on a base without bound (∞·∞^-1 has
+// no value), else simplify_power.
+Expression merged_power(const Expression& base, const Expression& exponent);
+
 }  // namespace zentrope
