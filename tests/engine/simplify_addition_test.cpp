@@ -82,12 +82,23 @@ INSTANTIATE_TEST_SUITE_P(
         SimplifyCase{"three_cancelling_coefficients",
                      raw_add({raw_mul({num(2), x()}), raw_mul({num(3), x()}), raw_mul({num(-5), x()})}), num(0)},
         SimplifyCase{"only_the_other_term_left", raw_add({x(), y(), raw_mul({num(-1), x()})}), y()},
-        // The merged coefficient leads; a product base stays nested.
+        // The merged coefficient leads; a product that is the whole sum is
+        // flat, one that is a term among others keeps its base nested.
         SimplifyCase{"product_bases_merge",
                      raw_add({raw_mul({num(2), x(), y()}), raw_mul({num(3), x(), y()})}),
-                     raw_mul({num(5), raw_mul({x(), y()})})},
+                     raw_mul({num(5), x(), y()})},
+        SimplifyCase{"product_bases_merge_beside_another_term",
+                     raw_add({raw_mul({num(2), x(), y()}), z(), raw_mul({num(3), x(), y()})}),
+                     raw_add({z(), raw_mul({num(5), raw_mul({x(), y()})})})},
         SimplifyCase{"single_coefficient_over_a_product_base", raw_add({raw_mul({num(2), x(), y()}), z()}),
                      raw_add({z(), raw_mul({num(2), raw_mul({x(), y()})})})},
+        // A product left alone after cancelling takes its flat form.
+        SimplifyCase{"lone_product_left_is_flat",
+                     raw_add({x(), raw_mul({num(2), x(), y()}), raw_mul({num(-1), x()})}),
+                     raw_mul({num(2), x(), y()})},
+        SimplifyCase{"lone_product_beside_a_number_is_flat",
+                     raw_add({num(1), x(), raw_mul({num(2), x(), y()}), raw_mul({num(-1), x()})}),
+                     raw_add({num(1), raw_mul({num(2), x(), y()})})},
         // A coefficient exactly 1.0 is dropped, as a product drops it.
         SimplifyCase{"float_coefficients_summing_to_one",
                      raw_add({raw_mul({flt(0.5), x()}), raw_mul({flt(0.5), x()})}), x()},

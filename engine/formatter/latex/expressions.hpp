@@ -36,9 +36,8 @@ MaybeError write(std::string& out, const Expression& e, const LaTeXContext& cont
 MaybeError format_power(std::string& out, const Expression& base, const Expression& exponent,
                         const LaTeXContext& context, std::uint64_t depth);
 
-// Whether `e` must be enclosed in \left( ... \right) before a "!", a
-// superscript or the imaginary unit, so that the mark applies to the whole
-// of it: sums, products,
+// Whether `e` must be enclosed in \left( ... \right) before a "!" or a
+// superscript, so that the mark applies to the whole of it: sums, products,
 // relations, complex values, calculus forms and numbers with a minus sign.
 bool needs_grouping(const Expression& e);
 

@@ -342,6 +342,10 @@ Expression sum_step(const ExprList& input) {
         if (numeric_part) result_terms.push_back(std::move(*numeric_part));
         append_grouped_terms(result_terms, others);
         if (auto undefined = absorbing_undefined(result_terms)) return *undefined;
+        // A lone term left after cancelling is not grouped with others: it
+        // takes its own flat form, c·x·y rather than c·(x·y), as it would
+        // in a sum that held only it.
+        if (result_terms.size() == (numeric_part ? 2u : 1u)) result_terms.back() = result_terms.back().simplify();
 
         auto pair = find_pythagorean_pair(result_terms);
         if (!pair) return final_sum(std::move(result_terms));
