@@ -2,6 +2,8 @@
 // terms, sin² + cos², canonical order, and matrix sums.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify_test_support.hpp"
 
@@ -72,6 +74,33 @@ INSTANTIATE_TEST_SUITE_P(
                      raw_add({flt(std::numeric_limits<double>::infinity()),
                               flt(-std::numeric_limits<double>::infinity())}),
                      nan_float()}),
+    case_label);
+
+Expression infinity() { return constant(MathConstant::Infinity); }
+
+// Undefined values absorb the sum; terms without bound do not cancel.
+INSTANTIATE_TEST_SUITE_P(
+    Undefined, SumCases,
+    ::testing::Values(
+        SimplifyCase{"undefined_constant_absorbs", raw_add({x(), constant(MathConstant::Undefined), num(2)}),
+                     constant(MathConstant::Undefined)},
+        SimplifyCase{"undefined_terms_do_not_cancel", raw_add({undefined_call(), raw_mul({num(-1), undefined_call()})}),
+                     undefined_call()},
+        SimplifyCase{"undefined_from_a_term_value", raw_add({x(), raw_pow(num(0), num(-1))}), undefined_call()},
+        SimplifyCase{"the_choice_does_not_depend_on_order", raw_add({undefined_call(), x(), nan_float()}),
+                     nan_float()},
+        SimplifyCase{"the_choice_in_the_other_order", raw_add({nan_float(), undefined_call()}), nan_float()},
+        SimplifyCase{"infinities_do_not_cancel", raw_add({infinity(), raw_mul({num(-1), infinity()})}),
+                     undefined_call()},
+        SimplifyCase{"infinite_products_do_not_cancel",
+                     raw_add({raw_mul({num(2), x(), infinity()}), raw_mul({num(-2), x(), infinity()}), y()}),
+                     undefined_call()},
+        SimplifyCase{"poles_do_not_cancel",
+                     raw_add({raw_pow(num(0), num(-2)), raw_mul({num(-1), raw_pow(num(0), num(-2))})}),
+                     undefined_call()},
+        SimplifyCase{"infinite_float_coefficients_cancel_to_nan",
+                     raw_add({raw_mul({flt(HUGE_VAL), x()}), raw_mul({flt(-HUGE_VAL), x()}), y()}), nan_float()},
+        SimplifyCase{"infinities_add", raw_add({infinity(), infinity()}), raw_mul({num(2), infinity()})}),
     case_label);
 
 INSTANTIATE_TEST_SUITE_P(

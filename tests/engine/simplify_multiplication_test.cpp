@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         SimplifyCase{"three_factors_past_the_bottom", raw_mul({two_to(62), num(-3), num(1)}),
                      big("-13835058055282163712")},
         SimplifyCase{"big_integer_folds", raw_mul({two_to(70), x(), num(2)}), raw_mul({two_to(71), x()})},
-        SimplifyCase{"float_within_tolerance_of_one_drops", raw_mul({flt(0.5), num(2)}), num(1)},
+        SimplifyCase{"float_coefficient_of_exactly_one_drops", raw_mul({flt(0.5), num(2)}), num(1)},
         SimplifyCase{"two_floats_take_no_threshold", raw_mul({flt(2.0), flt(0.5)}), flt(1.0)},
         SimplifyCase{"integer_times_half", raw_mul({num(2), ratio(1, 2)}), num(1)},
         SimplifyCase{"rational_coefficient", raw_mul({num(3), ratio(1, 2)}), ratio(3, 2)},
@@ -77,7 +77,17 @@ INSTANTIATE_TEST_SUITE_P(
         SimplifyCase{"zero_times_infinity", raw_mul({num(0), constant(MathConstant::Infinity)}), undefined_call()},
         SimplifyCase{"zero_times_pole", raw_mul({raw_pow(num(0), num(-2)), num(0)}), undefined_call()},
         SimplifyCase{"pole_times_x_stays", raw_mul({raw_pow(num(0), num(-2)), x()}),
-                     raw_mul({x(), raw_pow(num(0), num(-2))})}),
+                     raw_mul({x(), raw_pow(num(0), num(-2))})},
+        // Equal bases without bound do not cancel either.
+        SimplifyCase{"infinity_over_infinity",
+                     raw_mul({constant(MathConstant::Infinity), raw_pow(constant(MathConstant::Infinity), num(-1))}),
+                     undefined_call()},
+        SimplifyCase{"infinite_powers_over_each_other",
+                     raw_mul({raw_pow(constant(MathConstant::Infinity), num(2)),
+                              raw_pow(constant(MathConstant::Infinity), num(-2))}),
+                     undefined_call()},
+        SimplifyCase{"undefined_in_the_merged_power", raw_mul({raw_pow(num(0), x()), raw_pow(num(0), raw_add({num(-1), raw_mul({num(-1), x()})}))}),
+                     undefined_call()}),
     case_label);
 
 INSTANTIATE_TEST_SUITE_P(
