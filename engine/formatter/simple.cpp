@@ -53,7 +53,7 @@ Binding simple_binding(const Expression& e) { return renders_as_unknown(e) ? Bin
 const Expression* reciprocal_denominator(const ExprList& factors) {
     if (factors.size() != 2 || !factors[1].is_pow()) return nullptr;
     const Expression& exponent = factors[1].exponent();
-    if (!exponent.is_number() || !exponent.as_number().is_negative_one()) return nullptr;
+    if (!exponent.is_number() || !exponent.as_number().is_exactly(-1)) return nullptr;
     return &factors[1].base();
 }
 

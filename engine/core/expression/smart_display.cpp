@@ -9,7 +9,7 @@ namespace zentrope {
 const Expression* as_negation(const Expression& e) {
     if (!e.is_mul()) return nullptr;
     const ExprList& factors = e.operands();
-    if (factors.size() != 2 || !factors[0].is_number() || !factors[0].as_number().is_negative_one()) return nullptr;
+    if (factors.size() != 2 || !factors[0].is_number() || !factors[0].as_number().is_exactly(-1)) return nullptr;
     return &factors[1];
 }
 
