@@ -51,6 +51,22 @@ TEST(TransformProduct, ExtremeCoefficientsStayExact) {
     }
 }
 
+TEST(TransformProduct, LongProductsAgreeAtRandomPoints) {
+    // Lengths beyond one cache block, for a modulus transformed directly and
+    // for moduli through two and three CRT primes: (ab)(x) = a(x) b(x).
+    std::mt19937_64 rng(42);
+    for (std::uint64_t p : {998244353ULL, 4294967291ULL, 2305843009213693951ULL}) {
+        FiniteFieldPoly a = random_poly(rng, 40000, p), b = random_poly(rng, 30001, p);
+        FiniteFieldPoly product = a.mul_fast(b);
+        ASSERT_EQ(product.coefficients.size(), 70000u);
+        modular::Divisor divisor(p);
+        for (int i = 0; i < 3; ++i) {
+            std::uint64_t x = rng() % p;
+            EXPECT_EQ(product.evaluate(x), divisor.mul(a.evaluate(x), b.evaluate(x))) << p;
+        }
+    }
+}
+
 TEST(NttTables, BuiltOncePerPrimeAndLength) {
     FiniteFieldPoly a = FiniteFieldPoly::from_values(std::vector<std::uint64_t>(100, 3), 469762049);
     (void)a.mul_fast(a);
