@@ -10,6 +10,7 @@
 #include "kit/arguments.hpp"
 #include "kit/errors.hpp"
 #include "kit/owned_ref.hpp"
+#include "polyzp/calls.hpp"
 #include "polyzp/polyzp_methods.hpp"
 #include "polyzp/py_polyzp.hpp"
 
@@ -85,29 +86,19 @@ PyObject* binary_slot(PyObject* a, PyObject* b, Operation&& operation) {
     });
 }
 
-// A method of the receiver alone.
+// A method of the receiver alone, or with one unsigned 64-bit integer.
 template <typename Operation>
 PyObject* unary_call(PyObject* self, Operation&& operation) {
-    return guarded([&]() -> PyObject* {
-        BorrowedPoly poly(self);
-        if (!poly.held()) return nullptr;
-        return to_python(operation(*poly));
-    });
+    return on_receiver(self, [&](const FiniteFieldPoly& poly) { return to_python(operation(poly)); });
 }
 
-// A method taking one unsigned 64-bit integer.
 template <typename Operation>
 PyObject* integer_call(const Parameters<1>& parameters, PyObject* self, PyObject* const* args, Py_ssize_t nargs,
                        PyObject* kwnames, Operation&& operation) {
-    return guarded([&]() -> PyObject* {
-        auto bound = bind_arguments(parameters, args, nargs, kwnames);
-        if (!bound) return nullptr;
-        std::optional<std::uint64_t> value = uint64_argument((*bound)[0], parameters.names[0]);
-        if (!value) return nullptr;
-        BorrowedPoly poly(self);
-        if (!poly.held()) return nullptr;
-        return to_python(operation(*poly, *value));
-    });
+    return on_receiver_with_integer(parameters, self, args, nargs, kwnames,
+                                    [&](const FiniteFieldPoly& poly, std::uint64_t value) {
+                                        return to_python(operation(poly, value));
+                                    });
 }
 
 // ---- Operations ----

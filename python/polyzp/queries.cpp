@@ -8,6 +8,7 @@
 #include "kit/comparison.hpp"
 #include "kit/errors.hpp"
 #include "kit/owned_ref.hpp"
+#include "polyzp/calls.hpp"
 #include "polyzp/polyzp_methods.hpp"
 #include "polyzp/py_polyzp.hpp"
 
@@ -16,31 +17,6 @@ namespace {
 
 constexpr Parameters<1> kCoeff{"coeff", {"i"}};
 constexpr Parameters<1> kEvaluate{"evaluate", {"x"}};
-
-// A query of the receiver alone.
-template <typename Query>
-PyObject* query(PyObject* self, Query&& answer) {
-    return guarded([&]() -> PyObject* {
-        BorrowedPoly poly(self);
-        if (!poly.held()) return nullptr;
-        return answer(*poly);
-    });
-}
-
-// A query with one unsigned 64-bit argument.
-template <typename Query>
-PyObject* query_at(PyObject* self, const Parameters<1>& parameters, PyObject* const* args, Py_ssize_t nargs,
-                   PyObject* kwnames, Query&& answer) {
-    return guarded([&]() -> PyObject* {
-        auto bound = bind_arguments(parameters, args, nargs, kwnames);
-        if (!bound) return nullptr;
-        std::optional<std::uint64_t> value = uint64_argument((*bound)[0], parameters.names[0]);
-        if (!value) return nullptr;
-        BorrowedPoly poly(self);
-        if (!poly.held()) return nullptr;
-        return PyLong_FromUnsignedLongLong(answer(*poly, *value));
-    });
-}
 
 PyObject* optional_int(const std::optional<std::uint64_t>& value) {
     if (!value) Py_RETURN_NONE;
@@ -63,23 +39,23 @@ PyObject* equal(PyObject* a, PyObject* b) {
 }  // namespace
 
 PyObject* polyzp_degree(PyObject* self, void*) {
-    return query(self, [](const FiniteFieldPoly& p) { return optional_int(p.degree()); });
+    return on_receiver(self, [](const FiniteFieldPoly& p) { return optional_int(p.degree()); });
 }
 PyObject* polyzp_modulus(PyObject* self, void*) {
-    return query(self, [](const FiniteFieldPoly& p) { return PyLong_FromUnsignedLongLong(p.modulus); });
+    return on_receiver(self, [](const FiniteFieldPoly& p) { return PyLong_FromUnsignedLongLong(p.modulus); });
 }
 PyObject* polyzp_is_zero(PyObject* self, PyObject*) {
-    return query(self, [](const FiniteFieldPoly& p) { return PyBool_FromLong(p.is_zero()); });
+    return on_receiver(self, [](const FiniteFieldPoly& p) { return PyBool_FromLong(p.is_zero()); });
 }
 PyObject* polyzp_is_constant(PyObject* self, PyObject*) {
-    return query(self, [](const FiniteFieldPoly& p) { return PyBool_FromLong(p.is_constant()); });
+    return on_receiver(self, [](const FiniteFieldPoly& p) { return PyBool_FromLong(p.is_constant()); });
 }
 PyObject* polyzp_leading_coeff(PyObject* self, PyObject*) {
-    return query(self, [](const FiniteFieldPoly& p) { return optional_int(p.leading_coeff()); });
+    return on_receiver(self, [](const FiniteFieldPoly& p) { return optional_int(p.leading_coeff()); });
 }
 
 PyObject* polyzp_coefficients(PyObject* self, PyObject*) {
-    return query(self, [](const FiniteFieldPoly& p) -> PyObject* {
+    return on_receiver(self, [](const FiniteFieldPoly& p) -> PyObject* {
         OwnedRef list = OwnedRef::steal(PyList_New(static_cast<Py_ssize_t>(p.coefficients.size())));
         if (!list) return nullptr;
         for (std::size_t i = 0; i < p.coefficients.size(); ++i) {
@@ -92,19 +68,22 @@ PyObject* polyzp_coefficients(PyObject* self, PyObject*) {
 }
 
 PyObject* polyzp_coeff(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    return query_at(self, kCoeff, args, nargs, kwnames,
-                    [](const FiniteFieldPoly& p, std::uint64_t i) { return p.coeff(i); });
+    return on_receiver_with_integer(kCoeff, self, args, nargs, kwnames, [](const FiniteFieldPoly& p, std::uint64_t i) {
+        return PyLong_FromUnsignedLongLong(p.coeff(i));
+    });
 }
 
 PyObject* polyzp_evaluate(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    return query_at(self, kEvaluate, args, nargs, kwnames,
-                    [](const FiniteFieldPoly& p, std::uint64_t x) { return p.evaluate(x); });
+    return on_receiver_with_integer(kEvaluate, self, args, nargs, kwnames,
+                                    [](const FiniteFieldPoly& p, std::uint64_t x) {
+                                        return PyLong_FromUnsignedLongLong(p.evaluate(x));
+                                    });
 }
 
 // str() and repr() alike: terms from the highest degree down; the modulus
 // is not shown.
 PyObject* polyzp_str(PyObject* self) {
-    return query(self, [](const FiniteFieldPoly& p) {
+    return on_receiver(self, [](const FiniteFieldPoly& p) {
         std::string text = p.fmt();
         return PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
     });

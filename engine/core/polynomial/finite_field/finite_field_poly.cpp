@@ -45,6 +45,19 @@ void append_term(std::string& out, u64 c, std::size_t i) {
     }
 }
 
+// a_i (op) b_i over the longer length, a missing coefficient counting as 0.
+FiniteFieldPoly coefficientwise(const FiniteFieldPoly& a, const FiniteFieldPoly& other, u64 (*op)(u64, u64, u64)) {
+    finite_field::Residues b(other, a.modulus);
+    std::vector<u64> result(std::max(a.coefficients.size(), b.size()), 0);
+    for (std::size_t i = 0; i < result.size(); ++i) {
+        u64 x = i < a.coefficients.size() ? a.coefficients[i] : 0;
+        u64 y = i < b.size() ? b[i] : 0;
+        result[i] = op(x, y, a.modulus);
+    }
+    finite_field::trim(result);
+    return FiniteFieldPoly{std::move(result), a.modulus};
+}
+
 }  // namespace
 
 FiniteFieldPoly FiniteFieldPoly::from_values(std::vector<u64> values, u64 modulus) {
@@ -105,27 +118,11 @@ std::string FiniteFieldPoly::fmt() const {
 }
 
 FiniteFieldPoly FiniteFieldPoly::add(const FiniteFieldPoly& other) const {
-    finite_field::Residues b(other, modulus);
-    std::vector<u64> sum(std::max(coefficients.size(), b.size()), 0);
-    for (std::size_t i = 0; i < sum.size(); ++i) {
-        u64 x = i < coefficients.size() ? coefficients[i] : 0;
-        u64 y = i < b.size() ? b[i] : 0;
-        sum[i] = modular::add(x, y, modulus);
-    }
-    finite_field::trim(sum);
-    return FiniteFieldPoly{std::move(sum), modulus};
+    return coefficientwise(*this, other, modular::add);
 }
 
 FiniteFieldPoly FiniteFieldPoly::sub(const FiniteFieldPoly& other) const {
-    finite_field::Residues b(other, modulus);
-    std::vector<u64> difference(std::max(coefficients.size(), b.size()), 0);
-    for (std::size_t i = 0; i < difference.size(); ++i) {
-        u64 x = i < coefficients.size() ? coefficients[i] : 0;
-        u64 y = i < b.size() ? b[i] : 0;
-        difference[i] = modular::sub(x, y, modulus);
-    }
-    finite_field::trim(difference);
-    return FiniteFieldPoly{std::move(difference), modulus};
+    return coefficientwise(*this, other, modular::sub);
 }
 
 FiniteFieldPoly FiniteFieldPoly::scale(u64 c) const {

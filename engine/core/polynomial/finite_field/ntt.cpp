@@ -23,18 +23,20 @@ inline u64 reduce_twice(u64 x, u64 twice_p) { return std::min(x, x - twice_p); }
 
 // ---- Butterflies on values in [0, 2p). ----
 
+// The level of neighbouring pairs, whose only root is 1 (both directions).
+void unit_level(u64* x, std::size_t n, u64 twice_p) {
+    for (std::size_t s = 0; s < n; s += 2) {
+        u64 u = x[s], v = x[s + 1];
+        x[s] = reduce_twice(u + v, twice_p);
+        x[s + 1] = reduce_twice(u - v + twice_p, twice_p);
+    }
+}
+
 // One decimation-in-frequency level: pairs m apart in blocks of 2m.
 void dif_level(u64* x, std::size_t n, std::size_t m, const NttTables& t) {
     const Montgomery mont = t.arithmetic;  // a copy: stores to x cannot alias it
     const u64 twice_p = 2 * mont.modulus;
-    if (m == 1) {
-        for (std::size_t s = 0; s < n; s += 2) {
-            u64 u = x[s], v = x[s + 1];
-            x[s] = reduce_twice(u + v, twice_p);
-            x[s + 1] = reduce_twice(u - v + twice_p, twice_p);
-        }
-        return;
-    }
+    if (m == 1) return unit_level(x, n, twice_p);
     const u64* w = t.roots.data() + m;
     for (std::size_t s = 0; s < n; s += 2 * m) {
         u64* lo = x + s;
@@ -52,14 +54,7 @@ void dit_level(u64* x, std::size_t n, std::size_t m, const NttTables& t) {
     const Montgomery mont = t.arithmetic;
     const u64 p = mont.modulus;
     const u64 twice_p = 2 * p;
-    if (m == 1) {
-        for (std::size_t s = 0; s < n; s += 2) {
-            u64 u = x[s], v = x[s + 1];
-            x[s] = reduce_twice(u + v, twice_p);
-            x[s + 1] = reduce_twice(u - v + twice_p, twice_p);
-        }
-        return;
-    }
+    if (m == 1) return unit_level(x, n, twice_p);
     const u64* w = t.roots.data() + 2 * m;  // w[-j] = w_2m^(m-j)
     for (std::size_t s = 0; s < n; s += 2 * m) {
         u64* lo = x + s;
