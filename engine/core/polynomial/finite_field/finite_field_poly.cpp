@@ -10,7 +10,6 @@
 
 namespace zentrope {
 
-using modular::u128;
 using modular::u64;
 
 namespace {

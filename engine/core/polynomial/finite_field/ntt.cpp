@@ -145,6 +145,9 @@ Montgomery::Montgomery(u64 p) : modulus(p) {
 bool serves(u64 p, std::size_t n) {
     if (p >= (u64{1} << 62) || p % 2 == 0 || n == 0) return false;
     if (std::countr_zero(p - 1) < std::countr_zero(std::bit_ceil(n))) return false;
+    // Only primes have tables: a cached one spares the primality test.
+    const auto& entries = ntt_table_cache.entries;
+    if (std::any_of(entries.begin(), entries.end(), [&](const CacheEntry& e) { return e.prime == p; })) return true;
     return modular::is_prime(p);
 }
 
