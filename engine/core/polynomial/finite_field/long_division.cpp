@@ -14,7 +14,8 @@ namespace {
 // The low coefficients for a quotient of two digits, by far the most common
 // shape inside Euclid's algorithm: r[k] + n1 * b[k - 1] + n0 * b[k] with the
 // negated digits n0, n1.  Three terms below p < 2^63 cannot overflow 128 bits.
-void subtract_two_digits(u64* r, const u64* b, std::size_t db, u64 n0, u64 n1, const modular::Divisor& divisor) {
+void subtract_two_digits(u64* r, const u64* b, std::size_t db, u64 n0, u64 n1, const modular::Divisor& shared) {
+    const modular::Divisor divisor = shared;  // a copy: stores to r cannot alias it
     const u64 p = divisor.modulus();
     if (p < (u64{1} << 31)) {
         // The sum stays below 2^63: one 64-bit word, reduced by Barrett's
