@@ -1,0 +1,306 @@
+#include "core/expression/eval_numeric.hpp"
+
+#include <cmath>
+#include <limits>
+#include <string_view>
+
+#include "core/guard/depth_guard.hpp"
+#include "functions/evaluate_function.hpp"
+#include "simplify/arithmetic/arithmetic.hpp"
+#include "simplify/arithmetic/helpers/exact_numbers.hpp"
+
+namespace zentrope {
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kHalfPi = 1.5707963267948966;
+constexpr double kPoleTolerance = 1e-10;
+
+bool failed(const EvalResult& r) { return std::holds_alternative<MathError>(r); }
+MathError take_error(EvalResult& r) { return std::move(std::get<MathError>(r)); }
+Expression take_value(EvalResult& r) { return std::move(std::get<Expression>(r)); }
+
+using ListResult = std::variant<ExprList, MathError>;
+
+// Each item evaluated in order; the first error ends the list.
+template <typename Evaluate>
+ListResult evaluate_list(const ExprList& items, Evaluate&& evaluate_item) {
+    ExprList out;
+    out.reserve(items.size());
+    for (const Expression& item : items) {
+        EvalResult r = evaluate_item(item);
+        if (failed(r)) return take_error(r);
+        out.push_back(take_value(r));
+    }
+    return out;
+}
+
+// ---- Numeric evaluation ----
+
+std::optional<double> constant_value(MathConstant c) {
+    switch (c) {
+        case MathConstant::Pi: return kPi;
+        case MathConstant::E: return 2.718281828459045;
+        case MathConstant::GoldenRatio: return 1.618033988749895;
+        case MathConstant::EulerGamma: return 0.5772156649015329;
+        case MathConstant::TribonacciConstant: return 1.839286755214161;
+        default: return std::nullopt;  // I, the infinities and Undefined stay as they are
+    }
+}
+
+class NumericEvaluation {
+public:
+    EvalResult operator()(const Expression& e) {
+        check_stack_depth();
+        switch (e.kind()) {
+            case ExprKind::Number:
+            case ExprKind::Symbol:
+            case ExprKind::Calculus:
+            case ExprKind::MethodCall:
+                return e;
+            case ExprKind::Constant: {
+                auto value = constant_value(e.as_constant());
+                return value ? Expression::float_value(*value) : e;
+            }
+            case ExprKind::Add: return rebuilt(e.operands(), simplify_addition);
+            case ExprKind::Mul: return rebuilt(e.operands(), simplify_multiplication);
+            case ExprKind::Pow: return power(e);
+            case ExprKind::Function: return function(e);
+            case ExprKind::Set: return rebuilt(e.operands(), Expression::make_set);
+            case ExprKind::Complex: {
+                ListResult parts = all({e.as_complex().real, e.as_complex().imag});
+                if (auto* error = std::get_if<MathError>(&parts)) return std::move(*error);
+                auto& p = std::get<ExprList>(parts);
+                return Expression::complex(std::move(p[0]), std::move(p[1]));
+            }
+            case ExprKind::Matrix: return matrix(e.as_matrix());
+            case ExprKind::Relation: {
+                const RelationData& r = e.as_relation();
+                ListResult sides = all({r.left, r.right});
+                if (auto* error = std::get_if<MathError>(&sides)) return std::move(*error);
+                auto& s = std::get<ExprList>(sides);
+                return Expression::relation(std::move(s[0]), std::move(s[1]), r.relation_type);
+            }
+            case ExprKind::Piecewise: return piecewise(e.as_piecewise());
+            case ExprKind::Interval: {
+                const IntervalData& i = e.as_interval();
+                ListResult ends = all({i.start, i.end});
+                if (auto* error = std::get_if<MathError>(&ends)) return std::move(*error);
+                auto& x = std::get<ExprList>(ends);
+                return Expression::interval(std::move(x[0]), std::move(x[1]), i.start_inclusive, i.end_inclusive);
+            }
+        }
+        return e;
+    }
+
+private:
+    ListResult all(const ExprList& items) { return evaluate_list(items, *this); }
+
+    template <typename Build>
+    EvalResult rebuilt(const ExprList& items, Build build) {
+        ListResult evaluated = all(items);
+        if (auto* error = std::get_if<MathError>(&evaluated)) return std::move(*error);
+        return build(std::get<ExprList>(evaluated));
+    }
+
+    EvalResult power(const Expression& e) {
+        EvalResult base = (*this)(e.base());
+        if (failed(base)) return base;
+        EvalResult exponent = (*this)(e.exponent());
+        if (failed(exponent)) return exponent;
+        const Expression& b = std::get<Expression>(base);
+        const Expression& x = std::get<Expression>(exponent);
+        if (x.is_number() && x.as_number().is_negative() && b.is_zero()) return MathError::DivisionByZero{};
+        return Expression::pow(b, x);
+    }
+
+    EvalResult function(const Expression& e) {
+        ListResult args = all(e.function_args());
+        if (auto* error = std::get_if<MathError>(&args)) return std::move(*error);
+        ExprList& evaluated = std::get<ExprList>(args);
+        if (auto value = evaluate_function(e.function_name(), evaluated)) return std::move(*value);
+        return Expression::function(e.function_name(), std::move(evaluated));
+    }
+
+    EvalResult piecewise(const PiecewiseData& data) {
+        PiecewiseData out;
+        out.pieces.reserve(data.pieces.size());
+        for (const auto& [condition, value] : data.pieces) {
+            EvalResult v = (*this)(value);
+            if (failed(v)) return v;
+            out.pieces.emplace_back(condition, take_value(v));
+        }
+        if (data.default_value) {
+            EvalResult v = (*this)(*data.default_value);
+            if (failed(v)) return v;
+            out.default_value = take_value(v);
+        }
+        return Expression::piecewise(std::move(out));
+    }
+
+    // The matrix of the evaluated entries, in its most special form: what
+    // evaluating every position (i, j) into a dense matrix would give.  The
+    // kinds that store fewer entries than positions evaluate each stored
+    // entry once, so a huge identity or scalar matrix costs nothing.
+    EvalResult matrix(const Matrix& m) {
+        auto [rows, cols] = m.dimensions();
+        switch (m.kind()) {
+            case Matrix::Kind::Identity:
+            case Matrix::Kind::Zero:
+                if (rows == 0) break;
+                return Expression::matrix(m);
+            case Matrix::Kind::Diagonal: {
+                if (rows == 0) break;
+                ListResult diagonal = all(m.get<DiagonalMatrixData>().diagonal_elements);
+                if (auto* error = std::get_if<MathError>(&diagonal)) return std::move(*error);
+                return Expression::matrix(
+                    Matrix::detect_special_form(DiagonalMatrixData{std::move(std::get<ExprList>(diagonal))}));
+            }
+            case Matrix::Kind::Scalar: {
+                if (rows == 0) break;
+                EvalResult value = (*this)(m.get<ScalarMatrixData>().scalar_value);
+                if (failed(value)) return value;
+                const Expression& v = std::get<Expression>(value);
+                if (is_numeric_zero_entry(v)) return Expression::matrix(ZeroMatrixData{rows, rows});
+                if (is_unit_entry(v)) return Expression::matrix(IdentityMatrixData{rows});
+                return Expression::matrix(ScalarMatrixData{rows, v});
+            }
+            default: break;
+        }
+        MatrixData dense;
+        dense.rows.reserve(rows);
+        for (std::uint64_t i = 0; i < rows; ++i) {
+            ExprList row;
+            row.reserve(cols);
+            for (std::uint64_t j = 0; j < cols; ++j) {
+                EvalResult entry = (*this)(m.get_element(i, j));
+                if (failed(entry)) return entry;
+                row.push_back(take_value(entry));
+            }
+            dense.rows.push_back(std::move(row));
+        }
+        return Expression::matrix(Matrix::detect_special_form(std::move(dense)));
+    }
+};
+
+// ---- Evaluation in the real domain ----
+
+// v folded into [0, pi).
+double fold_into_half_turn(double v) {
+    double r = std::fmod(v, kPi);
+    return r < 0.0 ? r + kPi : r;
+}
+
+// The pole, branch-cut and domain tests of `name` at the number v (the
+// first argument, `at`).  Names are compared as whole texts.
+std::optional<MathError> real_domain_error(std::string_view name, double v, const Expression& at) {
+    if (name == "ln" || name == "log") {
+        if (std::fabs(v) < kPoleTolerance) return MathError::Pole{std::string(name), at};
+        if (v < 0.0) return MathError::BranchCut{std::string(name), at};
+    } else if (name == "tan" || name == "sec") {
+        if (std::fabs(fold_into_half_turn(v) - kHalfPi) < kPoleTolerance) return MathError::Pole{std::string(name), at};
+    } else if (name == "csc") {
+        double r = fold_into_half_turn(v);
+        if (r < kPoleTolerance || kPi - r < kPoleTolerance) return MathError::Pole{"csc", at};
+    } else if (name == "sqrt") {
+        if (v < 0.0) return MathError::DomainError{"sqrt", at, "sqrt requires non-negative input in real domain"};
+    } else if (name == "arcsin" || name == "asin") {
+        // Written so that NaN fails too.
+        if (!(std::fabs(v) <= 1.0))
+            return MathError::DomainError{"arcsin", at, "arcsin requires input in [-1, 1] in real domain"};
+    } else if (name == "arccos" || name == "acos") {
+        if (!(std::fabs(v) <= 1.0))
+            return MathError::DomainError{"arccos", at, "arccos requires input in [-1, 1] in real domain"};
+    }
+    return std::nullopt;
+}
+
+class RealEvaluation {
+public:
+    EvalResult operator()(const Expression& e) {
+        check_stack_depth();
+        switch (e.kind()) {
+            case ExprKind::Add: return rebuilt(e.operands(), simplify_addition);
+            case ExprKind::Mul: return rebuilt(e.operands(), simplify_multiplication);
+            case ExprKind::Pow: return power(e);
+            case ExprKind::Function: return function(e);
+            default: return e.simplify();  // children are not evaluated, constants stay
+        }
+    }
+
+private:
+    ListResult all(const ExprList& items) { return evaluate_list(items, *this); }
+
+    EvalResult rebuilt(const ExprList& items, Expression (*simplifier)(const ExprList&)) {
+        ListResult evaluated = all(items);
+        if (auto* error = std::get_if<MathError>(&evaluated)) return std::move(*error);
+        return simplifier(std::get<ExprList>(evaluated)).simplify();
+    }
+
+    EvalResult power(const Expression& e) {
+        EvalResult base = (*this)(e.base());
+        if (failed(base)) return base;
+        EvalResult exponent = (*this)(e.exponent());
+        if (failed(exponent)) return exponent;
+        const Expression& b = std::get<Expression>(base);
+        const Expression& x = std::get<Expression>(exponent);
+        if (b.is_number() && b.as_number().is_zero()) {
+            std::optional<double> k = to_f64(x);
+            if (k && *k < 0.0) return MathError::DivisionByZero{};
+        }
+        return Expression::pow(b, x).simplify();
+    }
+
+    EvalResult function(const Expression& e) {
+        const std::string& name = e.function_name();
+        // A value that does not exist has no value in any domain.
+        if (name == "undefined") return MathError::DivisionByZero{};
+        ListResult args = all(e.function_args());
+        if (auto* error = std::get_if<MathError>(&args)) return std::move(*error);
+        ExprList& evaluated = std::get<ExprList>(args);
+        if (!evaluated.empty())
+            if (std::optional<double> v = to_f64(evaluated.front()))
+                if (auto error = real_domain_error(name, *v, evaluated.front())) return std::move(*error);
+        if (auto value = evaluate_function(name, evaluated)) return std::move(*value);
+        return Expression::function(name, std::move(evaluated)).simplify();
+    }
+};
+
+}  // namespace
+
+EvalResult eval_numeric(const Expression& e) { return NumericEvaluation()(e); }
+
+EvalResult evaluate(const Expression& e) { return RealEvaluation()(e); }
+
+std::optional<double> to_f64(const Expression& e) {
+    if (!e.is_number()) return std::nullopt;
+    const Number& n = e.as_number();
+    switch (n.kind()) {
+        case Number::Kind::Integer: return static_cast<double>(n.as_integer());
+        case Number::Kind::Float: return n.as_float();
+        case Number::Kind::BigInteger: return nearest_double(n.as_big_integer());
+        case Number::Kind::Rational:
+            return nearest_double(n.as_rational().numer) / nearest_double(n.as_rational().denom);
+    }
+    return std::nullopt;
+}
+
+double rational_to_f64(const BigRational& value) {
+    if (sgn(value.denom) == 0) return std::numeric_limits<double>::quiet_NaN();  // not a number at all
+    mpq_class q(value.numer, value.denom);
+    q.canonicalize();
+    return nearest_double(q);
+}
+
+std::variant<double, MathError> evaluate_to_f64(const Expression& e) {
+    EvalResult evaluated = evaluate(e);
+    if (failed(evaluated)) return take_error(evaluated);
+    Expression value = take_value(evaluated);
+    if (!value.is_number()) return MathError::NonNumericalResult{std::move(value)};
+    if (!value.as_number().is_rational()) return *to_f64(value);
+    double result = rational_to_f64(value.as_number().as_rational());
+    if (std::isnan(result)) return MathError::NumericOverflow{"rational to f64 conversion"};
+    return result;
+}
+
+}  // namespace zentrope
