@@ -53,6 +53,17 @@ INSTANTIATE_TEST_SUITE_P(
                   Expression::add({flt(2.718281828459045), Expression::mul({num(2), x()})})},
         ValueCase{"empty_sum", raw_add({}), num(0)},
         ValueCase{"zero_to_a_positive_power", raw_pow(num(0), num(2)), num(0)},
+        // Powers the exact simplifier leaves standing get their double value
+        // when they have a real one.
+        ValueCase{"float_base", raw_pow(flt(0.5), num(2)), flt(0.25)},
+        ValueCase{"irrational_root", raw_pow(num(2), ratio(1, 2)), flt(std::sqrt(2.0))},
+        ValueCase{"root_of_pi", raw_pow(constant(MathConstant::Pi), ratio(1, 2)), flt(std::sqrt(3.141592653589793))},
+        ValueCase{"exact_power_stays_exact", raw_pow(ratio(2, 3), num(2)), ratio(4, 9)},
+        ValueCase{"negative_base_fractional_exponent_stays", raw_pow(num(-8), ratio(1, 3)),
+                  Expression::pow(num(-8), ratio(1, 3))},
+        ValueCase{"negative_float_base_stays", raw_pow(flt(-2.0), flt(0.5)), Expression::pow(flt(-2.0), flt(0.5))},
+        ValueCase{"beyond_the_double_range_stays", raw_pow(flt(10.0), num(400)), Expression::pow(flt(10.0), num(400))},
+        ValueCase{"nan_stays_nan", raw_pow(nan_float(), num(2)), nan_float()},
         ValueCase{"unknown_call_keeps_evaluated_arguments_unsimplified",
                   fn("f", {constant(MathConstant::Pi), raw_add({x(), x()})}),
                   fn("f", {flt(3.141592653589793), Expression::mul({num(2), x()})})},
@@ -119,6 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
                   Expression::make_set({Expression::mul({num(2), x()}), fn("undefined", {})})},
         ValueCase{"zero_to_a_positive_power", raw_pow(num(0), num(2)), num(0)},
         ValueCase{"symbolic_base", raw_pow(x(), num(-1)), Expression::pow(x(), num(-1))},
+        ValueCase{"float_power_is_computed", raw_pow(num(2), flt(0.5)), flt(std::sqrt(2.0))},
+        ValueCase{"exact_root_stays_exact", raw_pow(num(2), ratio(1, 2)), Expression::pow(num(2), ratio(1, 2))},
         ValueCase{"unknown_call_is_simplified", fn("f", {raw_add({num(1), num(1)})}), fn("f", {num(2)})},
         ValueCase{"ln_of_a_symbol_passes", fn("ln", {x()}), fn("ln", {x()})},
         ValueCase{"tan_away_from_its_pole", fn("tan", {flt(1.0)}), fn("tan", {flt(1.0)})},
@@ -191,6 +204,10 @@ TEST(EvaluateToF64, ValuesAndErrors) {
     auto message = [](const Expression& e) { return std::get<MathError>(evaluate_to_f64(e)).fmt_display(); };
     EXPECT_EQ(value(num(3)), 3.0);
     EXPECT_EQ(value(raw_add({ratio(1, 3), ratio(1, 3)})), 2.0 / 3.0);
+    // Constants and exact roots that evaluate keeps are read as doubles.
+    EXPECT_EQ(value(raw_mul({num(2), constant(MathConstant::Pi)})), 2 * 3.141592653589793);
+    EXPECT_EQ(value(raw_pow(num(2), ratio(1, 2))), std::sqrt(2.0));
+    EXPECT_EQ(value(raw_pow(flt(0.5), num(2))), 0.25);
     EXPECT_EQ(message(x()), "Cannot convert non-numerical expression to number: x");
     EXPECT_EQ(message(fn("sqrt", {num(-1)})),
               "Domain error in sqrt: -1 (sqrt requires non-negative input in real domain)");

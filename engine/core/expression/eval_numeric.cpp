@@ -35,6 +35,44 @@ ListResult evaluate_list(const ExprList& items, Evaluate&& evaluate_item) {
     return out;
 }
 
+// to_f64 of a number: each exact part rounded on its own.
+double rounded_parts(const Number& n) {
+    switch (n.kind()) {
+        case Number::Kind::Integer: return static_cast<double>(n.as_integer());
+        case Number::Kind::Float: return n.as_float();
+        case Number::Kind::BigInteger: return nearest_double(n.as_big_integer());
+        case Number::Kind::Rational:
+            return nearest_double(n.as_rational().numer) / nearest_double(n.as_rational().denom);
+    }
+    return 0.0;
+}
+
+// The double nearest to a number (a Rational rounded from its exact value).
+double nearest_value(const Number& n) {
+    return n.is_rational() ? rational_to_f64(n.as_rational()) : rounded_parts(n);
+}
+
+// A power of two numbers that the exact simplifier left standing (a float
+// base or exponent, an irrational root such as 2^(1/2)) computed in doubles.
+// Absent when the power has no real double value: a negative base to a
+// fractional exponent (a complex value), or a result beyond the double range
+// from finite operands.
+std::optional<Expression> power_in_doubles(const Expression& power) {
+    if (!power.is_pow() || !power.base().is_number() || !power.exponent().is_number()) return std::nullopt;
+    double base = nearest_value(power.base().as_number());
+    double exponent = nearest_value(power.exponent().as_number());
+    double value = std::pow(base, exponent);
+    bool finite_operands = std::isfinite(base) && std::isfinite(exponent);
+    if (std::isnan(value) && finite_operands) return std::nullopt;
+    if (std::isinf(value) && finite_operands) return std::nullopt;
+    return Expression::float_value(value);
+}
+
+bool involves_float(const Expression& power) {
+    return power.is_pow() && ((power.base().is_number() && power.base().as_number().is_float()) ||
+                              (power.exponent().is_number() && power.exponent().as_number().is_float()));
+}
+
 // ---- Numeric evaluation ----
 
 std::optional<double> constant_value(MathConstant c) {
@@ -111,7 +149,9 @@ private:
         const Expression& b = std::get<Expression>(base);
         const Expression& x = std::get<Expression>(exponent);
         if (x.is_number() && x.as_number().is_negative() && b.is_zero()) return MathError::DivisionByZero{};
-        return Expression::pow(b, x);
+        Expression power = Expression::pow(b, x);
+        if (auto value = power_in_doubles(power)) return std::move(*value);
+        return power;
     }
 
     EvalResult function(const Expression& e) {
@@ -248,7 +288,12 @@ private:
             std::optional<double> k = to_f64(x);
             if (k && *k < 0.0) return MathError::DivisionByZero{};
         }
-        return Expression::pow(b, x).simplify();
+        Expression power = Expression::pow(b, x).simplify();
+        // A float operand makes the power inexact anyway; an exact one such
+        // as 2^(1/2) stays exact, as constants do.
+        if (involves_float(power))
+            if (auto value = power_in_doubles(power)) return std::move(*value);
+        return power;
     }
 
     EvalResult function(const Expression& e) {
@@ -274,15 +319,7 @@ EvalResult evaluate(const Expression& e) { return RealEvaluation()(e); }
 
 std::optional<double> to_f64(const Expression& e) {
     if (!e.is_number()) return std::nullopt;
-    const Number& n = e.as_number();
-    switch (n.kind()) {
-        case Number::Kind::Integer: return static_cast<double>(n.as_integer());
-        case Number::Kind::Float: return n.as_float();
-        case Number::Kind::BigInteger: return nearest_double(n.as_big_integer());
-        case Number::Kind::Rational:
-            return nearest_double(n.as_rational().numer) / nearest_double(n.as_rational().denom);
-    }
-    return std::nullopt;
+    return rounded_parts(e.as_number());
 }
 
 double rational_to_f64(const BigRational& value) {
@@ -295,11 +332,14 @@ double rational_to_f64(const BigRational& value) {
 std::variant<double, MathError> evaluate_to_f64(const Expression& e) {
     EvalResult evaluated = evaluate(e);
     if (failed(evaluated)) return take_error(evaluated);
+    // Constants and exact roots that evaluation keeps take their double values.
+    if (!std::get<Expression>(evaluated).is_number()) evaluated = eval_numeric(std::get<Expression>(evaluated));
+    if (failed(evaluated)) return take_error(evaluated);
     Expression value = take_value(evaluated);
     if (!value.is_number()) return MathError::NonNumericalResult{std::move(value)};
-    if (!value.as_number().is_rational()) return *to_f64(value);
-    double result = rational_to_f64(value.as_number().as_rational());
-    if (std::isnan(result)) return MathError::NumericOverflow{"rational to f64 conversion"};
+    double result = nearest_value(value.as_number());
+    if (std::isnan(result) && value.as_number().is_rational())
+        return MathError::NumericOverflow{"rational to f64 conversion"};
     return result;
 }
 
