@@ -16,15 +16,6 @@ using Unary = Expression (*)(const Expression&);
 using Binary = Expression (*)(const Expression&, const Expression&);
 using Question = bool (*)(const Expression&);
 
-template <typename Body>
-PyObject* with_receiver(PyObject* self, Body body) {
-    return guarded([&]() -> PyObject* {
-        BorrowedExpression receiver(self);
-        if (!receiver.held()) return nullptr;
-        return body(*receiver);
-    });
-}
-
 PyObject* unary(Unary operation, PyObject* self) {
     return with_receiver(self, [&](const Expression& e) { return wrap_expression(operation(e)); });
 }

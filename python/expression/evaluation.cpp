@@ -40,11 +40,7 @@ PyObject* expression_substitute(PyObject* self, PyObject* const* args, Py_ssize_
 }
 
 PyObject* expression_evaluate(PyObject* self, PyObject*) {
-    return guarded([&]() -> PyObject* {
-        BorrowedExpression receiver(self);
-        if (!receiver.held()) return nullptr;
-        return wrap_result(evaluate(*receiver), "");
-    });
+    return with_receiver(self, [](const Expression& e) { return wrap_result(evaluate(e), ""); });
 }
 
 PyObject* expression_evaluate_with_context(PyObject* self, PyObject* const* args, Py_ssize_t nargs,

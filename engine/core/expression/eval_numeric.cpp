@@ -20,19 +20,18 @@ bool failed(const EvalResult& r) { return std::holds_alternative<MathError>(r); 
 MathError take_error(EvalResult& r) { return std::move(std::get<MathError>(r)); }
 Expression take_value(EvalResult& r) { return std::move(std::get<Expression>(r)); }
 
-using ListResult = std::variant<ExprList, MathError>;
-
-// Each item evaluated in order; the first error ends the list.
-template <typename Evaluate>
-ListResult evaluate_list(const ExprList& items, Evaluate&& evaluate_item) {
+// Evaluates `items` in order; the first error ends it, otherwise `build`
+// makes the result from the evaluated items.
+template <typename Evaluate, typename Build>
+EvalResult with_evaluated(Evaluate& evaluate_item, const ExprList& items, Build&& build) {
     ExprList out;
     out.reserve(items.size());
     for (const Expression& item : items) {
         EvalResult r = evaluate_item(item);
-        if (failed(r)) return take_error(r);
+        if (failed(r)) return r;
         out.push_back(take_value(r));
     }
-    return out;
+    return build(out);
 }
 
 // to_f64 of a number: each exact part rounded on its own.
@@ -100,66 +99,53 @@ public:
                 auto value = constant_value(e.as_constant());
                 return value ? Expression::float_value(*value) : e;
             }
-            case ExprKind::Add: return rebuilt(e.operands(), simplify_addition);
-            case ExprKind::Mul: return rebuilt(e.operands(), simplify_multiplication);
-            case ExprKind::Pow: return power(e);
+            case ExprKind::Add: return then(e.operands(), simplify_addition);
+            case ExprKind::Mul: return then(e.operands(), simplify_multiplication);
+            case ExprKind::Pow: return then({e.base(), e.exponent()}, power);
             case ExprKind::Function: return function(e);
-            case ExprKind::Set: return rebuilt(e.operands(), Expression::make_set);
-            case ExprKind::Complex: {
-                ListResult parts = all({e.as_complex().real, e.as_complex().imag});
-                if (auto* error = std::get_if<MathError>(&parts)) return std::move(*error);
-                auto& p = std::get<ExprList>(parts);
-                return Expression::complex(std::move(p[0]), std::move(p[1]));
-            }
+            case ExprKind::Set: return then(e.operands(), Expression::make_set);
+            case ExprKind::Complex:
+                return then({e.as_complex().real, e.as_complex().imag},
+                            [](ExprList& p) { return Expression::complex(p[0], p[1]); });
             case ExprKind::Matrix: return matrix(e.as_matrix());
             case ExprKind::Relation: {
                 const RelationData& r = e.as_relation();
-                ListResult sides = all({r.left, r.right});
-                if (auto* error = std::get_if<MathError>(&sides)) return std::move(*error);
-                auto& s = std::get<ExprList>(sides);
-                return Expression::relation(std::move(s[0]), std::move(s[1]), r.relation_type);
+                return then({r.left, r.right},
+                            [&](ExprList& s) { return Expression::relation(s[0], s[1], r.relation_type); });
             }
             case ExprKind::Piecewise: return piecewise(e.as_piecewise());
             case ExprKind::Interval: {
                 const IntervalData& i = e.as_interval();
-                ListResult ends = all({i.start, i.end});
-                if (auto* error = std::get_if<MathError>(&ends)) return std::move(*error);
-                auto& x = std::get<ExprList>(ends);
-                return Expression::interval(std::move(x[0]), std::move(x[1]), i.start_inclusive, i.end_inclusive);
+                return then({i.start, i.end}, [&](ExprList& x) {
+                    return Expression::interval(x[0], x[1], i.start_inclusive, i.end_inclusive);
+                });
             }
         }
         return e;
     }
 
 private:
-    ListResult all(const ExprList& items) { return evaluate_list(items, *this); }
-
     template <typename Build>
-    EvalResult rebuilt(const ExprList& items, Build build) {
-        ListResult evaluated = all(items);
-        if (auto* error = std::get_if<MathError>(&evaluated)) return std::move(*error);
-        return build(std::get<ExprList>(evaluated));
+    EvalResult then(const ExprList& items, Build&& build) {
+        return with_evaluated(*this, items, [&](ExprList& evaluated) -> EvalResult { return build(evaluated); });
     }
 
-    EvalResult power(const Expression& e) {
-        EvalResult base = (*this)(e.base());
-        if (failed(base)) return base;
-        EvalResult exponent = (*this)(e.exponent());
-        if (failed(exponent)) return exponent;
-        const Expression& b = std::get<Expression>(base);
-        const Expression& x = std::get<Expression>(exponent);
-        if (x.is_number() && x.as_number().is_negative() && b.is_zero()) return MathError::DivisionByZero{};
-        Expression power = Expression::pow(b, x);
+    // [base, exponent], evaluated.
+    static EvalResult power(ExprList& operands) {
+        const Expression& base = operands[0];
+        const Expression& exponent = operands[1];
+        if (exponent.is_number() && exponent.as_number().is_negative() && base.is_zero())
+            return MathError::DivisionByZero{};
+        Expression power = Expression::pow(base, exponent);
         if (auto value = power_in_doubles(power)) return std::move(*value);
         return power;
     }
 
     EvalResult function(const Expression& e) {
-        ListResult args = all(e.function_args());
-        if (auto* error = std::get_if<MathError>(&args)) return std::move(*error);
-        ExprList& evaluated = std::get<ExprList>(args);
-        if (auto value = evaluate_function(e.function_name(), evaluated)) return std::move(*value);
-        return Expression::function(e.function_name(), std::move(evaluated));
+        return then(e.function_args(), [&](ExprList& args) -> EvalResult {
+            if (auto value = evaluate_function(e.function_name(), args)) return std::move(*value);
+            return Expression::function(e.function_name(), std::move(args));
+        });
     }
 
     EvalResult piecewise(const PiecewiseData& data) {
@@ -189,13 +175,11 @@ private:
             case Matrix::Kind::Zero:
                 if (rows == 0) break;
                 return Expression::matrix(m);
-            case Matrix::Kind::Diagonal: {
+            case Matrix::Kind::Diagonal:
                 if (rows == 0) break;
-                ListResult diagonal = all(m.get<DiagonalMatrixData>().diagonal_elements);
-                if (auto* error = std::get_if<MathError>(&diagonal)) return std::move(*error);
-                return Expression::matrix(
-                    Matrix::detect_special_form(DiagonalMatrixData{std::move(std::get<ExprList>(diagonal))}));
-            }
+                return then(m.get<DiagonalMatrixData>().diagonal_elements, [](ExprList& diagonal) {
+                    return Expression::matrix(Matrix::detect_special_form(DiagonalMatrixData{std::move(diagonal)}));
+                });
             case Matrix::Kind::Scalar: {
                 if (rows == 0) break;
                 EvalResult value = (*this)(m.get<ScalarMatrixData>().scalar_value);
@@ -260,35 +244,34 @@ public:
     EvalResult operator()(const Expression& e) {
         check_stack_depth();
         switch (e.kind()) {
-            case ExprKind::Add: return rebuilt(e.operands(), simplify_addition);
-            case ExprKind::Mul: return rebuilt(e.operands(), simplify_multiplication);
-            case ExprKind::Pow: return power(e);
+            case ExprKind::Add: return then(e.operands(), simplified_sum);
+            case ExprKind::Mul: return then(e.operands(), simplified_product);
+            case ExprKind::Pow: return then({e.base(), e.exponent()}, power);
             case ExprKind::Function: return function(e);
             default: return e.simplify();  // children are not evaluated, constants stay
         }
     }
 
 private:
-    ListResult all(const ExprList& items) { return evaluate_list(items, *this); }
-
-    EvalResult rebuilt(const ExprList& items, Expression (*simplifier)(const ExprList&)) {
-        ListResult evaluated = all(items);
-        if (auto* error = std::get_if<MathError>(&evaluated)) return std::move(*error);
-        return simplifier(std::get<ExprList>(evaluated)).simplify();
+    template <typename Build>
+    EvalResult then(const ExprList& items, Build&& build) {
+        return with_evaluated(*this, items, [&](ExprList& evaluated) -> EvalResult { return build(evaluated); });
     }
 
-    EvalResult power(const Expression& e) {
-        EvalResult base = (*this)(e.base());
-        if (failed(base)) return base;
-        EvalResult exponent = (*this)(e.exponent());
-        if (failed(exponent)) return exponent;
-        const Expression& b = std::get<Expression>(base);
-        const Expression& x = std::get<Expression>(exponent);
-        if (b.is_number() && b.as_number().is_zero()) {
-            std::optional<double> k = to_f64(x);
+    static Expression simplified_sum(const ExprList& terms) { return simplify_addition(terms).simplify(); }
+    static Expression simplified_product(const ExprList& factors) {
+        return simplify_multiplication(factors).simplify();
+    }
+
+    // [base, exponent], evaluated.
+    static EvalResult power(ExprList& operands) {
+        const Expression& base = operands[0];
+        const Expression& exponent = operands[1];
+        if (base.is_number() && base.as_number().is_zero()) {
+            std::optional<double> k = to_f64(exponent);
             if (k && *k < 0.0) return MathError::DivisionByZero{};
         }
-        Expression power = Expression::pow(b, x).simplify();
+        Expression power = Expression::pow(base, exponent).simplify();
         // A float operand makes the power inexact anyway; an exact one such
         // as 2^(1/2) stays exact, as constants do.
         if (involves_float(power))
@@ -300,14 +283,13 @@ private:
         const std::string& name = e.function_name();
         // A value that does not exist has no value in any domain.
         if (name == "undefined") return MathError::DivisionByZero{};
-        ListResult args = all(e.function_args());
-        if (auto* error = std::get_if<MathError>(&args)) return std::move(*error);
-        ExprList& evaluated = std::get<ExprList>(args);
-        if (!evaluated.empty())
-            if (std::optional<double> v = to_f64(evaluated.front()))
-                if (auto error = real_domain_error(name, *v, evaluated.front())) return std::move(*error);
-        if (auto value = evaluate_function(name, evaluated)) return std::move(*value);
-        return Expression::function(name, std::move(evaluated)).simplify();
+        return then(e.function_args(), [&](ExprList& args) -> EvalResult {
+            if (!args.empty())
+                if (std::optional<double> v = to_f64(args.front()))
+                    if (auto error = real_domain_error(name, *v, args.front())) return std::move(*error);
+            if (auto value = evaluate_function(name, args)) return std::move(*value);
+            return Expression::function(name, std::move(args)).simplify();
+        });
     }
 };
 
