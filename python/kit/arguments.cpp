@@ -195,6 +195,16 @@ std::optional<std::uint64_t> uint64_argument(PyObject* value, const char* parame
     return static_cast<std::uint64_t>(result);
 }
 
+std::optional<std::uint32_t> uint32_argument(PyObject* value, const char* parameter) {
+    std::optional<std::int64_t> wide = int64_argument(value, parameter);
+    if (!wide) return std::nullopt;
+    if (*wide < 0 || *wide > static_cast<std::int64_t>(UINT32_MAX)) {
+        PyErr_SetString(PyExc_OverflowError, "out of range integral type conversion attempted");
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(*wide);
+}
+
 std::optional<double> double_argument(PyObject* value, const char* parameter) {
     if (PyFloat_CheckExact(value)) return PyFloat_AS_DOUBLE(value);
     double result = PyFloat_AsDouble(value);

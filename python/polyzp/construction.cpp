@@ -62,7 +62,7 @@ PyObject* from_coefficients(const std::optional<BoundArguments<2>>& bound) {
 }  // namespace
 
 PyObject* polyzp_new(PyTypeObject*, PyObject* args, PyObject* kwargs) {
-    return guarded([&] { return from_coefficients(bind_call_arguments(kPolyZp, args, kwargs)); });
+    return guarded([&] { return from_coefficients(bind_arguments(kPolyZp, args, kwargs)); });
 }
 
 PyObject* poly_zp_function(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
