@@ -445,7 +445,7 @@ INSTANTIATE_TEST_SUITE_P(
         ImplicitCase{"Sin[x] Cos[x]", raw_mul({fn("cos", {x}), fn("sin", {x})})},
         // Closed groups are factors.
         ImplicitCase{"\\frac{1}{2}x", raw_mul({ratio(1, 2), x})},
-        ImplicitCase{"\\sqrt{2}x", raw_mul({x, fn("sqrt", {num(2)})})},
+        ImplicitCase{"\\sqrt{y}x", raw_mul({x, fn("sqrt", {y})})},
         ImplicitCase{"\\binom{5}{2}x", raw_mul({x, fn("binomial", {num(5), num(2)})})},
         ImplicitCase{"\\mathbf{A}x", raw_mul({matrix_symbol("A"), x})},
         ImplicitCase{"|x|y", raw_mul({y, fn("abs", {x})})},
