@@ -13,6 +13,7 @@
 #include "expression/py_expression.hpp"
 #include "functions/module_functions.hpp"
 #include "kit/arguments.hpp"
+#include "kit/interpreter_lock.hpp"
 #include "kit/owned_ref.hpp"
 #include "kit/python.hpp"
 
@@ -120,9 +121,11 @@ bool claim_interpreter() {
 }
 
 PyObject* create_module_once() {
-    PyThreadState* thread = PyEval_SaveThread();
-    std::lock_guard<std::mutex> creating(module_creation);
-    PyEval_RestoreThread(thread);
+    std::unique_lock<std::mutex> creating(module_creation, std::defer_lock);
+    {
+        InterpreterLockReleased released;
+        creating.lock();
+    }
     if (PyObject* existing = module_cell.load()) return Py_NewRef(existing);
     OwnedRef module = OwnedRef::steal(PyModule_Create(&module_definition));
     if (!module || !populate_module(module.get())) return nullptr;
