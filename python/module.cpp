@@ -13,7 +13,6 @@
 #include "expression/py_expression.hpp"
 #include "functions/module_functions.hpp"
 #include "kit/arguments.hpp"
-#include "kit/interpreter_lock.hpp"
 #include "kit/owned_ref.hpp"
 #include "kit/python.hpp"
 
@@ -121,11 +120,9 @@ bool claim_interpreter() {
 }
 
 PyObject* create_module_once() {
-    std::unique_lock<std::mutex> creating(module_creation, std::defer_lock);
-    {
-        InterpreterLockReleased released;
-        creating.lock();
-    }
+    PyThreadState* thread = PyEval_SaveThread();
+    std::lock_guard<std::mutex> creating(module_creation);
+    PyEval_RestoreThread(thread);
     if (PyObject* existing = module_cell.load()) return Py_NewRef(existing);
     OwnedRef module = OwnedRef::steal(PyModule_Create(&module_definition));
     if (!module || !populate_module(module.get())) return nullptr;

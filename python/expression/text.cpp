@@ -17,7 +17,7 @@
 #include "functions/registry/function_registry.hpp"
 #include "kit/arguments.hpp"
 #include "kit/errors.hpp"
-#include "kit/interpreter_lock.hpp"
+#include "kit/one_time.hpp"
 #include "parser/parser.hpp"
 
 namespace zentrope::py {
@@ -98,7 +98,7 @@ PyObject* expression_to_simple(PyObject* self, PyObject*) { return rendered(self
 // the wait for it happens without the interpreter lock.
 PyObject* expression_to_wolfram(PyObject* self, PyObject*) {
     return guarded([&]() -> PyObject* {
-        prepare_without_interpreter_lock(FunctionRegistry::is_built, FunctionRegistry::ensure_built);
+        build_once_without_interpreter_lock(FunctionRegistry::is_built, FunctionRegistry::ensure_built);
         return rendered(self, [](const Expression& e) { return text_or_error(to_wolfram(e)); });
     });
 }

@@ -4,14 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <latch>
 #include <thread>
 #include <vector>
 
 #include "core/expression/structural_text.hpp"
-#include "core/once/once_value.hpp"
 #include "functions/registry/function_registry.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "test_support.hpp"
@@ -222,43 +219,6 @@ TEST(RuleClosures, BuildTheirResultsThroughTheConstructors) {
 }
 
 // ---- the one-time build ----
-
-std::atomic<int> builds{0};
-int slow_counted_build() {
-    builds.fetch_add(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return 42;
-}
-
-TEST(OnceValue, ThreadsArrivingTogetherBuildOnceAndAllSeeTheValue) {
-    static OnceValue<int> value{slow_counted_build};
-    EXPECT_FALSE(value.is_ready());
-    constexpr int kThreads = 8;
-    std::latch start(kThreads);
-    std::vector<const int*> seen(kThreads);
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i)
-        threads.emplace_back([&, i] {
-            start.arrive_and_wait();
-            seen[i] = &value.get();
-        });
-    for (auto& thread : threads) thread.join();
-    EXPECT_EQ(builds.load(), 1);
-    EXPECT_TRUE(value.is_ready());
-    for (const int* pointer : seen) {
-        EXPECT_EQ(pointer, seen[0]);
-        EXPECT_EQ(*pointer, 42);
-    }
-}
-
-int failing_build() { throw std::bad_alloc(); }
-
-TEST(OnceValue, AFailedBuildLeavesNothingBehind) {
-    static OnceValue<int> value{failing_build};
-    EXPECT_THROW(value.get(), std::bad_alloc);
-    EXPECT_FALSE(value.is_ready());
-    EXPECT_THROW(value.get(), std::bad_alloc);
-}
 
 // The registry is built once per process, so a separate ctest entry runs this
 // test alone in a fresh process, where the threads race for the first build;

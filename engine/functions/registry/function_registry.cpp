@@ -1,6 +1,6 @@
 #include "functions/registry/function_registry.hpp"
 
-#include "core/once/once_value.hpp"
+#include "core/once/built_once.hpp"
 #include "functions/registry/categories.hpp"
 #include "functions/registry/notation.hpp"
 
@@ -43,7 +43,7 @@ PropertiesTable build_polynomial_properties() {
     return polynomials;
 }
 
-constinit OnceValue<PropertiesTable> function_registry{build_function_registry};
+constinit BuiltOnce<PropertiesTable> function_registry{build_function_registry};
 
 template <typename Record>
 const Record* record_of(std::string_view name, const Record* (FunctionProperties::*kind)() const) {
@@ -75,7 +75,7 @@ const FunctionProperties* FunctionRegistry::get(std::string_view name) {
     return found == registry.end() ? nullptr : &found->second;
 }
 
-bool FunctionRegistry::is_built() noexcept { return function_registry.is_ready(); }
+bool FunctionRegistry::is_built() noexcept { return function_registry.is_built(); }
 void FunctionRegistry::ensure_built() { function_registry.get(); }
 
 const DerivativeRule* find_derivative_rule(std::string_view name) {
