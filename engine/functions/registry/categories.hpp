@@ -33,6 +33,23 @@ void merge_into(PropertiesTable& into, PropertiesTable from);
 
 namespace record_helpers {
 
+inline void add_entries(PropertiesTable&) {}
+template <typename Record, typename... Rest>
+void add_entries(PropertiesTable& table, const char* name, Record record, Rest&&... rest) {
+    table.emplace(name, std::move(record));
+    add_entries(table, std::forward<Rest>(rest)...);
+}
+
+// A table of the given names and records, inserted in order:
+// table_of("ln", ln_record(), "log", log_record()).
+template <typename... NamesAndRecords>
+PropertiesTable table_of(NamesAndRecords&&... entries) {
+    PropertiesTable table;
+    table.reserve(sizeof...(entries) / 2);
+    add_entries(table, std::forward<NamesAndRecords>(entries)...);
+    return table;
+}
+
 inline DerivativeRule simple_derivative(std::string function_name, std::string result) {
     return {DerivativeRule::Simple{std::move(function_name)}, std::move(result)};
 }

@@ -142,76 +142,60 @@ ElementaryProperties tanh_record() {
 
 }  // namespace
 
-PropertiesTable build_absolute_value_properties() {
-    PropertiesTable table;
-    table.emplace("abs", abs_record());
-    return table;
-}
+PropertiesTable build_absolute_value_properties() { return table_of("abs", abs_record()); }
 
 PropertiesTable build_inverse_trigonometric_properties() {
-    PropertiesTable table;
-    table.reserve(6);
-    table.emplace("arcsin", inverse_trigonometric(closures::arcsin_derivative, "1/√(1-x²)",
-                                                  closures::arcsin_antiderivative,
-                                                  "∫arcsin(x)dx = x·arcsin(x) + √(1-x²) + C",
-                                                  {unit_domain(), half_turn_around_zero(), {}}, "ArcSin"));
-    table.emplace("arccos", inverse_trigonometric(closures::arccos_derivative, "-1/√(1-x²)",
-                                                  closures::arccos_antiderivative,
-                                                  "∫arccos(x)dx = x·arccos(x) - √(1-x²) + C",
-                                                  {unit_domain(), zero_to_pi(), {}}, "ArcCos"));
-    table.emplace("arctan", inverse_trigonometric(closures::arctan_derivative, "1/(1+x²)",
-                                                  closures::arctan_antiderivative,
-                                                  "∫arctan(x)dx = x·arctan(x) - ½ln(1+x²) + C",
-                                                  {real_domain(), half_turn_around_zero(), {}}, "ArcTan"));
-    table.emplace("arcsec", derivative_only(closures::arcsec_derivative, "1/(|x|·√(x²-1))",
-                                            {real_domain(), zero_to_pi(), {}}, {}, "ArcSec"));
-    table.emplace("arccsc", derivative_only(closures::arccsc_derivative, "-1/(|x|·√(x²-1))",
-                                            {real_domain(), half_turn_around_zero(), {}}, {}, "ArcCsc"));
-    table.emplace("arccot", derivative_only(closures::arccot_derivative, "-1/(1+x²)",
-                                            {real_domain(), zero_to_pi(), {}}, {}, "ArcCot"));
-    return table;
+    return table_of(
+        "arcsin",
+        inverse_trigonometric(closures::arcsin_derivative, "1/√(1-x²)", closures::arcsin_antiderivative,
+                              "∫arcsin(x)dx = x·arcsin(x) + √(1-x²) + C",
+                              {unit_domain(), half_turn_around_zero(), {}}, "ArcSin"),
+        "arccos",
+        inverse_trigonometric(closures::arccos_derivative, "-1/√(1-x²)", closures::arccos_antiderivative,
+                              "∫arccos(x)dx = x·arccos(x) - √(1-x²) + C", {unit_domain(), zero_to_pi(), {}},
+                              "ArcCos"),
+        "arctan",
+        inverse_trigonometric(closures::arctan_derivative, "1/(1+x²)", closures::arctan_antiderivative,
+                              "∫arctan(x)dx = x·arctan(x) - ½ln(1+x²) + C",
+                              {real_domain(), half_turn_around_zero(), {}}, "ArcTan"),
+        "arcsec",
+        derivative_only(closures::arcsec_derivative, "1/(|x|·√(x²-1))", {real_domain(), zero_to_pi(), {}}, {},
+                        "ArcSec"),
+        "arccsc",
+        derivative_only(closures::arccsc_derivative, "-1/(|x|·√(x²-1))",
+                        {real_domain(), half_turn_around_zero(), {}}, {}, "ArcCsc"),
+        "arccot",
+        derivative_only(closures::arccot_derivative, "-1/(1+x²)", {real_domain(), zero_to_pi(), {}}, {}, "ArcCot"));
 }
 
-PropertiesTable build_exponential_properties() {
-    PropertiesTable table;
-    table.reserve(2);
-    table.emplace("exp", exp_record());
-    table.emplace("sqrt", sqrt_record());
-    return table;
-}
+PropertiesTable build_exponential_properties() { return table_of("exp", exp_record(), "sqrt", sqrt_record()); }
 
-PropertiesTable build_logarithmic_properties() {
-    PropertiesTable table;
-    table.reserve(2);
-    table.emplace("ln", ln_record());
-    table.emplace("log", log_record());
-    return table;
-}
+PropertiesTable build_logarithmic_properties() { return table_of("ln", ln_record(), "log", log_record()); }
 
 PropertiesTable build_hyperbolic_properties() {
-    PropertiesTable table;
-    table.reserve(9);
-    table.emplace("sinh", sinh_cosh_record("cosh", "∫sinh(x)dx = cosh(x) + C", {"0", integer(0), "\\sinh(0) = 0"},
-                                           real_range()));
-    table.emplace("cosh", sinh_cosh_record("sinh", "∫cosh(x)dx = sinh(x) + C", {"0", integer(1), "\\cosh(0) = 1"},
-                                           non_negative_range()));
-    table.emplace("tanh", tanh_record());
-    table.emplace("sech", derivative_only(closures::sech_derivative, "-sech(x)·tanh(x)",
-                                          {real_domain(), range_between(integer(0), integer(1)), {}},
-                                          {{"0", integer(1), "\\text{sech}(0) = 1"}}));
-    table.emplace("csch", derivative_only(closures::csch_derivative, "-csch(x)·coth(x)",
-                                          {real_domain(), real_range(), {integer(0)}}));
-    table.emplace("coth", derivative_only(closures::coth_derivative, "-csch²(x)",
-                                          {real_domain(), real_range(), {integer(0)}}));
-    table.emplace("asinh", derivative_only(closures::asinh_derivative, "1/√(x²+1)", {real_domain(), real_range(), {}},
-                                           {{"0", integer(0), "\\text{asinh}(0) = 0"}}));
-    table.emplace("acosh", derivative_only(closures::acosh_derivative, "1/√(x²-1)",
-                                           {real_domain(), non_negative_range(), {}},
-                                           {{"1", integer(0), "\\text{acosh}(1) = 0"}}));
-    table.emplace("atanh", derivative_only(closures::atanh_derivative, "1/(1-x²)",
-                                           {unit_domain(), real_range(), {integer(-1), integer(1)}},
-                                           {{"0", integer(0), "\\text{atanh}(0) = 0"}}));
-    return table;
+    return table_of(
+        "sinh",
+        sinh_cosh_record("cosh", "∫sinh(x)dx = cosh(x) + C", {"0", integer(0), "\\sinh(0) = 0"}, real_range()),
+        "cosh",
+        sinh_cosh_record("sinh", "∫cosh(x)dx = sinh(x) + C", {"0", integer(1), "\\cosh(0) = 1"},
+                         non_negative_range()),
+        "tanh", tanh_record(),
+        "sech",
+        derivative_only(closures::sech_derivative, "-sech(x)·tanh(x)",
+                        {real_domain(), range_between(integer(0), integer(1)), {}},
+                        {{"0", integer(1), "\\text{sech}(0) = 1"}}),
+        "csch",
+        derivative_only(closures::csch_derivative, "-csch(x)·coth(x)", {real_domain(), real_range(), {integer(0)}}),
+        "coth", derivative_only(closures::coth_derivative, "-csch²(x)", {real_domain(), real_range(), {integer(0)}}),
+        "asinh",
+        derivative_only(closures::asinh_derivative, "1/√(x²+1)", {real_domain(), real_range(), {}},
+                        {{"0", integer(0), "\\text{asinh}(0) = 0"}}),
+        "acosh",
+        derivative_only(closures::acosh_derivative, "1/√(x²-1)", {real_domain(), non_negative_range(), {}},
+                        {{"1", integer(0), "\\text{acosh}(1) = 0"}}),
+        "atanh",
+        derivative_only(closures::atanh_derivative, "1/(1-x²)", {unit_domain(), real_range(), {integer(-1), integer(1)}},
+                        {{"0", integer(0), "\\text{atanh}(0) = 0"}}));
 }
 
 }  // namespace zentrope

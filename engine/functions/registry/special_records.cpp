@@ -203,45 +203,36 @@ std::vector<std::pair<std::string, SpecialProperties>> special_function_records(
 }
 
 PropertiesTable build_legendre_properties() {
-    PropertiesTable table;
-    table.emplace("legendre_p", legendre_record());
-    return table;
+    return table_of("legendre_p", legendre_record());
 }
 
 PropertiesTable build_hermite_properties() {
-    PropertiesTable table;
-    table.emplace("hermite", hermite_record());
-    return table;
+    return table_of("hermite", hermite_record());
 }
 
 PropertiesTable build_laguerre_properties() {
-    PropertiesTable table;
-    table.emplace("laguerre", laguerre_record());
-    return table;
+    return table_of("laguerre", laguerre_record());
 }
 
 PropertiesTable build_chebyshev_properties() {
-    PropertiesTable table;
-    table.reserve(2);
-    table.emplace("chebyshev_first", chebyshev_first_record());
-    table.emplace("chebyshev_second", chebyshev_second_record());
-    return table;
+    return table_of("chebyshev_first", chebyshev_first_record(),
+                    "chebyshev_second", chebyshev_second_record());
 }
 
 PropertiesTable build_number_theory_properties() {
-    using Domain = FunctionDomain;
-    using Range = FunctionRange;
-    PropertiesTable table;
-    table.reserve(4);
-    table.emplace("gcd", number_theory_record({"0", var("b"), "\\gcd(0, b) = |b|"}, {Domain::Integer{}},
-                                              {Range::NonNegativeInteger{}}));
-    table.emplace("lcm", number_theory_record({"1", var("b"), "\\text{lcm}(1, b) = |b|"}, {Domain::Integer{}},
-                                              {Range::NonNegativeInteger{}}));
-    table.emplace("mod", number_theory_record({"0", integer(0), "a \\bmod m = 0 \\text{ when } a = 0"},
-                                              {Domain::Integer{}}, {Range::Integer{}}));
-    table.emplace("is_prime", number_theory_record({"2", integer(1), "2 \\text{ is prime}"},
-                                                   {Domain::PositiveInteger{}}, {Range::Integer{}}));
-    return table;
+    const FunctionDomain integers{FunctionDomain::Integer{}};
+    return table_of("gcd",
+                    number_theory_record({"0", var("b"), "\\gcd(0, b) = |b|"}, integers,
+                                         {FunctionRange::NonNegativeInteger{}}),
+                    "lcm",
+                    number_theory_record({"1", var("b"), "\\text{lcm}(1, b) = |b|"}, integers,
+                                         {FunctionRange::NonNegativeInteger{}}),
+                    "mod",
+                    number_theory_record({"0", integer(0), "a \\bmod m = 0 \\text{ when } a = 0"}, integers,
+                                         {FunctionRange::Integer{}}),
+                    "is_prime",
+                    number_theory_record({"2", integer(1), "2 \\text{ is prime}"}, {FunctionDomain::PositiveInteger{}},
+                                         {FunctionRange::Integer{}}));
 }
 
 }  // namespace zentrope

@@ -104,15 +104,12 @@ ElementaryProperties csc_record() {
 }  // namespace
 
 PropertiesTable build_trigonometric_properties() {
-    PropertiesTable table;
-    table.reserve(6);
-    table.emplace("sin", sin_record());
-    table.emplace("cos", cos_record());
-    table.emplace("tan", tan_record());
-    table.emplace("cot", cot_record());
-    table.emplace("sec", sec_record());
-    table.emplace("csc", csc_record());
-    return table;
+    return table_of("sin", sin_record(),
+                    "cos", cos_record(),
+                    "tan", tan_record(),
+                    "cot", cot_record(),
+                    "sec", sec_record(),
+                    "csc", csc_record());
 }
 
 }  // namespace zentrope
