@@ -1,5 +1,7 @@
 #include "formatter/wolfram.hpp"
 
+#include <initializer_list>
+#include <optional>
 #include <string_view>
 
 #include "core/expression/display.hpp"
@@ -14,15 +16,17 @@ namespace {
 using MaybeError = std::optional<FormattingError>;
 
 std::string_view relation_head(RelationType type) {
-    static constexpr std::string_view heads[] = {"Equal",        "Unequal", "Less",      "LessEqual",
-                                                 "Greater",      "GreaterEqual", "TildeEqual", "Tilde",
+    static constexpr std::string_view heads[] = {"Equal",   "Unequal",      "Less",       "LessEqual",
+                                                 "Greater", "GreaterEqual", "TildeEqual", "Tilde",
                                                  "Proportional", "Congruent"};
     return heads[static_cast<int>(type)];
 }
 
+// The variant names, which are also the Wolfram-language symbols.
 std::string_view constant_name(MathConstant c) {
-    static constexpr std::string_view names[] = {"Pi",        "E",           "I",         "Infinity",          "NegativeInfinity",
-                                                 "Undefined", "GoldenRatio", "EulerGamma", "TribonacciConstant"};
+    static constexpr std::string_view names[] = {"Pi",        "E",           "I",          "Infinity",
+                                                 "NegativeInfinity", "Undefined", "GoldenRatio", "EulerGamma",
+                                                 "TribonacciConstant"};
     return names[static_cast<int>(c)];
 }
 

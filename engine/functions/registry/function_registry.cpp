@@ -45,12 +45,6 @@ PropertiesTable build_polynomial_properties() {
 
 constinit BuiltOnce<PropertiesTable> function_registry{build_function_registry};
 
-template <typename Record>
-const Record* record_of(std::string_view name, const Record* (FunctionProperties::*kind)() const) {
-    const FunctionProperties* properties = FunctionRegistry::get(name);
-    return properties ? (properties->*kind)() : nullptr;
-}
-
 }  // namespace
 
 void merge_into(PropertiesTable& into, PropertiesTable from) {
@@ -79,7 +73,8 @@ bool FunctionRegistry::is_built() noexcept { return function_registry.is_built()
 void FunctionRegistry::ensure_built() { function_registry.get(); }
 
 const DerivativeRule* find_derivative_rule(std::string_view name) {
-    const ElementaryProperties* record = record_of(name, &FunctionProperties::elementary);
+    const FunctionProperties* properties = FunctionRegistry::get(name);
+    const ElementaryProperties* record = properties ? properties->elementary() : nullptr;
     return record && record->derivative_rule ? &*record->derivative_rule : nullptr;
 }
 
