@@ -15,6 +15,8 @@
 #include "kit/arguments.hpp"
 #include "kit/owned_ref.hpp"
 #include "kit/python.hpp"
+#include "steps/step_results.hpp"
+#include "testing/test_hooks.hpp"
 
 namespace zentrope::py {
 namespace {
@@ -41,6 +43,9 @@ struct ClassEntry {
 
 const ClassEntry module_classes[] = {
     {"PyExpression", expression_class},
+    {"PySolveWithStepsResult", solve_with_steps_result_class},
+    {"PyStep", step_class},
+    {"PyStepByStepExplanation", explanation_class},
 };
 
 constexpr int kFastKeywords = METH_FASTCALL | METH_KEYWORDS;
@@ -97,7 +102,7 @@ bool populate_module(PyObject* module) {
     for (PyMethodDef* definition = module_functions; definition->ml_name; ++definition) {
         if (!add_function(module, module_name.get(), *definition)) return false;
     }
-    return true;
+    return add_test_hooks(module);
 }
 
 // The interpreter that imported the module first; -1 until then.
