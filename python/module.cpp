@@ -15,6 +15,8 @@
 #include "kit/arguments.hpp"
 #include "kit/owned_ref.hpp"
 #include "kit/python.hpp"
+#include "polyzp/polyzp_methods.hpp"
+#include "polyzp/py_polyzp.hpp"
 #include "steps/step_results.hpp"
 #include "testing/test_hooks.hpp"
 
@@ -46,6 +48,7 @@ const ClassEntry module_classes[] = {
     {"PySolveWithStepsResult", solve_with_steps_result_class},
     {"PyStep", step_class},
     {"PyStepByStepExplanation", explanation_class},
+    {"PolyZp", polyzp_class},
 };
 
 constexpr int kFastKeywords = METH_FASTCALL | METH_KEYWORDS;
@@ -66,6 +69,12 @@ PyMethodDef module_functions[] = {
      "Initialize printing for Jupyter/IPython"},
     {"pprint", as_method(pprint_function), kFastKeywords,
      "pprint(expr, use_unicode=True)\n--\n\nPretty print expression with Unicode"},
+    {"poly_zp", as_method(poly_zp_function), kFastKeywords,
+     "poly_zp(coeffs, modulus)\n--\n\nConvenience function to create polynomial from Python list"},
+    {"poly_gcd", as_method(poly_gcd_function), kFastKeywords,
+     "poly_gcd(a, b)\n--\n\nCompute GCD of two polynomials over Z_p"},
+    {"poly_mul_fast", as_method(poly_mul_fast_function), kFastKeywords,
+     "poly_mul_fast(a, b)\n--\n\nFast polynomial multiplication using NTT"},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -62,6 +62,10 @@ std::optional<bool> bool_argument_or(PyObject* value, const char* parameter, boo
 // A signed 64-bit integer through the integer protocol (int, bool,
 // __index__).  Out of range is the interpreter's OverflowError, unprefixed.
 std::optional<std::int64_t> int64_argument(PyObject* value, const char* parameter);
+// An unsigned 64-bit integer through the integer protocol.  A negative or
+// too large value raises OverflowError "out of range integral type
+// conversion attempted".
+std::optional<std::uint64_t> uint64_argument(PyObject* value, const char* parameter);
 // A double: a float as it is, anything else through the float protocol.
 std::optional<double> double_argument(PyObject* value, const char* parameter);
 // An instance of `type`, refused with the class name as label.
@@ -73,10 +77,31 @@ void set_argument_type_error(PyObject* value, const char* parameter, const char*
 // The __name__ of an object's type ("int", "NoneType", "PyExpression").
 std::string_view type_name(PyObject* value);
 
+// Binds the (args tuple, kwargs dict) of a constructor call by the same
+// rules as `bind_arguments`.
+template <std::size_t N>
+std::optional<BoundArguments<N>> bind_call_arguments(const Parameters<N>& parameters, PyObject* args,
+                                                     PyObject* kwargs);
+
 // Casts a fast-call entry point to the generic method-table pointer type.
 template <typename Function>
 PyCFunction as_method(Function* function) {
     return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(function));
+}
+
+namespace detail {
+bool bind_call_arguments(const char* function, const char* const* names, std::size_t count, std::size_t required,
+                         PyObject* args, PyObject* kwargs, PyObject** out);
+}  // namespace detail
+
+template <std::size_t N>
+std::optional<BoundArguments<N>> bind_call_arguments(const Parameters<N>& parameters, PyObject* args,
+                                                     PyObject* kwargs) {
+    BoundArguments<N> bound{};
+    if (!detail::bind_call_arguments(parameters.function, parameters.names.data(), N, parameters.required, args,
+                                     kwargs, bound.data()))
+        return std::nullopt;
+    return bound;
 }
 
 }  // namespace zentrope::py

@@ -101,7 +101,9 @@ TEST(PlainDisplayDepth, DisplaysAnyDepthWithoutFailing) {
 TEST(AsNegation, FindsTheSecondFactorOfMinusOneTimesIt) {
     const Expression y = sym("y");
     EXPECT_EQ(*as_negation(raw_mul({num(-1), y})), y);
-    EXPECT_EQ(*as_negation(raw_mul({flt(-1.0 + 1e-12), y})), y);
+    EXPECT_EQ(*as_negation(raw_mul({flt(-1.0), y})), y);
+    // No tolerance: -1.000000000001·y is not -y.
+    EXPECT_EQ(as_negation(raw_mul({flt(-1.0 - 1e-12), y})), nullptr);
     EXPECT_EQ(*as_negation(raw_mul({big("-1"), y})), y);
     EXPECT_EQ(*as_negation(raw_mul({ratio(-2, 2), y})), y);
     EXPECT_EQ(as_negation(raw_mul({num(-1), y, y})), nullptr);

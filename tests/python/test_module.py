@@ -30,6 +30,9 @@ FUNCTIONS = [
     ("init_printing", "(use_latex=True, latex_mode='mathjax', unicode=True)",
      "Initialize printing for Jupyter/IPython"),
     ("pprint", "(expr, use_unicode=True)", "Pretty print expression with Unicode"),
+    ("poly_zp", "(coeffs, modulus)", "Convenience function to create polynomial from Python list"),
+    ("poly_gcd", "(a, b)", "Compute GCD of two polynomials over Z_p"),
+    ("poly_mul_fast", "(a, b)", "Fast polynomial multiplication using NTT"),
 ]
 
 EXPRESSION_METHODS = [

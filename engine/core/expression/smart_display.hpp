@@ -9,13 +9,14 @@
 namespace zentrope {
 
 // The expression that `e` negates: the second factor of a product of exactly
-// two factors whose first is a number equal to -1 (a float within 1e-10).
+// two factors whose first is a number exactly -1 (a Float -1.0 included; no
+// tolerance, or -1.00000000001·x would print as -x).
 // Sums print such a term as " - " followed by the negated expression.
 // Null for every other expression; otherwise points into `e`.
 const Expression* as_negation(const Expression& e);
 
 // The denominator b of a product of exactly two factors [a, b^-1] whose
-// exponent is a number equal to -1: the formatters write it as a / b.
+// exponent is a number exactly -1: the formatters write it as a / b.
 // Null for every other factor list; otherwise points into `factors`.
 const Expression* quotient_denominator(const ExprList& factors);
 
