@@ -138,11 +138,11 @@ private:
         }
         for (std::size_t i = 0; i < terms.size(); ++i) {
             if (const Expression* negated = as_negation(terms[i])) {
-                // A leading minus binds tighter than "^" when the text is read
-                // back, so anything but an atom is bracketed: "-(x^2) + y".
+                // A leading minus applies to the whole power after it
+                // ("-x^2 + y"); anything looser than a power is bracketed.
                 const Binding b = binding_of(*negated);
                 text(i == 0 ? "-" : " - ");
-                expr(*negated, i == 0 ? b != Binding::Atom : needs_parentheses_after_minus(b));
+                expr(*negated, i == 0 ? b < Binding::Power : needs_parentheses_after_minus(b));
             } else {
                 if (i) text(" + ");
                 expr(terms[i], needs_parentheses_as_term(binding_of(terms[i])));

@@ -42,8 +42,8 @@ inline bool needs_parentheses_as_denominator(Binding b) { return b <= Binding::P
 inline bool needs_parentheses_after_minus(Binding b) { return b <= Binding::Sum || b == Binding::Negative; }
 // After " + " in a sum (or first in it): only a relation.
 inline bool needs_parentheses_as_term(Binding b) { return b == Binding::Relation; }
-// Powers associate to the right and a leading minus binds tighter than "^",
-// so every base that is not an atom is bracketed: "(x^2)^3", "(-2)^x".
+// Powers associate to the right and a leading minus applies to the whole
+// power, so every base that is not an atom is bracketed: "(x^2)^3", "(-2)^x".
 inline bool needs_parentheses_as_base(Binding b) { return b != Binding::Atom; }
 inline bool needs_parentheses_as_exponent(Binding b) { return b < Binding::Power; }
 
