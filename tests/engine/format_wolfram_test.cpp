@@ -192,7 +192,9 @@ TEST(WolframLimits, FirstErrorInFormattingOrderWins) {
 // integers, symbols, Pi, E, I and calls whose heads the grammar maps to the
 // same names.  Powers and fractions are written with Power, which the grammar
 // reads as a call, and the call "undefined" without arguments (what a
-// division by zero leaves) reads back as the constant; those texts are skipped.
+// division by zero leaves) reads back as the constant; those texts are
+// skipped.  Logarithms are ln(x) (Log[x]) and log(x, b) (Log[b, x]); the
+// base-10 log(x) is written Log[10, x], which reads back as log(x, 10).
 class WolframCorpus {
 public:
     explicit WolframCorpus(unsigned seed) : rng_(seed) {}
@@ -232,33 +234,22 @@ private:
     }
 };
 
-// Whether the grammar reads Log[…] as the Wolfram language means it.
-bool parser_reads_wolfram_logarithms() {
-    ParseResult natural = Parser::parse("Log[x]", ParserConfig{});
-    return std::holds_alternative<Expression>(natural) && std::get<Expression>(natural) == fn("ln", {x});
-}
-
-bool has_logarithm(const Expression& e) {
-    const std::string text = structural_text(e);
-    return text.find("name: \"ln\"") != std::string::npos || text.find("name: \"log\"") != std::string::npos;
-}
-
 TEST(WolframRoundTrip, ParsingTheTextGivesTheExpressionBack) {
-    const bool logarithms = parser_reads_wolfram_logarithms();
     WolframCorpus corpus(11);
-    int checked = 0;
+    int checked = 0, with_logarithms = 0;
     for (int k = 0; k < 1500; ++k) {
         const Expression e = corpus.next(3);
         const std::string text = wolfram(e);
         if (text.find("Power[") != std::string::npos || text.find("undefined") != std::string::npos) continue;
-        if (!logarithms && has_logarithm(e)) continue;
         ParseResult parsed = Parser::parse(text, ParserConfig{});
         ASSERT_TRUE(std::holds_alternative<Expression>(parsed))
             << text << ": " << std::get<ParseError>(parsed).message();
         EXPECT_EQ(structural_text(std::get<Expression>(parsed)), structural_text(e)) << text;
         ++checked;
+        if (text.find("Log[") != std::string::npos) ++with_logarithms;
     }
     EXPECT_GT(checked, 500);
+    EXPECT_GT(with_logarithms, 100);
 }
 
 }  // namespace
