@@ -63,6 +63,7 @@ PyObject* expression_parse(PyObject*, PyObject* const* args, Py_ssize_t nargs, P
 PyObject* expression_parse_with_config(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
 PyObject* expression_to_latex(PyObject* self, PyObject*);
 PyObject* expression_to_simple(PyObject* self, PyObject*);
+PyObject* expression_to_wolfram(PyObject* self, PyObject*);
 PyObject* expression_repr_latex(PyObject* self, PyObject*);
 PyObject* expression_str(PyObject* self);
 PyObject* expression_repr(PyObject* self);

@@ -30,6 +30,8 @@ PyMethodDef expression_methods[] = {
     {"to_latex", expression_to_latex, METH_NOARGS, "to_latex($self)\n--\n\nConvert expression to LaTeX format"},
     {"to_simple", expression_to_simple, METH_NOARGS,
      "to_simple($self)\n--\n\nConvert expression to simple mathematical notation"},
+    {"to_wolfram", expression_to_wolfram, METH_NOARGS,
+     "to_wolfram($self)\n--\n\nConvert expression to Wolfram Language format"},
     {"function", as_method(expression_function), kFastKeywords | METH_STATIC,
      "function(name, args)\n--\n\nCreate a function expression"},
     {"equation", as_method(expression_equation), kFastKeywords | METH_STATIC,

@@ -46,6 +46,7 @@ EXPRESSION_METHODS = [
     ("parse_with_config", "(input, enable_implicit_multiplication)", "Parse with explicit parser configuration"),
     ("to_latex", "(self, /)", "Convert expression to LaTeX format"),
     ("to_simple", "(self, /)", "Convert expression to simple mathematical notation"),
+    ("to_wolfram", "(self, /)", "Convert expression to Wolfram Language format"),
     ("function", "(name, args)", "Create a function expression"),
     ("equation", "(left, right)", "Create an equation (equality relation)"),
     ("substitute", "(self, /, substitutions)", "Substitute variables with expressions"),

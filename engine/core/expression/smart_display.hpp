@@ -15,6 +15,11 @@ namespace zentrope {
 // Null for every other expression; otherwise points into `e`.
 const Expression* as_negation(const Expression& e);
 
+// The denominator b of a product of exactly two factors [a, b^-1] whose
+// exponent is a number exactly -1: the formatters write it as a / b.
+// Null for every other factor list; otherwise points into `factors`.
+const Expression* quotient_denominator(const ExprList& factors);
+
 // How tightly an expression's infix text holds together, loosest first.  The
 // order follows the parser's levels: relations, sums, products and
 // quotients, a leading minus sign, powers, and atoms (names, calls, numbers
