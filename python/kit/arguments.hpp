@@ -80,6 +80,9 @@ std::optional<std::int64_t> int64_argument(PyObject* value, const char* paramete
 // fits 64 signed bits but not this range raises OverflowError "out of range
 // integral type conversion attempted"; a larger one the interpreter's own.
 std::optional<std::uint32_t> uint32_argument(PyObject* value, const char* parameter);
+// An unsigned 64-bit integer through the integer protocol.  A negative or
+// too large value raises the interpreter's OverflowError.
+std::optional<std::uint64_t> uint64_argument(PyObject* value, const char* parameter);
 // A double: a float as it is, anything else through the float protocol.
 std::optional<double> double_argument(PyObject* value, const char* parameter);
 // An instance of `type`, refused with the class name as label.
