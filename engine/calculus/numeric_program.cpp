@@ -377,7 +377,7 @@ struct NumericProgram::Impl {
 
 namespace {
 
-double value_of(const FloatTerm& t, const std::vector<double>& slots) { return t.runtime ? slots[t.slot] : t.constant; }
+double value_of(const FloatTerm& t, const double* slots) { return t.runtime ? slots[t.slot] : t.constant; }
 
 // The Float value of a call, or nothing when the library answers otherwise.
 std::optional<double> float_value(const Expression& e) {
@@ -385,7 +385,7 @@ std::optional<double> float_value(const Expression& e) {
     return std::nullopt;
 }
 
-std::optional<double> execute(const Instruction& in, const std::vector<double>& slots, std::span<const double> values) {
+std::optional<double> execute(const Instruction& in, const double* slots, std::span<const double> values) {
     switch (in.op) {
         case Instruction::Op::Variable: return values[in.variable];
         case Instruction::Op::Sum: {
@@ -435,13 +435,17 @@ std::optional<double> NumericProgram::run(std::span<const double> values) const 
     for (double v : values)
         if (!std::isfinite(v)) return std::nullopt;
     const std::vector<Instruction>& program = impl_->program;
-    std::vector<double> slots(program.size());
+    // Small programs keep their slots on the stack.
+    constexpr std::size_t kInline = 32;
+    std::array<double, kInline> inline_slots;
+    std::vector<double> heap_slots(program.size() > kInline ? program.size() : 0);
+    double* slots = program.size() > kInline ? heap_slots.data() : inline_slots.data();
     for (std::size_t i = 0; i < program.size(); ++i) {
         std::optional<double> value = execute(program[i], slots, values);
         if (!value || !std::isfinite(*value)) return std::nullopt;
         slots[i] = *value;
     }
-    return slots.back();
+    return slots[program.size() - 1];
 }
 
 std::unique_ptr<const NumericProgram> NumericProgram::compile(const Expression& e, std::span<const std::string> names) {

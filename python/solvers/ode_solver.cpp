@@ -71,7 +71,10 @@ PyObject* wrap_points(OdeResult result) {
     OwnedRef list = OwnedRef::steal(PyList_New(static_cast<Py_ssize_t>(points.size())));
     if (!list) return nullptr;
     for (std::size_t i = 0; i < points.size(); ++i) {
-        PyObject* pair = Py_BuildValue("(dd)", points[i].x, points[i].y);
+        OwnedRef x = OwnedRef::steal(PyFloat_FromDouble(points[i].x));
+        OwnedRef y = OwnedRef::steal(PyFloat_FromDouble(points[i].y));
+        if (!x || !y) return nullptr;
+        PyObject* pair = PyTuple_Pack(2, x.get(), y.get());
         if (!pair) return nullptr;
         PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), pair);
     }
