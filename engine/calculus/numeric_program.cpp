@@ -157,36 +157,12 @@ private:
         bool exact_only = true;
     };
 
-    static Fold sum_fold(const std::vector<Operand>& numbers) {
-        Fold fold;
-        ExactInteger integers(0);
-        std::optional<mpq_class> rationals;
-        for (const Operand& n : numbers) {
-            if (is_float_kind(n)) {
-                fold.floats.push_back(term_of(n));
-                fold.exact_only = false;
-                continue;
-            }
-            const Number& v = n.constant.as_number();
-            if (v.is_rational()) {
-                mpq_class q = *rational_value(v);
-                rationals = rationals ? mpq_class(*rationals + q) : q;
-            } else {
-                integers.add(integer_value(v));
-            }
-        }
-        if (!rationals) {
-            fold.exact = integers.to_double();
-        } else {
-            mpq_class total = *rationals + mpq_class(integers.value());
-            fold.exact = nearest_double(total);
-        }
-        return fold;
-    }
+    enum class FoldOf { Sum, Product };
 
-    static Fold product_fold(const std::vector<Operand>& numbers) {
+    static Fold fold_numbers(const std::vector<Operand>& numbers, FoldOf of) {
+        const bool sum = of == FoldOf::Sum;
         Fold fold;
-        ExactInteger integers(1);
+        ExactInteger integers(sum ? 0 : 1);
         std::optional<mpq_class> rationals;
         for (const Operand& n : numbers) {
             if (is_float_kind(n)) {
@@ -197,7 +173,9 @@ private:
             const Number& v = n.constant.as_number();
             if (v.is_rational()) {
                 mpq_class q = *rational_value(v);
-                rationals = rationals ? mpq_class(*rationals * q) : q;
+                rationals = !rationals ? q : sum ? mpq_class(*rationals + q) : mpq_class(*rationals * q);
+            } else if (sum) {
+                integers.add(integer_value(v));
             } else {
                 integers.multiply(integer_value(v));
             }
@@ -205,11 +183,14 @@ private:
         if (!rationals) {
             fold.exact = integers.to_double();
         } else {
-            mpq_class total = *rationals * mpq_class(integers.value());
-            fold.exact = nearest_double(total);
+            mpq_class whole(integers.value());
+            fold.exact = nearest_double(sum ? mpq_class(*rationals + whole) : mpq_class(*rationals * whole));
         }
         return fold;
     }
+
+    static Fold sum_fold(const std::vector<Operand>& numbers) { return fold_numbers(numbers, FoldOf::Sum); }
+    static Fold product_fold(const std::vector<Operand>& numbers) { return fold_numbers(numbers, FoldOf::Product); }
 
     Operand settled(Instruction instruction) {
         return Operand{Operand::Kind::Settled, Expression::integer(0), emit(std::move(instruction))};

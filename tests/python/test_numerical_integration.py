@@ -153,3 +153,11 @@ def test_accuracy_against_mpmath(text, lower, upper, oracle, tolerance, function
 @needs_function_values
 def test_sin_over_zero_to_pi_with_simpson():
     assert integrate("integrate_simpson", "sin(x)", 0.0, math.pi) == pytest.approx(2.0, abs=1e-10)
+
+
+def test_deeply_nested_integrand_raises_recursion_error():
+    e = parse("sin(" * 50000 + "x" + ")" * 50000)
+    with pytest.raises(RecursionError):
+        e.integrate_gaussian("x", 0.0, 1.0, None)
+    with pytest.raises(RecursionError):
+        zentrope.PyODESolver().euler(e, "x", "y", 0.0, 0.0, 1.0, 0.5)
