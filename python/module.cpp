@@ -19,6 +19,7 @@
 #include "kit/python.hpp"
 #include "polyzp/polyzp_methods.hpp"
 #include "polyzp/py_polyzp.hpp"
+#include "solvers/ode_solver.hpp"
 #include "steps/step_results.hpp"
 #include "testing/test_hooks.hpp"
 
@@ -51,6 +52,7 @@ const ClassEntry module_classes[] = {
     {"PySolveWithStepsResult", solve_with_steps_result_class},
     {"PyStep", step_class},
     {"PyStepByStepExplanation", explanation_class},
+    {"PyODESolver", ode_solver_class},
     {"PolyZp", polyzp_class},
 };
 

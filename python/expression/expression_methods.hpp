@@ -41,6 +41,11 @@ PyObject* expression_evaluate(PyObject* self, PyObject*);
 PyObject* expression_evaluate_with_context(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
                                            PyObject* kwnames);
 
+// ---- numerical_integration.cpp: numerical integration ----
+PyObject* expression_integrate_simpson(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_integrate_gaussian(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_integrate_romberg(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+
 // ---- complex_methods.cpp: complex-number methods ----
 PyObject* expression_complex_conjugate(PyObject* self, PyObject*);
 PyObject* expression_complex_modulus(PyObject* self, PyObject*);
