@@ -391,3 +391,34 @@ TEST(FunctionValuesExact, DigammaIsTheStepwiseHarmonicSum) {
 
 }  // namespace
 }  // namespace zentrope
+
+namespace zentrope {
+namespace {
+using namespace zentrope::testing;
+
+// Every name of the library with the extremes of every argument kind, in
+// every pair: no call may crash or overflow (the sanitizer build runs this).
+TEST(FunctionValuesExact, ExtremeArgumentsNeverFail) {
+    const char* names[] = {
+        "ln", "log", "log10", "exp", "sin", "cos", "tan", "asin", "arcsin", "acos", "arccos", "atan", "arctan",
+        "abs", "sqrt", "sign", "floor", "ceil", "round", "sinh", "cosh", "tanh", "gamma", "digamma", "zeta", "erf",
+        "erfc", "factorial", "isprime", "expand", "factor", "undefined", "beta", "polygamma", "bessel_j", "besselj",
+        "bessel_y", "bessely", "legendre_p", "legendrep", "hermite", "hermiteh", "laguerre", "laguerrel",
+        "chebyshev_t", "chebyshevt", "chebyshev_first", "chebyshev_u", "chebyshevu", "chebyshev_second", "gcd",
+        "lcm", "mod", "modulo", "degree", "roots"};
+    const double inf = std::numeric_limits<double>::infinity();
+    const ExprList extremes = {
+        num(INT64_MIN), num(INT64_MAX), num(-1), num(0), num(1), big("-9223372036854775809"),
+        big("9223372036854775808"), flt(std::nan("")), flt(inf), flt(-inf), flt(-0.0), flt(5e-324), flt(1e308),
+        flt(-1e308), flt(-2.5), ratio(-7, 2), big_ratio("1", "18446744073709551616"), sym("x"), pi_c(),
+        constant(MathConstant::Infinity), Expression::undefined()};
+    for (const char* name : names) {
+        for (const Expression& a : extremes) {
+            (void)evaluate_function(name, {a});
+            for (const Expression& b : extremes) (void)evaluate_function(name, {a, b});
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zentrope
