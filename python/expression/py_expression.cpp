@@ -170,6 +170,10 @@ std::optional<Expression> expression_argument(PyObject* value, const char* param
     return *borrowed;
 }
 
+std::optional<ExprList> expression_list_argument(PyObject* value, const char* parameter) {
+    return sequence_argument(value, parameter, expression_argument);
+}
+
 PyObject* wrap_expression(Expression expression) {
     PyTypeObject* type = expression_cell.existing();
     PyObject* self = type->tp_alloc(type, 0);

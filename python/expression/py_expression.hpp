@@ -37,6 +37,9 @@ PyObject* wrap_expression(Expression expression);
 // A parameter declared as PyExpression (no conversion): its payload, or
 // nothing with the argument error (label "PyExpression") set.
 std::optional<Expression> expression_argument(PyObject* value, const char* parameter);
+// A parameter declared as a sequence of PyExpression: any sequence but a
+// str, every item a PyExpression, their payloads in order.
+std::optional<ExprList> expression_list_argument(PyObject* value, const char* parameter);
 
 // A PyExpression's payload, borrowed shared for the lifetime of this guard.
 // Check `held()` first: a refused borrow leaves RuntimeError set.

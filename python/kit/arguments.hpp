@@ -11,7 +11,10 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
+#include "kit/owned_ref.hpp"
 #include "kit/python.hpp"
 
 namespace zentrope::py {
@@ -94,6 +97,30 @@ void set_argument_type_error(PyObject* value, const char* parameter, const char*
 
 // The __name__ of an object's type ("int", "NoneType", "PyExpression").
 std::string_view type_name(PyObject* value);
+
+// A parameter declared as a sequence: any sequence but a str (label
+// "Sequence"), each item converted by `convert(item, parameter)`, which
+// returns an optional value.  The items are read from a tuple snapshot, so a
+// conversion that runs Python code cannot change what is being read.
+template <typename Convert>
+auto sequence_argument(PyObject* value, const char* parameter, Convert convert)
+    -> std::optional<std::vector<typename std::invoke_result_t<Convert, PyObject*, const char*>::value_type>> {
+    if (PyUnicode_Check(value) || !PySequence_Check(value)) {
+        set_argument_type_error(value, parameter, "Sequence");
+        return std::nullopt;
+    }
+    OwnedRef items = OwnedRef::steal(PySequence_Tuple(value));
+    if (!items) return std::nullopt;
+    Py_ssize_t count = PyTuple_GET_SIZE(items.get());
+    std::vector<typename std::invoke_result_t<Convert, PyObject*, const char*>::value_type> values;
+    values.reserve(static_cast<std::size_t>(count));
+    for (Py_ssize_t i = 0; i < count; ++i) {
+        auto item = convert(PyTuple_GET_ITEM(items.get(), i), parameter);
+        if (!item) return std::nullopt;
+        values.push_back(std::move(*item));
+    }
+    return values;
+}
 
 // Casts a fast-call entry point to the generic method-table pointer type.
 template <typename Function>
