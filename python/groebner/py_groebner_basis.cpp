@@ -37,8 +37,8 @@ std::optional<MonomialOrder> ordering_argument(PyObject* value) {
     if (!name) return std::nullopt;
     std::optional<MonomialOrder> order = monomial_order_from_name(*name);
     if (!order) {
-        std::string message = "Unknown monomial ordering: " + std::string(*name) + ". Use 'lex', 'grlex', or 'grevlex'";
-        PyErr_SetString(PyExc_ValueError, message.c_str());
+        set_error(PyExc_ValueError,
+                  "Unknown monomial ordering: " + std::string(*name) + ". Use 'lex', 'grlex', or 'grevlex'");
     }
     return order;
 }
@@ -73,14 +73,15 @@ std::string variable_names(const std::vector<Symbol>& variables) {
 // its exception (raised by a signal handler) set already.
 void set_failure(const GroebnerFailure& failure, const GroebnerBasis& basis) {
     if (const auto* error = std::get_if<MathError>(&failure)) {
-        std::string message = "Gröbner basis computation failed: " + error->fmt_debug();
-        PyErr_SetString(PyExc_RuntimeError, message.c_str());
+        set_error(PyExc_RuntimeError, "Gröbner basis computation failed: " + error->fmt_debug());
     } else if (const auto* refused = std::get_if<NotAPolynomial>(&failure)) {
-        std::string message = "Generator " + to_simple_string(refused->generator) +
-                              " is not a polynomial over Q in the variables " + variable_names(basis.variables) +
-                              " (each term must be an exact rational number times non-negative integer powers "
-                              "of the variables; products and powers of sums are not expanded)";
-        PyErr_SetString(PyExc_ValueError, message.c_str());
+        set_error(PyExc_ValueError, "Generator " + to_simple_string(refused->generator) +
+                                        " is not a polynomial over Q in the variables " +
+                                        variable_names(basis.variables) +
+                                        " (each term must be an exact rational number times non-negative integer "
+                                        "powers of the variables; products and powers of sums are not expanded)");
+    } else if (!PyErr_Occurred()) {
+        PyErr_SetNone(PyExc_KeyboardInterrupt);
     }
 }
 

@@ -52,7 +52,7 @@ def test_argument_errors(args, message):
     assert str(error.value) == message
 
 
-@pytest.mark.parametrize("ordering", ["LEX", " lex", "grevlex ", "Grlex", "degrevlex", ""])
+@pytest.mark.parametrize("ordering", ["LEX", " lex", "grevlex ", "Grlex", "degrevlex", "", "lex\0"])
 def test_unknown_ordering(ordering):
     with pytest.raises(ValueError) as error:
         PyGroebnerBasis([], ["x"], ordering)

@@ -1,10 +1,13 @@
 // Buchberger's algorithm on sparse polynomials.
 //
-// The run is fixed step by step, so that its result is: pairs are taken
-// first in first out, the coprime criterion is the only one applied, every
-// S-polynomial is top-reduced by the whole basis in index order, and a
-// nonzero remainder joins the basis with its pairs against all earlier
-// elements.  The budget counts every pair taken, also a skipped one.
+// Every step of the run is fixed, and with it the basis it returns: pairs
+// are taken first in first out, the coprime criterion is the only one
+// applied, every S-polynomial is top-reduced by the whole basis in index
+// order, and a nonzero remainder joins the basis with its pairs against all
+// earlier elements.  The budget counts every pair taken, also a skipped one.
+// Nothing here normalises coefficients, so they can grow large on harder
+// systems; exact integer arithmetic on primitive numerators (see
+// SparsePolynomial) keeps that as cheap as it can be.
 
 #include <deque>
 #include <utility>

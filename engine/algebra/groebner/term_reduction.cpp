@@ -10,7 +10,7 @@ namespace zentrope::groebner {
 namespace {
 
 const Expression& leading_term(MonomialOrder order, const Expression& p, std::span<const Symbol> variables) {
-    if (!p.is_add()) return p;
+    if (!p.is_add() || p.operands().empty()) return p;
     const ExprList& terms = p.operands();
     const Expression* best = &terms.front();
     for (const Expression& term : terms) {
@@ -19,21 +19,9 @@ const Expression& leading_term(MonomialOrder order, const Expression& p, std::sp
     return *best;
 }
 
-bool divides(const std::vector<std::int64_t>& divisor, const std::vector<std::int64_t>& monomial) {
-    for (std::size_t i = 0; i < divisor.size(); ++i) {
-        if (divisor[i] > monomial[i]) return false;
-    }
-    return true;
-}
-
 // x1^q1 * ... * xn^qn over the nonzero entries, simplified.
-Expression quotient_monomial(const std::vector<std::int64_t>& q, std::span<const Symbol> variables) {
-    ExprList factors;
-    for (std::size_t i = 0; i < q.size(); ++i) {
-        if (q[i] == 0) continue;
-        Expression variable = Expression::symbol(variables[i]);
-        factors.push_back(q[i] == 1 ? std::move(variable) : simplify_power(variable, Expression::integer(q[i])));
-    }
+Expression quotient_monomial(std::span<const std::int64_t> q, std::span<const Symbol> variables) {
+    ExprList factors = variable_powers(q, variables);
     if (factors.empty()) return Expression::integer(1);
     if (factors.size() == 1) return std::move(factors[0]);
     return simplify_multiplication(factors);
@@ -73,7 +61,7 @@ std::pair<Expression, bool> reduce(const Expression& p, std::span<const Expressi
         if (g.is_zero()) continue;
         const Expression& lead_g = leading_term(order, g, variables);
         std::vector<std::int64_t> m_g = exponent_vector(monomial_part(lead_g), variables);
-        if (!divides(m_g, m_p)) continue;
+        if (!divides(std::span<const std::int64_t>(m_g), std::span<const std::int64_t>(m_p))) continue;
         std::vector<std::int64_t> q(m_p.size());
         for (std::size_t i = 0; i < q.size(); ++i) {
             q[i] = static_cast<std::int64_t>(static_cast<std::uint64_t>(m_p[i]) - static_cast<std::uint64_t>(m_g[i]));

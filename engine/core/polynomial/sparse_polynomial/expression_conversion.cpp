@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/guard/depth_guard.hpp"
+#include "core/polynomial/sparse_polynomial/monomial_expressions.hpp"
 #include "core/polynomial/sparse_polynomial/sparse_polynomial.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
@@ -80,33 +81,17 @@ private:
 
     // Adds `power` to the exponent of a listed variable.
     bool raise(const Symbol& s, std::uint64_t power, Monomial& exponents) const {
-        for (std::size_t i = 0; i < variables_.size(); ++i) {
-            if (variables_[i] == s) return !__builtin_add_overflow(exponents[i], power, &exponents[i]);
-        }
-        return false;
+        std::optional<std::size_t> i = variable_index(s, variables_);
+        return i && !__builtin_add_overflow(exponents[*i], power, &exponents[*i]);
     }
 
     std::span<const Symbol> variables_;
     TermCollector terms_;
 };
 
-Expression exponent_expression(std::uint64_t e) { return Expression::number(integer_number(mpz_class(e))); }
-
-// The factors of one monomial, in variable-list order.
-ExprList monomial_factors(ExponentView exponents, std::span<const Symbol> variables) {
-    ExprList factors;
-    for (std::size_t i = 0; i < exponents.size(); ++i) {
-        if (exponents[i] == 0) continue;
-        Expression variable = Expression::symbol(variables[i]);
-        factors.push_back(exponents[i] == 1 ? std::move(variable)
-                                            : simplify_power(variable, exponent_expression(exponents[i])));
-    }
-    return factors;
-}
-
 Expression term_expression(ExponentView exponents, const mpq_class& coefficient,
                            std::span<const Symbol> variables) {
-    ExprList factors = monomial_factors(exponents, variables);
+    ExprList factors = variable_powers(exponents, variables);
     bool unit = coefficient == 1;
     if (factors.empty()) return unit ? Expression::integer(1) : Expression::number(exact_number(coefficient));
     if (unit) return factors.size() == 1 ? std::move(factors[0]) : Expression::make_mul(std::move(factors));

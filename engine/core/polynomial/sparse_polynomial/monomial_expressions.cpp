@@ -1,6 +1,7 @@
 #include "core/polynomial/sparse_polynomial/monomial_expressions.hpp"
 
 #include "core/guard/depth_guard.hpp"
+#include "core/polynomial/sparse_polynomial/sparse_polynomial.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 
 namespace zentrope {
@@ -21,10 +22,7 @@ Expression product_of_factors(const Expression& product, bool numbers) {
 
 std::optional<std::size_t> variable_position(const Expression& e, std::span<const Symbol> variables) {
     if (!e.is_symbol()) return std::nullopt;
-    for (std::size_t i = 0; i < variables.size(); ++i) {
-        if (variables[i] == e.as_symbol()) return i;
-    }
-    return std::nullopt;
+    return variable_index(e.as_symbol(), variables);
 }
 
 // Adds the exponents of `e`'s monomial part into `out`, entries wrapping
@@ -47,7 +45,31 @@ void add_exponents(const Expression& e, std::span<const Symbol> variables, std::
     }
 }
 
+template <typename Entry>
+ExprList powers_of(std::span<const Entry> exponents, std::span<const Symbol> variables) {
+    ExprList factors;
+    for (std::size_t i = 0; i < exponents.size(); ++i) {
+        if (exponents[i] == 0) continue;
+        Expression variable = Expression::symbol(variables[i]);
+        if (exponents[i] == 1) {
+            factors.push_back(std::move(variable));
+        } else {
+            Expression power = Expression::number(integer_number(mpz_class(exponents[i])));
+            factors.push_back(simplify_power(variable, power));
+        }
+    }
+    return factors;
+}
+
 }  // namespace
+
+ExprList variable_powers(std::span<const std::uint64_t> exponents, std::span<const Symbol> variables) {
+    return powers_of(exponents, variables);
+}
+
+ExprList variable_powers(std::span<const std::int64_t> exponents, std::span<const Symbol> variables) {
+    return powers_of(exponents, variables);
+}
 
 Expression monomial_part(const Expression& e) {
     if (e.is_number()) return Expression::integer(1);

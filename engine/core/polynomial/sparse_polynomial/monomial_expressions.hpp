@@ -29,6 +29,11 @@ Expression coefficient_part(const Expression& e);
 // its factors' vectors; anything else is all zeros.
 std::vector<std::int64_t> exponent_vector(const Expression& e, std::span<const Symbol> variables);
 
+// x_i^e_i for the nonzero entries, in variable-list order: the variable
+// itself for 1, simplify_power of the variable and e_i otherwise.
+ExprList variable_powers(std::span<const std::uint64_t> exponents, std::span<const Symbol> variables);
+ExprList variable_powers(std::span<const std::int64_t> exponents, std::span<const Symbol> variables);
+
 // The order's comparison of the exponent vectors of two terms (entries and
 // total degrees signed).  Coefficients play no part: 3*x and x are equal.
 std::strong_ordering compare_terms(MonomialOrder order, const Expression& a, const Expression& b,

@@ -64,4 +64,15 @@ std::strong_ordering compare_exponents(MonomialOrder order, std::span<const Entr
     return detail::compare_lex(a, b);
 }
 
+// Whether the monomial `divisor` divides `monomial`: no entry exceeds the
+// entry of `monomial` at the same position.
+template <typename Entry>
+    requires std::is_same_v<Entry, std::uint64_t> || std::is_same_v<Entry, std::int64_t>
+bool divides(std::span<const Entry> divisor, std::span<const Entry> monomial) {
+    for (std::size_t i = 0; i < divisor.size(); ++i) {
+        if (divisor[i] > monomial[i]) return false;
+    }
+    return true;
+}
+
 }  // namespace zentrope

@@ -27,11 +27,11 @@ std::optional<std::vector<std::uint64_t>> shifted_exponents(const SparsePolynomi
 
 }  // namespace
 
-bool divides(ExponentView divisor, ExponentView monomial) {
-    for (std::size_t i = 0; i < divisor.size(); ++i) {
-        if (divisor[i] > monomial[i]) return false;
+std::optional<std::size_t> variable_index(const Symbol& s, std::span<const Symbol> variables) {
+    for (std::size_t i = 0; i < variables.size(); ++i) {
+        if (variables[i] == s) return i;
     }
-    return true;
+    return std::nullopt;
 }
 
 std::optional<std::size_t> SparsePolynomial::leading_term(MonomialOrder order) const {
@@ -94,7 +94,9 @@ PolynomialResult<SparsePolynomial> SparsePolynomial::add_multiple(const SparsePo
     mpz_gcd(scale.get_mpz_t(), u.get_mpz_t(), v.get_mpz_t());
     mpz_divexact(u.get_mpz_t(), u.get_mpz_t(), scale.get_mpz_t());
     mpz_divexact(v.get_mpz_t(), v.get_mpz_t(), scale.get_mpz_t());
-    return combine(u, other, v, shift, mpq_class(scale, denominator));
+    mpq_class ratio(scale, denominator);
+    ratio.canonicalize();
+    return combine(u, other, v, shift, std::move(ratio));
 }
 
 // scale * (u * this + v * x^shift * other) on the numerators, as a merge of

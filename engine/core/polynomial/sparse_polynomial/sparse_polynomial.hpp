@@ -132,7 +132,8 @@ private:
     std::vector<mpq_class> coefficients_;
 };
 
-// Whether every entry of `divisor` is at most the entry of `monomial`.
-bool divides(ExponentView divisor, ExponentView monomial);
+// The first position of a variable-list entry equal to `s` (same name and
+// symbol type).
+std::optional<std::size_t> variable_index(const Symbol& s, std::span<const Symbol> variables);
 
 }  // namespace zentrope
