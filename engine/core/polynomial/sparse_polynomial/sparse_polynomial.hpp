@@ -14,7 +14,8 @@
 // free.  Multiplying by a monomial keeps any monomial order, so sums are
 // merges.
 //
-// Operations return new polynomials and leave their operands unchanged.
+// Operations return new polynomials and leave their operands unchanged; the
+// operands of one operation share the variable list.
 // Exponents never wrap: an operation whose result would need an exponent
 // beyond 2^64 - 1 reports that instead of a result.
 
