@@ -16,6 +16,7 @@
 #include "kit/arguments.hpp"
 #include "kit/owned_ref.hpp"
 #include "kit/python.hpp"
+#include "patterns/py_pattern.hpp"
 #include "steps/step_results.hpp"
 #include "testing/test_hooks.hpp"
 
@@ -48,6 +49,7 @@ const ClassEntry module_classes[] = {
     {"PySolveWithStepsResult", solve_with_steps_result_class},
     {"PyStep", step_class},
     {"PyStepByStepExplanation", explanation_class},
+    {"PyPattern", pattern_class},
 };
 
 constexpr int kFastKeywords = METH_FASTCALL | METH_KEYWORDS;
