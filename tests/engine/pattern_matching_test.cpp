@@ -146,6 +146,27 @@ TEST(MatchCommutative, ManyOperandsSearchPatternsThatShareAName) {
     EXPECT_SAME_TREE(bindings.at("b7"), indexed("q", 7));
 }
 
+// Exact parts and wildcards bound before are looked up among the operands
+// by a hash that equal expressions share: 0.0 equals -0.0.
+TEST(MatchCommutative, ManyOperandsFindEqualOperandsByValue) {
+    ExprList terms{flt(0.0)};
+    std::vector<Pattern> patterns;
+    for (int i = 1; i < 8; ++i) terms.push_back(indexed("s", i));
+    for (int i = 7; i >= 1; --i) patterns.push_back(ex(indexed("s", i)));
+    patterns.push_back(ex(flt(-0.0)));
+    EXPECT_EQ(match_text(Expression::make_add(terms), Pattern::add(patterns)), "");
+
+    ExprList sum{x()};
+    std::vector<Pattern> summands{w("a")};
+    for (int i = 0; i < 7; ++i) {
+        sum.insert(sum.begin(), indexed("s", i));
+        summands.push_back(ex(indexed("s", i)));
+    }
+    Pattern call = Pattern::function("f", {w("a"), Pattern::add(summands)});
+    EXPECT_EQ(match_text(fn("f", {x(), Expression::make_add(sum)}), call), bound("a", x()));
+    EXPECT_EQ(match_text(fn("f", {y(), Expression::make_add(sum)}), call), "no match");
+}
+
 TEST(MatchCommutative, ManyOperandsGiveUpWithinABoundedNumberOfAttempts) {
     // Twelve products a*b_i need one first factor a; ten operands share s,
     // two share t.  Every arrangement of the s products fails only at its

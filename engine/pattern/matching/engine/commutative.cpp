@@ -11,20 +11,24 @@
 //      the operands that could match it: an exact pattern on equal
 //      operands, a call pattern on calls of its name and arity, a sum or
 //      product pattern on sums or products of as many operands, a wildcard
-//      bound on entry on operands equal to its value.  A pattern left with
-//      no operand fails the match at once.
-//   2. A greedy pass: each pattern in order takes the first free operand,
-//      in operand order, that it matches.
-//   3. Should that fail, one observation does most of the work: a pattern
-//      that shares no wildcard name with another pattern of the list
-//      matches an operand or not whatever the others bind.  For these
-//      independent patterns the question is a bipartite matching, solved
-//      exactly in polynomial time (operand_assignment.hpp).  Only the
-//      linked patterns, those sharing a name, need a search over choices:
-//      it backtracks, always placing next the linked pattern with the
-//      fewest operands left that it matches (so a dead end shows as soon
-//      as a pattern has none), and gives up, reporting no match, after a
+//      bound on entry on operands equal to its value.  An index of the
+//      operands finds them without comparing each pattern with each operand
+//      (operand_index.hpp).  A pattern left with no operand fails the match
+//      at once.
+//   2. A pattern that shares no wildcard name with another pattern of the
+//      list matches an operand or not whatever the others bind.  For these
+//      independent patterns the pairing is a bipartite matching, solved
+//      exactly in polynomial time (operand_assignment.hpp): a greedy pass,
+//      each pattern in order taking the first free operand it matches, then
+//      an augmenting path for each pattern the pass left without one.
+//   3. Linked patterns, those sharing a name, first try the same greedy
+//      pass over all patterns.  Should it fail, a search backtracks over
+//      the linked patterns, always placing next the one with the fewest
+//      operands left that it matches (so a dead end shows as soon as a
+//      pattern has none), with the independent patterns paired as in 2 on
+//      what the linked ones leave.  It gives up, reporting no match, after a
 //      number of match attempts quadratic in the operand count.
+// Wherever the greedy pass succeeds, its pairing is the one found.
 
 #include <algorithm>
 #include <cstdint>
@@ -34,6 +38,7 @@
 #include "core/guard/depth_guard.hpp"
 #include "pattern/matching/engine/matching.hpp"
 #include "pattern/matching/engine/operand_assignment.hpp"
+#include "pattern/matching/engine/operand_index.hpp"
 
 namespace zentrope {
 namespace {
@@ -108,26 +113,6 @@ private:
     NameList added_;
 };
 
-// A cheap necessary condition for match_pattern(e, p, bindings): the heads
-// agree, and exact parts and bound wildcards meet equal expressions.
-bool could_match(const Expression& e, const Pattern& p, const PatternBindings& bindings) {
-    switch (p.kind()) {
-        case Pattern::Kind::Wildcard: {
-            auto bound = bindings.find(p.as<Pattern::Wildcard>().name);
-            return bound == bindings.end() || e == bound->second;
-        }
-        case Pattern::Kind::Exact: return e == p.as<Pattern::Exact>().expression;
-        case Pattern::Kind::Add: return e.is_add() && e.operands().size() == p.as<Pattern::Add>().operands.size();
-        case Pattern::Kind::Mul: return e.is_mul() && e.operands().size() == p.as<Pattern::Mul>().operands.size();
-        case Pattern::Kind::Pow: return e.is_pow();
-        case Pattern::Kind::Function: {
-            const auto& f = p.as<Pattern::Function>();
-            return e.is_function(f.name) && e.function_args().size() == f.args.size();
-        }
-    }
-    return false;
-}
-
 // One pairing problem: n operands, n patterns, the bindings to extend.
 class CommutativeMatch {
 public:
@@ -197,6 +182,7 @@ private:
     PatternBindings& bindings_;
     BindingTrail trail_;
     std::vector<NameList> names_;
+    OperandIndex index_{operands_};
 };
 
 // The patterns that share a wildcard name with another pattern of the list.
@@ -225,9 +211,9 @@ std::optional<std::vector<Candidates>> CommutativeMatch::candidates(const std::v
                 continue;
             }
         }
-        for (std::size_t i = 0; i < n; ++i)
-            if (could_match(operands_[i], pattern, bindings_) && (linked[p] || fits(i, p)))
-                all[p].list.push_back(static_cast<std::uint32_t>(i));
+        all[p].list = index_.could_match(pattern, bindings_);
+        if (!linked[p])
+            std::erase_if(all[p].list, [&](std::uint32_t operand) { return !fits(operand, p); });
         if (all[p].list.empty()) return std::nullopt;
     }
     return all;
@@ -369,11 +355,10 @@ bool CommutativeMatch::bounded_search() {
     const std::vector<bool> is_linked = linked_patterns();
     std::optional<std::vector<Candidates>> candidates = this->candidates(is_linked);
     if (!candidates) return false;
-    if (greedy(*candidates)) return true;
     std::vector<std::size_t> linked, independent;
     for (std::size_t p = 0; p < patterns_.size(); ++p) (is_linked[p] ? linked : independent).push_back(p);
     if (linked.empty()) return place_independent(independent, *candidates, std::vector<bool>(operands_.size(), false));
-    return search_linked(linked, independent, *candidates);
+    return greedy(*candidates) || search_linked(linked, independent, *candidates);
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ struct Candidates {
 // operands greedily, in pattern and operand order; each one left without
 // an operand then takes one over along an augmenting path, found breadth
 // first.  The operand of each pattern, or absent when no such pairing
-// exists.  At most patterns x candidate pairs of work per pattern.
+// exists.  Each augmenting path costs at most one look at every candidate
+// pair.
 std::optional<std::vector<std::size_t>> assign_operands(const std::vector<std::size_t>& patterns,
                                                         const std::vector<Candidates>& candidates,
                                                         const std::vector<bool>& unavailable);
