@@ -68,8 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Undefined values absorb the product, a zero factor included.
         SimplifyCase{"zero_times_undefined", raw_mul({num(0), undefined_call()}), undefined_call()},
         SimplifyCase{"float_zero_times_undefined", raw_mul({flt(0.0), x(), undefined_call()}), undefined_call()},
-        SimplifyCase{"undefined_call_with_arguments_keeps_zero", raw_mul({num(0), fn("undefined", {x()})}),
-                     raw_mul({num(0), fn("undefined", {x()})})},
+        // undefined(x) has the value Undefined, which absorbs like the others.
+        SimplifyCase{"undefined_call_with_arguments_absorbs", raw_mul({num(0), fn("undefined", {x()})}),
+                     Expression::constant(MathConstant::Undefined)},
         SimplifyCase{"nan_times_zero", raw_mul({nan_float(), num(0)}), nan_float()},
         SimplifyCase{"nan_times_x", raw_mul({flt(2.0), nan_float(), x()}), nan_float()},
         // Zero times something without bound has no value.

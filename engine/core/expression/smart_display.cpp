@@ -13,6 +13,13 @@ const Expression* as_negation(const Expression& e) {
     return &factors[1];
 }
 
+const Expression* quotient_denominator(const ExprList& factors) {
+    if (factors.size() != 2 || !factors[1].is_pow()) return nullptr;
+    const Expression& exponent = factors[1].exponent();
+    if (!exponent.is_number() || !exponent.as_number().is_exactly(-1)) return nullptr;
+    return &factors[1].base();
+}
+
 bool prints_with_minus(const Number& n) {
     if (n.is_float()) return !std::isnan(n.as_float()) && std::signbit(n.as_float());
     return n.is_negative();

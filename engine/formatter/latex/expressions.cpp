@@ -60,14 +60,6 @@ void append_symbol(std::string& out, const Symbol& s) {
     }
 }
 
-// The base b of a two-factor product [a, b^-1], written as \frac{a}{b}.
-const Expression* reciprocal_denominator(const ExprList& factors) {
-    if (factors.size() != 2 || !factors[1].is_pow()) return nullptr;
-    const Expression& exponent = factors[1].exponent();
-    if (!exponent.is_number() || !exponent.as_number().is_exactly(-1)) return nullptr;
-    return &factors[1].base();
-}
-
 bool is_exact_one_half(const Expression& e) {
     if (!e.is_number() || !e.as_number().is_rational()) return false;
     const BigRational& r = e.as_number().as_rational();
@@ -188,7 +180,7 @@ private:
 
     MaybeError product(const ExprList& factors, std::uint64_t depth) {
         if (auto error = check_formatting_terms(factors.size())) return error;
-        if (const Expression* denominator = reciprocal_denominator(factors)) {
+        if (const Expression* denominator = quotient_denominator(factors)) {
             out_ += "\\frac{";
             if (auto error = node(factors[0], depth)) return error;
             out_ += "}{";

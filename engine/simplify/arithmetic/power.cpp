@@ -14,12 +14,9 @@
 namespace zentrope {
 namespace {
 
-// Exact powers are evaluated for exponents below 2^32 in magnitude...
+// Exact powers are evaluated for exponents below 2^32 in magnitude, and
+// only while the result stays below kMaxExactBits.
 constexpr std::int64_t kExponentLimit = std::int64_t{1} << 32;
-// ...and only while the result stays below this many bits (about 1.26
-// million decimal digits); a larger one stays an unevaluated power rather
-// than exhausting memory.
-constexpr double kMaxExactPowerBits = double(1 << 22);
 
 bool is_exponent_one(const Expression& e) {
     if (!e.is_number()) return false;
@@ -31,7 +28,7 @@ bool is_exponent_one(const Expression& e) {
 }
 
 bool within_power_cap(const mpz_class& n, std::int64_t k) {
-    return sgn(n) == 0 || log2_magnitude(n) * static_cast<double>(k) <= kMaxExactPowerBits;
+    return sgn(n) == 0 || log2_magnitude(n) * static_cast<double>(k) <= kMaxExactBits;
 }
 
 // n^k (k >= 1) exactly, when its size stays within the cap.
