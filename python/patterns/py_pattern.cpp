@@ -40,9 +40,9 @@ PyObject* pattern_exact(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyOb
 PyMethodDef pattern_methods[] = {
     {"wildcard", as_method(pattern_wildcard), kStaticFastKeywords,
      "wildcard(name)\n--\n\nCreate a wildcard pattern that matches any expression\n\n"
-     "Example:\n"
-     "    >>> parse(\"x + 2\").matches(PyPattern.wildcard(\"a\"))\n"
-     "    {'a': PyExpression(2 + x)}"},
+     "A wildcard pattern matches the whole expression:\n"
+     "    >>> symbol(\"x\").matches(PyPattern.wildcard(\"a\"))\n"
+     "    {'a': PyExpression(x)}"},
     {"exact", as_method(pattern_exact), kStaticFastKeywords,
      "exact(expr)\n--\n\nCreate an exact pattern that matches a specific expression\n\n"
      "Example:\n"
@@ -73,11 +73,5 @@ ClassCell pattern_cell(pattern_spec);
 PyTypeObject* pattern_class() { return pattern_cell.get(); }
 
 PyObject* wrap_pattern(Pattern pattern) { return new_record_object(pattern_cell.existing(), std::move(pattern)); }
-
-BorrowedPattern::BorrowedPattern(PyObject* value, const char* parameter) noexcept {
-    if (!check_instance(value, pattern_cell.existing(), parameter, "PyPattern")) return;
-    object_ = reinterpret_cast<RecordObject<Pattern>*>(value);
-    borrow_.emplace(object_->borrow);
-}
 
 }  // namespace zentrope::py

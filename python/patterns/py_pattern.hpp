@@ -3,9 +3,6 @@
 // wildcards and exact patterns (the static factories); the object never
 // changes after it is made.
 
-#include <optional>
-
-#include "kit/borrow.hpp"
 #include "kit/python.hpp"
 #include "kit/record_object.hpp"
 #include "pattern/matching/engine/pattern.hpp"
@@ -22,15 +19,10 @@ PyObject* wrap_pattern(Pattern pattern);
 // A parameter declared as PyPattern: its pattern, borrowed shared for the
 // lifetime of this guard.  Check `held()`: a refused check or borrow leaves
 // the TypeError (label "PyPattern") or RuntimeError set.
-class BorrowedPattern {
+class BorrowedPattern : public BorrowedRecord<Pattern> {
 public:
-    BorrowedPattern(PyObject* value, const char* parameter) noexcept;
-    bool held() const noexcept { return borrow_.has_value() && borrow_->held(); }
-    const Pattern& operator*() const noexcept { return object_->record; }
-
-private:
-    RecordObject<Pattern>* object_ = nullptr;
-    std::optional<SharedBorrow> borrow_;
+    BorrowedPattern(PyObject* value, const char* parameter) noexcept
+        : BorrowedRecord(value, pattern_class(), parameter, "PyPattern") {}
 };
 
 }  // namespace zentrope::py
