@@ -59,6 +59,10 @@ PyObject* expression_is_real(PyObject* self, PyObject*);
 PyObject* expression_is_imaginary(PyObject* self, PyObject*);
 PyObject* expression_is_pure_imaginary(PyObject* self, PyObject*);
 
+// ---- pattern_methods.cpp: pattern matching and replacement ----
+PyObject* expression_matches(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_replace(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+
 // ---- comparison.cpp: equality and hashing ----
 PyObject* expression_richcompare(PyObject* self, PyObject* other, int op);
 Py_hash_t expression_hash(PyObject* self);

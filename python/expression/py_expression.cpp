@@ -113,6 +113,18 @@ PyMethodDef expression_methods[] = {
      "is_imaginary($self)\n--\n\nCheck if expression is imaginary"},
     {"is_pure_imaginary", expression_is_pure_imaginary, METH_NOARGS,
      "is_pure_imaginary($self)\n--\n\nCheck if expression is purely imaginary"},
+    {"matches", as_method(expression_matches), kFastKeywords,
+     "matches($self, pattern)\n--\n\nPattern matching\n\n"
+     "The bindings of the wildcards when the whole expression matches, else None:\n"
+     "    >>> parse(\"x + 2\").matches(PyPattern.wildcard(\"a\"))\n"
+     "    {'a': PyExpression(2 + x)}"},
+    {"replace", as_method(expression_replace), kFastKeywords,
+     "replace($self, pattern, replacement)\n--\n\nPattern replacement\n\n"
+     "Every matching part, searched through sums, products, powers and call\n"
+     "arguments, is replaced; nothing is simplified afterwards:\n"
+     "    >>> x = symbol(\"x\")\n"
+     "    >>> parse(\"sin(x) + x^2\").replace(PyPattern.exact(x), PyPattern.exact(PyExpression.integer(3)))\n"
+     "    PyExpression(3^2 + sin(3))"},
     {"_repr_latex_", expression_repr_latex, METH_NOARGS,
      "_repr_latex_($self)\n--\n\nLaTeX representation for Jupyter notebook rendering"},
     {nullptr, nullptr, 0, nullptr},

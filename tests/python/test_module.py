@@ -80,6 +80,8 @@ EXPRESSION_METHODS = [
     ("is_real", "(self, /)", "Check if expression is real"),
     ("is_imaginary", "(self, /)", "Check if expression is imaginary"),
     ("is_pure_imaginary", "(self, /)", "Check if expression is purely imaginary"),
+    ("matches", "(self, /, pattern)", "Pattern matching"),
+    ("replace", "(self, /, pattern, replacement)", "Pattern replacement"),
     ("_repr_latex_", "(self, /)", "LaTeX representation for Jupyter notebook rendering"),
 ]
 
@@ -88,6 +90,11 @@ EVAL_CONTEXT_METHODS = [
     ("numeric", "(variables)", "Create context for numerical evaluation with substitutions"),
     ("with_precision", "(self, /, precision)", "Set precision for numerical operations"),
     ("with_simplify_first", "(self, /, simplify_first)", "Set simplification behavior"),
+]
+
+PATTERN_METHODS = [
+    ("wildcard", "(name)", "Create a wildcard pattern that matches any expression"),
+    ("exact", "(expr)", "Create an exact pattern that matches a specific expression"),
 ]
 
 
@@ -124,7 +131,8 @@ def test_init_printing_text_signature_is_written_as_documented():
 
 @pytest.mark.parametrize("cls, name, signature, summary",
                          [(zentrope.PyExpression, *entry) for entry in EXPRESSION_METHODS] +
-                         [(zentrope.EvalContext, *entry) for entry in EVAL_CONTEXT_METHODS])
+                         [(zentrope.EvalContext, *entry) for entry in EVAL_CONTEXT_METHODS] +
+                         [(zentrope.PyPattern, *entry) for entry in PATTERN_METHODS])
 def test_method_signature_and_documentation(cls, name, signature, summary):
     method = getattr(cls, name)
     assert str(inspect.signature(method)) == signature
