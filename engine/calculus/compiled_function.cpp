@@ -1,26 +1,9 @@
 #include "calculus/compiled_function.hpp"
 
-#include <array>
-
 #include "calculus/numeric_program.hpp"
 #include "calculus/point_evaluation.hpp"
-#include "core/expression/symbol_queries.hpp"
 
 namespace zentrope {
-namespace {
-
-// Whether substitution can change `e`: a symbol of one of the names occurs,
-// of any symbol type (substitution matches by name alone).
-bool mentions_any(const Expression& e, const std::vector<std::string>& names) {
-    constexpr std::array kTypes = {SymbolType::Scalar, SymbolType::Matrix, SymbolType::Operator,
-                                   SymbolType::Quaternion};
-    for (const std::string& name : names)
-        for (SymbolType type : kTypes)
-            if (contains_symbol(e, Symbol::typed(name, type))) return true;
-    return false;
-}
-
-}  // namespace
 
 CompiledFunction::CompiledFunction(Expression e, std::vector<std::string> names)
     : expression_(std::move(e)), names_(std::move(names)) {

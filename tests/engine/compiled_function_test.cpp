@@ -72,14 +72,15 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"(x + 1)^(-2)", Mode::Program}, Case{"2^x", Mode::Program}, Case{"x^x", Mode::Program},
                     Case{"-x*(1 - x)", Mode::Program}, Case{"(1 - x)*(2 + x)*x", Mode::Program},
                     Case{"x/(x - 1/3)", Mode::Program}, Case{"1/3*x^2 + 2/7", Mode::Program},
-                    Case{"x^2*(x + 1)^(1/2)", Mode::Reference}, Case{"sin(x)", Mode::Program},
+                    Case{"x^2*(x + 1)^(1/2)", Mode::Program}, Case{"sin(x)", Mode::Program},
                     Case{"x*sin(x) + 1", Mode::Program}, Case{"exp(-x^2)", Mode::Program},
                     Case{"sin(cos(x)) + x", Mode::Program}, Case{"ln(x) + x", Mode::Program},
                     Case{"sqrt(x)*2", Mode::Program}, Case{"sin(10*x)", Mode::Program},
                     Case{"3*sin(x^2)", Mode::Program},
-                    // Outside the program: several pending terms, constants that are not numbers.
-                    Case{"x^2 + x^3", Mode::Reference}, Case{"pi*x", Mode::Reference},
-                    Case{"x*y", Mode::Reference}, Case{"x + 2^(1/2)", Mode::Reference}));
+                    Case{"x^2 + x^3", Mode::Program}, Case{"pi*x", Mode::Program},
+                    Case{"x + 2^(1/2)", Mode::Program},
+                    // Another symbol leaves no number at any point.
+                    Case{"x*y", Mode::Reference}));
 
 TEST(CompiledFunction, TwoVariablesAndRepeatedNames) {
     const char* texts[] = {"x*y", "-y", "sin(x)*y", "y*(1 - y)", "x^2 - y", "x + y + 1", "x^2*y^2", "z*x"};
