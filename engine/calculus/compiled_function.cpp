@@ -5,6 +5,15 @@
 
 namespace zentrope {
 
+namespace {
+
+// A program per set of operand orders, at most; and at most twice as many
+// attempts to compile one at a point.
+constexpr std::size_t kMaxPrograms = 8;
+constexpr std::size_t kMaxCompilations = 2 * kMaxPrograms;
+
+}  // namespace
+
 CompiledFunction::CompiledFunction(Expression e, std::vector<std::string> names)
     : expression_(std::move(e)), names_(std::move(names)) {
     if (!mentions_any(expression_, names_)) {
@@ -13,7 +22,9 @@ CompiledFunction::CompiledFunction(Expression e, std::vector<std::string> names)
         constant_ = reference(any_point);
         return;
     }
-    program_ = NumericProgram::compile(expression_, names_);
+    NumericProgram::Compilation compiled = NumericProgram::compile(expression_, names_);
+    if (compiled.program) programs_.push_back(std::move(compiled.program));
+    if (compiled.needs_point) compilations_left_ = kMaxCompilations;
 }
 
 CompiledFunction::~CompiledFunction() = default;
@@ -22,17 +33,45 @@ CompiledFunction& CompiledFunction::operator=(CompiledFunction&&) noexcept = def
 
 double CompiledFunction::operator()(std::span<const double> values) const {
     if (constant_) return *constant_;
-    if (program_)
-        if (std::optional<double> value = program_->run(values)) return *value;
+    if (std::optional<double> value = from_programs(values)) return *value;
     return reference(values);
+}
+
+std::optional<double> CompiledFunction::from_programs(std::span<const double> values) const {
+    using Kind = NumericProgram::Result::Kind;
+    bool special_point = false;
+    // The program that answered last is tried first: neighbouring points
+    // mostly share their orders.
+    for (std::size_t k = 0; k < programs_.size(); ++k) {
+        std::size_t i = (last_used_ + k) % programs_.size();
+        NumericProgram::Result result = programs_[i]->run(values);
+        if (result.kind == Kind::Value) {
+            last_used_ = i;
+            return result.value;
+        }
+        special_point = special_point || result.kind == Kind::LongWay;
+    }
+    if (special_point || compilations_left_ == 0 || programs_.size() == kMaxPrograms) return std::nullopt;
+    --compilations_left_;
+    NumericProgram::Compilation compiled = NumericProgram::compile(expression_, names_, values);
+    if (!compiled.program) {
+        if (!compiled.needs_point) compilations_left_ = 0;  // no point will do
+        return std::nullopt;
+    }
+    programs_.push_back(std::move(compiled.program));
+    last_used_ = programs_.size() - 1;
+    NumericProgram::Result result = programs_.back()->run(values);
+    if (result.kind == Kind::Value) return result.value;
+    return std::nullopt;
 }
 
 CompiledFunction::Mode CompiledFunction::mode() const {
     if (constant_) return Mode::Constant;
-    return program_ ? Mode::Program : Mode::Reference;
+    return programs_.empty() && compilations_left_ == 0 ? Mode::Reference : Mode::Program;
 }
 
 double CompiledFunction::reference(std::span<const double> values) const {
+    ++long_way_points_;
     return evaluate_at_values(expression_, names_, values);
 }
 

@@ -3,13 +3,17 @@
 //
 // Each instruction computes one double from the point's values and from the
 // doubles of earlier instructions (its slots), exactly as the simplifier or
-// the evaluator computes that number, or gives up on the point: wherever
-// the number would make the simplifier build another shape (a sum that
-// vanishes, a coefficient that is exactly one, a call without a Float value,
-// two parts that coincide, a NaN or an infinity), the program stops and the
-// point is evaluated the long way.
+// the evaluator computes that number, or stops.  It stops for the long way
+// wherever the number would make the simplifier build another shape (a sum
+// that vanishes, a coefficient that is exactly one, a call without a Float
+// value, two parts that coincide, a NaN or an infinity); it stops for
+// another program where the operands of a sum or product would be sorted
+// otherwise than the program assumes; and it ends with no value where
+// evaluation fails (a pole, a division by zero), which fails the whole
+// evaluation.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -36,23 +40,51 @@ struct CallArgument {
     Expression known = Expression::integer(0);
 };
 
-// Which of the engine's three ways of looking at a call the point takes.
+// How the engine looks at a call of numbers.  The simplifier's second look
+// (simplify_function) and numeric evaluation both take the function
+// library's value as it is (on simplified number arguments, simplify_function
+// only refuses a value that is again a call, which is no Float either);
+// evaluation in the real domain checks the first argument first.
 enum class CallDoor {
-    Simplified,  // simplify_function: what the simplifier's second look does
-    Evaluated,   // evaluate_call: evaluation in the real domain, with its checks
-    Numeric,     // evaluate_function: numeric evaluation, no checks
+    Plain,      // evaluate_function
+    Evaluated,  // evaluate_call: with the real-domain checks
 };
+
+// canonical_order's answer, or Unknown where it depends on values not known.
+enum class Order { Less, Equivalent, Greater, Unknown };
+
+// A structural text with a hole where the digits of a run-time Float stand.
+struct TextPiece {
+    std::string text;
+    bool is_hole = false;
+    std::size_t slot = 0;
+};
+using HoleyText = std::vector<TextPiece>;
+
+// The digits of the Float in a slot, as its structural text writes them;
+// nothing when they are not known.
+using DigitsOf = std::function<std::optional<std::string>(std::size_t slot)>;
+
+// Byte order of two holey texts.  Holes of one slot are equal; holes of
+// different slots are read through `digits`.
+Order compare_texts(const HoleyText& a, const HoleyText& b, const DigitsOf& digits);
+
+// The digits of a Float in its structural text "Number(Float(...))".
+std::string float_digits(double value);
 
 struct Instruction {
     enum class Op {
-        Load,     // the value of variable `variable`
-        Sum,      // ((0.0 + o1) + o2 ...) + exact; stops at a total of 0
-        Product,  // ((1.0 * o1) * o2 ...) * exact; stops at a product of 0 or a coefficient of 1
-        Times,    // o1 * o2: two floats multiplied outright
-        Power,    // pow(o1, o2); stops at a base within 1e-10 of 0 under a negative exponent
-        Call,     // name(arguments) through `door`; stops unless the value is a Float
-        Guard,    // stops when o1 == o2, o3 == o4, ... all hold: parts that would coincide
+        Load,         // the value of variable `variable`
+        Sum,          // ((0.0 + o1) + o2 ...) + exact; stops at a total of 0
+        Product,      // ((1.0 * o1) * o2 ...) * exact; stops at a product of 0 or a coefficient of 1
+        Times,        // o1 * o2: two floats multiplied outright
+        Power,        // pow(o1, o2); no value for a zero base under a negative exponent
+        Call,         // name(arguments) through `door`; stops unless the value is a Float
+        Guard,        // stops when o1 == o2, o3 == o4, ... all hold: parts that would coincide
+        NumberOrder,  // stops for another program unless o1 and o2 compare as `expected`
+        TextOrder,    // stops for another program unless `texts` compare as `expected`
     };
+
     explicit Instruction(Op op) : op(op) {}
 
     Op op;
@@ -61,11 +93,21 @@ struct Instruction {
     double exact = 0.0;
     std::string name;
     std::vector<CallArgument> arguments;
-    CallDoor door = CallDoor::Numeric;
+    CallDoor door = CallDoor::Plain;
+    // Power: whether a base known when compiling is zero (Number::is_zero);
+    // a run-time base is zero within 1e-10.
+    std::optional<bool> base_is_zero;
+    Order expected = Order::Equivalent;
+    std::vector<HoleyText> texts;
 };
 
-// The double of `instruction` at the point, or nothing to stop.  A Guard
-// that passes gives 0.0.
-std::optional<double> execute(const Instruction& instruction, const double* slots, std::span<const double> values);
+// What one instruction gives.
+struct Step {
+    enum class Kind { Value, LongWay, OtherOrder, NoValue };
+    Kind kind;
+    double value = 0.0;
+};
+
+Step execute(const Instruction& instruction, const double* slots, std::span<const double> values);
 
 }  // namespace zentrope::numeric_program

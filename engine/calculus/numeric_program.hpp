@@ -8,14 +8,17 @@
 // Which shapes the simplifier builds on the way depends on the shape of the
 // expression, and on the values only at special points (a sum that
 // vanishes, a coefficient of exactly one, two parts that coincide, a call
-// without a Float value).  The program is that arithmetic recorded once,
-// with the same operations in the same order (calculus/value_passes.hpp),
-// replayed on doubles; at a special point it gives up and the caller
-// evaluates that point the long way.
+// without a Float value) and through the order it sorts operands in.  The
+// program is that arithmetic recorded once, with the same operations in the
+// same order (calculus/value_passes.hpp), replayed on doubles; at a special
+// point it gives up and the caller evaluates that point the long way.
+//
+// Where an operand order depends on the values, a program is built for the
+// orders at one given point and checks them at every point it runs at; a
+// point with other orders needs another program.
 
 #include <cstddef>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 
@@ -25,15 +28,33 @@ namespace zentrope {
 
 class NumericProgram {
 public:
-    // nullptr when the expression's value cannot be replayed: its operand
-    // orders depend on the values, it has no number at any point, or it is
-    // too deep to follow.  The program is checked against the long way at a
-    // few points and dropped on any difference.
-    static std::unique_ptr<const NumericProgram> compile(const Expression& e, std::span<const std::string> names);
+    struct Compilation {
+        // nullptr when the expression's value cannot be replayed here.
+        std::unique_ptr<const NumericProgram> program;
+        // No program, but one taking the operand orders at another point
+        // could be compiled.
+        bool needs_point = false;
+    };
 
-    // The value at the point, or nothing when the point must be evaluated
-    // the long way.  `values` holds one value per name.
-    std::optional<double> run(std::span<const double> values) const;
+    // The program of `e` for the variables `names`, with the operand orders
+    // that depend on values taken at `point` (empty: none may).  It is checked
+    // against the long way at a few points and at `point`, and dropped on any
+    // difference.  An expression too deep to follow gives no program.
+    static Compilation compile(const Expression& e, std::span<const std::string> names,
+                               std::span<const double> point = {});
+
+    struct Result {
+        enum class Kind {
+            Value,       // the value (NaN where evaluation fails)
+            LongWay,     // a special point: evaluate it the long way
+            OtherOrder,  // the operands sort otherwise here: another program is needed
+        };
+        Kind kind;
+        double value = 0.0;
+    };
+
+    // `values` holds one value per name.
+    Result run(std::span<const double> values) const;
 
     // The number of instructions, for tests.
     std::size_t size() const;

@@ -1,6 +1,7 @@
 #include "calculus/shape_simplifier.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <string_view>
 #include <tuple>
@@ -15,7 +16,28 @@
 
 namespace zentrope::numeric_program {
 
+ProgramBuilder::ProgramBuilder(std::span<const double> point)
+    : has_point_(!point.empty()), point_(point.begin(), point.end()) {}
+
 ShapeRef ProgramBuilder::emit(Instruction instruction) {
+    if (has_point_) {
+        // Run at the point where everything it reads was reached there.
+        bool reached = true;
+        auto check = [&](const Operand& o) { reached = reached && (!o.is_slot || reached_at_point_[o.slot]); };
+        for (const Operand& o : instruction.operands) check(o);
+        for (const CallArgument& a : instruction.arguments)
+            if (a.value) check(*a.value);
+        for (const HoleyText& text : instruction.texts)
+            for (const TextPiece& piece : text)
+                if (piece.is_hole) check(Operand::of_slot(piece.slot));
+        std::optional<double> value;
+        if (reached) {
+            Step step = execute(instruction, slots_at_point_.data(), point_);
+            if (step.kind == Step::Kind::Value && std::isfinite(step.value)) value = step.value;
+        }
+        slots_at_point_.push_back(value.value_or(0.0));
+        reached_at_point_.push_back(value.has_value());
+    }
     instructions_.push_back(std::move(instruction));
     return runtime_shape(instructions_.size() - 1);
 }
@@ -23,7 +45,14 @@ ShapeRef ProgramBuilder::emit(Instruction instruction) {
 void ProgramBuilder::guard(std::vector<Operand> pairs) {
     Instruction guard{Instruction::Op::Guard};
     guard.operands = std::move(pairs);
-    instructions_.push_back(std::move(guard));
+    emit(std::move(guard));
+}
+
+std::optional<double> ProgramBuilder::at_point(const Operand& o) const {
+    if (!has_point_) return std::nullopt;
+    if (!o.is_slot) return o.constant;
+    if (!reached_at_point_[o.slot]) return std::nullopt;
+    return slots_at_point_[o.slot];
 }
 
 namespace {
@@ -157,9 +186,9 @@ bool powers_multiply(const Expression& inner, const Expression& outer) {
 }  // namespace
 
 bool keeps_symbolic_argument(const std::string& name, std::size_t arity) {
-    static constexpr std::array<std::string_view, 19> kNames = {
-        "sin",  "cos",    "tan",  "exp",    "sinh", "cosh",   "tanh", "ln",  "log",  "log10",
-        "asin", "arcsin", "acos", "arccos", "atan", "arctan", "abs",  "sign", "sqrt"};
+    static constexpr std::array<std::string_view, 24> kNames = {
+        "sin",  "cos",    "tan",  "exp",    "sinh", "cosh",   "tanh", "ln",   "log",   "log10", "asin", "arcsin",
+        "acos", "arccos", "atan", "arctan", "abs",  "sign",   "sqrt", "erf",  "erfc",  "gamma", "digamma", "zeta"};
     return arity == 1 && std::find(kNames.begin(), kNames.end(), name) != kNames.end();
 }
 
@@ -183,11 +212,58 @@ void ShapeSimplifier::guard_not(const ShapeRef& s, double value) {
 ShapeRef ShapeSimplifier::sorted(Kind kind, std::vector<ShapeRef> operands) {
     bool unknown = false;
     stable_sort_by(operands, [&](const ShapeRef& a, const ShapeRef& b) {
-        Order o = order(a, b);
+        Order o = order(a, b, *this);
         if (o == Order::Unknown) unknown = true;
         return o == Order::Less;
     });
     return compound_shape(kind, std::move(operands), true, !unknown);
+}
+
+Order ShapeSimplifier::numbers(const Shape& a, const Shape& b) {
+    if (!program_.has_point()) {
+        program_.note_needs_point();
+        return Order::Unknown;
+    }
+    auto sort_operand = [](const Shape& s) {
+        return s.kind == Kind::Runtime ? Operand::of_slot(s.slot) : Operand::of_constant(sort_value(s.known.as_number()));
+    };
+    Operand x = sort_operand(a), y = sort_operand(b);
+    auto key = [](const Operand& o) { return std::tuple{o.is_slot, o.slot, o.constant}; };
+    auto cached = guarded_orders_.find({key(x), key(y)});
+    if (cached != guarded_orders_.end()) return cached->second;
+    std::optional<double> u = program_.at_point(x), v = program_.at_point(y);
+    if (!u || !v) {
+        program_.note_needs_point();  // another point may reach them
+        return Order::Unknown;
+    }
+    Instruction guard{Instruction::Op::NumberOrder};
+    guard.operands = {x, y};
+    guard.expected = *u < *v ? Order::Less : *u > *v ? Order::Greater : Order::Equivalent;
+    Order o = guard.expected;
+    program_.emit(std::move(guard));
+    guarded_orders_.emplace(std::pair{key(x), key(y)}, o);
+    return o;
+}
+
+Order ShapeSimplifier::texts(const HoleyText& a, const HoleyText& b) {
+    if (!program_.has_point()) {
+        program_.note_needs_point();
+        return Order::Unknown;
+    }
+    DigitsOf digits = [&](std::size_t slot) -> std::optional<std::string> {
+        std::optional<double> v = program_.at_point(Operand::of_slot(slot));
+        return v ? std::optional<std::string>(float_digits(*v)) : std::nullopt;
+    };
+    Instruction guard{Instruction::Op::TextOrder};
+    guard.expected = compare_texts(a, b, digits);
+    if (guard.expected == Order::Unknown) {
+        program_.note_needs_point();  // another point may reach the holes
+        return Order::Unknown;
+    }
+    Order o = guard.expected;
+    guard.texts = {a, b};
+    program_.emit(std::move(guard));
+    return o;
 }
 
 ShapeRef ShapeSimplifier::simplify(const ShapeRef& s) {
@@ -629,7 +705,7 @@ ShapeRef ShapeSimplifier::call(const std::string& name, const std::vector<ShapeR
     if (std::all_of(args.begin(), args.end(), [](const ShapeRef& a) { return is_number(*a); })) {
         Instruction value{Instruction::Op::Call};
         value.name = name;
-        value.door = CallDoor::Simplified;
+        value.door = CallDoor::Plain;
         for (const ShapeRef& a : args)
             value.arguments.push_back(a->kind == Kind::Runtime ? CallArgument{Operand::of_slot(a->slot)}
                                                               : CallArgument{std::nullopt, a->known});

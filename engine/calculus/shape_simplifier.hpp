@@ -16,8 +16,11 @@
 // then evaluated the long way.
 
 #include <cstddef>
+#include <map>
 #include <optional>
+#include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "calculus/numeric_instructions.hpp"
@@ -26,24 +29,43 @@
 namespace zentrope::numeric_program {
 
 // Whether the function library answers name(a) with the unevaluated call
-// for every argument a that is not a number: the elementary functions,
-// which test only for numbers, pi and exact multiples of pi.
+// for every argument a that is not a number: the elementary functions and
+// the one-argument special functions, which test only for numbers, pi,
+// exact multiples of pi and the infinities.
 bool keeps_symbolic_argument(const std::string& name, std::size_t arity);
 
-// The instructions compiled so far.
+// The instructions compiled so far.  A program may be built for the operand
+// orders at one point: each instruction is then also run at that point, so
+// that orders that depend on values can be read off there (and guarded).
 class ProgramBuilder {
 public:
+    // `point`: one value per variable, or empty for no point.
+    explicit ProgramBuilder(std::span<const double> point = {});
+
     // The Float an instruction computes.
     ShapeRef emit(Instruction instruction);
     // Stops the program when o1 == o2, o3 == o4, ... all hold.
     void guard(std::vector<Operand> pairs);
     std::vector<Instruction> take() { return std::move(instructions_); }
 
+    bool has_point() const { return has_point_; }
+    // The operand's value at the point, when the program reaches it there.
+    std::optional<double> at_point(const Operand& o) const;
+    // Whether an order that depends on values was met that another point
+    // could settle (there was none, or the program does not reach it here).
+    bool needs_point() const { return needs_point_; }
+    void note_needs_point() { needs_point_ = true; }
+
 private:
     std::vector<Instruction> instructions_;
+    bool has_point_;
+    std::vector<double> point_;
+    std::vector<double> slots_at_point_;
+    std::vector<bool> reached_at_point_;
+    bool needs_point_ = false;
 };
 
-class ShapeSimplifier {
+class ShapeSimplifier : private OrderResolver {
 public:
     explicit ShapeSimplifier(ProgramBuilder& program) : program_(program) {}
 
@@ -102,8 +124,11 @@ private:
     ShapeRef power_of_power(const ShapeRef& b, const ShapeRef& e);
 
     // Sorted by canonical_order; the order is marked unknown when a
-    // comparison depends on the values.
+    // comparison depends on the values and there is no point to take it at.
     ShapeRef sorted(Shape::Kind kind, std::vector<ShapeRef> operands);
+    // The comparisons that depend on values, taken at the point and guarded.
+    Order numbers(const Shape& a, const Shape& b) override;
+    Order texts(const HoleyText& a, const HoleyText& b) override;
     // Whether `a` and `b` differ for the values the program runs on: a
     // coincidence that depends on values is guarded; nothing when it cannot
     // be told.
@@ -112,6 +137,9 @@ private:
     void guard_not(const ShapeRef& s, double value);
 
     ProgramBuilder& program_;
+    // Two numbers compared once are guarded once.
+    using OperandKey = std::tuple<bool, std::size_t, double>;
+    std::map<std::pair<OperandKey, OperandKey>, Order> guarded_orders_;
 };
 
 }  // namespace zentrope::numeric_program

@@ -207,8 +207,8 @@ std::vector<ShapeRef> ValuePasses::passed_parts(Pass which, const ShapeRef& s) {
 
 // The power of the evaluated base and exponent; in doubles where the pass
 // computes it so (a float operand, or in numeric evaluation any two
-// numbers).  A base within 1e-10 of zero under a negative exponent stops the
-// Power instruction, as it is an error in both passes.
+// numbers).  A zero base under a negative exponent is an error in both
+// passes: the Power instruction ends without a value there.
 ShapeRef ValuePasses::power_after(Pass which, const std::vector<ShapeRef>& parts) {
     ShapeRef power = simplifier_.power(parts[0], parts[1]);
     if (!power) return nullptr;
@@ -220,6 +220,7 @@ ShapeRef ValuePasses::power_after(Pass which, const std::vector<ShapeRef>& parts
     if (which == Pass::Real && !is_float_number(base) && !is_float_number(exponent)) return power;
     Instruction raise{Instruction::Op::Power};
     raise.operands = {double_operand(base), double_operand(exponent)};
+    if (!is_dynamic(base)) raise.base_is_zero = base.known.as_number().is_zero();
     return program_.emit(std::move(raise));
 }
 
@@ -227,7 +228,7 @@ ShapeRef ValuePasses::call_after(Pass which, const std::string& name, const std:
     if (all_numbers(args)) {
         Instruction value{Instruction::Op::Call};
         value.name = name;
-        value.door = which == Pass::Real ? CallDoor::Evaluated : CallDoor::Numeric;
+        value.door = which == Pass::Real ? CallDoor::Evaluated : CallDoor::Plain;
         value.arguments = call_arguments(args);
         return program_.emit(std::move(value));
     }

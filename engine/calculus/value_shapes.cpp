@@ -158,16 +158,6 @@ Order from_ordering(std::weak_ordering o) {
     return o < 0 ? Order::Less : o > 0 ? Order::Greater : Order::Equivalent;
 }
 
-// The structural text of a shape with a hole where each Runtime Float's
-// digits stand.  It is rendered from the shape built as an expression with a
-// placeholder Float per slot, so the text follows the engine's own format.
-struct TextPiece {
-    std::string text;
-    bool is_hole = false;
-    std::size_t slot = 0;
-};
-using HoleyText = std::vector<TextPiece>;
-
 // A Float no expression holds in practice; a text that happens to contain it
 // is caught by counting the holes.
 double placeholder(std::size_t slot) { return std::ldexp(1.0 + static_cast<double>(2 * slot + 1) * 0x1p-44, -1005); }
@@ -176,13 +166,6 @@ struct Placeholders {
     std::unordered_map<std::string, std::size_t> slot_of_digits;
     std::size_t runtime_leaves = 0;
 };
-
-// The digits of a Float inside its structural text "Number(Float(...))".
-std::string float_digits(double value) {
-    std::string text = structural_text(Expression::float_value(value));
-    constexpr std::string_view kOpen = "Number(Float(";
-    return text.substr(kOpen.size(), text.size() - kOpen.size() - 2);
-}
 
 std::optional<Expression> placeholder_expression(const ShapeRef& s, Placeholders& p) {
     check_stack_depth();
@@ -211,6 +194,9 @@ std::optional<Expression> placeholder_expression(const ShapeRef& s, Placeholders
     }
 }
 
+// The structural text of a shape with a hole where each Runtime Float's
+// digits stand.  It is rendered from the shape built as an expression with a
+// placeholder Float per slot, so the text follows the engine's own format.
 std::optional<HoleyText> holey_text(const ShapeRef& s) {
     Placeholders p;
     std::optional<Expression> e = placeholder_expression(s, p);
@@ -236,33 +222,13 @@ std::optional<HoleyText> holey_text(const ShapeRef& s) {
     return pieces;
 }
 
-// Byte order of two holey texts; holes compare equal only to the same slot.
-Order compare_texts(const HoleyText& a, const HoleyText& b) {
-    std::size_t i = 0, j = 0;    // pieces
-    std::size_t oi = 0, oj = 0;  // offsets within static pieces
-    for (;;) {
-        while (i < a.size() && !a[i].is_hole && oi == a[i].text.size()) ++i, oi = 0;
-        while (j < b.size() && !b[j].is_hole && oj == b[j].text.size()) ++j, oj = 0;
-        if (i == a.size() || j == b.size()) {
-            if (i == a.size() && j == b.size()) return Order::Equivalent;
-            return i == a.size() ? Order::Less : Order::Greater;
-        }
-        if (a[i].is_hole || b[j].is_hole) {
-            if (!(a[i].is_hole && b[j].is_hole && a[i].slot == b[j].slot)) return Order::Unknown;
-            ++i, ++j;
-            oi = oj = 0;
-            continue;
-        }
-        unsigned char x = static_cast<unsigned char>(a[i].text[oi]);
-        unsigned char y = static_cast<unsigned char>(b[j].text[oj]);
-        if (x != y) return x < y ? Order::Less : Order::Greater;
-        ++oi, ++oj;
-    }
+DigitsOf no_digits() {
+    return [](std::size_t) -> std::optional<std::string> { return std::nullopt; };
 }
 
 bool is_compound(ExprKind kind) { return kind == ExprKind::Add || kind == ExprKind::Mul; }
 
-Order order_of_arguments(const ShapeRef& a, const ShapeRef& b) {
+Order order_of_arguments(const ShapeRef& a, const ShapeRef& b, OrderResolver& resolver) {
     std::vector<ShapeRef> x = parts_of(a);
     std::vector<ShapeRef> y = parts_of(b);
     auto noncommutative = [](const ShapeRef& s) { return !is_dynamic(*s) && s->known.is_noncommutative(); };
@@ -270,7 +236,7 @@ Order order_of_arguments(const ShapeRef& a, const ShapeRef& b) {
         for (const ShapeRef& s : *list)
             if (noncommutative(s)) return Order::Equivalent;
     for (std::size_t k = 0; k < std::min(x.size(), y.size()); ++k) {
-        Order o = order(x[k], y[k]);
+        Order o = order(x[k], y[k], resolver);
         if (o != Order::Equivalent) return o;
     }
     return from_ordering(x.size() <=> y.size());
@@ -286,14 +252,30 @@ ShapeRef first_operand(const ShapeRef& s) {
 
 }  // namespace
 
+double sort_value(const Number& n) {
+    switch (n.kind()) {
+        case Number::Kind::Integer: return static_cast<double>(n.as_integer());
+        case Number::Kind::Float: return n.as_float();
+        case Number::Kind::BigInteger: return 0.0;
+        case Number::Kind::Rational: {
+            const BigRational& r = n.as_rational();
+            if (sgn(r.denom) == 0) return 0.0;
+            mpq_class q(r.numer, r.denom);
+            q.canonicalize();
+            return q.get_d();
+        }
+    }
+    return 0.0;
+}
+
 // Follows canonical_order step by step.
-Order order(const ShapeRef& a, const ShapeRef& b) {
+Order order(const ShapeRef& a, const ShapeRef& b, OrderResolver& resolver) {
     check_stack_depth();
     if (!is_dynamic(*a) && !is_dynamic(*b)) return from_ordering(canonical_order(a->known, b->known));
     if (is_number(*a)) {
         if (!is_number(*b)) return Order::Less;
         bool same_slot = a->kind == Shape::Kind::Runtime && b->kind == Shape::Kind::Runtime && a->slot == b->slot;
-        return same_slot ? Order::Equivalent : Order::Unknown;
+        return same_slot ? Order::Equivalent : resolver.numbers(*a, *b);
     }
     if (is_number(*b)) return Order::Greater;
     const ExprKind ka = kind_of(*a), kb = kind_of(*b);
@@ -309,19 +291,20 @@ Order order(const ShapeRef& a, const ShapeRef& b) {
         ShapeRef x = first_operand(a);
         ShapeRef y = first_operand(b);
         if (!x || !y) return Order::Unknown;
-        return order(x, y);
+        return order(x, y, resolver);
     }
     if (ka == ExprKind::Function && kb == ExprKind::Function) {
         int by_name = function_name_of(*a).compare(function_name_of(*b));
         if (by_name != 0) return by_name < 0 ? Order::Less : Order::Greater;
-        return order_of_arguments(a, b);
+        return order_of_arguments(a, b, resolver);
     }
     if (ka == ExprKind::Function) return Order::Greater;
     if (kb == ExprKind::Function) return Order::Less;
     std::optional<HoleyText> x = holey_text(a);
     std::optional<HoleyText> y = holey_text(b);
     if (!x || !y) return Order::Unknown;
-    return compare_texts(*x, *y);
+    Order by_text = compare_texts(*x, *y, no_digits());
+    return by_text == Order::Unknown ? resolver.texts(*x, *y) : by_text;
 }
 
 }  // namespace zentrope::numeric_program

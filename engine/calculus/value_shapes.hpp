@@ -75,8 +75,21 @@ Sameness sameness(const ShapeRef& a, const ShapeRef& b, Equality mode);
 
 // ---- canonical_order ----
 
-enum class Order { Less, Equivalent, Greater, Unknown };
+// Takes the comparisons whose answer depends on run-time values: Unknown,
+// or an answer the program then guards.
+class OrderResolver {
+public:
+    virtual ~OrderResolver() = default;
+    // compare_numbers of two numbers, at least one of them a Runtime Float.
+    virtual Order numbers(const Shape& a, const Shape& b) = 0;
+    // The byte order of two structural texts with holes of different slots.
+    virtual Order texts(const HoleyText& a, const HoleyText& b) = 0;
+};
 
-Order order(const ShapeRef& a, const ShapeRef& b);
+Order order(const ShapeRef& a, const ShapeRef& b, OrderResolver& resolver);
+
+// The value a known number sorts by (canonical_order's sort value: a
+// BigInteger sorts as 0, a Rational by its truncated double).
+double sort_value(const Number& n);
 
 }  // namespace zentrope::numeric_program
