@@ -7,10 +7,14 @@ namespace zentrope {
 
 namespace {
 
-// A program per set of operand orders, at most; and at most twice as many
-// attempts to compile one at a point.
+// At most this many programs, one per set of operand orders.  Compiling at a
+// point costs about as much as a few dozen evaluations the long way, and it
+// fails at points the program cannot reach (where the expression has no
+// value, say), so compilations are rationed: a few at once, then one more
+// per so many points evaluated.
 constexpr std::size_t kMaxPrograms = 8;
-constexpr std::size_t kMaxCompilations = 2 * kMaxPrograms;
+constexpr std::size_t kFirstCompilations = 4;
+constexpr std::size_t kPointsPerCompilation = 32;
 
 }  // namespace
 
@@ -24,7 +28,7 @@ CompiledFunction::CompiledFunction(Expression e, std::vector<std::string> names)
     }
     NumericProgram::Compilation compiled = NumericProgram::compile(expression_, names_);
     if (compiled.program) programs_.push_back(std::move(compiled.program));
-    if (compiled.needs_point) compilations_left_ = kMaxCompilations;
+    orders_vary_ = compiled.needs_point;
 }
 
 CompiledFunction::~CompiledFunction() = default;
@@ -51,11 +55,13 @@ std::optional<double> CompiledFunction::from_programs(std::span<const double> va
         }
         special_point = special_point || result.kind == Kind::LongWay;
     }
-    if (special_point || compilations_left_ == 0 || programs_.size() == kMaxPrograms) return std::nullopt;
-    --compilations_left_;
+    if (special_point || !orders_vary_ || programs_.size() == kMaxPrograms) return std::nullopt;
+    ++points_without_program_;
+    if (compilations_ >= kFirstCompilations + points_without_program_ / kPointsPerCompilation) return std::nullopt;
+    ++compilations_;
     NumericProgram::Compilation compiled = NumericProgram::compile(expression_, names_, values);
     if (!compiled.program) {
-        if (!compiled.needs_point) compilations_left_ = 0;  // no point will do
+        orders_vary_ = compiled.needs_point;  // else no point will do
         return std::nullopt;
     }
     programs_.push_back(std::move(compiled.program));
@@ -67,7 +73,7 @@ std::optional<double> CompiledFunction::from_programs(std::span<const double> va
 
 CompiledFunction::Mode CompiledFunction::mode() const {
     if (constant_) return Mode::Constant;
-    return programs_.empty() && compilations_left_ == 0 ? Mode::Reference : Mode::Program;
+    return programs_.empty() && !orders_vary_ ? Mode::Reference : Mode::Program;
 }
 
 double CompiledFunction::reference(std::span<const double> values) const {

@@ -15,7 +15,8 @@
 //   evaluate_at_values instead;
 // - where the simplifier's operand orders depend on the values, a program is
 //   compiled for the orders of the first point that needs them, and another
-//   for each new set of orders met, up to a few;
+//   for each new set of orders met, up to a few (compiling is rationed by
+//   the number of points evaluated);
 // - an expression the program cannot replay takes evaluate_at_values at
 //   every point.
 //
@@ -69,9 +70,11 @@ private:
     std::optional<double> constant_;
     mutable std::vector<std::unique_ptr<const NumericProgram>> programs_;
     mutable std::size_t last_used_ = 0;
-    // Programs still to be compiled at points whose operand orders no
-    // program has (0 when the orders never depend on values).
-    mutable std::size_t compilations_left_ = 0;
+    // Whether programs are compiled at points whose operand orders no
+    // program has yet; how many were, and at how many such points.
+    mutable bool orders_vary_ = false;
+    mutable std::size_t compilations_ = 0;
+    mutable std::size_t points_without_program_ = 0;
     mutable std::size_t long_way_points_ = 0;
 };
 
