@@ -133,6 +133,11 @@ private:
     // coincidence that depends on values is guarded; nothing when it cannot
     // be told.
     std::optional<bool> same(const ShapeRef& a, const ShapeRef& b, Equality mode);
+    // The first of `groups` (in order) whose base is the same as `base`: its
+    // index, or SIZE_MAX for none; nothing when that cannot be told.
+    template <typename BaseOf>
+    std::optional<std::size_t> first_same(const std::vector<std::size_t>& groups, BaseOf base_of, const ShapeRef& base,
+                                          Equality mode);
     // Stops the program where the Runtime Float `s` equals `value`.
     void guard_not(const ShapeRef& s, double value);
 

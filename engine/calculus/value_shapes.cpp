@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <compare>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
 
+#include "core/expression/eval_numeric.hpp"
 #include "core/expression/ordering.hpp"
 #include "core/expression/structural_text.hpp"
 #include "core/guard/depth_guard.hpp"
@@ -149,6 +151,48 @@ Sameness sameness(const ShapeRef& a, const ShapeRef& b, Equality mode) {
     result.verdict = result.pairs.empty() ? Verdict::Same : Verdict::Conditional;
     return result;
 }
+
+namespace {
+
+std::size_t mix(std::size_t h, std::size_t v) { return h ^ (v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2)); }
+
+// Looks a few levels deep; below that, shapes of one kind hash alike.
+std::size_t key_to_depth(const ShapeRef& s, int depth) {
+    constexpr std::size_t kFloat = 0x51ED270B27B6C5A3ull;
+    if (s->kind == Shape::Kind::Runtime) return kFloat;
+    const ExprKind kind = kind_of(*s);
+    std::size_t h = static_cast<std::size_t>(kind) * 0x100000001B3ull;
+    if (!is_dynamic(*s)) {
+        const Expression& e = s->known;
+        switch (kind) {
+            case ExprKind::Number: {
+                // Equal numbers (==) share their kind and their value.
+                const Number& n = e.as_number();
+                if (n.is_float()) return kFloat;
+                double value = n.is_rational() ? rational_to_f64(n.as_rational()) : *to_f64(e);
+                return mix(mix(h, static_cast<std::size_t>(n.kind())), std::hash<double>{}(value));
+            }
+            case ExprKind::Symbol: return mix(h, std::hash<std::string_view>{}(e.as_symbol().text()));
+            case ExprKind::Constant: return mix(h, static_cast<std::size_t>(e.as_constant()));
+            case ExprKind::Add:
+            case ExprKind::Mul:
+            case ExprKind::Pow:
+            case ExprKind::Function: break;
+            default: return h;
+        }
+    }
+    if (kind == ExprKind::Function) h = mix(h, std::hash<std::string>{}(function_name_of(*s)));
+    std::vector<ShapeRef> parts = parts_of(s);
+    h = mix(h, parts.size());
+    // Operands whose order is not known may pair up otherwise: not looked at.
+    if (depth == 0 || !order_known(*s)) return h;
+    for (const ShapeRef& part : parts) h = mix(h, key_to_depth(part, depth - 1));
+    return h;
+}
+
+}  // namespace
+
+std::size_t sameness_key(const ShapeRef& s) { return key_to_depth(s, 3); }
 
 // ---- Order ----
 

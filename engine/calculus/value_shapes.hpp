@@ -73,6 +73,10 @@ struct Sameness {
 
 Sameness sameness(const ShapeRef& a, const ShapeRef& b, Equality mode);
 
+// Equal for any two shapes whose sameness is not Different (every Float,
+// known or not, hashes alike), so that candidates can be looked up by it.
+std::size_t sameness_key(const ShapeRef& s);
+
 // ---- canonical_order ----
 
 // Takes the comparisons whose answer depends on run-time values: Unknown,
