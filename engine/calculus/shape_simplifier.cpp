@@ -4,7 +4,6 @@
 #include <cmath>
 #include <array>
 #include <string_view>
-#include <limits>
 #include <tuple>
 #include <unordered_map>
 
@@ -211,15 +210,16 @@ void ShapeSimplifier::guard_not(const ShapeRef& s, double value) {
     program_.guard({float_operand(*s), Operand::of_constant(value)});
 }
 
-template <typename BaseOf>
-std::optional<std::size_t> ShapeSimplifier::first_same(const std::vector<std::size_t>& groups, BaseOf base_of,
-                                                       const ShapeRef& base, Equality mode) {
-    for (std::size_t g : groups) {
-        std::optional<bool> is_same = same(base_of(g), base, mode);
+std::optional<std::size_t> ShapeSimplifier::group_index(Grouping& grouping, const ShapeRef& base, Equality mode) {
+    std::vector<std::size_t>& candidates = grouping.by_key[sameness_key(base)];
+    for (std::size_t g : candidates) {
+        std::optional<bool> is_same = same(grouping.bases[g], base, mode);
         if (!is_same) return std::nullopt;
         if (*is_same) return g;
     }
-    return std::numeric_limits<std::size_t>::max();
+    candidates.push_back(grouping.bases.size());
+    grouping.bases.push_back(base);
+    return grouping.bases.size() - 1;
 }
 
 ShapeRef ShapeSimplifier::sorted(Kind kind, std::vector<ShapeRef> operands) {
@@ -389,19 +389,15 @@ std::optional<ShapeRef> ShapeSimplifier::fold_sum(const std::vector<ShapeRef>& n
 // keep the order in which their key first occurred.
 bool ShapeSimplifier::append_grouped_terms(std::vector<ShapeRef>& out, const std::vector<SumTerm>& others) {
     std::vector<TermGroup> groups;
-    std::unordered_map<std::size_t, std::vector<std::size_t>> candidates;
+    Grouping grouping;
     for (const SumTerm& term : others) {
         auto [coefficient, base] = split_term_coefficient(term.value);
-        std::vector<std::size_t>& same_key = candidates[sameness_key(base)];
-        std::optional<std::size_t> found = first_same(same_key, [&](std::size_t g) { return groups[g].base; }, base,
-                                                      Equality::Text);
-        if (!found) return false;
-        if (*found < groups.size()) {
-            groups[*found].coefficients.push_back(std::move(coefficient));
-        } else {
-            same_key.push_back(groups.size());
+        std::optional<std::size_t> index = group_index(grouping, base, Equality::Text);
+        if (!index) return false;
+        if (*index == groups.size())
             groups.push_back({std::move(base), {std::move(coefficient)}, term.value});
-        }
+        else
+            groups[*index].coefficients.push_back(std::move(coefficient));
     }
     for (const TermGroup& group : groups) {
         std::optional<ShapeRef> term = group_term(group);
@@ -579,7 +575,7 @@ ShapeRef ShapeSimplifier::final_product(const std::vector<ShapeRef>& factors) {
 // Factors with the same base merge into one power each; numbers lead.
 bool ShapeSimplifier::combine_powers(const std::vector<ShapeRef>& factors, std::vector<ShapeRef>& merged) {
     std::vector<BaseGroup> groups;
-    std::unordered_map<std::size_t, std::vector<std::size_t>> candidates;
+    Grouping grouping;
     for (const ShapeRef& factor : factors) {
         if (is_number(*factor)) {
             merged.push_back(factor);
@@ -589,16 +585,12 @@ bool ShapeSimplifier::combine_powers(const std::vector<ShapeRef>& factors, std::
         std::vector<ShapeRef> parts = is_power ? parts_of(factor) : std::vector<ShapeRef>{};
         ShapeRef base = is_power ? parts[0] : factor;
         ShapeRef exponent = is_power ? parts[1] : one();
-        std::vector<std::size_t>& same_key = candidates[sameness_key(base)];
-        std::optional<std::size_t> found = first_same(same_key, [&](std::size_t g) { return groups[g].base; }, base,
-                                                      Equality::Structural);
-        if (!found) return false;
-        if (*found < groups.size()) {
-            groups[*found].exponents.push_back(std::move(exponent));
-        } else {
-            same_key.push_back(groups.size());
+        std::optional<std::size_t> index = group_index(grouping, base, Equality::Structural);
+        if (!index) return false;
+        if (*index == groups.size())
             groups.push_back({std::move(base), {std::move(exponent)}, factor});
-        }
+        else
+            groups[*index].exponents.push_back(std::move(exponent));
     }
     for (const BaseGroup& group : groups) {
         ShapeRef factor = merged_factor(group);

@@ -21,6 +21,7 @@
 #include <span>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "calculus/numeric_instructions.hpp"
@@ -133,11 +134,15 @@ private:
     // coincidence that depends on values is guarded; nothing when it cannot
     // be told.
     std::optional<bool> same(const ShapeRef& a, const ShapeRef& b, Equality mode);
-    // The first of `groups` (in order) whose base is the same as `base`: its
-    // index, or SIZE_MAX for none; nothing when that cannot be told.
-    template <typename BaseOf>
-    std::optional<std::size_t> first_same(const std::vector<std::size_t>& groups, BaseOf base_of, const ShapeRef& base,
-                                          Equality mode);
+    // Like terms and factors with equal bases: the groups' bases in order of
+    // creation, looked up by their sameness key.
+    struct Grouping {
+        std::vector<ShapeRef> bases;
+        std::unordered_map<std::size_t, std::vector<std::size_t>> by_key;
+    };
+    // The index of the first group whose base is the same as `base`, or of a
+    // new group for it; nothing when that cannot be told.
+    std::optional<std::size_t> group_index(Grouping& grouping, const ShapeRef& base, Equality mode);
     // Stops the program where the Runtime Float `s` equals `value`.
     void guard_not(const ShapeRef& s, double value);
 

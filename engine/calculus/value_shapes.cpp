@@ -296,22 +296,6 @@ ShapeRef first_operand(const ShapeRef& s) {
 
 }  // namespace
 
-double sort_value(const Number& n) {
-    switch (n.kind()) {
-        case Number::Kind::Integer: return static_cast<double>(n.as_integer());
-        case Number::Kind::Float: return n.as_float();
-        case Number::Kind::BigInteger: return 0.0;
-        case Number::Kind::Rational: {
-            const BigRational& r = n.as_rational();
-            if (sgn(r.denom) == 0) return 0.0;
-            mpq_class q(r.numer, r.denom);
-            q.canonicalize();
-            return q.get_d();
-        }
-    }
-    return 0.0;
-}
-
 // Follows canonical_order step by step.
 Order order(const ShapeRef& a, const ShapeRef& b, OrderResolver& resolver) {
     check_stack_depth();

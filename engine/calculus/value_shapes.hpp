@@ -92,8 +92,4 @@ public:
 
 Order order(const ShapeRef& a, const ShapeRef& b, OrderResolver& resolver);
 
-// The value a known number sorts by (canonical_order's sort value: a
-// BigInteger sorts as 0, a Rational by its truncated double).
-double sort_value(const Number& n);
-
 }  // namespace zentrope::numeric_program
