@@ -153,6 +153,17 @@ std::optional<std::int64_t> int64_argument(PyObject* value, const char* paramete
     return static_cast<std::int64_t>(result);
 }
 
+std::optional<std::uint64_t> uint64_argument(PyObject* value, const char* parameter) {
+    OwnedRef index = OwnedRef::steal(PyNumber_Index(value));
+    if (!index) {
+        prefix_pending_type_error(parameter);
+        return std::nullopt;
+    }
+    unsigned long long result = PyLong_AsUnsignedLongLong(index.get());
+    if (result == static_cast<unsigned long long>(-1) && PyErr_Occurred()) return std::nullopt;
+    return static_cast<std::uint64_t>(result);
+}
+
 std::optional<double> double_argument(PyObject* value, const char* parameter) {
     if (PyFloat_CheckExact(value)) return PyFloat_AS_DOUBLE(value);
     double result = PyFloat_AsDouble(value);

@@ -62,6 +62,9 @@ std::optional<bool> bool_argument_or(PyObject* value, const char* parameter, boo
 // A signed 64-bit integer through the integer protocol (int, bool,
 // __index__).  Out of range is the interpreter's OverflowError, unprefixed.
 std::optional<std::int64_t> int64_argument(PyObject* value, const char* parameter);
+// An unsigned 64-bit integer through the integer protocol; negative or
+// too large is the interpreter's OverflowError, unprefixed.
+std::optional<std::uint64_t> uint64_argument(PyObject* value, const char* parameter);
 // A double: a float as it is, anything else through the float protocol.
 std::optional<double> double_argument(PyObject* value, const char* parameter);
 // An instance of `type`, refused with the class name as label.

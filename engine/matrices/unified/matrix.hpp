@@ -13,6 +13,13 @@
 
 namespace zentrope {
 
+struct MathError;
+class NumericMatrix;
+struct LUDecomposition;
+struct QRDecomposition;
+struct EigenDecomposition;
+struct SVDDecomposition;
+
 struct MatrixData {
     std::vector<ExprList> rows;
 };
@@ -85,6 +92,45 @@ public:
     // The element-wise sum, entries simplified; absent when the shapes differ.
     // (Defined with the sum simplifier, which is its one user.)
     static std::optional<Matrix> add(const Matrix& a, const Matrix& b);
+
+    // ---- Operations.  Each takes its operands by reference and returns new
+    // values; the decomposition records are in matrices/decomposition and
+    // matrices/eigenvalues. ----
+
+    // a·b; a DomainError when the inner dimensions differ (arithmetic.cpp).
+    static std::variant<Matrix, MathError> multiply(const Matrix& a, const Matrix& b);
+    // Every entry of m times s, the scalar written first.
+    static Matrix scalar_multiply(const Matrix& m, const Expression& s);
+    static Matrix transpose(const Matrix& m);
+    // The sum of the entries (i, i) below the row count; never fails.
+    static Expression trace(const Matrix& m);
+
+    // determinant.cpp: a DomainError for a matrix that is not square.
+    static std::variant<Expression, MathError> determinant(const Matrix& m);
+    static Expression determinant_by_elimination(const Matrix& m);
+
+    // The all-number matrix in doubles; nothing when empty or when an entry
+    // is not a Number (numeric_matrix.cpp).
+    static std::optional<NumericMatrix> to_numeric(const Matrix& m);
+
+    // lu.cpp: exact P·A = L·U; nothing for a matrix that is not square.
+    static std::optional<LUDecomposition> lu_decomposition(const Matrix& m);
+    static Matrix swap_rows(const Matrix& m, std::uint64_t i, std::uint64_t j);
+    static Matrix set_element(const Matrix& m, std::uint64_t i, std::uint64_t j, const Expression& value);
+
+    // inverse.cpp: never fails; a singular or non-square matrix gives the
+    // Dense matrix without rows.
+    static Matrix inverse(const Matrix& m);
+    static std::variant<ExprList, MathError> forward_substitution(const Matrix& l, const ExprList& b);
+    static std::variant<ExprList, MathError> backward_substitution(const Matrix& u, const ExprList& y);
+
+    static std::optional<QRDecomposition> qr_decomposition(const Matrix& m);
+    // The factor L of a symmetric positive-definite matrix; nothing otherwise.
+    static std::optional<Matrix> cholesky_decomposition(const Matrix& m);
+    static std::optional<EigenDecomposition> eigen_decomposition(const Matrix& m);
+    // The eigenvalues of eigen_decomposition, or none.
+    static ExprList eigenvalues(const Matrix& m);
+    static std::optional<SVDDecomposition> svd(const Matrix& m);
 
     friend bool operator==(const Matrix& a, const Matrix& b);
 
