@@ -40,8 +40,11 @@ std::optional<QRDecomposition> gram_schmidt(const Matrix& a) {
         }
         ExprList squares;
         for (const Expression& e : v) squares.push_back(simplify_power(e, Expression::integer(2)));
-        Expression norm = simplify_power(simplify_addition(squares).simplify(), half());
-        if (norm.is_zero()) return std::nullopt;
+        // A column with no norm left depends on the earlier ones (tested on
+        // the sum of squares: the simplifier keeps 0^(1/2) as it is).
+        Expression sum_of_squares = simplify_addition(squares).simplify();
+        if (sum_of_squares.is_zero()) return std::nullopt;
+        Expression norm = simplify_power(sum_of_squares, half());
         r[j][j] = norm;
         const Expression inverse_norm = simplify_power(norm, minus_one());
         for (Expression& e : v) e = simplify_multiplication({e, inverse_norm}).simplify();
