@@ -20,15 +20,11 @@ MathError domain_error(std::string operation, Expression value, std::string reas
     return MathError::DomainError{std::move(operation), std::move(value), std::move(reason)};
 }
 
-Expression count_value(std::uint64_t n) { return Expression::number(integer_number(mpz_class(std::to_string(n)))); }
-
 std::string positional(double value) {
     std::string out;
     append_positional_float(out, value);
     return out;
 }
-
-std::string shape(std::uint64_t rows, std::uint64_t cols) { return std::to_string(rows) + "x" + std::to_string(cols); }
 
 // C(i, j) += a(i, k)·b(k, j) over rows [i0, i1), inner [k0, k1), columns
 // [j0, j1): each entry receives its terms in ascending k.
@@ -76,9 +72,9 @@ std::variant<NumericMatrix, MathError> NumericMatrix::from_flat(std::uint64_t ro
     if (rows == 0 || cols == 0)
         return domain_error("NumericMatrix::from_flat", Expression::integer(0), "Matrix dimensions must be positive");
     if (cols > data.size() / rows || data.size() != rows * cols)
-        return domain_error("NumericMatrix::from_flat", count_value(data.size()),
+        return domain_error("NumericMatrix::from_flat", count_expression(data.size()),
                             "Data length " + std::to_string(data.size()) + " does not match dimensions " +
-                                shape(rows, cols));
+                                shape_text(rows, cols));
     return NumericMatrix(rows, cols, std::move(data));
 }
 
@@ -100,13 +96,13 @@ std::variant<double, MathError> NumericMatrix::get(std::uint64_t i, std::uint64_
     mpz_class index = mpz_class(std::to_string(i)) * mpz_class(std::to_string(cols_)) + mpz_class(std::to_string(j));
     return domain_error("NumericMatrix::get", Expression::number(integer_number(index)),
                         "Index (" + std::to_string(i) + ", " + std::to_string(j) + ") out of bounds for " +
-                            shape(rows_, cols_) + " matrix");
+                            shape_text(rows_, cols_) + " matrix");
 }
 
 std::variant<NumericMatrix, MathError> NumericMatrix::multiply(const NumericMatrix& a, const NumericMatrix& b) {
     if (a.cols_ != b.rows_)
         return domain_error("NumericMatrix::multiply", Expression::integer(0),
-                            "Cannot multiply " + shape(a.rows_, a.cols_) + " matrix with " + shape(b.rows_, b.cols_) +
+                            "Cannot multiply " + shape_text(a.rows_, a.cols_) + " matrix with " + shape_text(b.rows_, b.cols_) +
                                 " matrix: inner dimensions must match");
     NumericMatrix c = zeros(a.rows_, b.cols_);
     const std::uint64_t n = a.rows_, inner = a.cols_, m = b.cols_;
@@ -131,7 +127,7 @@ NumericMatrix NumericMatrix::transposed() const {
 
 std::variant<NumericLU, MathError> NumericMatrix::lu_decomposition() const {
     if (rows_ != cols_)
-        return domain_error("LU decomposition", count_value(rows_), "LU decomposition requires square matrix");
+        return domain_error("LU decomposition", count_expression(rows_), "LU decomposition requires square matrix");
     const std::uint64_t n = rows_;
     auto identity_or_error = identity(n);
     if (auto* error = std::get_if<MathError>(&identity_or_error)) return *error;
@@ -159,9 +155,9 @@ std::variant<NumericLU, MathError> NumericMatrix::lu_decomposition() const {
 
 std::variant<std::vector<double>, MathError> NumericMatrix::solve(const std::vector<double>& b) const {
     if (rows_ != cols_)
-        return domain_error("solve", count_value(rows_), "Solving linear system requires square matrix");
+        return domain_error("solve", count_expression(rows_), "Solving linear system requires square matrix");
     if (b.size() != rows_)
-        return domain_error("solve", count_value(b.size()),
+        return domain_error("solve", count_expression(b.size()),
                             "Right-hand side length " + std::to_string(b.size()) + " does not match matrix dimension " +
                                 std::to_string(rows_));
     auto factors = lu_decomposition();

@@ -12,8 +12,6 @@ namespace {
 
 using Kind = Matrix::Kind;
 
-std::string shape(std::uint64_t rows, std::uint64_t cols) { return std::to_string(rows) + "x" + std::to_string(cols); }
-
 ExprList multiply_diagonal_elements(const ExprList& d, const ExprList& e) {
     ExprList out;
     out.reserve(d.size());
@@ -50,11 +48,6 @@ ExprList transposed_packing(const Matrix& m, std::uint64_t n, bool from_upper) {
     return out;
 }
 
-Expression size_value(std::uint64_t n) {
-    return n <= static_cast<std::uint64_t>(INT64_MAX) ? Expression::integer(static_cast<std::int64_t>(n))
-                                                        : Expression::number(Number::big_integer(mpz_class(std::to_string(n))));
-}
-
 }  // namespace
 
 std::variant<Matrix, MathError> Matrix::multiply(const Matrix& a, const Matrix& b) {
@@ -62,7 +55,7 @@ std::variant<Matrix, MathError> Matrix::multiply(const Matrix& a, const Matrix& 
     auto [rb, cb] = b.dimensions();
     if (ca != rb)
         return MathError(MathError::DomainError{"matrix_multiplication", Expression::function("incompatible_matrices", {}),
-                                      "Cannot multiply " + shape(ra, ca) + " matrix by " + shape(rb, cb) +
+                                      "Cannot multiply " + shape_text(ra, ca) + " matrix by " + shape_text(rb, cb) +
                                           " matrix (inner dimensions " + std::to_string(ca) + " != " +
                                           std::to_string(rb) + ")"});
     const Kind ka = a.kind(), kb = b.kind();
@@ -131,12 +124,12 @@ Matrix Matrix::transpose(const Matrix& m) {
 
 Expression Matrix::trace(const Matrix& m) {
     switch (m.kind()) {
-        case Kind::Identity: return size_value(m.get<IdentityMatrixData>().size);
+        case Kind::Identity: return count_expression(m.get<IdentityMatrixData>().size);
         case Kind::Zero: return Expression::integer(0);
         case Kind::Diagonal: return simplify_addition(m.get<DiagonalMatrixData>().diagonal_elements).simplify();
         case Kind::Scalar: {
             const auto& s = m.get<ScalarMatrixData>();
-            return simplify_multiplication({size_value(s.size), s.scalar_value}).simplify();
+            return simplify_multiplication({count_expression(s.size), s.scalar_value}).simplify();
         }
         default: {
             const std::uint64_t n = m.dimensions().first;

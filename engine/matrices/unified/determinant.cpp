@@ -71,7 +71,7 @@ std::variant<Expression, MathError> Matrix::determinant(const Matrix& m) {
         case Kind::Diagonal: return simplify_multiplication(m.get<DiagonalMatrixData>().diagonal_elements).simplify();
         case Kind::Scalar: {
             const auto& s = m.get<ScalarMatrixData>();
-            return simplify_power(s.scalar_value, Expression::number(integer_number(mpz_class(std::to_string(s.size)))))
+            return simplify_power(s.scalar_value, count_expression(s.size))
                 .simplify();
         }
         default: break;

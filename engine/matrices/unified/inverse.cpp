@@ -94,8 +94,6 @@ Matrix gauss_jordan_inverse(const Matrix& m, std::uint64_t n) {
     return MatrixData{std::move(rows)};
 }
 
-std::string shape(std::uint64_t rows, std::uint64_t cols) { return std::to_string(rows) + "x" + std::to_string(cols); }
-
 // a / d for the substitutions: exact quotients of Integers stay exact.
 Expression divide(const Expression& a, const Expression& d) {
     if (d.is_integer(1)) return a;
@@ -116,10 +114,10 @@ std::variant<ExprList, MathError> substitute(const Matrix& t, const ExprList& b,
     if (rows != cols)
         return MathError(MathError::DomainError{operation, Expression::function("matrix", {}),
                                       std::string(direction == Direction::Forward ? "Forward" : "Backward") +
-                                          " substitution requires square matrix, got " + shape(rows, cols)});
+                                          " substitution requires square matrix, got " + shape_text(rows, cols)});
     if (b.size() != rows)
         return MathError(MathError::DomainError{operation, Expression::function("vector", {}),
-                                      "Dimension mismatch: matrix is " + shape(rows, cols) + " but b has " +
+                                      "Dimension mismatch: matrix is " + shape_text(rows, cols) + " but b has " +
                                           std::to_string(b.size()) + " elements"});
     const std::uint64_t n = rows;
     ExprList x(n, Expression::integer(0));
