@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "expression/eval_context.hpp"
 #include "expression/expression_methods.hpp"
 #include "expression/py_expression.hpp"
 #include "functions/module_functions.hpp"
@@ -40,6 +41,7 @@ struct ClassEntry {
 };
 
 const ClassEntry module_classes[] = {
+    {"EvalContext", eval_context_class},
     {"PyExpression", expression_class},
 };
 

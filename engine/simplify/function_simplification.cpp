@@ -1,19 +1,104 @@
 #include "simplify/function_simplification.hpp"
 
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "functions/evaluate_function.hpp"
+#include "simplify/arithmetic/arithmetic.hpp"
+#include "simplify/matrix_method_call.hpp"
+
 namespace zentrope {
+namespace {
+
+bool is_trigonometric_family(std::string_view name) {
+    static constexpr std::array<std::string_view, 12> kNames = {
+        "sin", "cos", "tan", "cot", "sec", "csc", "asin", "acos", "atan", "asinh", "acosh", "atanh"};
+    for (std::string_view n : kNames)
+        if (n == name) return true;
+    return false;
+}
+
+// An exact integer other than 0 (machine-sized or big).
+bool is_nonzero_exact_integer(const Expression& e) {
+    if (!e.is_number()) return false;
+    const Number& n = e.as_number();
+    return (n.is_integer() && n.as_integer() != 0) || (n.is_big_integer() && sgn(n.as_big_integer()) != 0);
+}
+
+// y for exp(ln(y)), exp(log(y)), ln(exp(y)) and log(exp(y)).
+const Expression* inverse_pair_argument(std::string_view outer, const Expression& arg) {
+    if (!arg.is_function() || arg.function_args().size() != 1) return nullptr;
+    std::string_view inner = arg.function_name();
+    bool undoes = (outer == "exp" && (inner == "ln" || inner == "log")) ||
+                  ((outer == "ln" || outer == "log") && inner == "exp");
+    return undoes ? &arg.function_args().front() : nullptr;
+}
+
+// Zero with no tolerance: a small float is a value, not nothing.
+bool is_exact_zero(const Expression& e) {
+    if (!e.is_number()) return false;
+    const Number& n = e.as_number();
+    switch (n.kind()) {
+        case Number::Kind::Integer: return n.as_integer() == 0;
+        case Number::Kind::Float: return n.as_float() == 0.0;
+        case Number::Kind::BigInteger: return sgn(n.as_big_integer()) == 0;
+        case Number::Kind::Rational: return sgn(n.as_rational().numer) == 0;
+    }
+    return false;
+}
+
+}  // namespace
 
 Expression simplify_function(const std::string& name, const ExprList& args) {
+    if (args.empty()) return Expression::function(name, {});
     ExprList simplified;
     simplified.reserve(args.size());
     for (const Expression& arg : args) simplified.push_back(arg.simplify());
-    return Expression::function(name, std::move(simplified));
+
+    if (simplified.size() == 1)
+        if (const Expression* y = inverse_pair_argument(name, simplified.front())) return *y;
+
+    std::optional<Expression> value = evaluate_function(name, simplified);
+    // A call the library hands back is never taken: the call keeps its own
+    // (simplified) form.  sin(1) and its kin stay exact rather than become
+    // floats.
+    bool keeps_call = !value || value->is_function() ||
+                      (value->is_number() && simplified.size() == 1 && is_trigonometric_family(name) &&
+                       is_nonzero_exact_integer(simplified.front()));
+    if (keeps_call) return Expression::function(name, std::move(simplified));
+    return std::move(*value);
 }
 
 Expression simplify_complex(const Expression& complex) {
     if (!complex.is(ExprKind::Complex)) return complex;
-    return Expression::complex(complex.as_complex().real.simplify(), complex.as_complex().imag.simplify());
+    Expression real = complex.as_complex().real.simplify();
+    Expression imag = complex.as_complex().imag.simplify();
+    if (is_exact_zero(imag)) return real;
+    if (is_exact_zero(real)) return simplify_multiplication({imag, Expression::constant(MathConstant::I)}).simplify();
+    return Expression::complex(std::move(real), std::move(imag));
 }
 
-Expression simplify_method_call(const Expression& call) { return call; }
+Expression simplify_method_call(const Expression& call) {
+    if (!call.is(ExprKind::MethodCall)) return call;
+    // A chain a.f().g().h() is resolved from the inside: each call acts on
+    // what the call below it gave, when that is a matrix; a call that cannot
+    // act stays as written, and so does every call above it.
+    std::vector<const Expression*> chain;
+    const Expression* object = &call;
+    while (object->is(ExprKind::MethodCall)) {
+        chain.push_back(object);
+        object = &object->as_method_call().object;
+    }
+    Expression value = *object;
+    for (auto link = chain.rbegin(); link != chain.rend(); ++link) {
+        const Expression& this_call = **link;
+        std::optional<Expression> result;
+        if (value.is(ExprKind::Matrix))
+            result = apply_matrix_method(value.as_matrix(), this_call.as_method_call().method_name);
+        value = result ? std::move(*result) : this_call;
+    }
+    return value;
+}
 
 }  // namespace zentrope

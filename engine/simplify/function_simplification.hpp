@@ -1,10 +1,6 @@
 #pragma once
-// Simplification of function calls, complex values and method calls.
-//
-// These need the function library (function values, inverse pairs such as
-// exp(ln(x))) and the matrix library (det, trace, transpose, inverse);
-// until those are in place every call keeps its symbolic form with its
-// arguments simplified, which is also what happens whenever no rule applies.
+// Simplification of function calls, complex values and method calls: the
+// steps of the simplifier for the Function, Complex and MethodCall variants.
 
 #include <string>
 
@@ -12,13 +8,22 @@
 
 namespace zentrope {
 
-// The call name(args), simplified; a call without arguments is returned
-// unchanged.
+// The call name(args) with simplified arguments, replaced by its value when
+// the function library has one: exp(ln(y)), exp(log(y)), ln(exp(y)) and
+// log(exp(y)) give y; a value that is again a call is not taken.  The
+// trigonometric family keeps an exact non-zero integer argument symbolic
+// (sin(1) stays sin(1)), and a call without arguments is returned unchanged.
+// Names are compared byte for byte ("Sin" is not "sin").
 Expression simplify_function(const std::string& name, const ExprList& args);
-// A Complex node with simplified parts; any other node is returned as is.
+
+// A Complex node with its parts simplified: with a zero imaginary part just
+// the real part, with a zero real part the product imag * i.  Any other node
+// is returned as is.
 Expression simplify_complex(const Expression& complex);
-// A method call whose object and arguments are already simplified; any other
-// node is returned as is.
+
+// A method call whose object is a matrix (or a chain of method calls that
+// starts at one, as in m.transpose().det()) evaluated through the matrix
+// methods; every other call, and any other node, is returned as is.
 Expression simplify_method_call(const Expression& call);
 
 }  // namespace zentrope

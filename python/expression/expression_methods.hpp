@@ -35,6 +35,25 @@ PyObject* expression_slot_true_divide(PyObject* a, PyObject* b);
 PyObject* expression_slot_power(PyObject* a, PyObject* b, PyObject* modulus);
 PyObject* expression_slot_negative(PyObject* self);
 
+// ---- evaluation.cpp: substitution and evaluation ----
+PyObject* expression_substitute(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_evaluate(PyObject* self, PyObject*);
+PyObject* expression_evaluate_with_context(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                                           PyObject* kwnames);
+
+// ---- complex_methods.cpp: complex-number methods ----
+PyObject* expression_complex_conjugate(PyObject* self, PyObject*);
+PyObject* expression_complex_modulus(PyObject* self, PyObject*);
+PyObject* expression_complex_argument(PyObject* self, PyObject*);
+PyObject* expression_to_polar_form(PyObject* self, PyObject*);
+PyObject* expression_complex_add(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_complex_subtract(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_complex_multiply(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_complex_divide(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_is_real(PyObject* self, PyObject*);
+PyObject* expression_is_imaginary(PyObject* self, PyObject*);
+PyObject* expression_is_pure_imaginary(PyObject* self, PyObject*);
+
 // ---- comparison.cpp: equality and hashing ----
 PyObject* expression_richcompare(PyObject* self, PyObject* other, int op);
 Py_hash_t expression_hash(PyObject* self);

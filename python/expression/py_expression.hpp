@@ -11,6 +11,7 @@
 
 #include "core/expression/expression.hpp"
 #include "kit/borrow.hpp"
+#include "kit/errors.hpp"
 #include "kit/python.hpp"
 
 namespace zentrope::py {
@@ -56,5 +57,16 @@ private:
     PyExpressionObject* object_;
     SharedBorrow borrow_;
 };
+
+// Runs `body` on the receiver's expression, borrowed shared, at the guarded
+// edge: a refused borrow or a C++ exception becomes the Python exception.
+template <typename Body>
+PyObject* with_receiver(PyObject* self, Body&& body) {
+    return guarded([&]() -> PyObject* {
+        BorrowedExpression receiver(self);
+        if (!receiver.held()) return nullptr;
+        return body(*receiver);
+    });
+}
 
 }  // namespace zentrope::py

@@ -1,5 +1,7 @@
 #include "kit/arguments.hpp"
 
+#include <vector>
+
 #include "kit/owned_ref.hpp"
 
 namespace zentrope::py {
@@ -86,6 +88,29 @@ bool bind_arguments(const char* function, const char* const* names, std::size_t 
     return true;
 }
 
+bool bind_tuple_arguments(const char* function, const char* const* names, std::size_t count, std::size_t required,
+                          PyObject* args, PyObject* kwargs, PyObject** out) {
+    // Laid out as a fast call: the positional values, then the keyword
+    // values with their names in a tuple.
+    const Py_ssize_t nargs = PyTuple_GET_SIZE(args);
+    const Py_ssize_t nkeywords = kwargs ? PyDict_GET_SIZE(kwargs) : 0;
+    std::vector<PyObject*> values(static_cast<std::size_t>(nargs + nkeywords));
+    for (Py_ssize_t i = 0; i < nargs; ++i) values[static_cast<std::size_t>(i)] = PyTuple_GET_ITEM(args, i);
+    OwnedRef kwnames;
+    if (nkeywords > 0) {
+        kwnames = OwnedRef::steal(PyTuple_New(nkeywords));
+        if (!kwnames) return false;
+        Py_ssize_t position = 0, i = 0;
+        PyObject *key, *value;
+        while (PyDict_Next(kwargs, &position, &key, &value)) {
+            PyTuple_SET_ITEM(kwnames.get(), i, Py_NewRef(key));
+            values[static_cast<std::size_t>(nargs + i)] = value;
+            ++i;
+        }
+    }
+    return bind_arguments(function, names, count, required, values.data(), nargs, kwnames.get(), out);
+}
+
 }  // namespace detail
 
 std::string_view type_name(PyObject* value) {
@@ -162,6 +187,16 @@ std::optional<std::uint64_t> uint64_argument(PyObject* value, const char* parame
     unsigned long long result = PyLong_AsUnsignedLongLong(index.get());
     if (result == static_cast<unsigned long long>(-1) && PyErr_Occurred()) return std::nullopt;
     return static_cast<std::uint64_t>(result);
+}
+
+std::optional<std::uint32_t> uint32_argument(PyObject* value, const char* parameter) {
+    std::optional<std::int64_t> wide = int64_argument(value, parameter);
+    if (!wide) return std::nullopt;
+    if (*wide < 0 || *wide > static_cast<std::int64_t>(UINT32_MAX)) {
+        PyErr_SetString(PyExc_OverflowError, "out of range integral type conversion attempted");
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(*wide);
 }
 
 std::optional<double> double_argument(PyObject* value, const char* parameter) {

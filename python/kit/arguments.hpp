@@ -33,6 +33,8 @@ using BoundArguments = std::array<PyObject*, N>;
 namespace detail {
 bool bind_arguments(const char* function, const char* const* names, std::size_t count, std::size_t required,
                     PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames, PyObject** out);
+bool bind_tuple_arguments(const char* function, const char* const* names, std::size_t count, std::size_t required,
+                          PyObject* args, PyObject* kwargs, PyObject** out);
 }  // namespace detail
 
 // Binds positional and keyword arguments to parameters.  Absent with a
@@ -43,6 +45,18 @@ std::optional<BoundArguments<N>> bind_arguments(const Parameters<N>& parameters,
     BoundArguments<N> bound{};
     if (!detail::bind_arguments(parameters.function, parameters.names.data(), N, parameters.required, args, nargs,
                                 kwnames, bound.data()))
+        return std::nullopt;
+    return bound;
+}
+
+// The same for a call that arrives as a tuple and a keyword dict (the
+// constructor slot of a class).  The bound objects are borrowed from `args`
+// and `kwargs`.
+template <std::size_t N>
+std::optional<BoundArguments<N>> bind_arguments(const Parameters<N>& parameters, PyObject* args, PyObject* kwargs) {
+    BoundArguments<N> bound{};
+    if (!detail::bind_tuple_arguments(parameters.function, parameters.names.data(), N, parameters.required, args,
+                                      kwargs, bound.data()))
         return std::nullopt;
     return bound;
 }
@@ -65,6 +79,10 @@ std::optional<std::int64_t> int64_argument(PyObject* value, const char* paramete
 // An unsigned 64-bit integer through the integer protocol; negative or
 // too large is the interpreter's OverflowError, unprefixed.
 std::optional<std::uint64_t> uint64_argument(PyObject* value, const char* parameter);
+// An unsigned 32-bit integer through the integer protocol.  A value that
+// fits 64 signed bits but not this range raises OverflowError "out of range
+// integral type conversion attempted"; a larger one the interpreter's own.
+std::optional<std::uint32_t> uint32_argument(PyObject* value, const char* parameter);
 // A double: a float as it is, anything else through the float protocol.
 std::optional<double> double_argument(PyObject* value, const char* parameter);
 // An instance of `type`, refused with the class name as label.

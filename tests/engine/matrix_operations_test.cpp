@@ -321,3 +321,25 @@ TEST(MatrixFunctions, ConditionNumber) {
 
 }  // namespace
 }  // namespace zentrope
+
+namespace zentrope {
+namespace {
+using namespace zentrope::testing;
+
+TEST(MatrixMethodCalls, SimplifyRunsTheMatrixMethods) {
+    Expression m = Expression::matrix(dense({{sym("a"), sym("b")}, {sym("c"), sym("d")}}));
+    auto call = [](Expression object, const char* name) { return Expression::method_call(std::move(object), name, {}); };
+    Expression det = std::get<Expression>(Matrix::determinant(m.as_matrix()));
+    EXPECT_EQ(call(m, "det").simplify(), det);
+    EXPECT_EQ(call(m, "determinant").simplify(), det);
+    EXPECT_EQ(call(call(m, "transpose"), "det").simplify(), std::get<Expression>(Matrix::determinant(Matrix::transpose(m.as_matrix()))));
+    EXPECT_EQ(call(m, "trace").simplify(), Matrix::trace(m.as_matrix()));
+    EXPECT_TRUE(call(Expression::matrix(ints({{1, 2, 3}, {4, 5, 6}})), "det").simplify().is_function("undefined"));
+    // A failed inverse is undefined, never an empty matrix reported as a result.
+    EXPECT_TRUE(call(Expression::matrix(ints({{1, 2}, {2, 4}})), "inverse").simplify().is_function("undefined"));
+    EXPECT_TRUE(call(m, "rank").simplify().is(ExprKind::MethodCall));
+    EXPECT_TRUE(call(sym("x"), "det").simplify().is(ExprKind::MethodCall));
+}
+
+}  // namespace
+}  // namespace zentrope

@@ -45,6 +45,9 @@ EXPRESSION_METHODS = [
     ("to_simple", "(self, /)", "Convert expression to simple mathematical notation"),
     ("function", "(name, args)", "Create a function expression"),
     ("equation", "(left, right)", "Create an equation (equality relation)"),
+    ("substitute", "(self, /, substitutions)", "Substitute variables with expressions"),
+    ("evaluate", "(self, /)", "Evaluate the expression (numerical evaluation)"),
+    ("evaluate_with_context", "(self, /, context)", "Evaluate expression with context (substitution + computation)"),
     ("rational", "(numerator, denominator)", "Create a rational number"),
     ("float", "(value)", "Create a floating point number"),
     ("complex", "(real, imag)", "Create a complex number"),
@@ -62,6 +65,17 @@ EXPRESSION_METHODS = [
     ("determinant", "(self, /)", "Matrix determinant"),
     ("inverse", "(self, /)", "Matrix inverse"),
     ("transpose", "(self, /)", "Matrix transpose"),
+    ("complex_conjugate", "(self, /)", "Complex conjugate"),
+    ("complex_modulus", "(self, /)", "Complex modulus (absolute value)"),
+    ("complex_argument", "(self, /)", "Complex argument (phase angle)"),
+    ("to_polar_form", "(self, /)", "Convert to polar form (r, θ)"),
+    ("complex_add", "(self, /, other)", "Complex addition"),
+    ("complex_subtract", "(self, /, other)", "Complex subtraction"),
+    ("complex_multiply", "(self, /, other)", "Complex multiplication"),
+    ("complex_divide", "(self, /, other)", "Complex division"),
+    ("is_real", "(self, /)", "Check if expression is real"),
+    ("is_imaginary", "(self, /)", "Check if expression is imaginary"),
+    ("is_pure_imaginary", "(self, /)", "Check if expression is purely imaginary"),
     ("eigenvalues", "(self, /)", "Compute eigenvalues"),
     ("characteristic_polynomial", "(self, /)", "Compute characteristic polynomial"),
     ("trace", "(self, /)", "Compute trace (sum of diagonal elements)"),
@@ -77,6 +91,13 @@ EXPRESSION_METHODS = [
     ("is_positive_definite", "(self, /)", "Check if matrix is positive definite"),
     ("condition_number", "(self, /)", "Get condition number (ratio of largest to smallest singular value)"),
     ("_repr_latex_", "(self, /)", "LaTeX representation for Jupyter notebook rendering"),
+]
+
+EVAL_CONTEXT_METHODS = [
+    ("symbolic", "()", "Create context for symbolic evaluation (no numerical conversion)"),
+    ("numeric", "(variables)", "Create context for numerical evaluation with substitutions"),
+    ("with_precision", "(self, /, precision)", "Set precision for numerical operations"),
+    ("with_simplify_first", "(self, /, simplify_first)", "Set simplification behavior"),
 ]
 
 
@@ -111,11 +132,19 @@ def test_init_printing_text_signature_is_written_as_documented():
     assert zentrope.init_printing.__text_signature__ == '(use_latex=True, latex_mode="mathjax", unicode=True)'
 
 
-@pytest.mark.parametrize("name, signature, summary", EXPRESSION_METHODS)
-def test_expression_method_signature_and_documentation(name, signature, summary):
-    method = getattr(zentrope.PyExpression, name)
+@pytest.mark.parametrize("cls, name, signature, summary",
+                         [(zentrope.PyExpression, *entry) for entry in EXPRESSION_METHODS] +
+                         [(zentrope.EvalContext, *entry) for entry in EVAL_CONTEXT_METHODS])
+def test_method_signature_and_documentation(cls, name, signature, summary):
+    method = getattr(cls, name)
     assert str(inspect.signature(method)) == signature
     assert method.__doc__.splitlines()[0] == summary
+
+
+def test_methods_are_registered_in_order():
+    names = list(vars(zentrope.PyExpression))
+    registered = [name for name, _, _ in EXPRESSION_METHODS]
+    assert [n for n in names if n in registered] == registered
 
 
 def test_expression_class_identity():

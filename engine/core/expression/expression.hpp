@@ -31,6 +31,9 @@ struct Node {
     Node(ExprKind k, Payload p) : kind(k), payload(std::move(p)) {}
     ~Node();
 
+    // The node behind a handle (Node is a friend of Expression).
+    static const Node& of(const Expression& e) { return *e.node_; }
+
     std::atomic<std::uint32_t> refcount{1};
     ExprKind kind;
     std::atomic<std::uint8_t> flags{0};
@@ -148,6 +151,13 @@ void for_each_child(const Node& node, F&& f) {
 }
 
 }  // namespace detail
+
+// Visits the direct child expressions of `e` in declaration order (the
+// order of the structural text; matrix entries as stored).
+template <typename F>
+void for_each_child(const Expression& e, F&& f) {
+    detail::for_each_child(detail::Node::of(e), std::forward<F>(f));
+}
 
 inline ExprKind Expression::kind() const { return node_->kind; }
 inline const Number& Expression::as_number() const { return std::get<Number>(node_->payload); }

@@ -6,14 +6,9 @@
 namespace zentrope {
 namespace {
 
-struct TransparentHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-};
-
 struct SymbolCache {
     std::mutex mutex;
-    std::unordered_map<std::string, SharedName, TransparentHash, std::equal_to<>> table;
+    std::unordered_map<std::string, SharedName, TextHash, std::equal_to<>> table;
 };
 
 // Built on first use and never freed: interned names live until the process ends.

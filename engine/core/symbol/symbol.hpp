@@ -40,6 +40,13 @@ SharedName intern_symbol_name(std::string_view name);
 std::size_t symbol_cache_size();
 bool symbol_cache_contains(std::string_view name);
 
+// Hashes texts so that maps keyed by std::string can be searched with a
+// std::string_view (pair it with std::equal_to<>).
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+
 struct SymbolHash {
     std::size_t operator()(const Symbol& s) const noexcept {
         return std::hash<std::string_view>{}(*s.name) * 31u + static_cast<std::size_t>(s.symbol_type);

@@ -1,0 +1,144 @@
+#include "core/expression/substitution.hpp"
+
+#include "core/guard/depth_guard.hpp"
+#include "simplify/arithmetic/arithmetic.hpp"
+#include "simplify/canonical.hpp"
+
+namespace zentrope {
+namespace {
+
+class Substitution {
+public:
+    explicit Substitution(const SubstitutionMap& values) : values_(values) {}
+
+    Expression operator()(const Expression& e) {
+        check_stack_depth();
+        switch (e.kind()) {
+            case ExprKind::Number:
+            case ExprKind::Constant:
+            case ExprKind::Matrix:
+                return e;
+            case ExprKind::Symbol: return symbol(e);
+            case ExprKind::Add: return rebuilt_canonical(e, all(e.operands()), simplify_addition);
+            case ExprKind::Mul: return rebuilt_canonical(e, all(e.operands()), simplify_multiplication);
+            case ExprKind::Pow: return power(e);
+            case ExprKind::Function: {
+                ExprList args = all(e.function_args());
+                if (same_nodes(args, e.function_args())) return e;
+                return Expression::function(e.function_name(), std::move(args));
+            }
+            case ExprKind::Set: {
+                ExprList elements = all(e.operands());
+                if (same_nodes(elements, e.operands())) return e;
+                return Expression::make_set(std::move(elements));
+            }
+            case ExprKind::Complex: {
+                const ComplexData& c = e.as_complex();
+                return Expression::complex((*this)(c.real), (*this)(c.imag));
+            }
+            case ExprKind::Relation: {
+                const RelationData& r = e.as_relation();
+                return Expression::relation((*this)(r.left), (*this)(r.right), r.relation_type);
+            }
+            case ExprKind::Piecewise: return piecewise(e.as_piecewise());
+            case ExprKind::Interval: {
+                const IntervalData& i = e.as_interval();
+                return Expression::interval((*this)(i.start), (*this)(i.end), i.start_inclusive, i.end_inclusive);
+            }
+            case ExprKind::Calculus: return calculus(e.as_calculus());
+            case ExprKind::MethodCall: {
+                const MethodCallData& m = e.as_method_call();
+                return Expression::method_call((*this)(m.object), m.method_name, all(m.args));
+            }
+        }
+        return e;
+    }
+
+private:
+    Expression symbol(const Expression& e) const {
+        if (values_.empty()) return e;
+        auto found = values_.find(e.as_symbol().text());
+        return found == values_.end() ? e : found->second;
+    }
+
+    ExprList all(const ExprList& list) {
+        ExprList out;
+        out.reserve(list.size());
+        for (const Expression& item : list) out.push_back((*this)(item));
+        return out;
+    }
+
+    // Nothing below the node changed (the very same child nodes came back).
+    static bool same_nodes(const ExprList& a, const ExprList& b) {
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i].identity() != b[i].identity()) return false;
+        return true;
+    }
+
+    // A node the simplifier produced gives itself back when its unchanged
+    // operands are simplified again, so it is kept without that work.
+    static bool keeps_itself(const Expression& e) {
+        return e.has_flag(Expression::Canonical) && detail::canonical_marks_enabled();
+    }
+
+    static Expression rebuilt_canonical(const Expression& e, ExprList operands,
+                                        Expression (*simplifier)(const ExprList&)) {
+        if (keeps_itself(e) && same_nodes(operands, e.operands())) return e;
+        return simplifier(operands);
+    }
+
+    Expression power(const Expression& e) {
+        Expression base = (*this)(e.base());
+        Expression exponent = (*this)(e.exponent());
+        if (keeps_itself(e) && base.identity() == e.base().identity() &&
+            exponent.identity() == e.exponent().identity())
+            return e;
+        return simplify_power(base, exponent);
+    }
+
+    Expression piecewise(const PiecewiseData& data) {
+        PiecewiseData out;
+        out.pieces.reserve(data.pieces.size());
+        for (const auto& [condition, value] : data.pieces) {
+            Expression new_value = (*this)(value);
+            out.pieces.emplace_back((*this)(condition), std::move(new_value));
+        }
+        if (data.default_value) out.default_value = (*this)(*data.default_value);
+        return Expression::piecewise(std::move(out));
+    }
+
+    // The bound variable stays; every expression field is substituted.
+    Expression calculus(const CalculusData& data) {
+        return std::visit(
+            [&](const auto& c) -> Expression {
+                using C = std::decay_t<decltype(c)>;
+                if constexpr (std::is_same_v<C, CalculusData::Derivative>) {
+                    return Expression::calculus({C{(*this)(c.expression), c.variable, c.order}});
+                } else if constexpr (std::is_same_v<C, CalculusData::Integral>) {
+                    Expression integrand = (*this)(c.integrand);
+                    std::optional<std::pair<Expression, Expression>> bounds;
+                    if (c.bounds) {
+                        Expression lower = (*this)(c.bounds->first);
+                        bounds.emplace(std::move(lower), (*this)(c.bounds->second));
+                    }
+                    return Expression::calculus({C{std::move(integrand), c.variable, std::move(bounds)}});
+                } else if constexpr (std::is_same_v<C, CalculusData::Limit>) {
+                    Expression body = (*this)(c.expression);
+                    return Expression::calculus({C{std::move(body), c.variable, (*this)(c.point), c.direction}});
+                } else {
+                    Expression body = (*this)(c.expression);
+                    Expression start = (*this)(c.start);
+                    return Expression::calculus({C{std::move(body), c.variable, std::move(start), (*this)(c.end)}});
+                }
+            },
+            data.value);
+    }
+
+    const SubstitutionMap& values_;
+};
+
+}  // namespace
+
+Expression substitute(const Expression& e, const SubstitutionMap& values) { return Substitution(values)(e); }
+
+}  // namespace zentrope

@@ -1,0 +1,150 @@
+#include "core/expression/symbol_queries.hpp"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace zentrope {
+namespace {
+
+// ---- Collecting: sums, products, powers and calls only ----
+
+template <typename Add>
+void collect(const Expression& root, Add add) {
+    std::vector<const Expression*> pending{&root};
+    while (!pending.empty()) {
+        const Expression& e = *pending.back();
+        pending.pop_back();
+        switch (e.kind()) {
+            case ExprKind::Symbol: add(e.as_symbol()); break;
+            case ExprKind::Add:
+            case ExprKind::Mul:
+                for (const Expression& operand : e.operands()) pending.push_back(&operand);
+                break;
+            case ExprKind::Pow:
+                pending.push_back(&e.base());
+                pending.push_back(&e.exponent());
+                break;
+            case ExprKind::Function:
+                for (const Expression& arg : e.function_args()) pending.push_back(&arg);
+                break;
+            default: break;
+        }
+    }
+}
+
+// ---- Counting: every variant ----
+
+// Walks a tree with each subtree weighted by how often it is read: the
+// entries of a scalar or symmetric matrix stand at several positions.
+class OccurrenceCounter {
+public:
+    OccurrenceCounter(const Symbol& symbol, bool stop_at_first) : symbol_(symbol), stop_at_first_(stop_at_first) {}
+
+    std::size_t run(const Expression& root) {
+        push(root, 1);
+        while (!pending_.empty() && !(stop_at_first_ && count_ > 0)) {
+            auto [e, weight] = pending_.back();
+            pending_.pop_back();
+            visit(*e, weight);
+        }
+        return count_;
+    }
+
+private:
+    void push(const Expression& e, std::uint64_t weight) {
+        if (weight > 0) pending_.emplace_back(&e, weight);
+    }
+    void push_all(const ExprList& list, std::uint64_t weight) {
+        for (const Expression& e : list) push(e, weight);
+    }
+
+    void visit(const Expression& e, std::uint64_t weight) {
+        switch (e.kind()) {
+            case ExprKind::Symbol:
+                if (e.as_symbol() == symbol_) count_ += weight;
+                return;
+            case ExprKind::Matrix: return push_matrix(e.as_matrix(), weight);
+            case ExprKind::Calculus: {
+                std::visit([&](const auto& c) { if (c.variable == symbol_) count_ += weight; }, e.as_calculus().value);
+                break;
+            }
+            default: break;
+        }
+        for_each_child(e, [&](const Expression& child) { push(child, weight); });
+    }
+
+    // Every position (i, j) of the shape reads one stored entry (or a fixed
+    // 0 or 1, which holds no symbol); each entry is weighted by how many
+    // positions read it, so huge identity or scalar matrices cost nothing.
+    void push_matrix(const Matrix& m, std::uint64_t weight) {
+        switch (m.kind()) {
+            case Matrix::Kind::Dense: {
+                const auto& rows = m.get<MatrixData>().rows;
+                const std::size_t cols = rows.empty() ? 0 : rows.front().size();
+                for (const ExprList& row : rows)
+                    for (std::size_t j = 0; j < row.size() && j < cols; ++j) push(row[j], weight);
+                return;
+            }
+            case Matrix::Kind::Diagonal: return push_all(m.get<DiagonalMatrixData>().diagonal_elements, weight);
+            case Matrix::Kind::Scalar: {
+                const auto& s = m.get<ScalarMatrixData>();
+                return push(s.scalar_value, weight * s.size);
+            }
+            case Matrix::Kind::UpperTriangular: {
+                const auto& t = m.get<UpperTriangularMatrixData>();
+                return push_packed_triangle(t.elements, t.size, weight, weight);
+            }
+            case Matrix::Kind::LowerTriangular: {
+                const auto& t = m.get<LowerTriangularMatrixData>();
+                return push_packed_triangle(t.elements, t.size, weight, weight);
+            }
+            case Matrix::Kind::Symmetric: {
+                // An entry off the diagonal stands at (i, j) and at (j, i).
+                const auto& s = m.get<SymmetricMatrixData>();
+                return push_packed_triangle(s.elements, s.size, weight, 2 * weight);
+            }
+            case Matrix::Kind::Identity:
+            case Matrix::Kind::Zero:
+            case Matrix::Kind::Permutation:
+                return;
+        }
+    }
+
+    // The n(n+1)/2 entries of a triangle of size n, packed row by row from
+    // the diagonal (so the first entry of each row is a diagonal one); what
+    // lies beyond them is never read.  Only a symmetric matrix weighs its
+    // diagonal differently, and it packs its upper triangle this way.
+    void push_packed_triangle(const ExprList& elements, std::uint64_t n, std::uint64_t diagonal_weight,
+                              std::uint64_t off_diagonal_weight) {
+        std::size_t k = 0;
+        for (std::uint64_t row = 0; row < n && k < elements.size(); ++row)
+            for (std::uint64_t t = 0; t < n - row && k < elements.size(); ++t, ++k)
+                push(elements[k], t == 0 ? diagonal_weight : off_diagonal_weight);
+    }
+
+    const Symbol& symbol_;
+    bool stop_at_first_;
+    std::size_t count_ = 0;
+    std::vector<std::pair<const Expression*, std::uint64_t>> pending_;
+};
+
+}  // namespace
+
+void collect_symbols(const Expression& e, SymbolSet& out) {
+    collect(e, [&](const Symbol& s) { out.insert(s); });
+}
+
+void collect_symbol_names(const Expression& e, SymbolNameSet& out) {
+    collect(e, [&](const Symbol& s) {
+        if (!out.contains(s.text())) out.emplace(s.text());
+    });
+}
+
+std::size_t count_symbol_occurrences(const Expression& e, const Symbol& symbol) {
+    return OccurrenceCounter(symbol, false).run(e);
+}
+
+bool contains_symbol(const Expression& e, const Symbol& symbol) { return OccurrenceCounter(symbol, true).run(e) > 0; }
+
+}  // namespace zentrope

@@ -1,0 +1,37 @@
+#pragma once
+// Questions about the symbols of an expression: which occur, and how often
+// one of them does.
+//
+// The collectors look only through sums, products, powers and function
+// calls: symbols inside sets, complex values, matrices, relations,
+// piecewise values, intervals, calculus nodes and method calls are not
+// found.  The count searches every variant.  All walks keep their own stack,
+// so trees of any depth are fine.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <unordered_set>
+
+#include "core/expression/expression.hpp"
+
+namespace zentrope {
+
+using SymbolSet = std::unordered_set<Symbol, SymbolHash>;
+using SymbolNameSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+
+// Adds the symbols (respectively their names) of `e` to `out`; never removes.
+void collect_symbols(const Expression& e, SymbolSet& out);
+void collect_symbol_names(const Expression& e, SymbolNameSet& out);
+
+// How often `symbol` occurs in `e`: name and symbol type must both match.
+// Matrix entries count once per position of the matrix's shape (a scalar
+// matrix's value n times), and the variable of a calculus node counts as
+// one more occurrence.
+std::size_t count_symbol_occurrences(const Expression& e, const Symbol& symbol);
+
+// Whether `e` depends on `symbol`: count_symbol_occurrences(e, symbol) > 0,
+// answered at the first occurrence.
+bool contains_symbol(const Expression& e, const Symbol& symbol);
+
+}  // namespace zentrope

@@ -1,0 +1,81 @@
+// The simplifier's steps for calls, complex values and method calls.
+#include <gtest/gtest.h>
+
+#include "simplify/function_simplification.hpp"
+#include "simplify_test_support.hpp"
+
+namespace zentrope {
+namespace {
+using namespace zentrope::testing;
+
+Expression x() { return sym("x"); }
+Expression y() { return sym("y"); }
+Expression i() { return constant(MathConstant::I); }
+
+class FunctionCases : public ::testing::TestWithParam<SimplifyCase> {};
+
+TEST_P(FunctionCases, Simplify) { EXPECT_SAME_TREE(GetParam().input.simplify(), GetParam().expected); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, FunctionCases,
+    ::testing::Values(
+        SimplifyCase{"no_arguments_unchanged", fn("f", {}), fn("f", {})},
+        SimplifyCase{"undefined_unchanged", undefined_call(), undefined_call()},
+        SimplifyCase{"arguments_simplified", fn("f", {raw_add({num(1), num(1)})}), fn("f", {num(2)})},
+        SimplifyCase{"exp_ln", fn("exp", {fn("ln", {x()})}), x()},
+        SimplifyCase{"exp_log", fn("exp", {fn("log", {x()})}), x()},
+        SimplifyCase{"ln_exp_of_a_sum", fn("ln", {fn("exp", {raw_add({x(), x()})})}), raw_mul({num(2), x()})},
+        SimplifyCase{"log_exp", fn("log", {fn("exp", {y()})}), y()},
+        SimplifyCase{"inner_call_with_two_arguments", fn("exp", {fn("ln", {x(), y()})}),
+                     fn("exp", {fn("ln", {x(), y()})})},
+        SimplifyCase{"outer_call_with_two_arguments", fn("exp", {fn("ln", {x()}), y()}),
+                     fn("exp", {fn("ln", {x()}), y()})},
+        SimplifyCase{"names_are_case_sensitive", fn("Exp", {fn("ln", {x()})}), fn("Exp", {fn("ln", {x()})})},
+        SimplifyCase{"sin_of_a_symbol", fn("sin", {x()}), fn("sin", {x()})}),
+    case_label);
+
+INSTANTIATE_TEST_SUITE_P(
+    Complex, FunctionCases,
+    ::testing::Values(
+        SimplifyCase{"real_only", Expression::complex(num(3), num(0)), num(3)},
+        SimplifyCase{"unit", Expression::complex(num(0), num(1)), i()},
+        SimplifyCase{"imaginary_only", Expression::complex(num(0), num(2)), raw_mul({num(2), i()})},
+        SimplifyCase{"zero", Expression::complex(num(0), num(0)), num(0)},
+        SimplifyCase{"float_zero_imaginary", Expression::complex(x(), flt(-0.0)), x()},
+        SimplifyCase{"parts_simplify_to_zero", Expression::complex(raw_add({x(), x()}), raw_mul({num(0), y()})),
+                     raw_mul({num(2), x()})},
+        // A small float is a value: it is not dropped as if it were zero.
+        SimplifyCase{"tiny_real_part_stays", Expression::complex(flt(1e-11), num(2)),
+                     Expression::complex(flt(1e-11), num(2))},
+        SimplifyCase{"tiny_imaginary_part_stays", Expression::complex(num(3), flt(1e-11)),
+                     Expression::complex(num(3), flt(1e-11))},
+        SimplifyCase{"symbolic", Expression::complex(x(), y()), Expression::complex(x(), y())}),
+    case_label);
+
+Expression call(Expression object, std::string name) { return Expression::method_call(std::move(object), std::move(name), {}); }
+Expression two_by_two() { return Expression::matrix(MatrixData{{{num(1), num(2)}, {num(3), num(4)}}}); }
+
+INSTANTIATE_TEST_SUITE_P(
+    MethodCalls, FunctionCases,
+    ::testing::Values(
+        SimplifyCase{"unknown_method_on_a_matrix", call(two_by_two(), "rank"), call(two_by_two(), "rank")},
+        SimplifyCase{"method_names_are_case_sensitive", call(two_by_two(), "Det"), call(two_by_two(), "Det")},
+        SimplifyCase{"method_on_a_symbol", call(x(), "det"), call(x(), "det")},
+        SimplifyCase{"chain_on_a_symbol", call(call(x(), "transpose"), "det"), call(call(x(), "transpose"), "det")},
+        SimplifyCase{"arguments_simplified", Expression::method_call(x(), "f", {raw_add({y(), y()})}),
+                     Expression::method_call(x(), "f", {raw_mul({num(2), y()})})}),
+    case_label);
+
+TEST(MethodCalls, AnyOtherNodeComesBackAsIs) {
+    EXPECT_SAME_TREE(simplify_method_call(raw_add({x(), x()})), raw_add({x(), x()}));
+    EXPECT_SAME_TREE(simplify_complex(raw_add({x(), x()})), raw_add({x(), x()}));
+}
+
+TEST(MethodCalls, LongChainsResolveWithoutRecursion) {
+    Expression chain = x();
+    for (int k = 0; k < 200000; ++k) chain = call(std::move(chain), "transpose");
+    EXPECT_TRUE(same_structural_text(simplify_method_call(chain), chain));
+}
+
+}  // namespace
+}  // namespace zentrope

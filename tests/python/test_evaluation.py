@@ -1,0 +1,241 @@
+"""EvalContext, substitute, evaluate and evaluate_with_context."""
+
+import pytest
+
+import zentrope
+from zentrope import EvalContext
+from zentrope import PyExpression as E
+
+x, y = zentrope.symbols("x y")
+one, two = E.integer(1), E.integer(2)
+
+
+def call(name, *args):
+    """A call node exactly as written (the constructor does not simplify)."""
+    return E.function(name, list(args))
+
+
+# ---- EvalContext ----
+
+@pytest.mark.parametrize("context, text", [
+    (lambda: EvalContext(), "EvalContext(numeric=true, precision=53, simplify_first=true, variables=0)"),
+    (lambda: EvalContext(None), "EvalContext(numeric=true, precision=53, simplify_first=true, variables=0)"),
+    (lambda: EvalContext.symbolic(), "EvalContext(numeric=false, precision=53, simplify_first=false, variables=0)"),
+    (lambda: EvalContext.numeric({"x": one}), "EvalContext(numeric=true, precision=53, simplify_first=true, variables=1)"),
+    (lambda: EvalContext.numeric(variables={}), "EvalContext(numeric=true, precision=53, simplify_first=true, variables=0)"),
+    (lambda: EvalContext({"x": one, "y": two}, False, 7, False),
+     "EvalContext(numeric=false, precision=7, simplify_first=false, variables=2)"),
+    (lambda: EvalContext(simplify_first=False, precision=0),
+     "EvalContext(numeric=true, precision=0, simplify_first=false, variables=0)"),
+])
+def test_context_text(context, text):
+    made = context()
+    assert repr(made) == text
+    assert str(made) == text
+
+
+def test_context_class():
+    assert EvalContext.__module__ == "builtins"
+    assert repr(EvalContext) == "<class 'builtins.EvalContext'>"
+    assert EvalContext.__doc__.splitlines()[0] == "Evaluation context for controlling evaluation behavior"
+    assert EvalContext.__text_signature__ == "(variables=None, numeric=True, precision=53, simplify_first=True)"
+    context = EvalContext()
+    with pytest.raises(AttributeError):
+        context.precision  # the settings are shown only by repr
+    with pytest.raises(AttributeError):
+        context.extra = 1
+    assert context != EvalContext() and context == context  # plain object identity
+    hash(context)
+
+
+def test_with_methods_change_the_receiver_and_return_an_independent_copy():
+    context = EvalContext()
+    copy = context.with_precision(128)
+    assert copy is not context
+    assert "precision=128" in repr(context) and "precision=128" in repr(copy)
+    context.with_precision(precision=64)
+    assert "precision=128" in repr(copy)
+    flipped = copy.with_simplify_first(False)
+    assert repr(flipped) == repr(copy) == \
+        "EvalContext(numeric=true, precision=128, simplify_first=false, variables=0)"
+    assert "simplify_first=true" in repr(context)
+
+
+@pytest.mark.parametrize("bits", [0, 4294967295])
+def test_precision_bounds(bits):
+    assert f"precision={bits}," in repr(EvalContext().with_precision(bits))
+    assert f"precision={bits}," in repr(EvalContext(precision=bits))
+
+
+@pytest.mark.parametrize("bits, error, message", [
+    (-1, OverflowError, "out of range integral type conversion attempted"),
+    (4294967296, OverflowError, "out of range integral type conversion attempted"),
+    (-(2 ** 63), OverflowError, "out of range integral type conversion attempted"),
+    (2 ** 70, OverflowError, None),  # the interpreter's own message
+    (2.0, TypeError, "argument 'precision': "),
+    ("53", TypeError, "argument 'precision': "),
+])
+def test_precision_out_of_range_leaves_the_context_unchanged(bits, error, message):
+    context = EvalContext()
+    with pytest.raises(error) as raised:
+        context.with_precision(bits)
+    if message is not None:
+        assert str(raised.value).startswith(message)
+    assert repr(context) == "EvalContext(numeric=true, precision=53, simplify_first=true, variables=0)"
+    with pytest.raises(error):
+        EvalContext(precision=bits)
+
+
+@pytest.mark.parametrize("make, message", [
+    (lambda: EvalContext({"x": 3}), "argument 'variables': 'int' object cannot be converted to 'PyExpression'"),
+    (lambda: EvalContext({"x": "y"}), "argument 'variables': 'str' object cannot be converted to 'PyExpression'"),
+    (lambda: EvalContext({1: x}), "argument 'variables': 'int' object cannot be converted to 'PyString'"),
+    (lambda: EvalContext([("x", x)]), "argument 'variables': 'list' object cannot be converted to 'PyDict'"),
+    (lambda: EvalContext(numeric=1), "argument 'numeric': 'int' object cannot be converted to 'PyBool'"),
+    (lambda: EvalContext(simplify_first=None),
+     "argument 'simplify_first': 'NoneType' object cannot be converted to 'PyBool'"),
+    (lambda: EvalContext.numeric(None), "argument 'variables': 'NoneType' object cannot be converted to 'PyDict'"),
+    (lambda: EvalContext.numeric(), "numeric() missing required argument 'variables' (pos 1)"),
+    (lambda: EvalContext(None, True, 53, True, 1), "EvalContext() takes at most 4 positional arguments (5 given)"),
+    (lambda: EvalContext(precison=5), "'precison' is an invalid keyword argument for EvalContext()"),
+    (lambda: EvalContext().with_simplify_first(1),
+     "argument 'simplify_first': 'int' object cannot be converted to 'PyBool'"),
+    (lambda: x.evaluate_with_context(3), "argument 'context': 'int' object cannot be converted to 'EvalContext'"),
+    (lambda: x.evaluate_with_context(context=None),
+     "argument 'context': 'NoneType' object cannot be converted to 'EvalContext'"),
+    (lambda: x.substitute({"x": 3}), "argument 'substitutions': 'int' object cannot be converted to 'PyExpression'"),
+    (lambda: x.substitute({"x": 2.5}),
+     "argument 'substitutions': 'float' object cannot be converted to 'PyExpression'"),
+    (lambda: x.substitute([]), "argument 'substitutions': 'list' object cannot be converted to 'PyDict'"),
+    (lambda: x.substitute(), "substitute() missing required argument 'substitutions' (pos 1)"),
+])
+def test_argument_errors(make, message):
+    with pytest.raises(TypeError) as raised:
+        make()
+    assert str(raised.value) == message
+
+
+class CallsBack:
+    """An integer whose conversion runs Python code while the context is held."""
+
+    def __init__(self, action):
+        self.action = action
+
+    def __index__(self):
+        self.action()
+        return 1
+
+
+@pytest.mark.parametrize("action, message", [
+    (lambda context: context.with_precision(1), "Already borrowed"),
+    (lambda context: context.with_simplify_first(True), "Already borrowed"),
+    (lambda context: x.evaluate_with_context(context), "Already mutably borrowed"),
+    (lambda context: repr(context), "Already mutably borrowed"),
+])
+def test_a_context_being_changed_cannot_be_borrowed(action, message):
+    context = EvalContext()
+    with pytest.raises(RuntimeError) as raised:
+        context.with_precision(CallsBack(lambda: action(context)))
+    assert str(raised.value) == message
+    # Every borrow is released again, and nothing was stored.
+    assert repr(context) == "EvalContext(numeric=true, precision=53, simplify_first=true, variables=0)"
+    assert "precision=1," in repr(context.with_precision(CallsBack(lambda: None)))
+
+
+# ---- substitute ----
+
+@pytest.mark.parametrize("expression, substitutions, expected", [
+    (lambda: zentrope.parse("x^2"), lambda: {"x": two}, lambda: E.integer(4)),
+    (lambda: x + 2 * y, lambda: {"x": y, "y": x}, lambda: y + 2 * x),  # all at once: a swap
+    (lambda: x * y, lambda: {"x": y + 1}, lambda: (y + 1) * y),
+    (lambda: call("sin", x), lambda: {"x": one}, lambda: call("sin", one)),  # rebuilt, not evaluated
+    (lambda: call("exp", call("ln", x)), lambda: {}, lambda: call("exp", call("ln", x))),
+    (lambda: E.complex(x, y), lambda: {"y": E.integer(0)}, lambda: E.complex(x, E.integer(0))),
+    (lambda: E.equation(x, y), lambda: {"x": y}, lambda: E.equation(y, y)),
+    (lambda: zentrope.parse("x^2 + y"), lambda: {"z": one}, lambda: zentrope.parse("x^2 + y")),
+])
+def test_substitute(expression, substitutions, expected):
+    receiver = expression()
+    assert receiver.substitute(substitutions()) == expected()
+    assert receiver.substitute(substitutions=substitutions()) == expected()
+
+
+def test_substitute_leaves_the_receiver_and_the_dict_alone():
+    receiver = zentrope.parse("x + 1")
+    values = {"x": two}
+    assert receiver.substitute(values) == E.integer(3)
+    assert receiver == zentrope.parse("x + 1") and values == {"x": two}
+
+
+# ---- evaluate and evaluate_with_context ----
+
+def test_evaluation_errors_with_and_without_prefix():
+    # A float zero base is left as a power by the simplifier; evaluating it divides by zero.
+    inverse_of_zero = E.float(0.0) ** -1
+    with pytest.raises(ValueError) as raised:
+        inverse_of_zero.evaluate()
+    assert str(raised.value) == "Division by zero"
+    with pytest.raises(ValueError) as raised:
+        inverse_of_zero.evaluate_with_context(EvalContext())
+    assert str(raised.value) == "Evaluation error: Division by zero"
+
+
+@pytest.mark.parametrize("expression, message", [
+    (call("ln", E.integer(0)), "Pole singularity: ln(0) is undefined"),
+    (call("log", E.integer(-1)),
+     "Branch cut: log(-1) requires domain specification (use complex domain or specify branch)"),
+    (call("sqrt", E.integer(-4)), "Domain error in sqrt: -4 (sqrt requires non-negative input in real domain)"),
+    (call("asin", two), "Domain error in arcsin: 2 (arcsin requires input in [-1, 1] in real domain)"),
+    (call("tan", E.float(1.5707963267948966)), "Pole singularity: tan(1.5707963267948966) is undefined"),
+    (call("undefined"), "Division by zero"),
+])
+def test_evaluate_reports_the_real_domain_checks(expression, message):
+    with pytest.raises(ValueError) as raised:
+        expression.evaluate()
+    assert str(raised.value) == message
+
+
+def test_evaluate_keeps_constants_and_evaluate_with_context_does_not():
+    two_pi = 2 * E.pi()
+    assert two_pi.evaluate() == two_pi
+    assert two_pi.evaluate_with_context(EvalContext()) == 2 * E.float(3.141592653589793)
+    assert (x ** 2).evaluate_with_context(EvalContext.numeric({"x": E.float(0.5)})) == E.float(0.25)
+
+
+def test_evaluate_with_context_runs_only_the_steps_asked_for():
+    written = call("exp", call("ln", x + x))
+    assert written.evaluate_with_context(EvalContext.symbolic()) == written
+    assert written.evaluate_with_context(EvalContext(numeric=False)) == 2 * x
+    substituted = written.evaluate_with_context(EvalContext({"x": one}, numeric=False, simplify_first=False))
+    assert substituted == call("exp", call("ln", two))
+    assert written.evaluate_with_context(EvalContext({"x": one}, numeric=False)) == two
+
+
+def test_precision_changes_no_result():
+    expression = zentrope.parse("x^2 + pi*y")
+    values = {"x": E.float(1.5), "y": E.rational(1, 3)}
+    results = {repr(expression.evaluate_with_context(EvalContext(values, precision=bits))) for bits in (0, 53, 4096)}
+    assert len(results) == 1
+
+
+# ---- deep trees ----
+
+def nested(depth):
+    e = x
+    for _ in range(depth):
+        e = E.function("f", [e])
+    return e
+
+
+@pytest.mark.parametrize("walk", [
+    lambda e: e.substitute({"x": one}),
+    lambda e: e.evaluate(),
+    lambda e: e.evaluate_with_context(EvalContext()),
+    lambda e: e.evaluate_with_context(EvalContext({"x": one}, simplify_first=False)),
+    lambda e: e.simplify(),
+])
+def test_deep_trees_raise_recursion_error(walk):
+    deep = nested(100000)
+    with pytest.raises(RecursionError, match="^Expression is nested too deeply to process$"):
+        walk(deep)
+    assert walk(nested(3)) is not None
