@@ -3,6 +3,7 @@
 // floating point; everything else entry by entry through the simplifier.
 
 #include "core/expression/math_error.hpp"
+#include "core/guard/depth_guard.hpp"
 #include "core/matrix/numeric_matrix.hpp"
 #include "matrices/unified/dense_builder.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
@@ -51,6 +52,8 @@ ExprList transposed_packing(const Matrix& m, std::uint64_t n, bool from_upper) {
 }  // namespace
 
 std::variant<Matrix, MathError> Matrix::multiply(const Matrix& a, const Matrix& b) {
+    // Entries may be matrices themselves, whose products come back here.
+    check_stack_depth();
     auto [ra, ca] = a.dimensions();
     auto [rb, cb] = b.dimensions();
     if (ca != rb)
