@@ -19,12 +19,13 @@ std::string kind_of(const Matrix& m) { return text(m).substr(0, text(m).find('('
 
 // Entry (i, j) of a matrix as a double (every entry must be a number).
 double at(const Matrix& m, std::uint64_t i, std::uint64_t j) {
-    auto value = Matrix::to_numeric(DiagonalMatrixData{{m.get_element(i, j)}});
+    Expression e = m.get_element(i, j);
+    std::optional<double> value = e.is_number() ? number_to_double(e.as_number()) : std::nullopt;
     if (!value) {
         ADD_FAILURE() << "entry (" << i << ", " << j << ") is not a number: " << text(m.get_element(i, j));
         return std::nan("");
     }
-    return value->data().front();
+    return *value;
 }
 
 void expect_close(const Matrix& a, const Matrix& b, double tolerance = 1e-9) {

@@ -214,11 +214,7 @@ Matrix NumericMatrix::to_matrix() const {
     });
 }
 
-namespace {
-
-// The double of a Number entry; nothing for a Rational with a zero
-// denominator, which has no value.
-std::optional<double> entry_double(const Number& n) {
+std::optional<double> number_to_double(const Number& n) {
     switch (n.kind()) {
         case Number::Kind::Integer: return static_cast<double>(n.as_integer());
         case Number::Kind::Float: return n.as_float();
@@ -232,8 +228,6 @@ std::optional<double> entry_double(const Number& n) {
     return std::nullopt;
 }
 
-}  // namespace
-
 std::optional<NumericMatrix> Matrix::to_numeric(const Matrix& m) {
     auto [rows, cols] = m.dimensions();
     if (rows == 0 || cols == 0) return std::nullopt;
@@ -243,7 +237,7 @@ std::optional<NumericMatrix> Matrix::to_numeric(const Matrix& m) {
         for (std::uint64_t j = 0; j < cols; ++j) {
             Expression e = m.get_element(i, j);
             if (!e.is_number()) return std::nullopt;
-            std::optional<double> value = entry_double(e.as_number());
+            std::optional<double> value = number_to_double(e.as_number());
             if (!value) return std::nullopt;
             data.push_back(*value);
         }

@@ -5,6 +5,7 @@
 // (matrices/decomposition, matrices/eigenvalues) work on it.
 
 #include <cstdint>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -13,6 +14,10 @@
 namespace zentrope {
 
 struct NumericLU;
+
+// The double of a number entry (the nearest one for big integers and
+// rationals); nothing for a Rational with a zero denominator.
+std::optional<double> number_to_double(const Number& n);
 
 class NumericMatrix {
 public:

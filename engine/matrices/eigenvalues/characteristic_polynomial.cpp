@@ -113,13 +113,13 @@ Expression float_root(std::complex<double> z) {
 // The two roots of c0 + c1·x + c2·x², larger first, in radicals.
 void quadratic_roots(const std::vector<mpq_class>& c, std::vector<Root>& roots) {
     const mpq_class a = c[2], b = c[1], disc = c[1] * c[1] - 4 * c[2] * c[0];
-    const Expression s = simplify_power(exact_number(disc), *Expression::rational(1, 2));
-    const Expression denominator = simplify_power(exact_number(2 * a), Expression::integer(-1));
+    const Expression s = simplify_power(exact_expression(disc), *Expression::rational(1, 2));
+    const Expression denominator = simplify_power(exact_expression(2 * a), Expression::integer(-1));
     const double approx_s = std::sqrt(std::abs(nearest_double(disc)));
     const double minus_b = nearest_double(mpq_class(-b)), two_a = nearest_double(mpq_class(2 * a));
     for (int sign : {1, -1}) {
         Expression value = simplify_multiplication(
-                               {simplify_addition({exact_number(-b), simplify_multiplication({Expression::integer(sign), s})}),
+                               {simplify_addition({exact_expression(-b), simplify_multiplication({Expression::integer(sign), s})}),
                                 denominator})
                                .simplify();
         std::complex<double> z = sgn(disc) >= 0 ? std::complex<double>((minus_b + sign * approx_s) / two_a, 0.0)
@@ -143,7 +143,7 @@ ExprList characteristic_coefficients(const Matrix& m) {
             [](const mpq_class& a, const mpq_class& b) { return mpq_class(a * b); },
             [](const mpq_class& a) { return mpq_class(-a); });
         ExprList out;
-        for (const mpq_class& x : c) out.push_back(exact_number(x));
+        for (const mpq_class& x : c) out.push_back(exact_expression(x));
         return out;
     }
     std::vector<Expression> c = berkowitz<Expression>(
@@ -162,13 +162,13 @@ ExprList exact_polynomial_roots(std::vector<mpq_class> p) {
         for (const mpq_class& candidate : convergents(z.real())) {
             if (evaluate(p, candidate) != 0) continue;
             p = deflate(p, candidate);
-            roots.push_back({exact_number(candidate), {nearest_double(candidate), 0.0}});
+            roots.push_back({exact_expression(candidate), {nearest_double(candidate), 0.0}});
             break;
         }
     }
     if (p.size() == 2) {
         mpq_class root = -p[0] / p[1];
-        roots.push_back({exact_number(root), {nearest_double(root), 0.0}});
+        roots.push_back({exact_expression(root), {nearest_double(root), 0.0}});
     } else if (p.size() == 3) {
         quadratic_roots(p, roots);
     } else if (p.size() > 3) {

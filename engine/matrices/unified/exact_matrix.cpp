@@ -43,9 +43,11 @@ std::optional<RationalMatrix> to_rational_matrix(const Matrix& m) {
     return out;
 }
 
-Expression exact_number(const mpq_class& value) {
-    if (value.get_den() == 1) return Expression::number(integer_number(value.get_num()));
-    return Expression::number(rational_number(value));
+Expression exact_expression(const mpq_class& value) {
+    mpq_class v = value;
+    v.canonicalize();
+    if (v.get_den() == 1) return Expression::number(integer_number(v.get_num()));
+    return Expression::number(Number::from_big_rational(BigRational{v.get_num(), v.get_den()}));
 }
 
 mpq_class rational_determinant(const RationalMatrix& a) {

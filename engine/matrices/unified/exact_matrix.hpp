@@ -30,7 +30,7 @@ std::optional<RationalMatrix> to_rational_matrix(const Matrix& m);
 // The value of an Integer, BigInteger or Rational; nothing for anything else.
 std::optional<mpq_class> exact_value(const Expression& e);
 // The exact number: Integer or BigInteger when whole, else Rational.
-Expression exact_number(const mpq_class& value);
+Expression exact_expression(const mpq_class& value);
 
 // Determinant of a square matrix (1 for 0 × 0), by Bareiss elimination on
 // the rows cleared of their denominators.

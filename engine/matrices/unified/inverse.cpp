@@ -101,7 +101,7 @@ Expression divide(const Expression& a, const Expression& d) {
         mpq_class q(mpz_class(static_cast<long>(a.as_number().as_integer())),
                     mpz_class(static_cast<long>(d.as_number().as_integer())));
         q.canonicalize();
-        return exact_number(q);
+        return exact_expression(q);
     }
     return simplify_multiplication({a, simplify_power(d, Expression::integer(-1))});
 }
