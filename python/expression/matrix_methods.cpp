@@ -11,6 +11,7 @@
 #include "matrices/decomposition/decompositions.hpp"
 #include "matrices/eigenvalues/eigen.hpp"
 #include "matrices/unified/matrix_functions.hpp"
+#include "simplify/matrix_method_call.hpp"
 
 namespace zentrope::py {
 namespace {
@@ -128,8 +129,14 @@ PyObject* expression_determinant(PyObject* self, PyObject*) {
     });
 }
 
+// A singular or non-square matrix has no inverse: undefined(), as for a
+// receiver that is not a matrix, rather than an empty matrix that would
+// read as a result.
 PyObject* expression_inverse(PyObject* self, PyObject*) {
-    return on_matrix_or_undefined(self, [](const Matrix& m) { return Expression::matrix(Matrix::inverse(m)); });
+    return on_matrix_or_undefined(self, [](const Matrix& m) {
+        std::optional<Expression> inverse = apply_matrix_method(m, "inverse");
+        return std::move(*inverse);
+    });
 }
 
 PyObject* expression_transpose(PyObject* self, PyObject*) {

@@ -107,6 +107,10 @@ def test_determinant_inverse_transpose_of_a_non_matrix_are_undefined():
     assert x.inverse() == UNDEFINED
     assert x.transpose() == UNDEFINED
     assert matrix([[1, 2, 3], [4, 5, 6]]).determinant() == UNDEFINED
+    # A matrix without an inverse gives the same failure value.
+    assert matrix([[1, 2], [2, 4]]).inverse() == UNDEFINED
+    assert matrix([[1, 2, 3], [4, 5, 6]]).inverse() == UNDEFINED
+    assert E.zero_matrix(2, 2).inverse() == UNDEFINED
 
 
 @pytest.mark.parametrize("call, message", [
@@ -132,6 +136,8 @@ def test_sizes_too_large_raise_memory_error():
         huge.eigenvalues()
     with pytest.raises(MemoryError):
         huge.matrix_exponential()
+    with pytest.raises(MemoryError):
+        E.identity_matrix(2**30) + E.identity_matrix(2**30)
     # Kinds that need no entries answer at any size.
     assert E.zero_matrix(2**40, 2**40).transpose() == E.zero_matrix(2**40, 2**40)
 

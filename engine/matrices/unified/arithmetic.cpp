@@ -38,7 +38,7 @@ Matrix symbolic_product(const Matrix& a, const Matrix& b) {
 // triangular kind.
 ExprList transposed_packing(const Matrix& m, std::uint64_t n, bool from_upper) {
     ExprList out;
-    out.reserve(checked_count(n) * (n + 1) / 2);
+    out.reserve(checked_entry_count(n, n) / 2 + n);
     for (std::uint64_t c = 0; c < n; ++c) {
         if (from_upper) {
             for (std::uint64_t r = 0; r <= c; ++r) out.push_back(m.get_element(r, c));

@@ -1,6 +1,7 @@
 // The sum of two matrices, as the sum simplifier forms it for a sum of
 // exactly two matrix terms.  Special kinds are added without expanding them
 // where the result keeps a special kind.
+#include "matrices/unified/size_guard.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 
 namespace zentrope {
@@ -34,6 +35,7 @@ Matrix dense_plus_identity(const MatrixData& dense, std::uint64_t size) {
 
 Matrix general_sum(const Matrix& a, const Matrix& b) {
     auto [rows, cols] = a.dimensions();
+    checked_entry_count(rows, cols);
     MatrixData sum;
     sum.rows.reserve(rows);
     for (std::uint64_t i = 0; i < rows; ++i) {
