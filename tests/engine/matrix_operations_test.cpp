@@ -207,6 +207,14 @@ TEST(MatrixEigenvalues, ReadOffAndClosedForm) {
     EXPECT_EQ(texts(Matrix::eigenvalues(dense({{sym("x")}}))), (V{text(sym("x"))}));
     ExprList repeated = Matrix::eigenvalues(ints({{1, 1}, {0, 1}}));
     EXPECT_EQ(repeated[0], repeated[1]);
+    EXPECT_EQ(texts(Matrix::eigenvalues(ints({{2, 1}, {1, 2}}))), (V{text(num(3)), text(num(1))}));
+    // Irrational and complex pairs in radicals, the + root first.
+    Expression s33 = Expression::pow(num(33), ratio(1, 2));
+    EXPECT_EQ(texts(Matrix::eigenvalues(ints({{1, 2}, {3, 4}}))),
+              (V{text(Expression::mul({ratio(1, 2), Expression::add({num(5), s33})})),
+                 text(Expression::mul({ratio(1, 2), Expression::add({num(5), Expression::mul({num(-1), s33})})}))}));
+    ExprList symbolic_double = Matrix::eigenvalues(dense({{sym("x"), num(1)}, {num(0), sym("x")}}));
+    EXPECT_EQ(texts(symbolic_double), (V{text(sym("x")), text(sym("x"))}));
     EXPECT_THROW(Matrix::eigenvalues(IdentityMatrixData{std::uint64_t{1} << 40}), std::bad_alloc);
 }
 

@@ -76,9 +76,9 @@ std::optional<ExprList> general_eigenvalues(const Matrix& m, std::uint64_t n) {
         if (values.empty()) return std::nullopt;
         return values;
     }
+    if (entries == EntryClass::Exact) return polynomial_eigenvalues(m);
     if (n == 2) return two_by_two(m);
-    if (entries == EntryClass::Symbolic)
-        if (auto diagonal = triangular_diagonal(m, n)) return diagonal;
+    if (auto diagonal = triangular_diagonal(m, n)) return diagonal;
     return polynomial_eigenvalues(m);
 }
 

@@ -3,7 +3,7 @@
 //
 // Every square matrix gets all its eigenvalues, with multiplicity: read off
 // for the diagonal kinds and for symbolic triangular matrices, by the
-// closed formula for 2 × 2 matrices, from the exact characteristic
+// closed formula for symbolic 2 × 2 matrices, from the exact characteristic
 // polynomial (exact rational roots, a quadratic remainder in radicals,
 // floating-point roots for what is left) for matrices of exact numbers, and
 // in floating point (Hessenberg QR) for matrices with Float entries.
