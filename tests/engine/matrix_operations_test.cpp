@@ -123,6 +123,12 @@ TEST(MatrixLu, ExactFactors) {
     EXPECT_FALSE(Matrix::lu_decomposition(ZeroMatrixData{2, 3}));
 }
 
+TEST(MatrixRowOperations, RebuildAndDetect) {
+    EXPECT_EQ(text(Matrix::swap_rows(IdentityMatrixData{3}, 0, 2)), text(ints({{0, 0, 1}, {0, 1, 0}, {1, 0, 0}})));
+    EXPECT_EQ(text(Matrix::set_element(IdentityMatrixData{2}, 0, 1, num(5))), text(ints({{1, 5}, {0, 1}})));
+    EXPECT_EQ(kind_of(Matrix::set_element(IdentityMatrixData{2}, 1, 1, num(1))), "Identity");
+}
+
 TEST(MatrixLu, FloatMatricesPivotOnTheLargestEntry) {
     Matrix a = floats({{1e-20, 1}, {1, 1}});
     auto lu = Matrix::lu_decomposition(a);
@@ -230,6 +236,12 @@ TEST(MatrixEigenvalues, EveryEigenvalueOfLargerMatrices) {
     // Symbolic triangular matrices give their diagonal.
     EXPECT_EQ(texts(Matrix::eigenvalues(dense({{sym("a"), sym("b"), sym("c")}, {num(0), sym("d"), sym("e")}, {num(0), num(0), sym("f")}}))),
               (V{text(sym("a")), text(sym("d")), text(sym("f"))}));
+    // Block triangular up to a reordering: the blocks' eigenvalues together.
+    Matrix blocks = dense({{sym("y"), num(0), num(0)}, {num(2), sym("x"), num(1)}, {num(3), num(1), sym("x")}});
+    ExprList from_blocks = Matrix::eigenvalues(blocks);
+    ExprList pair = Matrix::eigenvalues(dense({{sym("x"), num(1)}, {num(1), sym("x")}}));
+    EXPECT_EQ(texts(from_blocks), (V{text(sym("y")), text(pair[0]), text(pair[1])}));
+    EXPECT_FALSE(Matrix::eigen_decomposition(dense({{sym("a"), num(1), num(0)}, {num(0), sym("b"), num(1)}, {num(1), num(0), sym("c")}})));
     // A Float rotation has a complex pair, + first.
     ExprList rotation = Matrix::eigenvalues(floats({{0, -1}, {1, 0}}));
     ASSERT_EQ(rotation.size(), 2u);

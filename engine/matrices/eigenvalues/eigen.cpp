@@ -42,18 +42,42 @@ ExprList float_eigenvalues(const Matrix& m) {
     return out;
 }
 
-// The diagonal of a matrix that is zero on one side of it; nothing otherwise.
-std::optional<ExprList> triangular_diagonal(const Matrix& m, std::uint64_t n) {
-    bool lower_zero = true, upper_zero = true;
+// The diagonal blocks of a matrix that is block triangular up to a
+// reordering: the strongly connected parts of the graph with an edge i → j
+// for every entry (i, j) that is not zero, each listed in ascending order,
+// the blocks by their first index.  The eigenvalues of the matrix are those
+// of its blocks together.
+std::vector<std::vector<std::uint64_t>> irreducible_blocks(const Matrix& m, std::uint64_t n) {
+    std::vector<std::vector<bool>> edge(n, std::vector<bool>(n));
     for (std::uint64_t i = 0; i < n; ++i)
-        for (std::uint64_t j = 0; j < n; ++j) {
-            if (i > j && !is_numeric_zero_entry(m.get_element(i, j))) lower_zero = false;
-            if (i < j && !is_numeric_zero_entry(m.get_element(i, j))) upper_zero = false;
-        }
-    if (!lower_zero && !upper_zero) return std::nullopt;
-    ExprList d;
-    for (std::uint64_t i = 0; i < n; ++i) d.push_back(m.get_element(i, i));
-    return d;
+        for (std::uint64_t j = 0; j < n; ++j) edge[i][j] = i != j && !is_numeric_zero_entry(m.get_element(i, j));
+    // reach[i][j]: j can be reached from i (transitive closure; n is small
+    // wherever a symbolic matrix is worked on).
+    std::vector<std::vector<bool>> reach = edge;
+    for (std::uint64_t k = 0; k < n; ++k)
+        for (std::uint64_t i = 0; i < n; ++i)
+            if (reach[i][k])
+                for (std::uint64_t j = 0; j < n; ++j)
+                    if (reach[k][j]) reach[i][j] = true;
+    std::vector<std::vector<std::uint64_t>> blocks;
+    std::vector<bool> placed(n, false);
+    for (std::uint64_t i = 0; i < n; ++i) {
+        if (placed[i]) continue;
+        std::vector<std::uint64_t> block{i};
+        placed[i] = true;
+        for (std::uint64_t j = i + 1; j < n; ++j)
+            if (!placed[j] && reach[i][j] && reach[j][i]) {
+                block.push_back(j);
+                placed[j] = true;
+            }
+        blocks.push_back(std::move(block));
+    }
+    return blocks;
+}
+
+Matrix principal_submatrix(const Matrix& m, const std::vector<std::uint64_t>& indices) {
+    return dense_matrix(indices.size(), indices.size(),
+                        [&](std::uint64_t i, std::uint64_t j) { return m.get_element(indices[i], indices[j]); });
 }
 
 // Roots of the characteristic polynomial when its coefficients are exact
@@ -78,8 +102,15 @@ std::optional<ExprList> general_eigenvalues(const Matrix& m, std::uint64_t n) {
     }
     if (entries == EntryClass::Exact) return polynomial_eigenvalues(m);
     if (n == 2) return two_by_two(m);
-    if (auto diagonal = triangular_diagonal(m, n)) return diagonal;
-    return polynomial_eigenvalues(m);
+    const auto blocks = irreducible_blocks(m, n);
+    if (blocks.size() == 1) return polynomial_eigenvalues(m);
+    ExprList values;
+    for (const auto& block : blocks) {
+        auto block_values = general_eigenvalues(principal_submatrix(m, block), block.size());
+        if (!block_values) return std::nullopt;
+        values.insert(values.end(), block_values->begin(), block_values->end());
+    }
+    return values;
 }
 
 std::optional<ExprList> eigenvalue_list(const Matrix& m) {

@@ -2,13 +2,15 @@
 // Eigenvalues and characteristic polynomials.
 //
 // Every square matrix gets all its eigenvalues, with multiplicity: read off
-// for the diagonal kinds and for symbolic triangular matrices, by the
+// for the diagonal kinds, block by block for symbolic matrices that are
+// block triangular up to a reordering (triangular ones included), by the
 // closed formula for symbolic 2 × 2 matrices, from the exact characteristic
 // polynomial (exact rational roots, a quadratic remainder in radicals,
 // floating-point roots for what is left) for matrices of exact numbers, and
 // in floating point (Hessenberg QR) for matrices with Float entries.
-// Symbolic matrices of size 3 or more whose characteristic polynomial has
-// symbolic coefficients have no decomposition.
+// A symbolic irreducible block of size 3 or more whose characteristic
+// polynomial has symbolic coefficients leaves the matrix without a
+// decomposition.
 
 #include <gmpxx.h>
 
