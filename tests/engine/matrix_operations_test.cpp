@@ -291,6 +291,11 @@ TEST(MatrixFunctions, Powers) {
     EXPECT_EQ(kind_of(*matrix_power(IdentityMatrixData{3}, INT64_MIN)), "Identity");
     EXPECT_FALSE(matrix_power(ints({{1, 2}, {2, 4}}), -1));
     EXPECT_FALSE(matrix_power(ints({{1, 2, 3}}), 2));
+    // Symbolic entries grow with n: bounded, while numbers overflow to inf.
+    Matrix symbolic = dense({{sym("x"), num(1)}, {num(1), num(0)}});
+    EXPECT_TRUE(matrix_power(symbolic, kMaxSymbolicMatrixPower));
+    EXPECT_FALSE(matrix_power(symbolic, INT64_MAX));
+    EXPECT_TRUE(matrix_power(ints({{1, 1}, {1, 0}}), INT64_MAX));
 }
 
 TEST(MatrixFunctions, ExponentialOfNonDiagonalMatrices) {

@@ -236,13 +236,14 @@ std::optional<Matrix> matrix_power(const Matrix& m, std::int64_t n) {
         }
         default: break;
     }
+    // |n| without overflow, also for the least 64-bit integer.
+    std::uint64_t remaining = n < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+    if (remaining > kMaxSymbolicMatrixPower && classify_entries(m) == EntryClass::Symbolic) return std::nullopt;
     Matrix base = m;
     if (n < 0) {
         base = Matrix::inverse(m);
         if (base.dimensions().first != rows) return std::nullopt;
     }
-    // |n| without overflow, also for the least 64-bit integer.
-    std::uint64_t remaining = n < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
     Matrix result = IdentityMatrixData{rows};
     while (remaining > 0) {
         if (remaining & 1) result = std::get<Matrix>(Matrix::multiply(result, base));

@@ -12,9 +12,15 @@
 
 namespace zentrope {
 
+// The largest |n| for which a matrix with symbolic entries is raised to the
+// n-th power: its entries grow with n (a polynomial of degree n in the
+// symbols), and beyond this the work would not end in reasonable time.
+inline constexpr std::uint64_t kMaxSymbolicMatrixPower = 1024;
+
 // mⁿ by repeated squaring (the inverse first when n < 0); diagonal kinds
-// power their entries.  Nothing for a matrix that is not square or a
-// negative power of a singular one.
+// power their entries.  Nothing for a matrix that is not square, a negative
+// power of a singular one, or a symbolic matrix beyond
+// kMaxSymbolicMatrixPower.
 std::optional<Matrix> matrix_power(const Matrix& m, std::int64_t n);
 
 // e^m: diagonal kinds exponentiate their entries (unevaluated exp calls);
