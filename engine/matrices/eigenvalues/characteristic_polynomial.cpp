@@ -128,6 +128,31 @@ void quadratic_roots(const std::vector<mpq_class>& c, std::vector<Root>& roots) 
     }
 }
 
+// With B = d·A for the common denominator d, Berkowitz runs in integers
+// (no fraction reduction per step), and det(λI − A) = d^−n·det(dλI − B)
+// gives coefficient k of A as coefficient k of B over d^(n−k).
+std::vector<mpq_class> rational_characteristic_coefficients(const RationalMatrix& a) {
+    const std::uint64_t n = a.rows;
+    mpz_class d = 1;
+    for (const mpq_class& x : a.data) mpz_lcm(d.get_mpz_t(), d.get_mpz_t(), x.get_den_mpz_t());
+    std::vector<mpz_class> b;
+    b.reserve(a.data.size());
+    for (const mpq_class& x : a.data) b.push_back(x.get_num() * (d / x.get_den()));
+    std::vector<mpz_class> c = berkowitz<mpz_class>(
+        n, [&](std::uint64_t i, std::uint64_t j) { return b[i * n + j]; }, mpz_class(0), mpz_class(1),
+        [](const mpz_class& x, const mpz_class& y) { return mpz_class(x + y); },
+        [](const mpz_class& x, const mpz_class& y) { return mpz_class(x * y); },
+        [](const mpz_class& x) { return mpz_class(-x); });
+    std::vector<mpq_class> out(n + 1);
+    mpz_class scale = 1;  // d^(n−k), from k = n down
+    for (std::uint64_t k = n + 1; k-- > 0;) {
+        out[k] = mpq_class(c[k], scale);
+        out[k].canonicalize();
+        scale *= d;
+    }
+    return out;
+}
+
 }  // namespace
 
 ExprList characteristic_coefficients(const Matrix& m) {
@@ -137,13 +162,8 @@ ExprList characteristic_coefficients(const Matrix& m) {
     auto mul = [](const Expression& a, const Expression& b) { return simplify_multiplication({a, b}); };
     auto neg = [](const Expression& a) { return simplify_multiplication({Expression::integer(-1), a}); };
     if (auto exact = to_rational_matrix(m)) {
-        std::vector<mpq_class> c = berkowitz<mpq_class>(
-            n, [&](std::uint64_t i, std::uint64_t j) { return (*exact)(i, j); }, mpq_class(0), mpq_class(1),
-            [](const mpq_class& a, const mpq_class& b) { return mpq_class(a + b); },
-            [](const mpq_class& a, const mpq_class& b) { return mpq_class(a * b); },
-            [](const mpq_class& a) { return mpq_class(-a); });
         ExprList out;
-        for (const mpq_class& x : c) out.push_back(exact_expression(x));
+        for (const mpq_class& x : rational_characteristic_coefficients(*exact)) out.push_back(exact_expression(x));
         return out;
     }
     std::vector<Expression> c = berkowitz<Expression>(
