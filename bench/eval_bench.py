@@ -34,13 +34,19 @@ def load(name):
 
 def expression_text(terms):
     """A sum of `terms` terms mixing powers, quotients, roots and elementary
-    functions of x; every term has a real value for x in [0.1, 2]."""
+    functions of x; every term has a real value for x in [0.1, 2].  Written
+    for zentrope's parser ("^", and "ln" for the natural logarithm, since
+    "log" is base 10 there); `peer_text` rewrites it for SymPy and SymEngine."""
     parts = []
     for k in range(1, terms + 1):
         parts.append(
             f"{k}/{k + 3}*x^{k % 5 + 1} + sin({k}*x)*exp(-x/{k}) - cos(x + {k})/(x^2 + {k})"
-            f" + sqrt(x + {k})*log(x + {k})")
+            f" + sqrt(x + {k})*ln(x + {k})")
     return " + ".join(parts)
+
+
+def peer_text(text):
+    return text.replace("^", "**").replace("ln(", "log(")
 
 
 def sample_points():
@@ -72,7 +78,7 @@ def main():
 
     if sympy is not None:
         x = sympy.Symbol("x")
-        sym = sympy.sympify(text.replace("^", "**"))
+        sym = sympy.sympify(peer_text(text))
         nodes = sum(1 for _ in sympy.preorder_traversal(sym))
         print(f"expression: {nodes} nodes (SymPy's count), {POINTS} points")
         print(f"zentrope at x = {points[POINTS // 2]:.6f}: {check}")
@@ -89,7 +95,7 @@ def main():
             rows.append(("sympy lambdify (both)", compile_time + call_time))
     if symengine is not None and numpy is not None:
         x = symengine.Symbol("x")
-        sym = symengine.sympify(text.replace("^", "**"))
+        sym = symengine.sympify(peer_text(text))
         array = numpy.array(points)
         compile_time, function = timed(lambda: symengine.Lambdify([x], [sym]))
         call_time, _ = timed(lambda: function(array))

@@ -12,10 +12,16 @@
 #include "expression/eval_context.hpp"
 #include "expression/expression_methods.hpp"
 #include "expression/py_expression.hpp"
+#include "functions/function_calls.hpp"
 #include "functions/module_functions.hpp"
 #include "kit/arguments.hpp"
 #include "kit/owned_ref.hpp"
 #include "kit/python.hpp"
+#include "polyzp/polyzp_methods.hpp"
+#include "polyzp/py_polyzp.hpp"
+#include "solvers/ode_solver.hpp"
+#include "steps/step_results.hpp"
+#include "testing/test_hooks.hpp"
 
 namespace zentrope::py {
 namespace {
@@ -43,9 +49,18 @@ struct ClassEntry {
 const ClassEntry module_classes[] = {
     {"EvalContext", eval_context_class},
     {"PyExpression", expression_class},
+    {"PySolveWithStepsResult", solve_with_steps_result_class},
+    {"PyStep", step_class},
+    {"PyStepByStepExplanation", explanation_class},
+    {"PyODESolver", ode_solver_class},
+    {"PolyZp", polyzp_class},
 };
 
 constexpr int kFastKeywords = METH_FASTCALL | METH_KEYWORDS;
+
+// The function constructors whose documentation is their signature alone.
+#define ZENTROPE_CALL_1(name) {#name, as_method(one_argument_call<#name>), kFastKeywords, #name "(x)\n--\n\n"}
+#define ZENTROPE_CALL_2(name) {#name, as_method(two_argument_call<#name>), kFastKeywords, #name "(x, y)\n--\n\n"}
 
 PyMethodDef module_functions[] = {
     // The module function and the static method are one operation.
@@ -63,8 +78,80 @@ PyMethodDef module_functions[] = {
      "Initialize printing for Jupyter/IPython"},
     {"pprint", as_method(pprint_function), kFastKeywords,
      "pprint(expr, use_unicode=True)\n--\n\nPretty print expression with Unicode"},
+    ZENTROPE_CALL_1(sin),
+    ZENTROPE_CALL_1(cos),
+    ZENTROPE_CALL_1(tan),
+    ZENTROPE_CALL_1(asin),
+    ZENTROPE_CALL_1(acos),
+    ZENTROPE_CALL_1(atan),
+    ZENTROPE_CALL_1(sinh),
+    ZENTROPE_CALL_1(cosh),
+    ZENTROPE_CALL_1(tanh),
+    ZENTROPE_CALL_1(exp),
+    {"log", as_method(log_function), kFastKeywords,
+     "log(x, base=None)\n--\n\nNatural logarithm\n\n"
+     "With a base, the logarithm of x to that base: log(x, 2) is the call log(x, 2)."},
+    {"sqrt", as_method(sqrt_function), kFastKeywords,
+     "sqrt(x)\n--\n\nSquare root function\n\nBuilds the power x^(1/2)."},
+    {"abs_expr", as_method(one_argument_call<"abs_expr", "abs">), kFastKeywords,
+     "abs_expr(x)\n--\n\nAbsolute value\n\n"
+     "Note: Python API name is 'abs_expr' (to avoid conflict with built-in abs)\n"
+     "but internal function name is 'abs'"},
+    ZENTROPE_CALL_1(ln),
+    ZENTROPE_CALL_1(sign),
+    ZENTROPE_CALL_1(floor),
+    ZENTROPE_CALL_1(ceil),
+    ZENTROPE_CALL_1(round),
+    ZENTROPE_CALL_1(gamma),
+    ZENTROPE_CALL_1(factorial),
+    ZENTROPE_CALL_1(digamma),
+    ZENTROPE_CALL_1(zeta),
+    ZENTROPE_CALL_1(erf),
+    ZENTROPE_CALL_1(erfc),
+    ZENTROPE_CALL_1(isprime),
+    ZENTROPE_CALL_2(gcd),
+    ZENTROPE_CALL_2(lcm),
+    ZENTROPE_CALL_2(modulo),
+    ZENTROPE_CALL_2(polygamma),
+    ZENTROPE_CALL_2(bessel_j),
+    ZENTROPE_CALL_2(bessel_y),
+    ZENTROPE_CALL_2(beta),
+    {"degree", as_method(degree_function), kFastKeywords,
+     "degree(poly, variable)\n--\n\nGet polynomial degree with respect to a variable\n\n"
+     "# Arguments\n"
+     "* `poly` - Polynomial expression\n"
+     "* `variable` - Variable name to check degree for\n\n"
+     "# Examples\n"
+     "```python\n"
+     "from zentrope import parse, degree\n"
+     "p = parse(\"x^3 + 2*x^2 + x + 1\")\n"
+     "degree(p, \"x\")  # Returns 3\n"
+     "```"},
+    {"roots", as_method(roots_function), kFastKeywords,
+     "roots(poly, variable)\n--\n\nFind polynomial roots with respect to a variable\n\n"
+     "# Arguments\n"
+     "* `poly` - Polynomial expression\n"
+     "* `variable` - Variable name to solve for\n\n"
+     "# Examples\n"
+     "```python\n"
+     "from zentrope import parse, roots\n"
+     "p = parse(\"x^2 - 1\")\n"
+     "roots(p, \"x\")  # Returns roots of quadratic\n"
+     "```"},
+    ZENTROPE_CALL_1(sin_macro_generated),
+    ZENTROPE_CALL_1(cos_macro_generated),
+    ZENTROPE_CALL_1(tan_macro_generated),
+    {"poly_zp", as_method(poly_zp_function), kFastKeywords,
+     "poly_zp(coeffs, modulus)\n--\n\nConvenience function to create polynomial from Python list"},
+    {"poly_gcd", as_method(poly_gcd_function), kFastKeywords,
+     "poly_gcd(a, b)\n--\n\nCompute GCD of two polynomials over Z_p"},
+    {"poly_mul_fast", as_method(poly_mul_fast_function), kFastKeywords,
+     "poly_mul_fast(a, b)\n--\n\nFast polynomial multiplication using NTT"},
     {nullptr, nullptr, 0, nullptr},
 };
+
+#undef ZENTROPE_CALL_1
+#undef ZENTROPE_CALL_2
 
 // Appends `name` to __all__ (made on first use), then sets the attribute.
 bool add_entry(PyObject* module, const char* name, PyObject* object) {
@@ -99,7 +186,7 @@ bool populate_module(PyObject* module) {
     for (PyMethodDef* definition = module_functions; definition->ml_name; ++definition) {
         if (!add_function(module, module_name.get(), *definition)) return false;
     }
-    return true;
+    return add_test_hooks(module);
 }
 
 // The interpreter that imported the module first; -1 until then.

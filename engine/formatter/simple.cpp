@@ -49,14 +49,6 @@ bool renders_as_unknown(const Expression& e) {
 
 Binding simple_binding(const Expression& e) { return renders_as_unknown(e) ? Binding::Atom : binding_of(e); }
 
-// The base b of a two-factor product [a, b^-1], which prints as a / b.
-const Expression* reciprocal_denominator(const ExprList& factors) {
-    if (factors.size() != 2 || !factors[1].is_pow()) return nullptr;
-    const Expression& exponent = factors[1].exponent();
-    if (!exponent.is_number() || !exponent.as_number().is_negative_one()) return nullptr;
-    return &factors[1].base();
-}
-
 // Appends to one buffer; the caller discards it when an error comes back.
 class SimpleWriter {
 public:
@@ -139,7 +131,7 @@ private:
 
     MaybeError product(const ExprList& factors, std::uint64_t depth) {
         if (auto error = check_formatting_terms(factors.size())) return error;
-        if (const Expression* denominator = reciprocal_denominator(factors)) {
+        if (const Expression* denominator = quotient_denominator(factors)) {
             if (auto error =
                     write_grouped(factors[0], depth, needs_parentheses_as_numerator(simple_binding(factors[0]))))
                 return error;

@@ -17,10 +17,7 @@ bool stable_by_kind(const Expression& e) {
         case ExprKind::Symbol:
         case ExprKind::Constant:
             return true;
-        case ExprKind::Number: {
-            const Number& n = e.as_number();
-            return !(n.is_big_integer() && as_int64(n.as_big_integer()));
-        }
+        case ExprKind::Number: return is_canonical_number(e.as_number());
         case ExprKind::Function:
             return e.function_args().empty();
         default:

@@ -17,13 +17,13 @@ ExprList simplify_all(const ExprList& list) {
     return out;
 }
 
-// A BigInteger that fits 64 bits becomes the Integer; every other number
-// is kept as it is (a Rational n/1 included).
+// An exact number takes its one form: a BigInteger that fits 64 bits is the
+// Integer, a Rational is reduced and a whole one is the integer.
 Expression simplify_number(const Expression& e) {
     const Number& n = e.as_number();
-    if (n.is_big_integer())
-        if (auto small = as_int64(n.as_big_integer())) return Expression::integer(*small);
-    return e;
+    if (is_canonical_number(n)) return e;
+    if (n.is_big_integer()) return Expression::number(integer_number(n.as_big_integer()));
+    return Expression::number(exact_number(*rational_value(n)));
 }
 
 Expression simplify_piecewise(const PiecewiseData& data) {

@@ -7,8 +7,8 @@
 #include "expression/expression_methods.hpp"
 #include "expression/py_expression.hpp"
 #include "expression/siphash.hpp"
+#include "kit/comparison.hpp"
 #include "kit/errors.hpp"
-#include "kit/owned_ref.hpp"
 
 namespace zentrope::py {
 namespace {
@@ -27,23 +27,13 @@ PyObject* equal(PyObject* a, PyObject* b) {
     return PyBool_FromLong(structurally_equal(*left, *right));
 }
 
-// != is the negation of the interpreter's full == (with its fallbacks), so
-// an expression is unequal to anything it is not equal to.
-PyObject* not_equal(PyObject* a, PyObject* b) {
-    OwnedRef equality = OwnedRef::steal(PyObject_RichCompare(a, b, Py_EQ));
-    if (!equality) return nullptr;
-    int truth = PyObject_IsTrue(equality.get());
-    if (truth < 0) return nullptr;
-    return PyBool_FromLong(!truth);
-}
-
 }  // namespace
 
 PyObject* expression_richcompare(PyObject* self, PyObject* other, int op) {
     return guarded([&]() -> PyObject* {
         switch (op) {
             case Py_EQ: return equal(self, other);
-            case Py_NE: return not_equal(self, other);
+            case Py_NE: return negated_equality(self, other);
             default: Py_RETURN_NOTIMPLEMENTED;  // expressions have no order
         }
     });

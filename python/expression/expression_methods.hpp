@@ -41,6 +41,11 @@ PyObject* expression_evaluate(PyObject* self, PyObject*);
 PyObject* expression_evaluate_with_context(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
                                            PyObject* kwnames);
 
+// ---- numerical_integration.cpp: numerical integration ----
+PyObject* expression_integrate_simpson(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_integrate_gaussian(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_integrate_romberg(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+
 // ---- complex_methods.cpp: complex-number methods ----
 PyObject* expression_complex_conjugate(PyObject* self, PyObject*);
 PyObject* expression_complex_modulus(PyObject* self, PyObject*);
@@ -63,6 +68,7 @@ PyObject* expression_parse(PyObject*, PyObject* const* args, Py_ssize_t nargs, P
 PyObject* expression_parse_with_config(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
 PyObject* expression_to_latex(PyObject* self, PyObject*);
 PyObject* expression_to_simple(PyObject* self, PyObject*);
+PyObject* expression_to_wolfram(PyObject* self, PyObject*);
 PyObject* expression_repr_latex(PyObject* self, PyObject*);
 PyObject* expression_str(PyObject* self);
 PyObject* expression_repr(PyObject* self);

@@ -31,10 +31,42 @@ PyMethodDef expression_methods[] = {
     {"to_latex", expression_to_latex, METH_NOARGS, "to_latex($self)\n--\n\nConvert expression to LaTeX format"},
     {"to_simple", expression_to_simple, METH_NOARGS,
      "to_simple($self)\n--\n\nConvert expression to simple mathematical notation"},
+    {"to_wolfram", expression_to_wolfram, METH_NOARGS,
+     "to_wolfram($self)\n--\n\nConvert expression to Wolfram Language format"},
     {"function", as_method(expression_function), kFastKeywords | METH_STATIC,
      "function(name, args)\n--\n\nCreate a function expression"},
     {"equation", as_method(expression_equation), kFastKeywords | METH_STATIC,
      "equation(left, right)\n--\n\nCreate an equation (equality relation)"},
+    {"integrate_simpson", as_method(expression_integrate_simpson), kFastKeywords,
+     "integrate_simpson($self, variable, lower, upper, tolerance)\n--\n\n"
+     "Numerical integration using adaptive Simpson's rule\n\n"
+     "# Arguments\n"
+     "* `variable` - The variable to integrate with respect to\n"
+     "* `lower` - Lower bound of integration (as float)\n"
+     "* `upper` - Upper bound of integration (as float)\n"
+     "* `tolerance` - Error tolerance (optional, default: 1e-10)\n\n"
+     "# Example\n"
+     "parse(\"x^2\").integrate_simpson(\"x\", 0.0, 1.0, None)  # 0.333..."},
+    {"integrate_gaussian", as_method(expression_integrate_gaussian), kFastKeywords,
+     "integrate_gaussian($self, variable, lower, upper, n_points)\n--\n\n"
+     "Numerical integration using Gaussian quadrature\n\n"
+     "# Arguments\n"
+     "* `variable` - The variable to integrate with respect to\n"
+     "* `lower` - Lower bound of integration (as float)\n"
+     "* `upper` - Upper bound of integration (as float)\n"
+     "* `n_points` - Number of quadrature points (optional, default: 5)\n\n"
+     "# Example\n"
+     "parse(\"x^3\").integrate_gaussian(\"x\", 0.0, 2.0, 2)  # 4.0"},
+    {"integrate_romberg", as_method(expression_integrate_romberg), kFastKeywords,
+     "integrate_romberg($self, variable, lower, upper, max_iterations)\n--\n\n"
+     "Numerical integration using Romberg integration\n\n"
+     "# Arguments\n"
+     "* `variable` - The variable to integrate with respect to\n"
+     "* `lower` - Lower bound of integration (as float)\n"
+     "* `upper` - Upper bound of integration (as float)\n"
+     "* `max_iterations` - Maximum iterations (optional, default: 10)\n\n"
+     "# Example\n"
+     "parse(\"exp(x)\").integrate_romberg(\"x\", 0.0, 1.0, None)  # 1.718..."},
     {"substitute", as_method(expression_substitute), kFastKeywords,
      "substitute($self, substitutions)\n--\n\nSubstitute variables with expressions\n\n"
      "substitutions maps symbol names to PyExpression values; all are put in at once."},

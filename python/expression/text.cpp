@@ -13,8 +13,11 @@
 #include "expression/printing_config.hpp"
 #include "formatter/latex/expressions.hpp"
 #include "formatter/simple.hpp"
+#include "formatter/wolfram.hpp"
+#include "functions/registry/function_registry.hpp"
 #include "kit/arguments.hpp"
 #include "kit/errors.hpp"
+#include "kit/one_time.hpp"
 #include "parser/parser.hpp"
 
 namespace zentrope::py {
@@ -90,6 +93,15 @@ std::string to_simple_string(const Expression& expression) {
 
 PyObject* expression_to_latex(PyObject* self, PyObject*) { return rendered(self, to_latex_string); }
 PyObject* expression_to_simple(PyObject* self, PyObject*) { return rendered(self, to_simple_string); }
+
+// Function heads come from the registry, built here first if need be so that
+// the wait for it happens without the interpreter lock.
+PyObject* expression_to_wolfram(PyObject* self, PyObject*) {
+    return guarded([&]() -> PyObject* {
+        build_once_without_interpreter_lock(FunctionRegistry::is_built, FunctionRegistry::ensure_built);
+        return rendered(self, [](const Expression& e) { return text_or_error(to_wolfram(e)); });
+    });
+}
 PyObject* expression_str(PyObject* self) { return rendered(self, to_simple_string); }
 PyObject* expression_repr(PyObject* self) {
     return rendered(self, [](const Expression& e) { return "PyExpression(" + to_simple_string(e) + ")"; });

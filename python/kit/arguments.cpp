@@ -88,20 +88,21 @@ bool bind_arguments(const char* function, const char* const* names, std::size_t 
     return true;
 }
 
-bool bind_tuple_arguments(const char* function, const char* const* names, std::size_t count, std::size_t required,
-                          PyObject* args, PyObject* kwargs, PyObject** out) {
-    // Laid out as a fast call: the positional values, then the keyword
-    // values with their names in a tuple.
-    const Py_ssize_t nargs = PyTuple_GET_SIZE(args);
-    const Py_ssize_t nkeywords = kwargs ? PyDict_GET_SIZE(kwargs) : 0;
-    std::vector<PyObject*> values(static_cast<std::size_t>(nargs + nkeywords));
+// The call is laid out as a fast call (positional values, then keyword
+// values, with a tuple of the keyword names) and bound the same way.  The
+// values stay owned by the caller's tuple and dict for the whole call.
+bool bind_call_arguments(const char* function, const char* const* names, std::size_t count, std::size_t required,
+                         PyObject* args, PyObject* kwargs, PyObject** out) {
+    Py_ssize_t nargs = PyTuple_GET_SIZE(args);
+    Py_ssize_t nkwargs = kwargs ? PyDict_GET_SIZE(kwargs) : 0;
+    std::vector<PyObject*> values(static_cast<std::size_t>(nargs + nkwargs));
     for (Py_ssize_t i = 0; i < nargs; ++i) values[static_cast<std::size_t>(i)] = PyTuple_GET_ITEM(args, i);
     OwnedRef kwnames;
-    if (nkeywords > 0) {
-        kwnames = OwnedRef::steal(PyTuple_New(nkeywords));
+    if (nkwargs > 0) {
+        kwnames = OwnedRef::steal(PyTuple_New(nkwargs));
         if (!kwnames) return false;
         Py_ssize_t position = 0, i = 0;
-        PyObject *key, *value;
+        PyObject *key = nullptr, *value = nullptr;
         while (PyDict_Next(kwargs, &position, &key, &value)) {
             PyTuple_SET_ITEM(kwnames.get(), i, Py_NewRef(key));
             values[static_cast<std::size_t>(nargs + i)] = value;
@@ -185,7 +186,12 @@ std::optional<std::uint64_t> uint64_argument(PyObject* value, const char* parame
         return std::nullopt;
     }
     unsigned long long result = PyLong_AsUnsignedLongLong(index.get());
-    if (result == static_cast<unsigned long long>(-1) && PyErr_Occurred()) return std::nullopt;
+    if (result == static_cast<unsigned long long>(-1) && PyErr_Occurred()) {
+        if (PyErr_ExceptionMatches(PyExc_OverflowError)) {
+            PyErr_SetString(PyExc_OverflowError, "out of range integral type conversion attempted");
+        }
+        return std::nullopt;
+    }
     return static_cast<std::uint64_t>(result);
 }
 

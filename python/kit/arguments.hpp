@@ -33,8 +33,8 @@ using BoundArguments = std::array<PyObject*, N>;
 namespace detail {
 bool bind_arguments(const char* function, const char* const* names, std::size_t count, std::size_t required,
                     PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames, PyObject** out);
-bool bind_tuple_arguments(const char* function, const char* const* names, std::size_t count, std::size_t required,
-                          PyObject* args, PyObject* kwargs, PyObject** out);
+bool bind_call_arguments(const char* function, const char* const* names, std::size_t count, std::size_t required,
+                         PyObject* args, PyObject* kwargs, PyObject** out);
 }  // namespace detail
 
 // Binds positional and keyword arguments to parameters.  Absent with a
@@ -55,8 +55,8 @@ std::optional<BoundArguments<N>> bind_arguments(const Parameters<N>& parameters,
 template <std::size_t N>
 std::optional<BoundArguments<N>> bind_arguments(const Parameters<N>& parameters, PyObject* args, PyObject* kwargs) {
     BoundArguments<N> bound{};
-    if (!detail::bind_tuple_arguments(parameters.function, parameters.names.data(), N, parameters.required, args,
-                                      kwargs, bound.data()))
+    if (!detail::bind_call_arguments(parameters.function, parameters.names.data(), N, parameters.required, args,
+                                     kwargs, bound.data()))
         return std::nullopt;
     return bound;
 }
@@ -76,8 +76,9 @@ std::optional<bool> bool_argument_or(PyObject* value, const char* parameter, boo
 // A signed 64-bit integer through the integer protocol (int, bool,
 // __index__).  Out of range is the interpreter's OverflowError, unprefixed.
 std::optional<std::int64_t> int64_argument(PyObject* value, const char* parameter);
-// An unsigned 64-bit integer through the integer protocol; negative or
-// too large is the interpreter's OverflowError, unprefixed.
+// An unsigned 64-bit integer through the integer protocol.  A negative or
+// too large value raises OverflowError "out of range integral type
+// conversion attempted".
 std::optional<std::uint64_t> uint64_argument(PyObject* value, const char* parameter);
 // An unsigned 32-bit integer through the integer protocol.  A value that
 // fits 64 signed bits but not this range raises OverflowError "out of range

@@ -29,7 +29,11 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"symbol", sym("x"), "x"},
         DisplayCase{"difference", raw_add({sym("x"), neg(sym("y"))}), "x - y"},
         DisplayCase{"leading_negation", raw_add({neg(sym("y")), sym("x")}), "-y + x"},
-        DisplayCase{"leading_negated_power", raw_add({neg(raw_pow(sym("x"), num(2))), sym("y")}), "-(x^2) + y"},
+        // A leading minus applies to the whole power; looser operands keep brackets.
+        DisplayCase{"leading_negated_power", raw_add({neg(raw_pow(sym("x"), num(2))), sym("y")}), "-x^2 + y"},
+        DisplayCase{"leading_negated_product", raw_add({neg(raw_mul({sym("a"), sym("b")})), sym("y")}),
+                    "-(a * b) + y"},
+        DisplayCase{"leading_negated_negative", raw_add({neg(num(-3)), sym("y")}), "-(-3) + y"},
         DisplayCase{"negative_term_is_a_number", raw_add({num(-3), sym("x")}), "-3 + x"},
         DisplayCase{"negated_sum", raw_add({sym("x"), neg(raw_add({sym("a"), sym("b")}))}), "x - (a + b)"},
         DisplayCase{"empty_sum", raw_add({}), "0"}, DisplayCase{"empty_product", raw_mul({}), "1"},
@@ -101,7 +105,9 @@ TEST(PlainDisplayDepth, DisplaysAnyDepthWithoutFailing) {
 TEST(AsNegation, FindsTheSecondFactorOfMinusOneTimesIt) {
     const Expression y = sym("y");
     EXPECT_EQ(*as_negation(raw_mul({num(-1), y})), y);
-    EXPECT_EQ(*as_negation(raw_mul({flt(-1.0 + 1e-12), y})), y);
+    EXPECT_EQ(*as_negation(raw_mul({flt(-1.0), y})), y);
+    // No tolerance: -1.000000000001·y is not -y.
+    EXPECT_EQ(as_negation(raw_mul({flt(-1.0 - 1e-12), y})), nullptr);
     EXPECT_EQ(*as_negation(raw_mul({big("-1"), y})), y);
     EXPECT_EQ(*as_negation(raw_mul({ratio(-2, 2), y})), y);
     EXPECT_EQ(as_negation(raw_mul({num(-1), y, y})), nullptr);

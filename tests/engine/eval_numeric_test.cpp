@@ -134,13 +134,13 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"exact_root_stays_exact", raw_pow(num(2), ratio(1, 2)), Expression::pow(num(2), ratio(1, 2))},
         ValueCase{"unknown_call_is_simplified", fn("f", {raw_add({num(1), num(1)})}), fn("f", {num(2)})},
         ValueCase{"ln_of_a_symbol_passes", fn("ln", {x()}), fn("ln", {x()})},
-        ValueCase{"tan_away_from_its_pole", fn("tan", {flt(1.0)}), fn("tan", {flt(1.0)})},
+        ValueCase{"tan_away_from_its_pole", fn("tan", {flt(1.0)}), flt(std::tan(1.0))},
         ValueCase{"csc_just_outside_the_tolerance", fn("csc", {flt(3.14159265)}), fn("csc", {flt(3.14159265)})},
         ValueCase{"csc_at_three", fn("csc", {flt(3.0)}), fn("csc", {flt(3.0)})},
-        ValueCase{"acos_at_minus_one", fn("acos", {flt(-1.0)}), fn("acos", {flt(-1.0)})},
+        ValueCase{"acos_at_minus_one", fn("acos", {flt(-1.0)}), flt(std::acos(-1.0))},
         ValueCase{"log10_is_not_checked", fn("log10", {num(0)}), fn("log10", {num(0)})},
         ValueCase{"nan_passes_the_ln_test", fn("ln", {nan_float()}), fn("ln", {nan_float()})},
-        ValueCase{"only_the_first_argument_is_checked", fn("sqrt", {num(4), num(-4)}), fn("sqrt", {num(4), num(-4)})}),
+        ValueCase{"only_the_first_argument_is_checked", fn("sqrt", {num(4), num(-4)}), num(2)}),
     label);
 
 struct ErrorCase {

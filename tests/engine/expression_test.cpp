@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/expression/structural_text.hpp"
 #include "test_support.hpp"
 
 namespace zentrope {
@@ -84,23 +85,20 @@ INSTANTIATE_TEST_SUITE_P(
         EqualityCase{"pow_fields", raw_pow(sym("x"), num(2)), raw_pow(num(2), sym("x")), false}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(ExpressionConstructors, RationalReducesAndRefusesZeroDenominators) {
+// One form per exact number: reduced, and a whole value is the integer.
+TEST(ExpressionConstructors, RationalTakesTheOneFormAndRefusesZeroDenominators) {
     struct Case {
         std::int64_t n, d;
-        long numer, denom;
+        Expression expected;
     };
-    for (auto [n, d, numer, denom] :
-         {Case{2, 4, 1, 2}, Case{3, -6, -1, 2}, Case{0, -5, 0, 1}, Case{7, 7, 1, 1}, Case{6, 3, 2, 1}}) {
+    for (const auto& [n, d, expected] : {Case{2, 4, ratio(1, 2)}, Case{3, -6, ratio(-1, 2)}, Case{0, -5, num(0)},
+                                         Case{7, 7, num(1)}, Case{6, 3, num(2)}, Case{-6, -3, num(2)},
+                                         Case{INT64_MIN, -1, big("9223372036854775808")}}) {
         auto r = Expression::rational(n, d);
         ASSERT_TRUE(r.has_value());
-        ASSERT_TRUE(r->as_number().is_rational()) << n << "/" << d;
-        EXPECT_EQ(r->as_number().as_rational().numer, numer);
-        EXPECT_EQ(r->as_number().as_rational().denom, denom);
+        EXPECT_EQ(structural_text(*r), structural_text(expected)) << n << "/" << d;
     }
     EXPECT_FALSE(Expression::rational(1, 0).has_value());
-    auto extreme = Expression::rational(INT64_MIN, -1);
-    ASSERT_TRUE(extreme.has_value());
-    EXPECT_EQ(extreme->as_number().as_rational().numer, mpz_class("9223372036854775808"));
 }
 
 TEST(ExpressionConstructors, RecordConstructorsKeepTheirFieldsAsPassed) {

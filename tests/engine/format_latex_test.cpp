@@ -103,6 +103,12 @@ std::vector<LatexCase> expression_cases() {
         {"set", Expression::make_set({num(1), sym("x")}), "\\{1, x\\}"},
         {"complex", Expression::complex(num(3), num(4)), "3 + 4i"},
         {"complex_command_part", Expression::complex(num(0), constant(MathConstant::Pi)), "0 + \\pi i"},
+        // A compound imaginary part is bracketed: the i applies to all of it.
+        {"complex_sum_part", Expression::complex(num(3), raw_add({num(1), sym("x")})),
+         "3 + \\left(1 + x\\right) i"},
+        {"complex_product_part", Expression::complex(sym("a"), raw_mul({num(2), sym("x")})),
+         "a + \\left(2 \\cdot x\\right) i"},
+        {"complex_negative_part", Expression::complex(num(3), num(-4)), "3 + -4i"},
         {"dense_matrix", Expression::matrix(MatrixData{{{num(1), num(2)}, {num(3), num(4)}}}),
          "\\begin{pmatrix} 1 & 2 \\\\ 3 & 4 \\end{pmatrix}"},
         {"identity_matrix", Expression::matrix(IdentityMatrixData{2}),

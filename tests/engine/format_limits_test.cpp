@@ -5,14 +5,15 @@
 #include "formatter/formatting_error.hpp"
 #include "formatter/latex/expressions.hpp"
 #include "formatter/simple.hpp"
+#include "formatter/wolfram.hpp"
 #include "test_support.hpp"
 
 namespace zentrope {
 namespace {
 using namespace zentrope::testing;
 
-// The two formatters built so far, under one signature, so every limit is
-// checked against both.
+// The three formatters under one signature, so every limit is checked
+// against each.
 struct Formatter {
     const char* name;
     std::function<FormatResult(const Expression&)> render;
@@ -21,6 +22,7 @@ struct Formatter {
 const Formatter kFormatters[] = {
     {"latex", [](const Expression& e) { return to_latex(e); }},
     {"simple", [](const Expression& e) { return to_simple(e); }},
+    {"wolfram", [](const Expression& e) { return to_wolfram(e); }},
 };
 
 std::string message(const FormatResult& result) {
@@ -80,15 +82,20 @@ TEST_P(FormatterLimits, FirstErrorInFormattingOrderWins) {
     EXPECT_EQ(render(raw_mul({too_wide, raw_pow(too_deep, num(-1))})), width);  // numerator first
     EXPECT_EQ(render(raw_pow(too_deep, too_wide)), depth);                       // base first
     EXPECT_EQ(render(Expression::relation(too_wide, too_deep, RelationType::Less)), width);
-    EXPECT_EQ(render(Expression::interval(too_deep, too_wide, true, true)), depth);
+    // Wolfram text writes any interval as "interval", without its ends.
+    if (std::string(GetParam().name) != "wolfram") {
+        EXPECT_EQ(render(Expression::interval(too_deep, too_wide, true, true)), depth);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Both, FormatterLimits, ::testing::ValuesIn(kFormatters),
+INSTANTIATE_TEST_SUITE_P(All, FormatterLimits, ::testing::ValuesIn(kFormatters),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FormatterLimitsPerFormatter, SetsAreLimitedInNeither) {
+TEST(FormatterLimitsPerFormatter, SetsAreLimitedOnlyInWolframText) {
     EXPECT_EQ(message(to_latex(Expression::make_set(symbols(10001)))), "ok");
     EXPECT_EQ(message(to_simple(Expression::make_set(symbols(10001)))), "ok");
+    EXPECT_EQ(message(to_wolfram(Expression::make_set(symbols(10000)))), "ok");
+    EXPECT_EQ(message(to_wolfram(Expression::make_set(symbols(10001)))), "Too many terms: 10001 > 10000");
 }
 
 TEST(FormatterLimitsPerFormatter, LatexCallsUseTwoLevelsEach) {
@@ -99,6 +106,7 @@ TEST(FormatterLimitsPerFormatter, LatexCallsUseTwoLevelsEach) {
     for (int i = 0; i < 1000; ++i) call_at_1000 = raw_pow(sym("x"), std::move(call_at_1000));
     EXPECT_EQ(message(to_latex(call_at_1000)), "Recursion limit exceeded: 1001 > 1000");
     EXPECT_EQ(message(to_simple(call_at_1000)), "ok");
+    EXPECT_EQ(message(to_wolfram(call_at_1000)), "ok");  // no arguments to go deeper
     // The function-power form fails exactly where the call on its own would.
     Expression sin_power = raw_pow(fn("sin", {sym("x")}), num(2));
     for (int i = 0; i < 998; ++i) sin_power = raw_pow(sym("x"), std::move(sin_power));

@@ -139,6 +139,11 @@ TEST(FormatRoundTrip, PrecedenceExamples) {
         Expression::div(Expression::add({x, num(1)}), Expression::add({sym("y"), sym("z")})),
         Expression::add({num(1), Expression::mul({num(-1), Expression::pow(x, num(2))})}),
         Expression::pow(Expression::pow(x, sym("n")), sym("m")),
+        // A leading minus reads back as the negation of the whole power.
+        Expression::add({Expression::mul({num(-1), Expression::pow(x, num(2))}),
+                         Expression::mul({num(-1), Expression::pow(sym("y"), num(3))})}),
+        Expression::pow(num(-2), x),
+        Expression::pow(x, Expression::mul({num(-1), sym("y")})),
     };
     for (const Expression& e : cases) {
         expect_reads_back(e, std::get<std::string>(to_simple(e)), "simple text");

@@ -1,6 +1,8 @@
 // The simplifier's steps for calls, complex values and method calls.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "simplify/function_simplification.hpp"
 #include "simplify_test_support.hpp"
 
@@ -32,6 +34,26 @@ INSTANTIATE_TEST_SUITE_P(
                      fn("exp", {fn("ln", {x()}), y()})},
         SimplifyCase{"names_are_case_sensitive", fn("Exp", {fn("ln", {x()})}), fn("Exp", {fn("ln", {x()})})},
         SimplifyCase{"sin_of_a_symbol", fn("sin", {x()}), fn("sin", {x()})}),
+    case_label);
+
+// Function values, and when the call keeps its exact form instead.
+INSTANTIATE_TEST_SUITE_P(
+    Values, FunctionCases,
+    ::testing::Values(
+        SimplifyCase{"sin_zero", fn("sin", {num(0)}), num(0)},
+        SimplifyCase{"sin_of_an_integer_stays_exact", fn("sin", {num(1)}), fn("sin", {num(1)})},
+        SimplifyCase{"atanh_of_an_integer_stays_exact", fn("atanh", {num(-3)}), fn("atanh", {num(-3)})},
+        SimplifyCase{"sin_of_a_big_integer_stays_exact", fn("sin", {big("100000000000000000000")}),
+                     fn("sin", {big("100000000000000000000")})},
+        SimplifyCase{"sin_of_a_float", fn("sin", {flt(1.0)}), flt(std::sin(1.0))},
+        SimplifyCase{"exact_symbolic_value_of_an_integer", fn("acos", {num(-1)}), pi()},
+        SimplifyCase{"cos_of_pi", fn("cos", {pi()}), num(-1)},
+        SimplifyCase{"exp_is_not_trigonometric", fn("exp", {num(1)}), flt(std::exp(1.0))},
+        SimplifyCase{"renamed_call_is_not_taken", fn("asin", {x()}), fn("asin", {x()})},
+        SimplifyCase{"other_names_go_through_the_library", fn("Sin", {flt(1.0)}), fn("Sin", {flt(1.0)})},
+        SimplifyCase{"two_argument_sin_takes_the_library_value", fn("sin", {flt(1.0), x()}), flt(std::sin(1.0))},
+        SimplifyCase{"undefined_with_an_argument", fn("undefined", {x()}), constant(MathConstant::Undefined)},
+        SimplifyCase{"value_found_after_simplifying_the_argument", fn("sqrt", {raw_add({num(7), num(9)})}), num(4)}),
     case_label);
 
 INSTANTIATE_TEST_SUITE_P(

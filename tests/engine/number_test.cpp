@@ -56,6 +56,33 @@ INSTANTIATE_TEST_SUITE_P(
                       PredicateCase{"rational_half", R(-1, 2), false, false, false, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// The exact test that rewriting and printing use: no tolerance at all.
+TEST(NumberIsExactly, TakesNoTolerance) {
+    struct Case {
+        Number value;
+        std::int64_t target;
+        bool expected;
+    };
+    for (const auto& [value, target, expected] :
+         {Case{I(-1), -1, true}, Case{F(-1.0), -1, true}, Case{F(-1.00000000001), -1, false}, Case{F(1.0), 1, true},
+          Case{F(0.99999999999), 1, false}, Case{F(-0.0), 0, true}, Case{F(1e-300), 0, false}, Case{F(kNaN), 0, false},
+          Case{F(9007199254740992.0), 9007199254740993, false}, Case{B("-1"), -1, true}, Case{R(-2, 2), -1, true},
+          Case{R(1, 2), 0, false}, Case{R(0, 5), 0, true}})
+        EXPECT_EQ(value.is_exactly(target), expected) << target;
+}
+
+// Each exact value has one form: the integer when whole, else reduced.
+TEST(ExactNumber, TakesTheOneForm) {
+    EXPECT_EQ(exact_number(mpq_class(4, 2)), I(2));
+    EXPECT_TRUE(exact_number(mpq_class(4, 2)).is_integer());
+    EXPECT_EQ(exact_number(mpq_class(mpz_class("36893488147419103232"), mpz_class(2))), B("18446744073709551616"));
+    Number half = exact_number(mpq_class(-3, 6));
+    ASSERT_TRUE(half.is_rational());
+    EXPECT_EQ(half.as_rational().numer, -1);
+    EXPECT_EQ(half.as_rational().denom, 2);
+    EXPECT_EQ(integer_number(mpz_class(INT64_MIN)), I(INT64_MIN));
+}
+
 TEST(NumberEquality, SameVariantAndValueOnly) {
     EXPECT_EQ(F(0.0), F(-0.0));
     EXPECT_FALSE(F(kNaN) == F(kNaN));

@@ -115,20 +115,18 @@ INSTANTIATE_TEST_SUITE_P(GreekLetters, Forms, ::testing::ValuesIn(greek_letter_f
 INSTANTIATE_TEST_SUITE_P(
     BigOperators, Forms,
     ::testing::Values(
-        Form{"\\int x d x", fn("indefinite_integral", {x, x}), kExplicitOnly},
+        Form{"\\int x d x", fn("indefinite_integral", {x, x})},
         Form{"∫ x d x", fn("indefinite_integral", {x, x})},
-        Form{"\\int {x^2 + 1} d x", fn("indefinite_integral", {raw_add({num(1), raw_pow(x, num(2))}), x}),
-             kExplicitOnly},
+        Form{"\\int {x^2 + 1} d x", fn("indefinite_integral", {raw_add({num(1), raw_pow(x, num(2))}), x})},
         // The bounds come after the variable.
-        Form{"\\int_{0}^{1} x d x", fn("definite_integral", {x, x, num(0), num(1)}), kExplicitOnly},
-        Form{"\\int_{0}^{1} (x^2) d x", fn("definite_integral", {raw_pow(x, num(2)), x, num(0), num(1)}),
-             kExplicitOnly},
+        Form{"\\int_{0}^{1} x d x", fn("definite_integral", {x, x, num(0), num(1)})},
+        Form{"\\int_{0}^{1} (x^2) d x", fn("definite_integral", {raw_pow(x, num(2)), x, num(0), num(1)})},
         Form{"∫_{0}^{1} {x^2} d x", fn("definite_integral", {raw_pow(x, num(2)), x, num(0), num(1)})},
         Form{"∫_{0}^{∞} (e^-x) d t",
              fn("definite_integral", {raw_pow(constant(MathConstant::E), neg(x)), sym("t"), num(0),
                                       constant(MathConstant::Infinity)})},
         Form{"∮ x d x", fn("contour_integral", {x, x})},
-        Form{"\\oint x d x", fn("contour_integral", {x, x}), kExplicitOnly},
+        Form{"\\oint x d x", fn("contour_integral", {x, x})},
         // The lower part stays whole: k=1 is a relation.
         Form{"∑_{k=1}^{n} k", fn("sum", {k, relation(k, RelationType::Equal, num(1)), n})},
         Form{"\\sum_{k=1}^{n} k", fn("sum", {k, relation(k, RelationType::Equal, num(1)), n})},
@@ -139,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         Form{"∏_{k=1}^{n} k", fn("product", {k, relation(k, RelationType::Equal, num(1)), n})},
         Form{"\\prod_{k=1}^{n} k", fn("product", {k, relation(k, RelationType::Equal, num(1)), n})},
         Form{"\\lim_{x} f", fn("limit", {f, x})},
-        Form{"\\lim_{(x \\to 0)} f", fn("limit", {f, fn("approaches", {x, num(0)})}), kExplicitOnly},
+        Form{"\\lim_{(x \\to 0)} f", fn("limit", {f, fn("approaches", {x, num(0)})})},
         Form{"\\lim_{(x -> 0)} {\\frac{1}{x}}", fn("limit", {raw_pow(x, num(-1)), fn("approaches", {x, num(0)})})}));
 
 // ---- Calls headed by an identifier, subscripted calls, method calls ----
@@ -151,15 +149,15 @@ INSTANTIATE_TEST_SUITE_P(
         // The index is a symbol, even when it is made of digits.
         Form{"J_0(x)", fn("bessel_j_indexed", {sym("0"), x})},
         Form{"I_n(x)", fn("bessel_i_indexed", {n, x})},
-        Form{"J_ n(x)", fn("bessel_j_indexed", {n, x}), kExplicitOnly},
-        Form{"J _ n(x)", fn("bessel_j_indexed", {n, x}), kExplicitOnly},
-        Form{"Y_ n(x)", fn("bessel_y_indexed", {n, x}), kExplicitOnly},
-        Form{"I_ n(x)", fn("bessel_i_indexed", {n, x}), kExplicitOnly},
-        Form{"K_ n(x)", fn("bessel_k_indexed", {n, x}), kExplicitOnly},
-        Form{"P_ n(x)", fn("legendre_p_indexed", {n, x}), kExplicitOnly},
-        Form{"Q_ n(x)", fn("legendre_q_indexed", {n, x}), kExplicitOnly},
-        Form{"H_ n(x)", fn("hermite_indexed", {n, x}), kExplicitOnly},
-        Form{"L_ k(x)", fn("laguerre_indexed", {k, x}), kExplicitOnly},
+        Form{"J_ n(x)", fn("bessel_j_indexed", {n, x})},
+        Form{"J _ n(x)", fn("bessel_j_indexed", {n, x})},
+        Form{"Y_ n(x)", fn("bessel_y_indexed", {n, x})},
+        Form{"I_ n(x)", fn("bessel_i_indexed", {n, x})},
+        Form{"K_ n(x)", fn("bessel_k_indexed", {n, x})},
+        Form{"P_ n(x)", fn("legendre_p_indexed", {n, x})},
+        Form{"Q_ n(x)", fn("legendre_q_indexed", {n, x})},
+        Form{"H_ n(x)", fn("hermite_indexed", {n, x})},
+        Form{"L_ k(x)", fn("laguerre_indexed", {k, x})},
         Form{"He_n(x)", fn("hermite_physicist_indexed", {n, x}), kExplicitOnly},
         Form{"He _ n(x)", fn("hermite_physicist_indexed", {n, x}), kExplicitOnly},
         Form{"T_n(x)", fn("chebyshev_first_indexed", {n, x}), kExplicitOnly},
@@ -171,14 +169,14 @@ INSTANTIATE_TEST_SUITE_P(
         Form{"J(x)", fn("bessel_j", {x}), kExplicitOnly}, Form{"T(x, y)", fn("chebyshev_first", {x, y}), kExplicitOnly},
         Form{"asin(x)", fn("arcsin", {x})}, Form{"conj(x)", fn("conjugate", {x})},
         Form{"var(x, y)", fn("variance", {x, y})}, Form{"sin(x)", fn("sin", {x})},
-        Form{"f(x)", fn("f", {x}), kExplicitOnly}, Form{"f (x)", fn("f", {x})},
+        Form{"f(x)", fn("f", {x}), kExplicitOnly}, Form{"f (x)", fn("f", {x}), kExplicitOnly},
         Form{"f()", fn("f", {}), kExplicitOnly}, Form{"f(x,)", fn("f", {x}), kExplicitOnly},
         Form{"Sin[x]", fn("sin", {x})}, Form{"BesselJ[n, x]", fn("bessel_j", {n, x})}, Form{"J[x]", fn("j", {x})},
         Form{"MyFunc[a, b]", fn("my_func", {a, b})}, Form{"StandardDeviation[x]", fn("std", {x})},
         Form{"Log10[x]", fn("log10", {x})}, Form{"x[0, 1]", fn("x", {num(0), num(1)})},
-        Form{"x (0, 1)", fn("x", {num(0), num(1)})},
-        Form{"A.det()", Expression::method_call(sym("A"), "det", {}), kExplicitOnly},
-        Form{"A.solve(b, c)", Expression::method_call(sym("A"), "solve", {b, c}), kExplicitOnly}));
+        Form{"x (0, 1)", fn("x", {num(0), num(1)}), kExplicitOnly},
+        Form{"A.det()", Expression::method_call(sym("A"), "det", {})},
+        Form{"A.solve(b, c)", Expression::method_call(sym("A"), "solve", {b, c})}));
 
 // ---- Wolfram heads ----
 
@@ -191,8 +189,7 @@ constexpr HeadRow kWolframHeads[] = {
     {"Abs", "abs"},
     {"Cos", "cos"},
     {"Exp", "exp"},
-    {"Log", "log"},
-    {"Sqrt", "sqrt"},
+        {"Sqrt", "sqrt"},
     {"D", "derivative"},
     {"Integrate", "integrate"},
     {"Limit", "limit"},
@@ -366,7 +363,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Form{"\\sin(x, y)", fn("sin", {x, y})}, Form{"\\max()", fn("max", {})}, Form{"\\ln{}", fn("ln", {})},
         Form{"\\log{a, b,}", fn("log", {a, b})}, Form{"\\sin(x)^2", raw_pow(fn("sin", {x}), num(2))},
-        Form{"\\Gamma(x)", fn("gamma", {x}), kExplicitOnly}, Form{"π (x + 1)", fn("prime_pi", {raw_add({num(1), x})})},
+        Form{"\\Gamma(x)", fn("gamma", {x})}, Form{"π (x + 1)", fn("prime_pi", {raw_add({num(1), x})})},
         Form{"\\pi * (x)", raw_mul({x, pi})},
         Form{"\\sqrt{x}", fn("sqrt", {x})}, Form{"√(x)", fn("sqrt", {x})}, Form{"∛(8)", fn("cbrt", {num(8)})},
         Form{"∜(16)", fn("fourth_root", {num(16)})}, Form{"\\sqrt{4}", fn("sqrt", {num(4)})},
@@ -379,8 +376,8 @@ INSTANTIATE_TEST_SUITE_P(
     Nabla, Forms,
     ::testing::Values(
         Form{"∇^2 f", fn("laplacian", {f})}, Form{"∇^{2} f", fn("laplacian", {f})},
-        Form{"∇^{02} f", fn("laplacian", {f})}, Form{"\\nabla^{2} f", fn("laplacian", {f}), kExplicitOnly},
-        Form{"\\nabla^2 f", fn("laplacian", {f}), kExplicitOnly}, Form{"∇^3 f", fn("nabla_power_3", {f})},
+        Form{"∇^{02} f", fn("laplacian", {f})}, Form{"\\nabla^{2} f", fn("laplacian", {f})},
+        Form{"\\nabla^2 f", fn("laplacian", {f})}, Form{"∇^3 f", fn("nabla_power_3", {f})},
         Form{"∇^{0} f", fn("nabla_power_0", {f})}, Form{"∇^{1} f", fn("nabla_power_1", {f})},
         Form{"∇^{007} f", fn("nabla_power_7", {f})},
         // An exponent beyond 64 bits is kept exactly.
@@ -389,7 +386,7 @@ INSTANTIATE_TEST_SUITE_P(
         Form{"∇ × F", fn("curl", {sym("F")})}, Form{"\\nabla \\times F", fn("curl", {sym("F")})},
         Form{"∇ · F", fn("divergence", {sym("F")})}, Form{"∇ ⋅ F", fn("divergence", {sym("F")})},
         Form{"\\nabla \\cdot F", fn("divergence", {sym("F")})}, Form{"∇ f", fn("gradient", {f})},
-        Form{"\\nabla f", fn("gradient", {f}), kExplicitOnly}, Form{"∇ (f)", fn("gradient", {f})},
+        Form{"\\nabla f", fn("gradient", {f})}, Form{"∇ (f)", fn("gradient", {f})},
         Form{"∇ 2", fn("gradient", {num(2)})}, Form{"∇ α", fn("gradient", {sym("alpha")})},
         Form{"∇ \\mathbf{v}", fn("gradient", {matrix_symbol("v")})},
         // The operand is an atom: the power applies to the gradient.
@@ -400,10 +397,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- With the implicit-multiplication pass ----
 
-// What the pass makes of texts it rewrites: a product where a factor stands
-// next to a call or a letter, and a syntax error where it puts "*" inside a
-// construct (an unknown command such as "\int", "\Gamma" or "\nabla" before
-// its operand, "d" before the variable, a short name split into letters).
+// What the pass makes of the texts it rewrites: a product wherever a factor
+// stands next to another (also across whitespace, and after a closed group
+// such as a fraction, a root or a bar pair), and a syntax error where the
+// product is no text of the grammar either.
 struct ImplicitCase {
     std::string text;
     std::optional<Expression> expected;  // none: a syntax error
@@ -431,24 +428,47 @@ INSTANTIATE_TEST_SUITE_P(
         ImplicitCase{"\\sin(x)\\cos(y)", raw_mul({fn("cos", {y}), fn("sin", {x})})},
         ImplicitCase{"x\\sqrt{x}", raw_mul({x, fn("sqrt", {x})})},
         ImplicitCase{"2Abs[x]", raw_mul({num(2), fn("abs", {x})})},
-        // A short Greek command before "(" stays a call.
+        // A Greek letter before "(" stays a call.
         ImplicitCase{"2\\pi(x)", raw_mul({num(2), fn("prime_pi", {x})})},
-        // Once the pass runs, a Unicode letter before "(" is a factor.
-        ImplicitCase{"2x + π(x)", raw_add({raw_mul({num(2), x}), raw_mul({x, pi})})},
+        ImplicitCase{"2x + π(x)", raw_add({fn("prime_pi", {x}), raw_mul({num(2), x})})},
         ImplicitCase{"\\alpha x", raw_mul({sym("alpha"), x})},
         ImplicitCase{"pix", raw_mul({sym("p"), x, imaginary_unit})},
         ImplicitCase{"J_0(x)", fn("bessel_j_indexed", {sym("0"), x})},
         ImplicitCase{"T_n(x)", raw_mul({sym("T_n"), x})}, ImplicitCase{"He_n(x)", raw_mul({sym("He_n"), x})},
         ImplicitCase{"J(x)", raw_mul({sym("J"), x})}, ImplicitCase{"f(x)", raw_mul({f, x})},
-        ImplicitCase{"I(x)", raw_mul({x, imaginary_unit})},
+        ImplicitCase{"f (x)", raw_mul({f, x})}, ImplicitCase{"I(x)", raw_mul({x, imaginary_unit})},
         ImplicitCase{"2(x, y)", raw_mul({num(2), interval(x, y, false, false)})},
-        // "\}" reads as an unknown command, so a factor before it gets a "*".
-        ImplicitCase{"\\{1, 2\\}", std::nullopt}, ImplicitCase{"2x + \\{1, y\\}", std::nullopt},
-        ImplicitCase{"\\int x d x", std::nullopt}, ImplicitCase{"\\int_{0}^{1} x d x", std::nullopt},
-        ImplicitCase{"\\oint x d x", std::nullopt}, ImplicitCase{"\\lim_{(x \\to 0)} f", std::nullopt},
-        ImplicitCase{"\\Gamma(x)", std::nullopt}, ImplicitCase{"\\nabla f", std::nullopt},
-        ImplicitCase{"\\nabla(f)", std::nullopt}, ImplicitCase{"J_ n(x)", std::nullopt},
-        ImplicitCase{"A.det()", std::nullopt}, ImplicitCase{"f()", std::nullopt}));
+        // Juxtaposition across whitespace.
+        ImplicitCase{"2 x", raw_mul({num(2), x})}, ImplicitCase{"x y", raw_mul({x, y})},
+        ImplicitCase{"(x + y) a", raw_mul({a, raw_add({x, y})})},
+        ImplicitCase{"2 x + 3y", raw_add({raw_mul({num(2), x}), raw_mul({num(3), y})})},
+        ImplicitCase{"Sin[x] Cos[x]", raw_mul({fn("cos", {x}), fn("sin", {x})})},
+        // Closed groups are factors.
+        ImplicitCase{"\\frac{1}{2}x", raw_mul({ratio(1, 2), x})},
+        ImplicitCase{"\\sqrt{y}x", raw_mul({x, fn("sqrt", {y})})},
+        ImplicitCase{"\\binom{5}{2}x", raw_mul({x, fn("binomial", {num(5), num(2)})})},
+        ImplicitCase{"\\mathbf{A}x", raw_mul({matrix_symbol("A"), x})},
+        ImplicitCase{"|x|y", raw_mul({y, fn("abs", {x})})},
+        ImplicitCase{"|x||y|", raw_mul({fn("abs", {x}), fn("abs", {y})})},
+        ImplicitCase{"\\left|x\\right|y", raw_mul({y, fn("abs", {x})})},
+        ImplicitCase{"\\{1\\}x", raw_mul({x, set({num(1)})})},
+        ImplicitCase{"A.det()x", raw_mul({x, Expression::method_call(sym("A"), "det", {})})},
+        // A subscripted name is no operand of the grammar, and "f()" has no
+        // operand after the "*"; an integral needs "d x", not "dx".
+        ImplicitCase{"x_{1}y", std::nullopt}, ImplicitCase{"f()", std::nullopt},
+        ImplicitCase{"\\int x dx", std::nullopt}));
+
+// ---- Wolfram Log ----
+
+// Log[x] is the natural logarithm; Log[b, x] the logarithm of x to base b,
+// written log(x, b) as everywhere else.  The plain log(x) stays base 10.
+INSTANTIATE_TEST_SUITE_P(
+    WolframLog, Forms,
+    ::testing::Values(Form{"Log[x]", fn("ln", {x})}, Form{"Log[E]", fn("ln", {constant(MathConstant::E)})},
+                      Form{"Log[2, 8]", fn("log", {num(8), num(2)})}, Form{"Log[b, x]", fn("log", {x, b})},
+                      Form{"Log[]", fn("log", {})}, Form{"Log[a, b, c]", fn("log", {a, b, c})},
+                      Form{"log(x)", fn("log", {x})}, Form{"Log10[x]", fn("log10", {x})},
+                      Form{"Ln[x]", fn("ln", {x})}));
 
 // ---- Texts that fit no production ----
 

@@ -48,9 +48,11 @@ INSTANTIATE_TEST_SUITE_P(
         GrammarCase{"a \\leftarrow b", fn("left_arrow", {a, b})}, GrammarCase{"a ← b", fn("left_arrow", {a, b})},
         GrammarCase{"a ↔ b", fn("bidirectional", {a, b})},
         GrammarCase{"a \\leftrightarrow b", fn("bidirectional", {a, b})},
-        // Prefix minus binds tighter than "^"; unary minus is (-1)·a.
-        GrammarCase{"-2^2", num(4)}, GrammarCase{"-3", num(-3)}, GrammarCase{"--x", x},
-        GrammarCase{"-x", neg(x)}, GrammarCase{"-x²", raw_pow(x, num(2))}, GrammarCase{"a+-b", raw_add({a, neg(b)})},
+        // A prefix minus applies to the whole power; unary minus is (-1)·a.
+        GrammarCase{"-2^2", num(-4)}, GrammarCase{"-3", num(-3)}, GrammarCase{"--x", x},
+        GrammarCase{"-x", neg(x)}, GrammarCase{"-x²", neg(raw_pow(x, num(2)))},
+        GrammarCase{"-x^2 + 1", raw_add({num(1), neg(raw_pow(x, num(2)))})}, GrammarCase{"(-2)^2", num(4)},
+        GrammarCase{"¬a^b", fn("not", {raw_pow(a, b)})}, GrammarCase{"a+-b", raw_add({a, neg(b)})},
         GrammarCase{"¬¬x", fn("not", {fn("not", {x})})}, GrammarCase{"\\lnot x", fn("not", {x})},
         GrammarCase{"x!", fn("factorial", {x})}, GrammarCase{"x!!", fn("double_factorial", {x})},
         GrammarCase{"-a!", neg(fn("factorial", {a}))}, GrammarCase{"a!^2", raw_pow(fn("factorial", {a}), num(2))},
@@ -93,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         GrammarCase{"xⁿ", raw_pow(x, sym("n"))}, GrammarCase{"yⁱ", raw_pow(y, sym("i"))},
         GrammarCase{"x⁰", num(1)}, GrammarCase{"x¹", x}, GrammarCase{"2³", num(8)},
         GrammarCase{"2^3^2", num(512)}, GrammarCase{"2^-1", rational(1, 2)}, GrammarCase{"a^-b", raw_pow(a, neg(b))},
+        GrammarCase{"a^-b^c", raw_pow(a, neg(raw_pow(b, c)))}, GrammarCase{"a^¬b", raw_pow(a, fn("not", {b}))},
         GrammarCase{"a^b!", raw_pow(a, fn("factorial", {b}))}, GrammarCase{"x^2²", raw_pow(x, num(4))}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,6 +110,14 @@ INSTANTIATE_TEST_SUITE_P(
         GrammarCase{std::string(400, '0') + "1", num(1)},
         GrammarCase{std::string(400, '9') + ".5", flt(std::numeric_limits<double>::infinity())},
         GrammarCase{"0." + std::string(400, '0') + "1", flt(0.0)},
+        // Scientific notation: digits, an optional fraction, an exponent.
+        GrammarCase{"1e5", flt(1e5)}, GrammarCase{"1.5E3", flt(1500.0)}, GrammarCase{"2.5e+10", flt(2.5e10)},
+        GrammarCase{"6.626e-34", flt(6.626e-34)}, GrammarCase{"1e-310", flt(1e-310)},
+        GrammarCase{"1e400", flt(std::numeric_limits<double>::infinity())}, GrammarCase{"1e-400", flt(0.0)},
+        GrammarCase{"0.001e-330", flt(0.0)},
+        GrammarCase{"0.001e400", flt(std::numeric_limits<double>::infinity())},
+        GrammarCase{"1e99999999999999999999", flt(std::numeric_limits<double>::infinity())},
+        GrammarCase{"2^1e1", raw_pow(num(2), flt(10.0))},
         GrammarCase{"x = y", relation(x, RelationType::Equal, y)},
         GrammarCase{"x == y", relation(x, RelationType::Equal, y)},
         GrammarCase{"x ≡ y", relation(x, RelationType::Equal, y)},
@@ -187,7 +198,9 @@ INSTANTIATE_TEST_SUITE_P(
         RejectedCase{"x^²", "UnrecognizedToken { token: (2, Token("},
         RejectedCase{"1.", "UnrecognizedToken { token: (1, Token("},
         RejectedCase{".5", "UnrecognizedToken { token: (0, Token("},
-        RejectedCase{"1e5", "UnrecognizedToken { token: (1, Token(2, \"e5\"), 3)"},
+        RejectedCase{"1e", "UnrecognizedToken { token: (1, Token("},
+        RejectedCase{"1e+", "UnrecognizedToken { token: (1, Token("},
+        RejectedCase{"1.e5", "UnrecognizedToken { token: (1, Token(13, \".\"), 2)"},
         RejectedCase{"a \\cong b", "InvalidToken { location: 2 }"},
         RejectedCase{"a ⊞ b", "UnrecognizedToken { token: (2, Token("},
         // A trailing comma is allowed, a leading or doubled one is not.
@@ -215,11 +228,11 @@ TEST(GrammarNames, ABoldLetterIsNotTheScalar) {
 }
 
 // With the implicit-multiplication pass, short lower-case names are split
-// into factors before the grammar sees them.
-TEST(GrammarWithImplicitMultiplication, SplitsShortNamesFirst) {
-    const ParseResult text = Parser::parse("\\text{ab}", ParserConfig{true});
-    EXPECT_TRUE(std::holds_alternative<ParseError>(text)) << describe(text);
-    EXPECT_EQ(describe(Parser::parse("\\text{velocity}", ParserConfig{true})), structural_text(sym("velocity")));
+// into factors before the grammar sees them, except where a name is asked for.
+TEST(GrammarWithImplicitMultiplication, SplitsShortNamesOutsideNamePositions) {
+    EXPECT_EQ(describe(Parser::parse("ab", ParserConfig{true})), structural_text(raw_mul({a, b})));
+    EXPECT_EQ(describe(Parser::parse("\\text{ab}", ParserConfig{true})), structural_text(sym("ab")));
+    EXPECT_EQ(describe(Parser::parse("x_ab", ParserConfig{true})), structural_text(sym("x_ab")));
     EXPECT_EQ(describe(Parser::parse("2x y", ParserConfig{true})), structural_text(raw_mul({num(2), x, y})));
 }
 

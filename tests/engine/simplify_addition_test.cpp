@@ -2,6 +2,8 @@
 // terms, sin² + cos², canonical order, and matrix sums.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify_test_support.hpp"
 
@@ -55,19 +57,50 @@ INSTANTIATE_TEST_SUITE_P(
         SimplifyCase{"back_within_range", raw_add({num(kMax), num(kMax), num(-kMax)}), num(kMax)},
         SimplifyCase{"big_integers_fold_with_the_rest", raw_add({two_to(70), x(), num(1), y()}),
                      raw_add({big("1180591620717411303425"), x(), y()})},
-        SimplifyCase{"float_total_below_tolerance_vanishes", raw_add({flt(0.1), flt(0.2), flt(-0.3)}), num(0)},
-        SimplifyCase{"tiny_float_vanishes", raw_add({flt(1e-11), x()}), x()},
+        // Only an exact zero vanishes: a small total is a value.
+        SimplifyCase{"float_total_is_what_the_floats_give", raw_add({flt(0.1), flt(0.2), flt(-0.3)}),
+                     flt(0.1 + 0.2 - 0.3)},
+        SimplifyCase{"tiny_float_stays", raw_add({flt(1e-11), x()}), raw_add({flt(1e-11), x()})},
+        SimplifyCase{"float_zero_vanishes", raw_add({flt(-0.0), x()}), x()},
+        SimplifyCase{"floats_cancelling_exactly", raw_add({flt(0.5), x(), flt(-0.5)}), x()},
         SimplifyCase{"integer_and_float", raw_add({num(1), flt(0.5)}), flt(1.5)},
         SimplifyCase{"rational_and_float", raw_add({ratio(1, 2), flt(0.5)}), flt(1.0)},
         SimplifyCase{"all_three_accumulators", raw_add({ratio(1, 2), num(1), flt(0.25)}), flt(1.75)},
-        SimplifyCase{"rationals_stay_rational", raw_add({ratio(1, 2), ratio(1, 2)}), ratio(1, 1)},
+        SimplifyCase{"whole_rational_sum_is_the_integer", raw_add({ratio(1, 2), ratio(1, 2)}), num(1)},
         SimplifyCase{"rational_and_integer", raw_add({ratio(1, 3), num(1)}), ratio(4, 3)},
-        // A NaN never vanishes.
-        SimplifyCase{"nan_term_stays", raw_add({x(), nan_float()}), raw_add({nan_float(), x()})},
+        // A NaN absorbs the sum.
+        SimplifyCase{"nan_term_absorbs", raw_add({x(), nan_float()}), nan_float()},
         SimplifyCase{"infinities_cancel_to_nan",
                      raw_add({flt(std::numeric_limits<double>::infinity()),
                               flt(-std::numeric_limits<double>::infinity())}),
                      nan_float()}),
+    case_label);
+
+Expression infinity() { return constant(MathConstant::Infinity); }
+
+// Undefined values absorb the sum; terms without bound do not cancel.
+INSTANTIATE_TEST_SUITE_P(
+    Undefined, SumCases,
+    ::testing::Values(
+        SimplifyCase{"undefined_constant_absorbs", raw_add({x(), constant(MathConstant::Undefined), num(2)}),
+                     constant(MathConstant::Undefined)},
+        SimplifyCase{"undefined_terms_do_not_cancel", raw_add({undefined_call(), raw_mul({num(-1), undefined_call()})}),
+                     undefined_call()},
+        SimplifyCase{"undefined_from_a_term_value", raw_add({x(), raw_pow(num(0), num(-1))}), undefined_call()},
+        SimplifyCase{"the_choice_does_not_depend_on_order", raw_add({undefined_call(), x(), nan_float()}),
+                     nan_float()},
+        SimplifyCase{"the_choice_in_the_other_order", raw_add({nan_float(), undefined_call()}), nan_float()},
+        SimplifyCase{"infinities_do_not_cancel", raw_add({infinity(), raw_mul({num(-1), infinity()})}),
+                     undefined_call()},
+        SimplifyCase{"infinite_products_do_not_cancel",
+                     raw_add({raw_mul({num(2), x(), infinity()}), raw_mul({num(-2), x(), infinity()}), y()}),
+                     undefined_call()},
+        SimplifyCase{"poles_do_not_cancel",
+                     raw_add({raw_pow(num(0), num(-2)), raw_mul({num(-1), raw_pow(num(0), num(-2))})}),
+                     undefined_call()},
+        SimplifyCase{"infinite_float_coefficients_cancel_to_nan",
+                     raw_add({raw_mul({flt(HUGE_VAL), x()}), raw_mul({flt(-HUGE_VAL), x()}), y()}), nan_float()},
+        SimplifyCase{"infinities_add", raw_add({infinity(), infinity()}), raw_mul({num(2), infinity()})}),
     case_label);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -78,14 +111,29 @@ INSTANTIATE_TEST_SUITE_P(
         SimplifyCase{"three_cancelling_coefficients",
                      raw_add({raw_mul({num(2), x()}), raw_mul({num(3), x()}), raw_mul({num(-5), x()})}), num(0)},
         SimplifyCase{"only_the_other_term_left", raw_add({x(), y(), raw_mul({num(-1), x()})}), y()},
-        // The merged coefficient leads; a product base stays nested.
+        // The merged coefficient leads; a product that is the whole sum is
+        // flat, one that is a term among others keeps its base nested.
         SimplifyCase{"product_bases_merge",
                      raw_add({raw_mul({num(2), x(), y()}), raw_mul({num(3), x(), y()})}),
-                     raw_mul({num(5), raw_mul({x(), y()})})},
+                     raw_mul({num(5), x(), y()})},
+        SimplifyCase{"product_bases_merge_beside_another_term",
+                     raw_add({raw_mul({num(2), x(), y()}), z(), raw_mul({num(3), x(), y()})}),
+                     raw_add({z(), raw_mul({num(5), raw_mul({x(), y()})})})},
         SimplifyCase{"single_coefficient_over_a_product_base", raw_add({raw_mul({num(2), x(), y()}), z()}),
                      raw_add({z(), raw_mul({num(2), raw_mul({x(), y()})})})},
+        // A product left alone after cancelling takes its flat form.
+        SimplifyCase{"lone_product_left_is_flat",
+                     raw_add({x(), raw_mul({num(2), x(), y()}), raw_mul({num(-1), x()})}),
+                     raw_mul({num(2), x(), y()})},
+        SimplifyCase{"lone_product_beside_a_number_is_flat",
+                     raw_add({num(1), x(), raw_mul({num(2), x(), y()}), raw_mul({num(-1), x()})}),
+                     raw_add({num(1), raw_mul({num(2), x(), y()})})},
+        // A coefficient exactly 1.0 is dropped, as a product drops it.
         SimplifyCase{"float_coefficients_summing_to_one",
-                     raw_add({raw_mul({flt(0.5), x()}), raw_mul({flt(0.5), x()})}), raw_mul({flt(1.0), x()})}),
+                     raw_add({raw_mul({flt(0.5), x()}), raw_mul({flt(0.5), x()})}), x()},
+        SimplifyCase{"coefficients_nearly_cancelling_stay",
+                     raw_add({raw_mul({flt(1.00000000001), x()}), raw_mul({num(-1), x()})}),
+                     raw_mul({flt(1.00000000001 - 1.0), x()})}),
     case_label);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -149,9 +197,9 @@ INSTANTIATE_TEST_SUITE_P(
         SimplifyCase{"two_identities_make_a_scalar", raw_add({identity(2), identity(2)}), scalar(2, num(2))},
         SimplifyCase{"zero_gives_the_other", raw_add({zero(2, 2), diagonal({x(), y()})}), diagonal({x(), y()})},
         SimplifyCase{"other_plus_zero", raw_add({identity(2), zero(2, 2)}), identity(2)},
-        SimplifyCase{"identity_into_dense_stays_dense",
-                     raw_add({identity(2), dense({{num(1), num(0)}, {num(0), num(1)}})}),
-                     dense({{num(2), num(0)}, {num(0), num(2)}})},
+        // The sum's kind is detected again, as simplifying it would.
+        SimplifyCase{"identity_into_dense_is_redetected",
+                     raw_add({identity(2), dense({{num(1), num(0)}, {num(0), num(1)}})}), scalar(2, num(2))},
         SimplifyCase{"diagonal_plus_identity", raw_add({diagonal({x(), num(2)}), identity(2)}),
                      diagonal({raw_add({num(1), x()}), num(3)})},
         SimplifyCase{"scalars", raw_add({scalar(3, x()), scalar(3, x())}), scalar(3, raw_mul({num(2), x()}))},

@@ -13,8 +13,8 @@ namespace {
 using namespace zentrope::testing;
 
 // Random raw trees over the cases that stress the rules: mixed number
-// kinds, a NaN, undefined(), squares of sin and cos, noncommutative symbols,
-// sums inside products inside sums.
+// kinds, tiny floats, undefined values, values without bound, squares of
+// sin and cos, noncommutative symbols, sums inside products inside sums.
 class RandomTrees {
 public:
     explicit RandomTrees(unsigned seed) : rng_(seed) {}
@@ -42,7 +42,8 @@ private:
     }
 
     Expression exponent() {
-        switch (pick(6)) {
+        switch (pick(7)) {
+            case 6: return ratio(4, 3);
             case 0: return num(-1);
             case 1: return ratio(1, 2);
             case 2: return sym("n");
@@ -52,20 +53,30 @@ private:
     }
 
     Expression leaf() {
-        switch (pick(16)) {
+        // Undefined values absorb whatever holds them: keep them rare.
+        if (pick(12) == 0) {
+            switch (pick(3)) {
+                case 0: return nan_float();
+                case 1: return undefined_call();
+                default: return constant(MathConstant::Undefined);
+            }
+        }
+        switch (pick(18)) {
             case 0: return num(0);
             case 1: return num(1);
             case 2: return num(-1);
             case 3: return num(2);
             case 4: return ratio(1, 2);
-            case 5: return flt(0.5);
-            case 6: return flt(1.0);
-            case 7: return nan_float();
-            case 8: return two_to(70);
-            case 9: return undefined_call();
-            case 10: return matrix_symbol("A");
-            case 11: return pi();
-            case 12: return sym("y");
+            case 5: return ratio(4, 2);
+            case 6: return flt(0.5);
+            case 7: return flt(1.0);
+            case 8: return flt(1e-11);
+            case 9: return two_to(70);
+            case 10: return constant(MathConstant::Infinity);
+            case 11: return raw_pow(num(0), num(-2));
+            case 12: return matrix_symbol("A");
+            case 13: return pi();
+            case 14: return sym("y");
             default: return sym("x");
         }
     }
@@ -91,6 +102,17 @@ TEST(CanonicalMark, NeverChangesAResult) {
         if (fast.has_flag(Expression::Canonical)) {
             ASSERT_TRUE(detail::identical(simplify_in_full(fast), fast)) << text(fast);
         }
+    }
+}
+
+// Every result is canonical: simplifying it again gives it back.
+TEST(CanonicalForm, EveryResultIsAFixedPoint) {
+    RandomTrees trees(99);
+    for (int i = 0; i < 3000; ++i) {
+        Expression input = trees.tree(4);
+        Expression once = simplify_in_full(input);
+        Expression twice = simplify_in_full(once);
+        ASSERT_TRUE(detail::identical(once, twice)) << text(input) << "\n once: " << text(once) << "\n twice: " << text(twice);
     }
 }
 

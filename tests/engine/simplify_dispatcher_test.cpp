@@ -25,7 +25,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SimplifyCase{"big_integer_at_the_bottom", big("-9223372036854775808"), num(INT64_MIN)},
                       SimplifyCase{"big_integer_beyond_stays", big("9223372036854775808"), big("9223372036854775808")},
                       SimplifyCase{"big_integer_zero", big("0"), num(0)},
-                      SimplifyCase{"integral_rational_stays", ratio(2, 1), ratio(2, 1)},
+                      SimplifyCase{"integral_rational_is_the_integer", ratio(2, 1), num(2)},
+                      SimplifyCase{"unreduced_rational_is_reduced", ratio(-4, -6), ratio(2, 3)},
+                      SimplifyCase{"whole_rational_beyond_64_bits", big_ratio("18446744073709551616", "2"), two_to(63)},
                       SimplifyCase{"float_stays", flt(2.0), flt(2.0)}),
     case_label);
 
@@ -101,7 +103,7 @@ TEST(CanonicalConstructors, DivideByMultiplyingWithTheReciprocal) {
     EXPECT_SAME_TREE(Expression::div(num(6), num(4)), ratio(3, 2));
     EXPECT_SAME_TREE(Expression::div(two_x(), x()), num(2));
     EXPECT_SAME_TREE(Expression::div(num(1), num(0)), undefined_call());
-    EXPECT_SAME_TREE(Expression::div(x(), num(0)), raw_mul({x(), undefined_call()}));
+    EXPECT_SAME_TREE(Expression::div(x(), num(0)), undefined_call());
 }
 
 TEST(ExpressionTests, ZeroAndOneLookAtTheSimplifiedValue) {

@@ -53,22 +53,42 @@ INSTANTIATE_TEST_SUITE_P(
         SimplifyCase{"three_factors_past_the_bottom", raw_mul({two_to(62), num(-3), num(1)}),
                      big("-13835058055282163712")},
         SimplifyCase{"big_integer_folds", raw_mul({two_to(70), x(), num(2)}), raw_mul({two_to(71), x()})},
-        SimplifyCase{"float_within_tolerance_of_one_drops", raw_mul({flt(0.5), num(2)}), num(1)},
+        SimplifyCase{"float_coefficient_of_exactly_one_drops", raw_mul({flt(0.5), num(2)}), num(1)},
         SimplifyCase{"two_floats_take_no_threshold", raw_mul({flt(2.0), flt(0.5)}), flt(1.0)},
         SimplifyCase{"integer_times_half", raw_mul({num(2), ratio(1, 2)}), num(1)},
         SimplifyCase{"rational_coefficient", raw_mul({num(3), ratio(1, 2)}), ratio(3, 2)},
         SimplifyCase{"integral_rationals_multiply_as_integers", raw_mul({ratio(6, 1), num(2)}), num(12)},
         SimplifyCase{"two_integral_rationals", raw_mul({ratio(2, 1), ratio(3, 1)}), num(6)},
-        SimplifyCase{"tiny_float_product_is_zero", raw_mul({flt(1e-6), flt(1e-6), x()}), num(0)},
+        // Only an exact zero makes the product zero.
+        SimplifyCase{"tiny_float_product_stays", raw_mul({flt(1e-6), flt(1e-6), x()}), raw_mul({flt(1e-12), x()})},
+        SimplifyCase{"float_zero_absorbs", raw_mul({flt(0.0), x()}), num(0)},
+        SimplifyCase{"float_near_one_stays", raw_mul({flt(1.00000000001), x()}), raw_mul({flt(1.00000000001), x()})},
+        SimplifyCase{"float_one_drops", raw_mul({flt(4.0), x(), flt(0.25)}), x()},
         SimplifyCase{"tiny_float_pair_stays", raw_mul({flt(1e-6), flt(1e-6)}), flt(1e-12)},
-        SimplifyCase{"zero_keeps_undefined", raw_mul({num(0), undefined_call()}), raw_mul({num(0), undefined_call()})},
-        SimplifyCase{"float_zero_keeps_undefined", raw_mul({flt(0.0), undefined_call()}),
-                     raw_mul({flt(0.0), undefined_call()})},
-        // A NaN never vanishes, not even against zero.
+        // Undefined values absorb the product, a zero factor included.
+        SimplifyCase{"zero_times_undefined", raw_mul({num(0), undefined_call()}), undefined_call()},
+        SimplifyCase{"float_zero_times_undefined", raw_mul({flt(0.0), x(), undefined_call()}), undefined_call()},
+        // undefined(x) has the value Undefined, which absorbs like the others.
+        SimplifyCase{"undefined_call_with_arguments_absorbs", raw_mul({num(0), fn("undefined", {x()})}),
+                     Expression::constant(MathConstant::Undefined)},
         SimplifyCase{"nan_times_zero", raw_mul({nan_float(), num(0)}), nan_float()},
-        SimplifyCase{"nan_times_tiny_float_times_x", raw_mul({flt(1e-20), nan_float(), x()}),
-                     raw_mul({nan_float(), x()})},
-        SimplifyCase{"nan_coefficient", raw_mul({nan_float(), x()}), raw_mul({nan_float(), x()})}),
+        SimplifyCase{"nan_times_x", raw_mul({flt(2.0), nan_float(), x()}), nan_float()},
+        // Zero times something without bound has no value.
+        SimplifyCase{"zero_times_infinite_float", raw_mul({num(0), flt(std::numeric_limits<double>::infinity()), x()}), nan_float()},
+        SimplifyCase{"zero_times_infinity", raw_mul({num(0), constant(MathConstant::Infinity)}), undefined_call()},
+        SimplifyCase{"zero_times_pole", raw_mul({raw_pow(num(0), num(-2)), num(0)}), undefined_call()},
+        SimplifyCase{"pole_times_x_stays", raw_mul({raw_pow(num(0), num(-2)), x()}),
+                     raw_mul({x(), raw_pow(num(0), num(-2))})},
+        // Equal bases without bound do not cancel either.
+        SimplifyCase{"infinity_over_infinity",
+                     raw_mul({constant(MathConstant::Infinity), raw_pow(constant(MathConstant::Infinity), num(-1))}),
+                     undefined_call()},
+        SimplifyCase{"infinite_powers_over_each_other",
+                     raw_mul({raw_pow(constant(MathConstant::Infinity), num(2)),
+                              raw_pow(constant(MathConstant::Infinity), num(-2))}),
+                     undefined_call()},
+        SimplifyCase{"undefined_in_the_merged_power", raw_mul({raw_pow(num(0), x()), raw_pow(num(0), raw_add({num(-1), raw_mul({num(-1), x()})}))}),
+                     undefined_call()}),
     case_label);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -78,8 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SimplifyCase{"reciprocal_first", raw_mul({raw_pow(num(4), ratio(-1, 1)), num(6)}), ratio(3, 2)},
                       SimplifyCase{"rational_over_rational",
                                    raw_mul({ratio(1, 2), raw_pow(ratio(3, 4), ratio(-1, 1))}), ratio(2, 3)},
-                      SimplifyCase{"zero_base_is_left_alone", raw_mul({num(6), raw_pow(num(0), ratio(-1, 1))}),
-                                   raw_mul({num(6), raw_pow(num(0), ratio(-1, 1))})}),
+                      // 0^(-1/1) is 0^-1, which is undefined() and absorbs the product.
+                      SimplifyCase{"zero_base_is_undefined", raw_mul({num(6), raw_pow(num(0), ratio(-1, 1))}),
+                                   undefined_call()}),
     case_label);
 
 INSTANTIATE_TEST_SUITE_P(

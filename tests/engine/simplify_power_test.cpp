@@ -26,7 +26,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SimplifyCase{"x_to_rational_one", raw_pow(x(), ratio(1, 1)), x()},
                       SimplifyCase{"x_to_zero", raw_pow(x(), num(0)), num(1)},
                       SimplifyCase{"zero_to_zero", raw_pow(num(0), num(0)), num(1)},
-                      SimplifyCase{"undefined_to_zero", raw_pow(undefined_call(), num(0)), num(1)},
+                      // Undefined stays undefined, also to the power 0.
+                      SimplifyCase{"undefined_to_zero", raw_pow(undefined_call(), num(0)), undefined_call()},
+                      SimplifyCase{"nan_to_zero", raw_pow(nan_float(), num(0)), nan_float()},
+                      SimplifyCase{"one_to_undefined", raw_pow(num(1), constant(MathConstant::Undefined)),
+                                   constant(MathConstant::Undefined)},
+                      SimplifyCase{"infinity_to_zero", raw_pow(constant(MathConstant::Infinity), num(0)), num(1)},
                       SimplifyCase{"zero_to_positive", raw_pow(num(0), num(5)), num(0)},
                       SimplifyCase{"zero_to_huge_positive", raw_pow(num(0), two_to(70)), num(0)},
                       SimplifyCase{"zero_to_minus_one", raw_pow(num(0), num(-1)), undefined_call()},
@@ -51,7 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
         SimplifyCase{"negative_reciprocal", raw_pow(num(-2), num(-1)), ratio(-1, 2)},
         SimplifyCase{"reciprocal_power", raw_pow(num(2), num(-3)), ratio(1, 8)},
         SimplifyCase{"negative_reciprocal_power", raw_pow(num(-2), num(-3)), ratio(-1, 8)},
-        SimplifyCase{"rational_reciprocal_stays_rational", raw_pow(ratio(1, 2), num(-1)), ratio(2, 1)},
+        // A whole result is the integer, within 64 bits or beyond.
+        SimplifyCase{"whole_rational_reciprocal", raw_pow(ratio(1, 2), num(-1)), num(2)},
+        SimplifyCase{"whole_reciprocal_beyond_64_bits", raw_pow(big_ratio("1", "18446744073709551616"), num(-1)),
+                     two_to(64)},
+        SimplifyCase{"whole_rational_to_a_power", raw_pow(ratio(3, 1), num(2)), num(9)},
         SimplifyCase{"rational_square", raw_pow(ratio(2, 3), num(2)), ratio(4, 9)},
         SimplifyCase{"negative_rational_reciprocal", raw_pow(ratio(-2, 3), num(-1)), ratio(-3, 2)},
         SimplifyCase{"rational_to_minus_two_stays", raw_pow(ratio(2, 3), num(-2)), raw_pow(ratio(2, 3), num(-2))},
@@ -100,7 +109,13 @@ INSTANTIATE_TEST_SUITE_P(
         SimplifyCase{"small_float_inner_exponent", raw_pow(raw_pow(x(), flt(0.5)), y()),
                      raw_pow(x(), raw_mul({flt(0.5), y()}))},
         SimplifyCase{"inner_minus_one_stays", raw_pow(raw_pow(x(), num(-1)), ratio(1, 2)),
-                     raw_pow(raw_pow(x(), num(-1)), ratio(1, 2))}),
+                     raw_pow(raw_pow(x(), num(-1)), ratio(1, 2))},
+        // The merged power is simplified in turn.
+        SimplifyCase{"number_base_is_evaluated", raw_pow(raw_pow(num(2), ratio(1, 2)), num(4)), num(4)},
+        SimplifyCase{"number_base_beyond_one", raw_pow(raw_pow(num(3), ratio(4, 3)), num(3)), num(81)},
+        SimplifyCase{"pole_inverted", raw_pow(raw_pow(num(0), num(-2)), num(-1)), num(0)},
+        SimplifyCase{"product_base_distributes", raw_pow(raw_pow(raw_mul({num(6), sym("z")}), num(-2)), num(-1)),
+                     raw_mul({num(36), raw_pow(sym("z"), num(2))})}),
     case_label);
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,5 +1,8 @@
 """EvalContext, substitute, evaluate and evaluate_with_context."""
 
+import math
+
+import mpmath
 import pytest
 
 import zentrope
@@ -203,12 +206,14 @@ def test_evaluate_keeps_constants_and_evaluate_with_context_does_not():
 
 
 def test_evaluate_with_context_runs_only_the_steps_asked_for():
-    written = call("exp", call("ln", x + x))
+    written = call("exp", call("ln", x + y))
     assert written.evaluate_with_context(EvalContext.symbolic()) == written
-    assert written.evaluate_with_context(EvalContext(numeric=False)) == 2 * x
+    assert written.evaluate_with_context(EvalContext(numeric=False)) == x + y
     substituted = written.evaluate_with_context(EvalContext({"x": one}, numeric=False, simplify_first=False))
-    assert substituted == call("exp", call("ln", two))
-    assert written.evaluate_with_context(EvalContext({"x": one}, numeric=False)) == two
+    assert substituted == call("exp", call("ln", y + 1))
+    assert written.evaluate_with_context(EvalContext({"x": one}, numeric=False)) == y + 1
+    numeric_only = EvalContext({"x": E.float(0.5)}, simplify_first=False)
+    assert call("sin", x).evaluate_with_context(numeric_only) == E.float(math.sin(0.5))
 
 
 def test_precision_changes_no_result():
@@ -216,6 +221,76 @@ def test_precision_changes_no_result():
     values = {"x": E.float(1.5), "y": E.rational(1, 3)}
     results = {repr(expression.evaluate_with_context(EvalContext(values, precision=bits))) for bits in (0, 53, 4096)}
     assert len(results) == 1
+
+
+# ---- values against mpmath ----
+
+X = zentrope.symbol("x")
+VALUE_TABLE = [
+    ("sin_times_exp", lambda: zentrope.sin(X) * zentrope.exp(X), lambda t: mpmath.sin(t) * mpmath.exp(t)),
+    ("pythagoras", lambda: zentrope.cos(X) ** 2 + zentrope.sin(X) ** 2, lambda t: mpmath.mpf(1)),
+    ("tan", lambda: zentrope.tan(X), mpmath.tan),
+    ("inverse_trigonometric", lambda: zentrope.atan(X) + zentrope.asin(X / 2) * zentrope.acos(X / 2),
+     lambda t: mpmath.atan(t) + mpmath.asin(t / 2) * mpmath.acos(t / 2)),
+    ("hyperbolic", lambda: zentrope.sinh(X) + zentrope.cosh(X) * zentrope.tanh(X),
+     lambda t: mpmath.sinh(t) + mpmath.cosh(t) * mpmath.tanh(t)),
+    ("logarithms", lambda: zentrope.ln(X) + zentrope.log(X + 1), lambda t: mpmath.log(t) + mpmath.log(t + 1)),
+    ("roots", lambda: zentrope.sqrt(X) + X ** E.rational(1, 3), lambda t: mpmath.sqrt(t) + mpmath.cbrt(t)),
+    ("gamma", lambda: zentrope.gamma(X), mpmath.gamma),
+    ("digamma", lambda: zentrope.digamma(X), mpmath.digamma),
+    ("polygamma", lambda: zentrope.polygamma(1, X), lambda t: mpmath.polygamma(1, t)),
+    ("zeta", lambda: zentrope.zeta(X + 2), lambda t: mpmath.zeta(t + 2)),
+    ("error_functions", lambda: zentrope.erf(X) + 2 * zentrope.erfc(X), lambda t: mpmath.erf(t) + 2 * mpmath.erfc(t)),
+    ("beta", lambda: zentrope.beta(X, E.float(2.5)), lambda t: mpmath.beta(t, 2.5)),
+    ("bessel", lambda: zentrope.bessel_j(0, X) + zentrope.bessel_j(2, 3 * X) * zentrope.bessel_y(1, X),
+     lambda t: mpmath.besselj(0, t) + mpmath.besselj(2, 3 * t) * mpmath.bessely(1, t)),
+    ("nested_elementary", lambda: zentrope.exp(zentrope.sin(X)) * zentrope.ln(1 + X ** 2),
+     lambda t: mpmath.exp(mpmath.sin(t)) * mpmath.log(1 + t ** 2)),
+    ("nested_special", lambda: zentrope.sqrt(zentrope.gamma(X) + zentrope.erf(X)),
+     lambda t: mpmath.sqrt(mpmath.gamma(t) + mpmath.erf(t))),
+    ("power_tower_over_a_sum", lambda: (X + 1) ** X / (X ** 2 + 3), lambda t: (t + 1) ** t / (t ** 2 + 3)),
+]
+CONSTANT_TABLE = [
+    ("constants", lambda: zentrope.bessel_j(1, zentrope.sin(X) + 1) * E.pi() + E.e() * E.golden_ratio(),
+     lambda t: mpmath.besselj(1, mpmath.sin(t) + 1) * mpmath.pi + mpmath.e * mpmath.phi),
+    ("euler_gamma_over_pi", lambda: E.euler_gamma() / (E.pi() + X), lambda t: mpmath.euler / (mpmath.pi + t)),
+]
+
+
+def as_float(value):
+    """The Float an evaluation gives (its text is the shortest round-trip decimal)."""
+    return float(str(value))
+
+
+def assert_close(got, want):
+    assert got == pytest.approx(float(want), rel=1e-13, abs=1e-300)
+
+
+@pytest.mark.parametrize("point", [0.3, 0.9, 1.7])
+@pytest.mark.parametrize("name, build, reference", VALUE_TABLE + CONSTANT_TABLE)
+def test_numeric_values_agree_with_mpmath(name, build, reference, point):
+    with mpmath.workdps(40):
+        want = reference(mpmath.mpf(point))
+    got = build().evaluate_with_context(EvalContext.numeric({"x": E.float(point)}))
+    assert_close(as_float(got), want)
+
+
+@pytest.mark.parametrize("name, build, reference", VALUE_TABLE)
+def test_evaluate_agrees_with_mpmath(name, build, reference):
+    with mpmath.workdps(40):
+        want = reference(mpmath.mpf("1.25"))
+    assert_close(as_float(build().substitute({"x": E.float(1.25)}).evaluate()), want)
+
+
+@pytest.mark.parametrize("expression, expected", [
+    (lambda: zentrope.parse("sin(0)").simplify(), lambda: E.integer(0)),
+    (lambda: E.function("sin", [one]).simplify(), lambda: E.function("sin", [one])),  # stays exact
+    (lambda: E.function("cos", [E.pi()]).simplify(), lambda: E.integer(-1)),
+    (lambda: E.function("exp", [E.integer(0)]).evaluate(), lambda: one),
+    (lambda: E.function("sqrt", [E.integer(16)]).evaluate_with_context(EvalContext()), lambda: E.integer(4)),
+])
+def test_exact_function_values(expression, expected):
+    assert expression() == expected()
 
 
 # ---- deep trees ----

@@ -70,7 +70,8 @@ def test_missing_operations_raise_type_error(operation):
 def test_constructors_build_exact_nodes():
     assert E.rational(6, 4) == E.rational(3, 2)
     assert E.rational(1, -2) == E.rational(-1, 2)
-    assert E.rational(4, 2) != E.integer(2)  # stays a rational
+    assert E.rational(4, 2) == E.integer(2)  # a whole rational is the integer
+    assert hash(E.rational(4, 2)) == hash(E.integer(2))
     assert E.integer(1) != E.float(1.0)
     assert E.float(math.inf) == E.float(math.inf)
     assert E.symbol("x") == zentrope.symbol("x")

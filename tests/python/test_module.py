@@ -30,6 +30,9 @@ FUNCTIONS = [
     ("init_printing", "(use_latex=True, latex_mode='mathjax', unicode=True)",
      "Initialize printing for Jupyter/IPython"),
     ("pprint", "(expr, use_unicode=True)", "Pretty print expression with Unicode"),
+    ("poly_zp", "(coeffs, modulus)", "Convenience function to create polynomial from Python list"),
+    ("poly_gcd", "(a, b)", "Compute GCD of two polynomials over Z_p"),
+    ("poly_mul_fast", "(a, b)", "Fast polynomial multiplication using NTT"),
 ]
 
 EXPRESSION_METHODS = [
@@ -43,8 +46,15 @@ EXPRESSION_METHODS = [
     ("parse_with_config", "(input, enable_implicit_multiplication)", "Parse with explicit parser configuration"),
     ("to_latex", "(self, /)", "Convert expression to LaTeX format"),
     ("to_simple", "(self, /)", "Convert expression to simple mathematical notation"),
+    ("to_wolfram", "(self, /)", "Convert expression to Wolfram Language format"),
     ("function", "(name, args)", "Create a function expression"),
     ("equation", "(left, right)", "Create an equation (equality relation)"),
+    ("integrate_simpson", "(self, /, variable, lower, upper, tolerance)",
+     "Numerical integration using adaptive Simpson's rule"),
+    ("integrate_gaussian", "(self, /, variable, lower, upper, n_points)",
+     "Numerical integration using Gaussian quadrature"),
+    ("integrate_romberg", "(self, /, variable, lower, upper, max_iterations)",
+     "Numerical integration using Romberg integration"),
     ("substitute", "(self, /, substitutions)", "Substitute variables with expressions"),
     ("evaluate", "(self, /)", "Evaluate the expression (numerical evaluation)"),
     ("evaluate_with_context", "(self, /, context)", "Evaluate expression with context (substitution + computation)"),

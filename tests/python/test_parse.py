@@ -55,3 +55,68 @@ def test_deeply_nested_text_never_ends_the_process():
     assert str(deep) == "Error: Recursion limit exceeded: 1001 > 1000"
     assert deep == zentrope.parse("¬" * 100_000 + "x")
     hash(deep)
+
+
+# ---- Signed powers, factorials and exponents, read as SymPy reads them ----
+
+def sympy_reading(text):
+    from sympy.parsing.sympy_parser import convert_xor, parse_expr, standard_transformations
+    return parse_expr(text, transformations=standard_transformations + (convert_xor,))
+
+
+def as_sympy(expression):
+    from sympy.parsing.sympy_parser import parse_expr
+    return parse_expr(str(expression).replace("^", "**"))
+
+
+@pytest.mark.parametrize("text", ["-x^2", "-2^2", "2^-2", "-x^-2", "-2^3^2", "--x^2", "-x!", "x^-y!",
+                                  "-x^2 + 1", "a^-b^c", "-(x^2)", "(-x)^2", "-x^y!"])
+def test_a_prefix_minus_applies_to_the_whole_power(text):
+    assert as_sympy(zentrope.parse(text)) == sympy_reading(text)
+
+
+# ---- Scientific notation is a number ----
+
+@pytest.mark.parametrize("text", ["6.626e-34", "1e5", "1.5E3", "2.5e+10", "1e-5", "1E-5"])
+def test_scientific_notation_is_a_float_literal(text):
+    value = float(sympy_reading(text))
+    assert zentrope.parse(text) == E.float(value)
+    assert E.parse_with_config(text, False) == E.float(value)
+
+
+@pytest.mark.parametrize("text, built", [
+    ("6.626e-34*x", lambda: E.float(6.626e-34) * x),
+    ("2e", lambda: 2 * E.e()),
+    ("2e x", lambda: 2 * E.e() * x),
+    ("2e-x", lambda: 2 * E.e() - x),
+    ("1e5x", lambda: E.float(1e5) * x),
+])
+def test_an_e_without_exponent_digits_is_eulers_number(text, built):
+    assert zentrope.parse(text) == built()
+
+
+# ---- What the default parse reads ----
+
+@pytest.mark.parametrize("text, explicit", [
+    ("2 x", "2*x"),
+    ("x y", "x*y"),
+    ("(x + y) z", "(x + y)*z"),
+    ("2 x + 3y", "2*x + 3*y"),
+    ("a \\cdot b", "a*b"),
+    ("\\int x d x", "\\int x d x"),
+    ("\\frac{1}{2}x", "\\frac{1}{2}*x"),
+    ("\\sqrt{2}x", "\\sqrt{2}*x"),
+    ("\\binom{5}{2}x", "\\binom{5}{2}*x"),
+    ("|x|y", "|x|*y"),
+    ("\\{1, 2\\}", "\\{1, 2\\}"),
+    ("\\nabla f", "\\nabla f"),
+    ("\\lnot x", "\\lnot x"),
+    ("a \\rightarrow b", "a \\rightarrow b"),
+    ("a \\leq b", "a \\leq b"),
+    ("Log[x]", "ln(x)"),
+    ("Log[E]", "ln(E)"),
+    ("Log[2, 8]", "log(8, 2)"),
+    ("log(x)", "log(x)"),
+])
+def test_the_default_parse_reads_juxtapositions_and_latex(text, explicit):
+    assert zentrope.parse(text) == E.parse_with_config(explicit, False)

@@ -1,6 +1,10 @@
 """Parsing, the formatting methods, the notebook hook, init_printing and pprint."""
 
 import contextlib
+import os
+import subprocess
+import sys
+import textwrap
 
 import pytest
 
@@ -67,6 +71,53 @@ def test_renderings_of_a_too_deep_tree_are_error_texts():
     assert deep.to_latex().startswith("Error: Recursion limit exceeded: ")
     assert deep._repr_latex_().startswith("${Function { name: \"f\", args: [Function")
     assert deep._repr_latex_().endswith("}$")
+
+
+@pytest.mark.parametrize("expression, wolfram", [
+    (x + y, "Plus[x, y]"),
+    (x - y, "Subtract[x, y]"),
+    (x / y, "Divide[x, y]"),
+    (x ** 2, "Power[x, 2]"),
+    (E.rational(1, 2), "Times[1, Power[2, -1]]"),
+    (E.function("sin", [x]), "Sin[x]"),
+    (E.function("f", [x, y]), "f[x, y]"),
+    (E.function("ln", [x]), "Log[x]"),
+    (E.function("log", [x]), "Log[10, x]"),
+    (E.function("log", [x, E.integer(2)]), "Log[2, x]"),
+    (E.equation(x, y), "Equal[x, y]"),
+    (E.complex(E.integer(3), E.integer(4)), "Complex[3, 4]"),
+    (E.pi(), "Pi"),
+])
+def test_to_wolfram(expression, wolfram):
+    assert expression.to_wolfram() == wolfram
+
+
+def test_to_wolfram_of_a_too_deep_tree_is_an_error_text():
+    # Call arguments sit two levels below the call.
+    assert nested(501).to_wolfram() == "Error: Recursion limit exceeded: 1002 > 1000"
+    assert nested(500).to_wolfram().startswith("f[f[")
+
+
+def test_to_wolfram_from_threads_in_a_fresh_process():
+    # The first to_wolfram builds the function registry; threads arriving
+    # meanwhile wait for it without holding the interpreter lock.
+    script = textwrap.dedent("""
+        import threading, zentrope
+        x = zentrope.symbol("x")
+        calls = [zentrope.PyExpression.function(name, [x]) for name in ("sin", "zeta", "ln", "arccot", "f")]
+        start = threading.Barrier(8)
+        results = []
+        def work():
+            start.wait()
+            results.append([c.to_wolfram() for c in calls])
+        threads = [threading.Thread(target=work) for _ in range(8)]
+        for t in threads: t.start()
+        for t in threads: t.join()
+        print(len(results), all(r == results[0] for r in results), results[0])
+    """)
+    result = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                            env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)}, check=True)
+    assert result.stdout.strip() == "8 True ['Sin[x]', 'Zeta[x]', 'Log[x]', 'ArcCot[x]', 'f[x]']"
 
 
 def test_init_printing_controls_repr_latex(default_printing):

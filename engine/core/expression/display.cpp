@@ -138,11 +138,11 @@ private:
         }
         for (std::size_t i = 0; i < terms.size(); ++i) {
             if (const Expression* negated = as_negation(terms[i])) {
-                // A leading minus binds tighter than "^" when the text is read
-                // back, so anything but an atom is bracketed: "-(x^2) + y".
+                // A leading minus applies to the whole power after it
+                // ("-x^2 + y"); anything looser than a power is bracketed.
                 const Binding b = binding_of(*negated);
                 text(i == 0 ? "-" : " - ");
-                expr(*negated, i == 0 ? b != Binding::Atom : needs_parentheses_after_minus(b));
+                expr(*negated, i == 0 ? b < Binding::Power : needs_parentheses_after_minus(b));
             } else {
                 if (i) text(" + ");
                 expr(terms[i], needs_parentheses_as_term(binding_of(terms[i])));
@@ -155,7 +155,7 @@ private:
             text("1");
             return;
         }
-        if (const Expression* denominator = reciprocal_denominator(factors)) {
+        if (const Expression* denominator = quotient_denominator(factors)) {
             expr(factors[0], needs_parentheses_as_numerator(binding_of(factors[0])));
             text(" / ");
             expr(*denominator, needs_parentheses_as_denominator(binding_of(*denominator)));
@@ -165,14 +165,6 @@ private:
             if (i) text(" * ");
             expr(factors[i], needs_parentheses_as_factor(binding_of(factors[i])));
         }
-    }
-
-    // The base b of a two-factor product [a, b^-1], which reads as a / b.
-    static const Expression* reciprocal_denominator(const ExprList& factors) {
-        if (factors.size() != 2 || !factors[1].is_pow()) return nullptr;
-        const Expression& exponent = factors[1].exponent();
-        if (!exponent.is_number() || !exponent.as_number().is_negative_one()) return nullptr;
-        return &factors[1].base();
     }
 
     void matrix(const Matrix& m) {

@@ -212,23 +212,7 @@ Expression Expression::undefined() { return function("undefined", {}); }
 
 std::optional<Expression> Expression::rational(std::int64_t numerator, std::int64_t denominator) {
     if (denominator == 0) return std::nullopt;
-    mpz_class n(static_cast<long>(numerator));
-    mpz_class d(static_cast<long>(denominator));
-    if (n == 0) {
-        d = 1;
-    } else if (n == d) {
-        n = 1;
-        d = 1;
-    } else {
-        mpz_class g = gcd(n, d);
-        n /= g;
-        d /= g;
-        if (d < 0) {
-            n = -n;
-            d = -d;
-        }
-    }
-    return number(Number::from_big_rational(BigRational{std::move(n), std::move(d)}));
+    return number(exact_number(mpq_class(mpz_class(static_cast<long>(numerator)), mpz_class(static_cast<long>(denominator)))));
 }
 
 std::optional<Expression> Expression::remembered_simplification() const {

@@ -121,8 +121,9 @@ public:
     static Expression method_call(Expression object, std::string method_name, ExprList args);
     // The function "sqrt" of one argument, unsimplified.
     static Expression sqrt(Expression value);
-    // numerator/denominator reduced, positive denominator; stays a Rational
-    // even when the denominator is 1.  Absent for a zero denominator.
+    // numerator/denominator in its one form: reduced with a positive
+    // denominator, and the integer when that is 1.  Absent for a zero
+    // denominator.
     static std::optional<Expression> rational(std::int64_t numerator, std::int64_t denominator);
     // The function "undefined" with no arguments: a value that does not exist.
     static Expression undefined();

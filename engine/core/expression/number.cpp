@@ -4,6 +4,24 @@
 
 namespace zentrope {
 
+static_assert(sizeof(long) == sizeof(std::int64_t), "GMP's signed long must hold a 64-bit integer");
+
+std::optional<std::int64_t> as_int64(const mpz_class& value) {
+    if (!mpz_fits_slong_p(value.get_mpz_t())) return std::nullopt;
+    return static_cast<std::int64_t>(mpz_get_si(value.get_mpz_t()));
+}
+
+Number integer_number(const mpz_class& value) {
+    if (auto small = as_int64(value)) return Number::integer(*small);
+    return Number::big_integer(value);
+}
+
+Number exact_number(mpq_class value) {
+    value.canonicalize();
+    if (value.get_den() == 1) return integer_number(value.get_num());
+    return Number::from_big_rational(BigRational{value.get_num(), value.get_den()});
+}
+
 bool Number::is_zero() const {
     switch (kind()) {
         case Kind::Integer: return as_integer() == 0;
@@ -45,6 +63,19 @@ bool Number::is_negative() const {
         case Kind::Rational: {
             const BigRational& r = as_rational();
             return sgn(r.numer) * sgn(r.denom) < 0;
+        }
+    }
+    return false;
+}
+
+bool Number::is_exactly(std::int64_t value) const {
+    switch (kind()) {
+        case Kind::Integer: return as_integer() == value;
+        case Kind::Float: return as_float() == static_cast<double>(value) && std::fabs(as_float()) < 0x1p53;
+        case Kind::BigInteger: return as_big_integer() == static_cast<long>(value);
+        case Kind::Rational: {
+            const BigRational& r = as_rational();
+            return sgn(r.denom) != 0 && r.numer == r.denom * static_cast<long>(value);
         }
     }
     return false;

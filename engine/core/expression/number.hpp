@@ -5,6 +5,7 @@
 #include <gmpxx.h>
 
 #include <cstdint>
+#include <optional>
 #include <variant>
 
 namespace zentrope {
@@ -46,6 +47,9 @@ public:
     bool is_negative_one() const;
     // No tolerance: -0.0 and NaN are not negative.
     bool is_negative() const;
+    // The value is exactly `value` (a Float 1.0 is exactly 1, 0.99999999999
+    // is not).  Rewriting and printing use this test, never the tolerance.
+    bool is_exactly(std::int64_t value) const;
 
     friend bool operator==(const Number& a, const Number& b);
 
@@ -57,5 +61,13 @@ private:
 
 // Numeric tolerance for the zero and one tests of floats.
 inline constexpr double kNumericTolerance = 1e-10;
+
+// Every exact number has one form, so that equal values are equal
+// expressions with equal hashes: a whole value is the Integer, or the
+// BigInteger beyond 64 signed bits; any other is a reduced Rational with a
+// positive denominator.
+Number integer_number(const mpz_class& value);
+Number exact_number(mpq_class value);
+std::optional<std::int64_t> as_int64(const mpz_class& value);
 
 }  // namespace zentrope

@@ -9,8 +9,15 @@ namespace zentrope {
 const Expression* as_negation(const Expression& e) {
     if (!e.is_mul()) return nullptr;
     const ExprList& factors = e.operands();
-    if (factors.size() != 2 || !factors[0].is_number() || !factors[0].as_number().is_negative_one()) return nullptr;
+    if (factors.size() != 2 || !factors[0].is_number() || !factors[0].as_number().is_exactly(-1)) return nullptr;
     return &factors[1];
+}
+
+const Expression* quotient_denominator(const ExprList& factors) {
+    if (factors.size() != 2 || !factors[1].is_pow()) return nullptr;
+    const Expression& exponent = factors[1].exponent();
+    if (!exponent.is_number() || !exponent.as_number().is_exactly(-1)) return nullptr;
+    return &factors[1].base();
 }
 
 bool prints_with_minus(const Number& n) {

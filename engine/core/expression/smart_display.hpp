@@ -9,10 +9,16 @@
 namespace zentrope {
 
 // The expression that `e` negates: the second factor of a product of exactly
-// two factors whose first is a number equal to -1 (a float within 1e-10).
+// two factors whose first is a number exactly -1 (a Float -1.0 included; no
+// tolerance, or -1.00000000001·x would print as -x).
 // Sums print such a term as " - " followed by the negated expression.
 // Null for every other expression; otherwise points into `e`.
 const Expression* as_negation(const Expression& e);
+
+// The denominator b of a product of exactly two factors [a, b^-1] whose
+// exponent is a number exactly -1: the formatters write it as a / b.
+// Null for every other factor list; otherwise points into `factors`.
+const Expression* quotient_denominator(const ExprList& factors);
 
 // How tightly an expression's infix text holds together, loosest first.  The
 // order follows the parser's levels: relations, sums, products and
@@ -36,8 +42,8 @@ inline bool needs_parentheses_as_denominator(Binding b) { return b <= Binding::P
 inline bool needs_parentheses_after_minus(Binding b) { return b <= Binding::Sum || b == Binding::Negative; }
 // After " + " in a sum (or first in it): only a relation.
 inline bool needs_parentheses_as_term(Binding b) { return b == Binding::Relation; }
-// Powers associate to the right and a leading minus binds tighter than "^",
-// so every base that is not an atom is bracketed: "(x^2)^3", "(-2)^x".
+// Powers associate to the right and a leading minus applies to the whole
+// power, so every base that is not an atom is bracketed: "(x^2)^3", "(-2)^x".
 inline bool needs_parentheses_as_base(Binding b) { return b != Binding::Atom; }
 inline bool needs_parentheses_as_exponent(Binding b) { return b < Binding::Power; }
 

@@ -60,14 +60,6 @@ void append_symbol(std::string& out, const Symbol& s) {
     }
 }
 
-// The base b of a two-factor product [a, b^-1], written as \frac{a}{b}.
-const Expression* reciprocal_denominator(const ExprList& factors) {
-    if (factors.size() != 2 || !factors[1].is_pow()) return nullptr;
-    const Expression& exponent = factors[1].exponent();
-    if (!exponent.is_number() || !exponent.as_number().is_negative_one()) return nullptr;
-    return &factors[1].base();
-}
-
 bool is_exact_one_half(const Expression& e) {
     if (!e.is_number() || !e.as_number().is_rational()) return false;
     const BigRational& r = e.as_number().as_rational();
@@ -85,6 +77,19 @@ bool ends_with_control_word(std::string_view text) {
 // A power of a one-argument call of a named operator reads \sin^{2}(x).
 bool takes_function_power_form(const Expression& base) {
     return base.is_function() && base.function_args().size() == 1 && function_command(base.function_name());
+}
+
+// Sums, products, relations, complex values and calculus forms: what a
+// mark after them (i, "!", a superscript) would not apply to as a whole.
+bool is_compound(const Expression& e) {
+    switch (e.kind()) {
+        case ExprKind::Add:
+        case ExprKind::Mul:
+        case ExprKind::Relation:
+        case ExprKind::Complex:
+        case ExprKind::Calculus: return true;
+        default: return false;
+    }
 }
 
 class LatexWriter {
@@ -109,14 +114,7 @@ public:
                 if (auto error = list(e.operands(), child)) return error;
                 out_ += "\\}";
                 return std::nullopt;
-            case ExprKind::Complex:
-                if (auto error = node(e.as_complex().real, child)) return error;
-                out_ += " + ";
-                if (auto error = node(e.as_complex().imag, child)) return error;
-                // After a command (\pi) the i needs a space, or it reads \pii.
-                if (ends_with_control_word(out_)) out_ += ' ';
-                out_ += 'i';
-                return std::nullopt;
+            case ExprKind::Complex: return complex(e.as_complex(), child);
             case ExprKind::Matrix: return matrix(e.as_matrix(), child);
             case ExprKind::Relation: {
                 const RelationData& r = e.as_relation();
@@ -182,7 +180,7 @@ private:
 
     MaybeError product(const ExprList& factors, std::uint64_t depth) {
         if (auto error = check_formatting_terms(factors.size())) return error;
-        if (const Expression* denominator = reciprocal_denominator(factors)) {
+        if (const Expression* denominator = quotient_denominator(factors)) {
             out_ += "\\frac{";
             if (auto error = node(factors[0], depth)) return error;
             out_ += "}{";
@@ -234,6 +232,24 @@ private:
         return std::nullopt;
     }
 
+    MaybeError complex(const ComplexData& c, std::uint64_t depth) {
+        if (auto error = node(c.real, depth)) return error;
+        out_ += " + ";
+        // The i applies to the whole part: 3 + (1 + x)i, not 3 + 1 + xi
+        // (a signed number reads right as it is: 3 + -4i).
+        if (is_compound(c.imag)) {
+            out_ += "\\left(";
+            if (auto error = node(c.imag, depth)) return error;
+            out_ += "\\right) i";
+            return std::nullopt;
+        }
+        if (auto error = node(c.imag, depth)) return error;
+        // After a command (\pi) the i needs a space, or it reads \pii.
+        if (ends_with_control_word(out_)) out_ += ' ';
+        out_ += 'i';
+        return std::nullopt;
+    }
+
     MaybeError method_call(const MethodCallData& m, std::uint64_t depth) {
         const bool parenthesised = needs_grouping(m.object) || m.object.is_pow();
         if (auto error = grouped(m.object, depth, parenthesised)) return error;
@@ -249,16 +265,9 @@ private:
 }  // namespace
 
 bool needs_grouping(const Expression& e) {
-    switch (e.kind()) {
-        case ExprKind::Add:
-        case ExprKind::Mul:
-        case ExprKind::Relation:
-        case ExprKind::Complex:
-        case ExprKind::Calculus: return true;
-        case ExprKind::Number: return prints_with_minus(e.as_number());
-        case ExprKind::Constant: return e.as_constant() == MathConstant::NegativeInfinity;
-        default: return false;
-    }
+    if (e.is_number()) return prints_with_minus(e.as_number());
+    if (e.is_constant()) return e.as_constant() == MathConstant::NegativeInfinity;
+    return is_compound(e);
 }
 
 void append_script(std::string& out, char mark, std::string_view text) {

@@ -1,8 +1,8 @@
 // The grammar of every notation the parser accepts: plain ("2*x^2 + 1"),
 // LaTeX ("\frac{a}{b}"), Wolfram-language and single Unicode characters, in
 // one conflict-free LALR(1) grammar.  Precedence lives in the nonterminal
-// levels, loosest first: relations, arrows, sums, products, powers, prefix
-// and postfix operators, atoms.  No precedence declarations resolve anything.
+// levels, loosest first: relations, arrows, sums, products, prefix
+// operators, powers, postfix operators, atoms.  No precedence declarations resolve anything.
 //
 // The %token declarations are not written here: the build prepends them from
 // parser/lexer/token_vocabulary.def, so Bison numbers the terminals in the
@@ -63,7 +63,8 @@ LalrMachine::symbol_type yylex(ParseSession& session);
 %type <std::string_view> INTEGER FLOAT IDENTIFIER
 
 %nterm <ExprSlot>
-    TopExpr RelationExpr ArrowExpr AdditiveExpr MultiplicativeExpr PowerExpr UnaryExpr Atom NablaOperand
+    TopExpr RelationExpr ArrowExpr AdditiveExpr MultiplicativeExpr UnaryExpr PowerExpr PostfixExpr Atom
+    NablaOperand
     FracExpr AbsValue BraceGroup ConstantAtom GreekLetter FunctionExpr NablaExpr NumberAtom ParenGroup
     IntervalExpr SetExpr SuperscriptDigit DecoratedSymbol
 %nterm <ExprList> ArgList ArgListPrefix
@@ -137,56 +138,63 @@ AdditiveExpr
 // left: products and quotients through the simplifier, the others as plain
 // named nodes.
 MultiplicativeExpr
-    : PowerExpr
-    | MultiplicativeExpr MULTIPLY PowerExpr                 { $$ = product_of($1, $3); }
-    | MultiplicativeExpr DIVIDE PowerExpr                   { $$ = quotient_of($1, $3); }
-    | MultiplicativeExpr UNICODE_TIMES PowerExpr            { $$ = product_of($1, $3); }
-    | MultiplicativeExpr UNICODE_DIVIDE PowerExpr           { $$ = quotient_of($1, $3); }
-    | MultiplicativeExpr UNICODE_CDOT PowerExpr             { $$ = product_of($1, $3); }
-    | MultiplicativeExpr UNICODE_DOT_OPERATOR PowerExpr     { $$ = product_of($1, $3); }
-    | MultiplicativeExpr UNICODE_AST PowerExpr              { $$ = product_of($1, $3); }
-    | MultiplicativeExpr UNICODE_CIRC PowerExpr             { $$ = call("compose", $1, $3); }
-    | MultiplicativeExpr UNICODE_BULLET PowerExpr           { $$ = call("dot_product", $1, $3); }
-    | MultiplicativeExpr UNICODE_OTIMES PowerExpr           { $$ = call("tensor_product", $1, $3); }
-    | MultiplicativeExpr UNICODE_OPLUS PowerExpr            { $$ = call("direct_sum", $1, $3); }
-    | MultiplicativeExpr UNICODE_OMINUS PowerExpr           { $$ = call("symmetric_difference", $1, $3); }
-    | MultiplicativeExpr UNICODE_OSLASH PowerExpr           { $$ = call("oslash", $1, $3); }
-    | MultiplicativeExpr UNICODE_ODOT PowerExpr             { $$ = call("odot", $1, $3); }
-    | MultiplicativeExpr UNICODE_WEDGE PowerExpr            { $$ = call("wedge_product", $1, $3); }
-    | MultiplicativeExpr UNICODE_VEE PowerExpr              { $$ = call("join", $1, $3); }
-    | MultiplicativeExpr UNICODE_CAP PowerExpr              { $$ = call("intersection", $1, $3); }
-    | MultiplicativeExpr UNICODE_CUP PowerExpr              { $$ = call("union", $1, $3); }
-    | MultiplicativeExpr LATEX_CDOT PowerExpr               { $$ = product_of($1, $3); }
-    | MultiplicativeExpr LATEX_TIMES PowerExpr              { $$ = product_of($1, $3); }
-    | MultiplicativeExpr LATEX_DIV PowerExpr                { $$ = quotient_of($1, $3); }
-    | MultiplicativeExpr LATEX_AST PowerExpr                { $$ = product_of($1, $3); }
-    | MultiplicativeExpr LATEX_STAR PowerExpr               { $$ = product_of($1, $3); }
-    | MultiplicativeExpr LATEX_CIRC PowerExpr               { $$ = call("compose", $1, $3); }
-    | MultiplicativeExpr LATEX_BULLET PowerExpr             { $$ = call("dot_product", $1, $3); }
-    | MultiplicativeExpr LATEX_OTIMES PowerExpr             { $$ = call("tensor_product", $1, $3); }
-    | MultiplicativeExpr LATEX_OSLASH PowerExpr             { $$ = call("oslash", $1, $3); }
-    | MultiplicativeExpr LATEX_ODOT PowerExpr               { $$ = call("odot", $1, $3); }
-    | MultiplicativeExpr LATEX_WEDGE PowerExpr              { $$ = call("wedge_product", $1, $3); }
-    | MultiplicativeExpr LATEX_VEE PowerExpr                { $$ = call("join", $1, $3); }
-    | MultiplicativeExpr LATEX_CAP PowerExpr                { $$ = call("intersection", $1, $3); }
-    | MultiplicativeExpr LATEX_CUP PowerExpr                { $$ = call("union", $1, $3); }
-    | MultiplicativeExpr LATEX_BMOD PowerExpr               { $$ = call("mod", $1, $3); }
-    ;
-
-// "^" groups from the right; its base is a UnaryExpr, so "-a^b" is (-a)^b.
-// A superscript character closes the power ("x²^3" fails).
-PowerExpr
     : UnaryExpr
-    | UnaryExpr POWER PowerExpr                             { $$ = power_of($1, $3); }
-    | UnaryExpr SuperscriptDigit                            { $$ = power_of($1, $2); }
+    | MultiplicativeExpr MULTIPLY UnaryExpr                 { $$ = product_of($1, $3); }
+    | MultiplicativeExpr DIVIDE UnaryExpr                   { $$ = quotient_of($1, $3); }
+    | MultiplicativeExpr UNICODE_TIMES UnaryExpr            { $$ = product_of($1, $3); }
+    | MultiplicativeExpr UNICODE_DIVIDE UnaryExpr           { $$ = quotient_of($1, $3); }
+    | MultiplicativeExpr UNICODE_CDOT UnaryExpr             { $$ = product_of($1, $3); }
+    | MultiplicativeExpr UNICODE_DOT_OPERATOR UnaryExpr     { $$ = product_of($1, $3); }
+    | MultiplicativeExpr UNICODE_AST UnaryExpr              { $$ = product_of($1, $3); }
+    | MultiplicativeExpr UNICODE_CIRC UnaryExpr             { $$ = call("compose", $1, $3); }
+    | MultiplicativeExpr UNICODE_BULLET UnaryExpr           { $$ = call("dot_product", $1, $3); }
+    | MultiplicativeExpr UNICODE_OTIMES UnaryExpr           { $$ = call("tensor_product", $1, $3); }
+    | MultiplicativeExpr UNICODE_OPLUS UnaryExpr            { $$ = call("direct_sum", $1, $3); }
+    | MultiplicativeExpr UNICODE_OMINUS UnaryExpr           { $$ = call("symmetric_difference", $1, $3); }
+    | MultiplicativeExpr UNICODE_OSLASH UnaryExpr           { $$ = call("oslash", $1, $3); }
+    | MultiplicativeExpr UNICODE_ODOT UnaryExpr             { $$ = call("odot", $1, $3); }
+    | MultiplicativeExpr UNICODE_WEDGE UnaryExpr            { $$ = call("wedge_product", $1, $3); }
+    | MultiplicativeExpr UNICODE_VEE UnaryExpr              { $$ = call("join", $1, $3); }
+    | MultiplicativeExpr UNICODE_CAP UnaryExpr              { $$ = call("intersection", $1, $3); }
+    | MultiplicativeExpr UNICODE_CUP UnaryExpr              { $$ = call("union", $1, $3); }
+    | MultiplicativeExpr LATEX_CDOT UnaryExpr               { $$ = product_of($1, $3); }
+    | MultiplicativeExpr LATEX_TIMES UnaryExpr              { $$ = product_of($1, $3); }
+    | MultiplicativeExpr LATEX_DIV UnaryExpr                { $$ = quotient_of($1, $3); }
+    | MultiplicativeExpr LATEX_AST UnaryExpr                { $$ = product_of($1, $3); }
+    | MultiplicativeExpr LATEX_STAR UnaryExpr               { $$ = product_of($1, $3); }
+    | MultiplicativeExpr LATEX_CIRC UnaryExpr               { $$ = call("compose", $1, $3); }
+    | MultiplicativeExpr LATEX_BULLET UnaryExpr             { $$ = call("dot_product", $1, $3); }
+    | MultiplicativeExpr LATEX_OTIMES UnaryExpr             { $$ = call("tensor_product", $1, $3); }
+    | MultiplicativeExpr LATEX_OSLASH UnaryExpr             { $$ = call("oslash", $1, $3); }
+    | MultiplicativeExpr LATEX_ODOT UnaryExpr               { $$ = call("odot", $1, $3); }
+    | MultiplicativeExpr LATEX_WEDGE UnaryExpr              { $$ = call("wedge_product", $1, $3); }
+    | MultiplicativeExpr LATEX_VEE UnaryExpr                { $$ = call("join", $1, $3); }
+    | MultiplicativeExpr LATEX_CAP UnaryExpr                { $$ = call("intersection", $1, $3); }
+    | MultiplicativeExpr LATEX_CUP UnaryExpr                { $$ = call("union", $1, $3); }
+    | MultiplicativeExpr LATEX_BMOD UnaryExpr               { $$ = call("mod", $1, $3); }
     ;
 
-// Prefix operators nest; a postfix factorial takes an atom, once.
+// A prefix operator applies to the whole power that follows it, as in
+// mathematics: "-x^2" is -(x^2) and "-2^2" is -4.  Prefix operators nest.
 UnaryExpr
     : MINUS UnaryExpr                                       { $$ = negation_of($2); }
     | UNICODE_NOT UnaryExpr                                 { $$ = call("not", $2); }
     | LATEX_LNOT UnaryExpr                                  { $$ = call("not", $2); }
-    | Atom FACTORIAL FACTORIAL                              { $$ = call("double_factorial", $1); }
+    | PowerExpr
+    ;
+
+// "^" groups from the right, and its exponent may begin with a prefix
+// operator ("a^-b" is a^(-b)).  A superscript character closes the power
+// ("x²^3" fails).
+PowerExpr
+    : PostfixExpr
+    | PostfixExpr POWER UnaryExpr                           { $$ = power_of($1, $3); }
+    | PostfixExpr SuperscriptDigit                          { $$ = power_of($1, $2); }
+    ;
+
+// A factorial takes an atom, once: "-x!" is -(x!), "x!!" the double factorial.
+PostfixExpr
+    : Atom FACTORIAL FACTORIAL                              { $$ = call("double_factorial", $1); }
     | Atom FACTORIAL                                        { $$ = call("factorial", $1); }
     | Atom
     ;
@@ -488,7 +496,7 @@ FunctionExpr
     : WOLFRAM_ABS LBRACKET ArgList RBRACKET                 { $$ = call("abs", $3); }
     | WOLFRAM_COS LBRACKET ArgList RBRACKET                 { $$ = call("cos", $3); }
     | WOLFRAM_EXP LBRACKET ArgList RBRACKET                 { $$ = call("exp", $3); }
-    | WOLFRAM_LOG LBRACKET ArgList RBRACKET                 { $$ = call("log", $3); }
+    | WOLFRAM_LOG LBRACKET ArgList RBRACKET                 { $$ = wolfram_log($3); }
     | WOLFRAM_SQRT LBRACKET ArgList RBRACKET                { $$ = call("sqrt", $3); }
     | WOLFRAM_PLUS LBRACKET ArgList RBRACKET                { $$ = plus_head($3); }
     | WOLFRAM_TIMES LBRACKET ArgList RBRACKET               { $$ = times_head($3); }
@@ -719,12 +727,12 @@ LalrMachine::symbol_type yylex(ParseSession& session) {
 void LalrMachine::error(const std::string&) {}
 
 void LalrMachine::report_syntax_error(const context& ctx) const {
-    // The whole grammar: 418 productions for the notations, the start rule
+    // The whole grammar: 419 productions for the notations, the start rule
     // Input and Bison's accept rule (its rule table starts with an unused
-    // entry); its 1091 LR(0) item sets, plus the state after Input's TopExpr
+    // entry); its 1092 LR(0) item sets, plus the state after Input's TopExpr
     // and Bison's state after the end of input.
-    static_assert(sizeof(yyr1_) / sizeof(yyr1_[0]) == 1 + 418 + 2);
-    static_assert(sizeof(yydefact_) / sizeof(yydefact_[0]) == 1091 + 2);
+    static_assert(sizeof(yyr1_) / sizeof(yyr1_[0]) == 1 + 419 + 2);
+    static_assert(sizeof(yydefact_) / sizeof(yydefact_[0]) == 1092 + 2);
 
     // Bison's compressed tables, decoded the way parse() decodes them.
     struct BisonTables final : AutomatonTables {

@@ -1,5 +1,6 @@
 #include "parser/grammar/reduce_actions.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -30,6 +31,35 @@ ExprList concatenated(ExprList front, ExprList back) {
 std::string_view without_leading_zeros(std::string_view digits) {
     const std::size_t first = digits.find_first_not_of('0');
     return first == std::string_view::npos ? digits.substr(digits.size() - 1) : digits.substr(first);
+}
+
+// Whether a decimal literal out of the double range lies above it (rather
+// than below): its first significant digit stands left of the point once the
+// exponent is applied.
+bool has_large_magnitude(std::string_view literal) {
+    const std::size_t exponent_mark = literal.find_first_of("eE");
+    const std::string_view mantissa = literal.substr(0, exponent_mark);
+    std::int64_t exponent = 0;
+    if (exponent_mark != std::string_view::npos) {
+        std::string_view digits = literal.substr(exponent_mark + 1);
+        const bool negative = !digits.empty() && digits.front() == '-';
+        if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
+        // Saturates far beyond any double's exponent.
+        for (char digit : digits) exponent = std::min<std::int64_t>(exponent * 10 + (digit - '0'), 1'000'000'000);
+        if (negative) exponent = -exponent;
+    }
+    const std::string_view whole = mantissa.substr(0, mantissa.find('.'));
+    const std::size_t first_whole = whole.find_first_not_of('0');
+    // Digits left of the point, counted from the first significant one; or
+    // minus the zeros between the point and the first significant digit.
+    std::int64_t magnitude = 0;
+    if (first_whole != std::string_view::npos) {
+        magnitude = static_cast<std::int64_t>(whole.size() - first_whole);
+    } else if (whole.size() < mantissa.size()) {
+        const std::string_view fraction = mantissa.substr(whole.size() + 1);
+        magnitude = -static_cast<std::int64_t>(std::min(fraction.find_first_not_of('0'), fraction.size()));
+    }
+    return magnitude + exponent > 0;
 }
 
 }  // namespace
@@ -86,12 +116,8 @@ Expression integer_literal(std::string_view digits) {
 Expression float_literal(std::string_view text) {
     double value = 0.0;
     const std::from_chars_result parsed = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (parsed.ec == std::errc::result_out_of_range) {
-        // Beyond the double range: too large when the integer part is not
-        // zero, else too small.
-        const bool too_large = text.substr(0, text.find('.')).find_first_not_of('0') != std::string_view::npos;
-        value = too_large ? std::numeric_limits<double>::infinity() : 0.0;
-    }
+    if (parsed.ec == std::errc::result_out_of_range)
+        value = has_large_magnitude(text) ? std::numeric_limits<double>::infinity() : 0.0;
     return Expression::float_value(value);
 }
 
@@ -146,6 +172,12 @@ Expression subtract_head(ExprList arguments) {
 Expression divide_head(ExprList arguments) {
     if (arguments.size() != 2) return call("divide", std::move(arguments));
     return quotient_of(std::move(arguments[0]), std::move(arguments[1]));
+}
+
+Expression wolfram_log(ExprList arguments) {
+    if (arguments.size() == 1) return call("ln", std::move(arguments));
+    if (arguments.size() == 2) std::swap(arguments[0], arguments[1]);
+    return call("log", std::move(arguments));
 }
 
 Expression inverse_function_power(std::string function, std::string inverse, std::string_view k, ExprList arguments) {

@@ -34,7 +34,8 @@ Expression relation_of(Expression left, RelationType type, Expression right);
 // A run of ASCII digits: an Integer when it fits 64 signed bits, else the
 // exact BigInteger.
 Expression integer_literal(std::string_view digits);
-// Digits, ".", digits: the nearest double (infinity beyond the double range).
+// Digits, an optional fraction and an optional exponent ("6.626e-34"): the
+// nearest double, infinity above the double range and 0 below it.
 Expression float_literal(std::string_view text);
 
 // ---- Names ----
@@ -63,6 +64,11 @@ Expression times_head(ExprList arguments);
 Expression subtract_head(ExprList arguments);
 // a · b^(-1) for exactly two arguments, else the call divide(args).
 Expression divide_head(ExprList arguments);
+
+// Log[x] is the natural logarithm ln(x); Log[b, x] is log(x, b), value
+// first and base second as log is built everywhere else.  Other counts stay
+// the call log(args) as written.
+Expression wolfram_log(ExprList arguments);
 
 // "\sin^{-k}(args)": the inverse function when k is 1, otherwise the function
 // raised to -k (an exponent like -2 is a power, never an inverse).

@@ -1,194 +1,38 @@
+// Where the implicit-multiplication pass puts its "*": the byte pre-scan and
+// the walk over the rough tokens, which refines each token's kind by its
+// place in the text before the rules table decides.
 #include "parser/lexer/implicit_multiplication.hpp"
 
-#include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-#include <algorithm>
-#include <initializer_list>
+#include <array>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace zentrope::parsing {
 
-using Kind = ImplicitTokenKind;
-
-// Rows: the current token; columns: the next one.  A "*" goes after a number,
-// identifier, constant, Greek letter, ")" or unknown command when an
-// identifier, constant, Greek letter, function, "(" or unknown command follows.
-const std::array<std::array<std::uint8_t, kImplicitTokenKindCount>, kImplicitTokenKindCount>
-    IMPLICIT_MULTIPLICATION_RULES = {{
-        //  Num Id Const Greek Func LPar RPar Op Cmd Other
-        {{0, 1, 1, 1, 1, 1, 0, 0, 1, 0}},  // Number
-        {{0, 1, 1, 1, 1, 1, 0, 0, 1, 0}},  // Identifier
-        {{0, 1, 1, 1, 1, 1, 0, 0, 1, 0}},  // Constant
-        {{0, 1, 1, 1, 1, 1, 0, 0, 1, 0}},  // GreekLetter
-        {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},  // Function
-        {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},  // LeftParen
-        {{0, 1, 1, 1, 1, 1, 0, 0, 1, 0}},  // RightParen
-        {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},  // Operator
-        {{0, 1, 1, 1, 1, 1, 0, 0, 1, 0}},  // LatexCommand
-        {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},  // Other
-    }};
-
 namespace {
 
-using NameTable = std::unordered_map<std::u32string_view, Kind>;
+using Kind = ImplicitTokenKind;
 
-void add_names(NameTable& table, Kind kind, std::initializer_list<std::u32string_view> names) {
-    for (std::u32string_view name : names) table.emplace(name, kind);
+// ---- The byte pre-scan ----
+
+bool is_byte_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool is_byte_letter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_byte_whitespace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The last byte of a token that may end an operand.  Bytes of non-ASCII
+// characters count for both ends (letters, prefixes, Unicode whitespace).
+bool may_end_operand(unsigned char c) {
+    return is_byte_digit(c) || is_byte_letter(c) || c >= 0x80 || c == '.' || c == '_' || c == ')' || c == ']' ||
+           c == '}' || c == '|' || c == '\\';
 }
 
-// Runs of letters.
-const NameTable& known_identifiers() {
-    static const NameTable table = [] {
-        NameTable t;
-        add_names(t, Kind::Constant, {U"pi", U"e", U"i", U"infinity", U"phi"});
-        add_names(t, Kind::GreekLetter,
-                  {U"alpha", U"beta", U"gamma", U"delta", U"epsilon", U"theta", U"lambda", U"mu", U"sigma", U"omega"});
-        add_names(t, Kind::Function,
-                  {U"sin",    U"cos",    U"tan",    U"ln",     U"log",    U"sqrt",   U"exp",    U"abs",  U"floor",
-                   U"ceil",   U"round",  U"max",    U"min",    U"gcd",    U"lcm",    U"sec",    U"csc",  U"cot",
-                   U"sinh",   U"cosh",   U"tanh",   U"sech",   U"csch",   U"coth",   U"arcsin", U"arccos",
-                   U"arctan", U"arcsec", U"arccsc", U"arccot", U"asin",   U"acos",   U"atan",   U"log10",
-                   U"log2",   U"sign",   U"factorial", U"real", U"imag",  U"conj",   U"arg",    U"mean",
-                   U"median", U"var",    U"std"});
-        return t;
-    }();
-    return table;
-}
+// The first byte of a token that may start an operand.
+bool may_start_operand(unsigned char c) { return is_byte_letter(c) || c >= 0x80 || c == '\\' || c == '(' || c == '|'; }
 
-// A backslash followed by letters.
-const NameTable& latex_commands() {
-    static const NameTable table = [] {
-        NameTable t;
-        add_names(t, Kind::Constant, {U"\\pi", U"\\phi", U"\\varphi", U"\\infty", U"\\EulerGamma", U"\\gamma"});
-        add_names(t, Kind::GreekLetter,
-                  {U"\\alpha", U"\\beta", U"\\delta", U"\\epsilon", U"\\zeta",   U"\\eta",   U"\\theta",
-                   U"\\iota",  U"\\kappa", U"\\lambda", U"\\mu",     U"\\nu",     U"\\xi",    U"\\omicron",
-                   U"\\rho",   U"\\sigma", U"\\tau",    U"\\upsilon", U"\\chi",   U"\\psi",   U"\\omega"});
-        add_names(t, Kind::Function,
-                  {U"\\sin", U"\\cos", U"\\tan", U"\\ln",  U"\\log", U"\\sqrt", U"\\arcsin", U"\\arccos",
-                   U"\\arctan", U"\\sinh", U"\\cosh", U"\\tanh", U"\\sec", U"\\csc", U"\\cot", U"\\det",
-                   U"\\max", U"\\min", U"\\sup", U"\\inf", U"\\gcd", U"\\lcm"});
-        add_names(t, Kind::Operator,
-                  {U"\\cdot", U"\\times", U"\\div", U"\\pm", U"\\mp", U"\\leq", U"\\geq", U"\\neq", U"\\equiv",
-                   U"\\approx"});
-        // "\left" opens a bracket pair and "\right" leads its closing
-        // bracket: read as brackets, "\left(x\right)" stays as written, as
-        // the grammar needs, and "2\left(x\right)" still becomes a product.
-        add_names(t, Kind::LeftParen, {U"\\left"});
-        add_names(t, Kind::Other, {U"\\right"});
-        return t;
-    }();
-    return table;
-}
-
-// Named characters "\[...]", and (after the known identifiers) runs of letters.
-const NameTable& wolfram_named_characters() {
-    static const NameTable table = [] {
-        NameTable t;
-        add_names(t, Kind::Constant, {U"\\[Pi]", U"\\[E]", U"\\[I]", U"\\[Infinity]", U"\\[EulerGamma]"});
-        add_names(t, Kind::GreekLetter,
-                  {U"\\[Alpha]", U"\\[Beta]",  U"\\[Delta]", U"\\[Epsilon]", U"\\[Zeta]",    U"\\[Eta]",
-                   U"\\[Theta]", U"\\[Iota]",  U"\\[Kappa]", U"\\[Lambda]",  U"\\[Mu]",      U"\\[Nu]",
-                   U"\\[Xi]",    U"\\[Omicron]", U"\\[Rho]", U"\\[Sigma]",   U"\\[Tau]",     U"\\[Upsilon]",
-                   U"\\[Chi]",   U"\\[Psi]",   U"\\[Omega]"});
-        add_names(t, Kind::Function,
-                  {U"Sin",       U"Cos",       U"Tan",        U"Sec",        U"Csc",
-                   U"Cot",       U"Sinh",      U"Cosh",       U"Tanh",       U"Sech",
-                   U"Csch",      U"Coth",      U"ArcSin",     U"ArcCos",     U"ArcTan",
-                   U"ArcSec",    U"ArcCsc",    U"ArcCot",     U"Log",        U"Ln",
-                   U"Log10",     U"Log2",      U"Exp",        U"Sqrt",       U"Abs",
-                   U"Sign",      U"Max",       U"Min",        U"Floor",      U"Ceiling",
-                   U"Round",     U"Re",        U"Im",         U"Conjugate",  U"Arg",
-                   U"Gamma",     U"BesselJ",   U"BesselY",    U"BesselI",    U"BesselK",
-                   U"LegendreP", U"LegendreQ", U"HermiteH",   U"LaguerreL",  U"ChebyshevT",
-                   U"ChebyshevU", U"GCD",      U"LCM",        U"Factorial",  U"Binomial",
-                   U"EulerPhi",  U"PrimePi",   U"MoebiusMu",  U"PolynomialGCD", U"Resultant",
-                   U"Discriminant", U"CyclotomicPolynomial", U"MinimalPolynomial", U"GroebnerBasis", U"Mean",
-                   U"Median",    U"Variance",  U"StandardDeviation"});
-        return t;
-    }();
-    return table;
-}
-
-std::optional<Kind> look_up(const NameTable& table, std::u32string_view name) {
-    auto it = table.find(name);
-    if (it == table.end()) return std::nullopt;
-    return it->second;
-}
-
-// The short Greek commands that read as a function when "(" follows.
-constexpr std::u32string_view kGreekCallCommands[] = {U"\\mu",  U"\\nu",   U"\\pi",    U"\\phi",   U"\\tau",
-                                                       U"\\psi", U"\\eta",  U"\\chi",   U"\\rho",   U"\\zeta",
-                                                       U"\\delta", U"\\sigma", U"\\omega", U"\\lambda"};
-
-// Capitals that start an extended name when "_" follows ("J_0", "T_n").
-constexpr std::u32string_view kSubscriptLetters = U"BCEFHIJKLPQSTY";
-// Capitals whose extended name takes no "*" before "(" ("J_0(x)" is a call).
-constexpr std::u32string_view kSubscriptCallLetters = U"HIJKLPQY";
-
-bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
-bool is_ascii_letter(char32_t c) { return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z'); }
-bool is_whitespace(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
-bool is_alphabetic(char32_t c) { return is_ascii_letter(c) || u_isUAlphabetic(static_cast<UChar32>(c)); }
-bool is_numeric(char32_t c) {
-    if (is_ascii_digit(c)) return true;
-    const auto category = u_charType(static_cast<UChar32>(c));
-    return category == U_DECIMAL_DIGIT_NUMBER || category == U_LETTER_NUMBER || category == U_OTHER_NUMBER;
-}
-bool is_operator_char(char32_t c) { return std::u32string_view(U"!*+,-/;<=>^|").find(c) != std::u32string_view::npos; }
-
-std::size_t run_end(std::span<const char32_t> chars, std::size_t from, bool (*belongs)(char32_t)) {
-    while (from < chars.size() && belongs(chars[from])) ++from;
-    return from;
-}
-
-std::u32string_view slice(std::span<const char32_t> chars, std::size_t start, std::size_t end) {
-    return std::u32string_view(chars.data() + start, end - start);
-}
-
-std::size_t first_non_whitespace(std::span<const char32_t> chars, std::size_t from) {
-    return run_end(chars, from, is_whitespace);
-}
-
-ImplicitToken backslash_token(std::span<const char32_t> chars, std::size_t position) {
-    if (position + 1 < chars.size() && chars[position + 1] == U'[') {
-        std::size_t end = position + 2;
-        while (end < chars.size() && chars[end] != U']') ++end;
-        if (end < chars.size()) ++end;  // include the "]"
-        const auto kind = look_up(wolfram_named_characters(), slice(chars, position, end));
-        return {kind.value_or(Kind::LatexCommand), end};
-    }
-    const std::size_t end = run_end(chars, position + 1, is_alphabetic);
-    const std::u32string_view command = slice(chars, position, end);
-    const auto kind = look_up(latex_commands(), command);
-    if (!kind) return {Kind::LatexCommand, end};
-    if (is_greek_command_call(chars, end, command)) return {Kind::Function, end};
-    return {*kind, end};
-}
-
-bool continues_extended_name(char32_t c) { return is_alphabetic(c) || is_numeric(c) || c == U'_'; }
-
-ImplicitToken letter_token(std::span<const char32_t> chars, std::size_t position) {
-    std::size_t end = run_end(chars, position, is_alphabetic);
-    if (end == position + 1 && end < chars.size() && chars[end] == U'_' &&
-        kSubscriptLetters.find(chars[position]) != std::u32string_view::npos)
-        end = run_end(chars, end + 1, continues_extended_name);
-    const std::u32string_view name = slice(chars, position, end);
-    if (auto kind = look_up(known_identifiers(), name)) return {*kind, end};
-    if (auto kind = look_up(wolfram_named_characters(), name)) return {*kind, end};
-    if (splits_into_letters(name)) return {Kind::Identifier, position + 1};
-    return {Kind::Identifier, end};
-}
-
-// "J_0(x)" and friends stay calls: no "*" between the name and "(".
-bool is_subscripted_call_head(std::u32string_view token, char32_t next) {
-    return next == U'(' && token.size() >= 2 && token.find(U'_') == 1 &&
-           kSubscriptCallLetters.find(token[0]) != std::u32string_view::npos;
-}
+// ---- Decoding ----
 
 // The input as characters, with the byte offset where each one starts (and
 // one past the end), so that output is copied from the input's own bytes.
@@ -215,83 +59,351 @@ DecodedText decode(std::string_view input) {
     return decoded;
 }
 
-bool is_byte_digit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool is_byte_letter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+// ---- Tokens in their place ----
 
-bool is_trigger_pair(unsigned char a, unsigned char b) {
-    if (is_byte_digit(a) && (is_byte_letter(b) || b == '\\')) return true;
-    if (is_byte_letter(a) && is_byte_letter(b)) return true;
-    if (a == ')' && (b == '\\' || is_byte_digit(b) || is_byte_letter(b) || b == '(')) return true;
-    if (b == '(' && (is_byte_digit(a) || is_byte_letter(a))) return true;
-    if (a == '\\' && (is_byte_letter(b) || b == '[')) return true;
+bool ends_operand(Kind kind) {
+    switch (kind) {
+        case Kind::Number:
+        case Kind::Identifier:
+        case Kind::Constant:
+        case Kind::GreekLetter:
+        case Kind::RightParen:
+        case Kind::LatexCommand: return true;
+        default: return false;
+    }
+}
+
+// What a token is to its neighbours once its place is known.
+struct Placed {
+    Kind kind = Kind::Other;
+    // A "(" directly after it opens its argument list: no "*" goes between
+    // ("J_0(x)", "\text{f}(x)", "A.det()").
+    bool call_head = false;
+    // Scripts after it ("^{-1}", "_{k=1}") belong to a prefix (a big
+    // operator, nabla, a LaTeX function) and end no operand.
+    bool prefix = false;
+    // A subscript after it is the index of a special function ("J _ n(x)"):
+    // the letters H, I, J, K, L, P, Q, Y.
+    bool indexes_function = false;
+    // It is such an index: a superscript after it continues it ("P _{n}^{m}(x)").
+    bool function_index = false;
+};
+
+// A "^" or "_" just read, and the token it is attached to.
+struct Script {
+    char32_t marker;
+    Placed owner;
+
+    // Whether the script indexes a function: the subscript of a special
+    // letter ("J _ n(x)"), any braced subscript of a name ("f _{n}(x)"), and
+    // a superscript after such an index ("P _{n}^{m}(x)").
+    bool indexes_function(bool braced) const {
+        if (marker == U'^') return owner.function_index;
+        return owner.indexes_function || owner.function_index || (braced && owner.kind == Kind::Identifier);
+    }
+};
+
+// What the last token of a script is to what follows: nothing a factor can
+// follow when the script belongs to a prefix, otherwise a closed operand,
+// and a call head when the script indexes a function.
+Placed end_of_script(const Script& script, Placed placed, bool braced) {
+    if (script.owner.prefix) {
+        if (ends_operand(placed.kind)) placed.kind = Kind::Other;
+        placed.prefix = true;
+    } else if (script.indexes_function(braced)) {
+        placed.call_head = true;
+        placed.function_index = true;
+    }
+    return placed;
+}
+
+// The commands whose brace group holds a name, whose letters are never split.
+struct NameCommand {
+    std::u32string_view name;
+    bool takes_second_name;    // "\mathbb{b}{name}"
+    bool call_after_name;      // "\text{f}(x)" is a call
+};
+
+constexpr NameCommand kNameCommands[] = {
+    {U"\\text", false, true}, {U"\\mathcal", false, true}, {U"\\mathbb", true, true},
+    {U"\\mathbf", false, false}, {U"\\hat", false, false},
+};
+
+const NameCommand* name_command(std::u32string_view text) {
+    for (const NameCommand& command : kNameCommands)
+        if (command.name == text) return &command;
+    return nullptr;
+}
+
+constexpr std::u32string_view kIntegrals[] = {U"\\int", U"\\oint", U"∫", U"∮"};
+
+bool is_integral(std::u32string_view text) {
+    for (std::u32string_view integral : kIntegrals)
+        if (integral == text) return true;
     return false;
 }
+
+// Letters whose subscripted name is a special function ("J_0(x)", "P _{n}(x)").
+constexpr std::u32string_view kSubscriptCallLetters = U"HIJKLPQY";
+
+bool is_subscript_call_letter(char32_t c) { return kSubscriptCallLetters.find(c) != std::u32string_view::npos; }
+
+// The brackets open at some point of the text, innermost last.
+enum class Opener : std::uint8_t { Text, Bracket, Bar, Brace, SetBrace, LeftRight };
+constexpr std::size_t kOpenerCount = 6;
+
+struct Frame {
+    Opener opener;
+    // What the closing token is to its neighbours.
+    Placed closer{.kind = Kind::RightParen};
+    // Letters inside are a name, never split.
+    bool names = false;
+    // The name command whose first group this is.
+    const NameCommand* command = nullptr;
+    // Integrals opened here whose differential "d" is still to come.
+    int open_integrals = 0;
+};
+
+enum class Delimiter : std::uint8_t { None, Left, Right };
+
+// One pass over the tokens: each is placed, then a "*" goes between it and
+// the token before when the rules table says so for their kinds.
+class ProductWalk {
+public:
+    ProductWalk(std::string_view input, const DecodedText& text) : input_(input), text_(text), chars_(text.chars) {
+        open(Frame{.opener = Opener::Text});
+    }
+
+    std::string run() {
+        output_.reserve(input_.size() + input_.size() / 4);
+        std::size_t copied = 0;
+        for (std::size_t start = skip_whitespace(0); start < chars_.size(); start = skip_whitespace(copied)) {
+            const ImplicitToken token = next_implicit_token(chars_, start, letter_runs(start));
+            const Placed current = place(start, token);
+            if (previous_ && multiplies(*previous_, current, chars_[start])) output_ += '*';
+            append(copied, token.end);
+            copied = token.end;
+            previous_ = current;
+            previous_start_ = start;
+            previous_end_ = token.end;
+        }
+        append(copied, chars_.size());
+        return std::move(output_);
+    }
+
+private:
+    std::string_view input_;
+    const DecodedText& text_;
+    std::span<const char32_t> chars_;
+    std::string output_;
+    std::vector<Frame> frames_;
+    std::array<std::size_t, kOpenerCount> open_counts_{};
+    std::optional<Placed> previous_;
+    std::size_t previous_start_ = 0;
+    std::size_t previous_end_ = 0;
+    // Set by the token before the current one.
+    std::optional<Script> script_;
+    Delimiter delimiter_ = Delimiter::None;
+    bool method_dot_ = false;
+    const NameCommand* second_name_of_ = nullptr;
+
+    std::size_t skip_whitespace(std::size_t from) const {
+        while (from < chars_.size() && is_implicit_whitespace(chars_[from])) ++from;
+        return from;
+    }
+
+    void append(std::size_t start, std::size_t end) {
+        output_.append(input_.substr(text_.offsets[start], text_.offsets[end] - text_.offsets[start]));
+    }
+
+    std::u32string_view slice(std::size_t start, std::size_t end) const {
+        return std::u32string_view(chars_.data() + start, end - start);
+    }
+
+    static bool multiplies(const Placed& previous, const Placed& current, char32_t current_first) {
+        if (previous.call_head && current_first == U'(') return false;
+        return IMPLICIT_MULTIPLICATION_RULES[static_cast<std::size_t>(previous.kind)]
+                                            [static_cast<std::size_t>(current.kind)] != 0;
+    }
+
+    // Names, subscripts and method names are read whole.
+    LetterRuns letter_runs(std::size_t start) const {
+        const bool whole = frames_.back().names || (script_ && script_->marker == U'_') ||
+                           (method_dot_ && start == previous_end_);
+        return whole ? LetterRuns::Whole : LetterRuns::Split;
+    }
+
+    void open(Frame frame) {
+        ++open_counts_[static_cast<std::size_t>(frame.opener)];
+        frames_.push_back(frame);
+    }
+
+    // Closes the innermost frame opened by `opener`, and everything opened
+    // inside it; returns it, or nothing when no such frame is open.  The
+    // counts spare a vain search, so a closer costs amortised constant time.
+    std::optional<Frame> close(Opener opener) {
+        if (open_counts_[static_cast<std::size_t>(opener)] == 0) return std::nullopt;
+        while (frames_.back().opener != opener) pop();
+        Frame frame = frames_.back();
+        pop();
+        return frame;
+    }
+
+    void pop() {
+        --open_counts_[static_cast<std::size_t>(frames_.back().opener)];
+        frames_.pop_back();
+    }
+
+    // The bracket after "\left" or "\right": it opens or closes the pair.
+    static Kind delimiter_kind(Delimiter delimiter, std::u32string_view text) {
+        if (delimiter == Delimiter::Left) return Kind::LeftParen;
+        for (std::u32string_view closer : {U")", U"]", U"}", U"|", U"\\}"})
+            if (text == closer) return Kind::RightParen;
+        return Kind::Other;
+    }
+
+    Placed place(std::size_t start, const ImplicitToken& token) {
+        const std::u32string_view text = slice(start, token.end);
+        const std::optional<Script> script = std::exchange(script_, std::nullopt);
+        const bool method_name = std::exchange(method_dot_, false) && start == previous_end_;
+        const NameCommand* second_name_of = std::exchange(second_name_of_, nullptr);
+
+        if (const Delimiter delimiter = std::exchange(delimiter_, Delimiter::None); delimiter != Delimiter::None)
+            return Placed{.kind = delimiter_kind(delimiter, text)};
+        if (text == U"{") return open_brace(script, second_name_of);
+        if (text == U"}") return close_brace();
+        if (text == U"(" || text == U"[") {
+            open(Frame{.opener = Opener::Bracket});
+            return Placed{.kind = token.kind};
+        }
+        if (text == U")" || text == U"]") {
+            close(Opener::Bracket);
+            return Placed{.kind = Kind::RightParen};
+        }
+        if (text == U"|") return bar();
+        if (text == U"\\{") {
+            open(Frame{.opener = Opener::SetBrace});
+            return Placed{.kind = Kind::LeftParen};
+        }
+        if (text == U"\\}") {
+            close(Opener::SetBrace);
+            return Placed{.kind = Kind::RightParen};
+        }
+        if (text == U"\\left") {
+            open(Frame{.opener = Opener::LeftRight});
+            delimiter_ = Delimiter::Left;
+            return Placed{.kind = Kind::LeftParen};
+        }
+        if (text == U"\\right") {
+            close(Opener::LeftRight);
+            delimiter_ = Delimiter::Right;
+            return Placed{.kind = Kind::Other};
+        }
+        if (text == U"^" || text == U"_") {
+            script_ = Script{text[0], previous_.value_or(Placed{})};
+            return Placed{.kind = token.kind};
+        }
+        if (text == U"." && previous_ && previous_->kind == Kind::Identifier && start == previous_end_)
+            method_dot_ = true;
+        if (token.kind == Kind::Identifier && text == U"d" && frames_.back().open_integrals > 0) {
+            // The differential of an integral: "\int x d x" keeps its form.
+            --frames_.back().open_integrals;
+            return Placed{.kind = Kind::Operator};
+        }
+        Placed placed = operand(text, token.kind);
+        if (method_name) placed.call_head = true;
+        if (script) return end_of_script(*script, placed, false);
+        return placed;
+    }
+
+    // A token that is neither a bracket nor a script marker.
+    Placed operand(std::u32string_view text, Kind kind) {
+        if (is_integral(text)) ++frames_.back().open_integrals;
+        Placed placed{.kind = kind};
+        // Commands and symbols that lead their operand; named functions such
+        // as "sin" are no prefixes ("sin^2(x)" stays a product).
+        placed.prefix = kind == Kind::Function && !is_implicit_alphabetic(text[0]);
+        if (kind == Kind::Identifier && text.size() == 1 && is_subscript_call_letter(text[0]))
+            placed.indexes_function = true;
+        if (kind == Kind::Identifier && text.size() >= 2 && text[1] == U'_') extended_name(text, placed);
+        return placed;
+    }
+
+    // "J_0" and "J_n" are call heads before "("; "J_" stands apart from its
+    // index ("J_ n(x)"), which follows without a "*".
+    void extended_name(std::u32string_view text, Placed& placed) {
+        const bool special = is_subscript_call_letter(text[0]);
+        if (text.size() > 2) {
+            placed.call_head = special;
+            return;
+        }
+        placed.kind = Kind::Function;
+        script_ = Script{U'_', Placed{.kind = Kind::Identifier, .indexes_function = special}};
+    }
+
+    Placed open_brace(const std::optional<Script>& script, const NameCommand* second_name_of) {
+        Frame frame{.opener = Opener::Brace};
+        if (script) {
+            frame.closer = end_of_script(*script, frame.closer, true);
+        } else if (second_name_of) {
+            frame.names = true;
+        } else if (const NameCommand* command = previous_command()) {
+            frame.names = true;
+            frame.command = command;
+            frame.closer.call_head = command->call_after_name;
+        }
+        open(frame);
+        return Placed{.kind = Kind::Other};
+    }
+
+    const NameCommand* previous_command() const {
+        if (!previous_ || previous_->kind != Kind::Function) return nullptr;
+        return name_command(slice(previous_start_, previous_end_));
+    }
+
+    Placed close_brace() {
+        const std::optional<Frame> frame = close(Opener::Brace);
+        if (!frame) return Placed{.kind = Kind::RightParen};
+        if (frame->command && frame->command->takes_second_name) second_name_of_ = frame->command;
+        return frame->closer;
+    }
+
+    // A bar closes the innermost open bar when an operand or a factorial ends
+    // before it ("|x|", "|x!|", "|x - |y||"), and opens one otherwise
+    // ("|x||y|" is a product).
+    Placed bar() {
+        const bool after_operand =
+            previous_ && (ends_operand(previous_->kind) || slice(previous_start_, previous_end_) == U"!");
+        if (frames_.back().opener == Opener::Bar && after_operand) {
+            pop();
+            return Placed{.kind = Kind::RightParen};
+        }
+        open(Frame{.opener = Opener::Bar});
+        return Placed{.kind = Kind::LeftParen};
+    }
+};
 
 }  // namespace
 
 bool needs_implicit_multiplication(std::string_view input) {
-    for (std::size_t i = 0; i + 1 < input.size(); ++i)
-        if (is_trigger_pair(static_cast<unsigned char>(input[i]), static_cast<unsigned char>(input[i + 1])))
-            return true;
+    std::optional<unsigned char> last;
+    for (const char byte : input) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (is_byte_whitespace(c)) continue;
+        if (last && may_end_operand(*last) && may_start_operand(c)) return true;
+        last = c;
+    }
     return false;
 }
 
-bool is_greek_command_call(std::span<const char32_t> chars, std::size_t after_command, std::u32string_view command) {
-    if (std::find(std::begin(kGreekCallCommands), std::end(kGreekCallCommands), command) ==
-        std::end(kGreekCallCommands))
-        return false;
-    const std::size_t next = first_non_whitespace(chars, after_command);
-    return next < chars.size() && chars[next] == U'(';
-}
-
-bool splits_into_letters(std::u32string_view run) {
-    if (known_identifiers().contains(run)) return false;
-    if (run.size() < 2 || run.size() > 4) return false;
-    return std::all_of(run.begin(), run.end(), [](char32_t c) { return c >= U'a' && c <= U'z'; });
-}
-
-ImplicitToken next_implicit_token(std::span<const char32_t> chars, std::size_t position) {
-    const char32_t c = chars[position];
-    if (is_ascii_digit(c))
-        return {Kind::Number, run_end(chars, position, [](char32_t d) { return is_ascii_digit(d) || d == U'.'; })};
-    if (is_operator_char(c)) return {Kind::Operator, position + 1};
-    if (c == U'(') return {Kind::LeftParen, position + 1};
-    if (c == U')') return {Kind::RightParen, position + 1};
-    if (c == U'\\') return backslash_token(chars, position);
-    if (is_alphabetic(c)) return letter_token(chars, position);
-    return {Kind::Other, position + 1};
+std::string rewrite_implicit_products(std::string_view input) {
+    const DecodedText text = decode(input);
+    return ProductWalk(input, text).run();
 }
 
 std::string insert_implicit_multiplication(std::string_view input) {
     if (!needs_implicit_multiplication(input)) return std::string(input);
-    const DecodedText text = decode(input);
-    const std::span<const char32_t> chars(text.chars);
-    auto append_chars = [&](std::string& out, std::size_t start, std::size_t end) {
-        out.append(input.substr(text.offsets[start], text.offsets[end] - text.offsets[start]));
-    };
-
-    std::string output;
-    output.reserve(input.size() + input.size() / 4);
-    std::size_t position = 0;
-    while (position < chars.size()) {
-        if (is_whitespace(chars[position])) {
-            append_chars(output, position, position + 1);
-            ++position;
-            continue;
-        }
-        const std::size_t start = position;
-        const ImplicitToken current = next_implicit_token(chars, start);
-        append_chars(output, start, current.end);
-        position = current.end;
-        if (position == chars.size()) break;
-        const std::size_t next_start = first_non_whitespace(chars, position);
-        if (next_start == chars.size()) continue;
-        if (is_subscripted_call_head(slice(chars, start, current.end), chars[next_start])) continue;
-        const ImplicitTokenKind next_kind = next_implicit_token(chars, next_start).kind;
-        if (IMPLICIT_MULTIPLICATION_RULES[static_cast<std::size_t>(current.kind)][static_cast<std::size_t>(next_kind)])
-            output.push_back('*');
-    }
-    return output;
+    return rewrite_implicit_products(input);
 }
 
 }  // namespace zentrope::parsing

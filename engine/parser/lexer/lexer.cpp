@@ -23,17 +23,29 @@ std::size_t digit_run(std::string_view text, std::size_t from) {
     return end;
 }
 
+// The end of a decimal exponent ("e-34", "E5") starting at `from`, or `from`
+// itself when none starts there.
+std::size_t exponent_end(std::string_view text, std::size_t from) {
+    if (from >= text.size() || (text[from] != 'e' && text[from] != 'E')) return from;
+    std::size_t digits = from + 1;
+    if (digits < text.size() && (text[digits] == '+' || text[digits] == '-')) ++digits;
+    const std::size_t end = digit_run(text, digits);
+    return end > digits ? end : from;
+}
+
 // The longest match of the three regular patterns; at most one of them can
 // start at a given character, except INTEGER and FLOAT, where the longer wins.
 Match longest_regular_match(std::string_view rest) {
     if (rest.empty()) return {0, 0};
     if (is_digit(rest[0])) {
         const std::size_t integer_end = digit_run(rest, 0);
-        if (integer_end < rest.size() && rest[integer_end] == '.') {
-            const std::size_t fraction_end = digit_run(rest, integer_end + 1);
-            if (fraction_end > integer_end + 1) return {kFloatPattern, fraction_end};
+        std::size_t end = integer_end;
+        if (end < rest.size() && rest[end] == '.') {
+            const std::size_t fraction_end = digit_run(rest, end + 1);
+            if (fraction_end > end + 1) end = fraction_end;
         }
-        return {kIntegerPattern, integer_end};
+        end = exponent_end(rest, end);
+        return {end > integer_end ? kFloatPattern : kIntegerPattern, end};
     }
     if (is_ascii_letter(rest[0])) {
         std::size_t end = 1;

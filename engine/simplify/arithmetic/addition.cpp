@@ -13,6 +13,7 @@
 #include "simplify/arithmetic/arithmetic_steps.hpp"
 #include "simplify/arithmetic/helpers/numeric_fold.hpp"
 #include "simplify/arithmetic/helpers/splice.hpp"
+#include "simplify/arithmetic/helpers/undefined_values.hpp"
 #include "simplify/canonical.hpp"
 
 namespace zentrope {
@@ -44,14 +45,39 @@ ExprList flatten_terms(const ExprList& terms) {
     return flat;
 }
 
-// A sum left in the term list came from distributing a product and is taken
-// as it is; everything else is simplified once.
-Expression term_value(const Expression& term) { return term.is_add() ? term : term.simplify(); }
+// A term as the sum received it and its simplified value.
+struct SumTerm {
+    Expression original;
+    Expression value;
+};
 
-bool is_zero_sum(const Expression& s) {
-    if (!s.is_number()) return false;
-    const Number& n = s.as_number();
-    return (n.is_integer() && n.as_integer() == 0) || (n.is_float() && n.as_float() == 0.0);
+// Adds the value of a term to `out`.  A value that is a sum, or a number
+// times a sum, is spliced in term by term (its terms are values already), so
+// that the result is as flat as simplifying it again would make it.
+void append_term_value(std::vector<SumTerm>& out, const Expression& original, Expression value) {
+    check_stack_depth();
+    if (value.is_add()) {
+        for (const Expression& t : value.operands()) append_term_value(out, t, t);
+    } else if (auto parts = number_times_sum(value)) {
+        for (const Expression& t : parts->second->operands()) {
+            Expression product = simplify_multiplication({*parts->first, t});
+            append_term_value(out, product, product);
+        }
+    } else {
+        out.push_back({original, std::move(value)});
+    }
+}
+
+std::optional<Expression> absorbing_undefined_value(const std::vector<SumTerm>& terms) {
+    auto undefined = [](const SumTerm& t) { return is_undefined_value(t.value); };
+    if (std::none_of(terms.begin(), terms.end(), undefined)) return std::nullopt;
+    ExprList values;
+    for (const SumTerm& t : terms) values.push_back(t.value);
+    return absorbing_undefined(values);
+}
+
+bool is_number_exactly(const Expression& e, std::int64_t value) {
+    return e.is_number() && e.as_number().is_exactly(value);
 }
 
 struct TermGroup {
@@ -59,12 +85,6 @@ struct TermGroup {
     ExprList coefficients;
     const Expression* first_term;      // the term that opened the group
     const Expression* first_original;  // that term as it came in, unsimplified
-};
-
-// A term as the sum received it and its simplified value.
-struct SumTerm {
-    const Expression* original;
-    Expression value;
 };
 
 std::optional<Expression> group_term(const TermGroup& group) {
@@ -84,8 +104,13 @@ std::optional<Expression> group_term(const TermGroup& group) {
         return Expression::make_mul({c, group.base});
     }
     Expression sum = simplify_addition(group.coefficients);
-    if (is_zero_sum(sum)) return std::nullopt;
-    if (sum.is_integer(1)) return group.base;
+    if (is_undefined_value(sum)) return sum;  // NaN·base is NaN
+    if (is_number_exactly(sum, 0)) {
+        // Terms without bound do not cancel: ∞ - ∞ has no value.
+        if (is_unbounded(group.base)) return Expression::undefined();
+        return std::nullopt;
+    }
+    if (is_number_exactly(sum, 1)) return group.base;
     // Built as is: a base that is a product stays nested as the second factor.
     return Expression::make_mul({std::move(sum), group.base});
 }
@@ -116,7 +141,7 @@ void append_grouped_terms(ExprList& out, const std::vector<SumTerm>& values) {
         if (auto g = find_group(base))
             groups[*g].coefficients.push_back(std::move(coefficient));
         else
-            groups.push_back({std::move(base), {std::move(coefficient)}, &term.value, term.original});
+            groups.push_back({std::move(base), {std::move(coefficient)}, &term.value, &term.original});
     }
     for (const TermGroup& group : groups)
         if (auto term = group_term(group)) out.push_back(std::move(*term));
@@ -226,12 +251,14 @@ bool regroups_to_itself(const Expression& old) {
 // Whether `term` can join the canonical sum `sum` by the shortcut: both are
 // marked canonical and free of NaN (whose order is not consistent) and of
 // noncommutative operands (whose order is fixed), and `term` is neither a
-// number, a sum, a number times a sum nor half of a sin² + cos² pair.
+// number, a sum, a number times a sum, an undefined value nor half of a
+// sin² + cos² pair.
 bool joins_by_shortcut(const Expression& sum, const Expression& term) {
     if (!sum.is_add() || !sum.has_flag(Expression::Canonical) || !term.has_flag(Expression::Canonical)) return false;
     for (const Expression* e : {&sum, &term})
         if (e->has_flag(Expression::ContainsNaN) || e->is_noncommutative()) return false;
-    return !(term.is_number() || term.is_add() || number_times_sum(term) || is_pythagorean_square(term));
+    return !(term.is_number() || term.is_add() || number_times_sum(term) || is_undefined_value(term) ||
+             is_pythagorean_square(term));
 }
 
 std::optional<Expression> add_term_to_canonical_sum(const Expression& sum, const Expression& term, bool term_first) {
@@ -290,17 +317,21 @@ Expression sum_step(const ExprList& input) {
         ExprList terms = flatten_terms(pending);
         if (terms.empty()) return Expression::integer(0);
         if (terms.size() == 2 && terms[0].is(ExprKind::Matrix) && terms[1].is(ExprKind::Matrix)) {
+            // Some sums keep a kind that is not the most special one.
             if (auto sum = Matrix::add(terms[0].as_matrix(), terms[1].as_matrix()))
-                return Expression::matrix(std::move(*sum));
+                return Expression::matrix(Matrix::detect_special_form(*sum));
         }
+
+        std::vector<SumTerm> values;
+        for (const Expression& term : terms) append_term_value(values, term, term.simplify());
 
         NumericSum numbers;
         std::vector<SumTerm> others;
-        for (const Expression& term : terms) {
-            Expression value = term_value(term);
-            if (!numbers.absorb(value)) others.push_back({&term, std::move(value)});
-        }
+        if (auto undefined = absorbing_undefined_value(values)) return *undefined;
+        for (SumTerm& term : values)
+            if (!numbers.absorb(term.value)) others.push_back(std::move(term));
         std::optional<Expression> numeric_part = numbers.result();
+        if (numeric_part && is_undefined_value(*numeric_part)) return *numeric_part;  // ∞ - ∞ in floats
         if (others.empty()) return numeric_part ? *numeric_part : Expression::integer(0);
         if (others.size() == 1) {
             if (!numeric_part) return others.front().value;
@@ -310,6 +341,11 @@ Expression sum_step(const ExprList& input) {
         ExprList result_terms;
         if (numeric_part) result_terms.push_back(std::move(*numeric_part));
         append_grouped_terms(result_terms, others);
+        if (auto undefined = absorbing_undefined(result_terms)) return *undefined;
+        // A lone term left after cancelling is not grouped with others: it
+        // takes its own flat form, c·x·y rather than c·(x·y), as it would
+        // in a sum that held only it.
+        if (result_terms.size() == (numeric_part ? 2u : 1u)) result_terms.back() = result_terms.back().simplify();
 
         auto pair = find_pythagorean_pair(result_terms);
         if (!pair) return final_sum(std::move(result_terms));

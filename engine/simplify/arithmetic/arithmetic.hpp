@@ -7,8 +7,14 @@
 // into one leading number, like terms and equal bases merged, and their
 // operands sorted by canonical_order unless one of them is noncommutative.
 // Exact integers stay exact however large they grow (Integer within 64 bits,
-// BigInteger beyond); floats are folded apart from exact values and meet them
-// only at the end.
+// BigInteger beyond) and every exact number takes its one form; floats are
+// folded apart from exact values and meet them only at the end.
+//
+// Numbers keep their value: a term, factor or coefficient is dropped only
+// when it is exactly 0 (or exactly 1 for a factor), never by a tolerance.
+// An undefined value absorbs the sum, product or power that holds it
+// (helpers/undefined_values.hpp).  Every result is a fixed point: simplifying
+// it again gives it back.
 
 #include <optional>
 #include <utility>
@@ -38,5 +44,10 @@ std::optional<Expression> combine_factor_pair(const Expression& f, const Express
 // numbers move to the front, the merged factors follow in first-occurrence
 // order.
 ExprList combine_powers(ExprList factors);
+
+// base^exponent, where the exponent is the sum of the exponents of equal
+// bases: undefined() when they cancel on a base without bound (∞·∞^-1 has
+// no value), else simplify_power.
+Expression merged_power(const Expression& base, const Expression& exponent);
 
 }  // namespace zentrope

@@ -2,6 +2,7 @@
 // applies, fold the numbers into one coefficient, merge equal bases, sort.
 #include <algorithm>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "core/expression/ordering.hpp"
@@ -10,18 +11,27 @@
 #include "simplify/arithmetic/arithmetic_steps.hpp"
 #include "simplify/arithmetic/helpers/numeric_fold.hpp"
 #include "simplify/arithmetic/helpers/splice.hpp"
+#include "simplify/arithmetic/helpers/undefined_values.hpp"
 #include "simplify/arithmetic/matrix_product.hpp"
 #include "simplify/canonical.hpp"
 
 namespace zentrope {
 namespace {
 
-// Nested products are spliced in; every other factor is simplified once and
-// not examined again, so a factor whose value is a product stays one factor.
+// Nested products are spliced in and every other factor is simplified once;
+// a factor whose value is a product is spliced in too (its factors are
+// values already), so that the result is as flat as simplifying it again
+// would make it.
 ExprList flatten_factors(const ExprList& factors) {
     ExprList flat;
     flat.reserve(factors.size());
-    for_each_spliced_operand(factors, ExprKind::Mul, [&](const Expression& factor) { flat.push_back(factor.simplify()); });
+    for_each_spliced_operand(factors, ExprKind::Mul, [&](const Expression& factor) {
+        Expression value = factor.simplify();
+        if (value.is_mul())
+            flat.insert(flat.end(), value.operands().begin(), value.operands().end());
+        else
+            flat.push_back(std::move(value));
+    });
     return flat;
 }
 
@@ -51,25 +61,19 @@ const Number* reciprocal_base(const Expression& e, Number::Kind kind) {
     return k.kind() == kind ? &k : nullptr;
 }
 
-Expression exact_quotient(const mpq_class& q) {
-    if (q.get_den() == 1) return Expression::number(integer_number(q.get_num()));
-    return Expression::number(rational_number(q));
-}
-
 // m · k^-1 for an Integer m.
 std::optional<Expression> integer_over(const Number& m, const Number& k) {
     if (k.as_integer() == 0) return std::nullopt;
     mpq_class q(mpz_class(static_cast<long>(m.as_integer())), mpz_class(static_cast<long>(k.as_integer())));
-    q.canonicalize();
-    return exact_quotient(q);
+    return Expression::number(exact_number(std::move(q)));
 }
 
-// r · q^-1 for Rationals r and q: always a Rational.
+// r · q^-1 for Rationals r and q.
 std::optional<Expression> rational_over(const Number& r, const Number& q) {
     auto numer = rational_value(r);
     auto denom = rational_value(q);
     if (!numer || !denom || sgn(*denom) == 0) return std::nullopt;
-    return Expression::number(rational_number(*numer / *denom));
+    return Expression::number(exact_number(*numer / *denom));
 }
 
 std::optional<Expression> combine_numbers(const Number& a, const Number& b) {
@@ -93,44 +97,51 @@ std::optional<Expression> combine_number_and_reciprocal(const Expression& number
 
 // ---- the general fold ----
 
-bool is_undefined_call(const Expression& e) { return e.is_function("undefined"); }
+// A call undefined(…) with arguments is not the failure value, but a zero
+// factor does not swallow it either.
+bool is_undefined_call_with_arguments(const Expression& e) {
+    return e.is_function("undefined") && !e.function_args().empty();
+}
 
-// The factors split into the folded numeric coefficient and the rest.  A
-// zero number makes the whole product zero, unless `keeps_zero`: a factor
-// undefined() or a NaN, which a zero must not swallow.
+// The factors split into the folded numeric coefficient and the rest.
 struct Folded {
     std::optional<Expression> coefficient;
     ExprList others;
-    bool is_zero = false;
 };
 
-Folded fold_numbers(const ExprList& factors, bool keeps_zero) {
+// Folds the numbers of `factors`, or gives the whole product when the
+// numbers decide it: a zero number makes it 0, or undefined() when a factor
+// without bound meets it; a NaN coefficient (zero times an infinite float)
+// makes it NaN.
+std::variant<Folded, Expression> fold_numbers(const ExprList& factors) {
     Folded folded;
     NumericProduct numbers;
-    for (const Expression& factor : factors) {
-        if (numbers.absorb(factor)) {
-            if (!keeps_zero && numbers.is_zero()) {
-                folded.is_zero = true;
-                return folded;
-            }
-        } else {
-            folded.others.push_back(factor);
-        }
+    for (const Expression& factor : factors)
+        if (!numbers.absorb(factor)) folded.others.push_back(factor);
+    const ExprList& others = folded.others;
+    if (numbers.is_zero()) {
+        if (std::any_of(others.begin(), others.end(), is_unbounded)) return Expression::undefined();
+        if (std::none_of(others.begin(), others.end(), is_undefined_call_with_arguments))
+            return Expression::integer(0);
     }
     folded.coefficient = numbers.coefficient();
+    if (folded.coefficient && is_undefined_value(*folded.coefficient)) return *folded.coefficient;
     return folded;
 }
 
 // Two or more factors, simplified: merge equal bases, fold any numbers the
 // merging produced into the coefficient (x·x^-1 is 1, and 2·x·x^-1 is 2),
 // and sort.
-Expression final_product(ExprList factors, bool keeps_zero) {
+Expression final_product(ExprList factors) {
     if (std::any_of(factors.begin(), factors.end(), [](const Expression& f) { return f.is_noncommutative(); }))
         return Expression::make_mul(std::move(factors));
-    Folded folded = fold_numbers(combine_powers(std::move(factors)), keeps_zero);
-    if (folded.is_zero) return Expression::integer(0);
-    ExprList& result = folded.others;
-    if (folded.coefficient) result.insert(result.begin(), std::move(*folded.coefficient));
+    ExprList merged = combine_powers(std::move(factors));
+    if (auto undefined = absorbing_undefined(merged)) return *undefined;
+    auto folded = fold_numbers(merged);
+    if (auto* decided = std::get_if<Expression>(&folded)) return std::move(*decided);
+    Folded& parts = std::get<Folded>(folded);
+    ExprList& result = parts.others;
+    if (parts.coefficient) result.insert(result.begin(), std::move(*parts.coefficient));
     if (result.empty()) return Expression::integer(1);
     if (result.size() == 1) return std::move(result.front());
     canonical_sort(result);
@@ -138,22 +149,18 @@ Expression final_product(ExprList factors, bool keeps_zero) {
 }
 
 Expression fold_product(const ExprList& factors) {
-    bool keeps_zero = std::any_of(factors.begin(), factors.end(),
-                                  [](const Expression& f) { return is_undefined_call(f) || is_nan_float(f); });
-    Folded folded = fold_numbers(factors, keeps_zero);
-    if (folded.is_zero) return Expression::integer(0);
-    if (folded.others.empty()) return folded.coefficient ? *folded.coefficient : Expression::integer(1);
-    if (folded.others.size() == 1) {
-        Expression only = folded.others.front().simplify();
-        if (!folded.coefficient) return only;
-        if (is_foldable_number(only)) return detail::product_step({std::move(*folded.coefficient), std::move(only)});
-        return Expression::make_mul({std::move(*folded.coefficient), std::move(only)});
+    auto folded = fold_numbers(factors);
+    if (auto* decided = std::get_if<Expression>(&folded)) return std::move(*decided);
+    Folded& parts = std::get<Folded>(folded);
+    if (parts.others.empty()) return parts.coefficient ? *parts.coefficient : Expression::integer(1);
+    if (parts.others.size() == 1) {
+        Expression& only = parts.others.front();
+        if (!parts.coefficient) return std::move(only);
+        return Expression::make_mul({std::move(*parts.coefficient), std::move(only)});
     }
-    ExprList result;
-    result.reserve(folded.others.size() + 1);
-    if (folded.coefficient) result.push_back(std::move(*folded.coefficient));
-    for (const Expression& factor : folded.others) result.push_back(factor.simplify());
-    return final_product(std::move(result), keeps_zero);
+    ExprList& result = parts.others;
+    if (parts.coefficient) result.insert(result.begin(), std::move(*parts.coefficient));
+    return final_product(std::move(result));
 }
 
 // Two factors: a pair rule, a matrix product, or a sum factor that stops
@@ -179,7 +186,7 @@ std::optional<Expression> combine_factor_pair(const Expression& f, const Express
     if (f.is_number() && g.is_pow()) return combine_number_and_reciprocal(f, g);
     if (f.is_pow() && g.is_number()) return combine_number_and_reciprocal(g, f);
     if (f.is_pow() && g.is_pow() && f.base() == g.base())
-        return simplify_power(f.base(), simplify_addition({f.exponent(), g.exponent()}));
+        return merged_power(f.base(), simplify_addition({f.exponent(), g.exponent()}));
     return std::nullopt;
 }
 
@@ -190,6 +197,7 @@ Expression product_step(const ExprList& input) {
     if (input.empty()) return Expression::integer(1);
     if (input.size() == 1) return input.front();
     ExprList factors = flatten_factors(input);
+    if (auto undefined = absorbing_undefined(factors)) return *undefined;
     if (factors.size() == 2)
         if (auto settled = two_factor_rules(factors[0], factors[1])) return std::move(*settled);
     return fold_product(factors);

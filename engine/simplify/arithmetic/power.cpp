@@ -8,17 +8,15 @@
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/arithmetic_steps.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
+#include "simplify/arithmetic/helpers/undefined_values.hpp"
 #include "simplify/canonical.hpp"
 
 namespace zentrope {
 namespace {
 
-// Exact powers are evaluated for exponents below 2^32 in magnitude...
+// Exact powers are evaluated for exponents below 2^32 in magnitude, and
+// only while the result stays below kMaxExactBits.
 constexpr std::int64_t kExponentLimit = std::int64_t{1} << 32;
-// ...and only while the result stays below this many bits (about 1.26
-// million decimal digits); a larger one stays an unevaluated power rather
-// than exhausting memory.
-constexpr double kMaxExactPowerBits = double(1 << 22);
 
 bool is_exponent_one(const Expression& e) {
     if (!e.is_number()) return false;
@@ -30,7 +28,7 @@ bool is_exponent_one(const Expression& e) {
 }
 
 bool within_power_cap(const mpz_class& n, std::int64_t k) {
-    return sgn(n) == 0 || log2_magnitude(n) * static_cast<double>(k) <= kMaxExactPowerBits;
+    return sgn(n) == 0 || log2_magnitude(n) * static_cast<double>(k) <= kMaxExactBits;
 }
 
 // n^k (k >= 1) exactly, when its size stays within the cap.
@@ -51,9 +49,8 @@ std::optional<Expression> integer_power(const mpz_class& n, std::int64_t k) {
     if (k <= -1 && k > -kExponentLimit) {
         auto power = capped_power(n, -k);
         if (!power) return std::nullopt;
-        mpq_class reciprocal(mpz_class(1), *power);
-        reciprocal.canonicalize();  // the sign goes to the numerator
-        return Expression::number(rational_number(reciprocal));
+        // The sign goes to the numerator.
+        return Expression::number(exact_number(mpq_class(mpz_class(1), *power)));
     }
     return std::nullopt;
 }
@@ -63,14 +60,14 @@ std::optional<Expression> integer_power(const mpz_class& n, std::int64_t k) {
 std::optional<Expression> rational_power(const mpq_class& r, std::int64_t k) {
     if (k == -1) {
         if (sgn(r) == 0) return Expression::undefined();
-        return Expression::number(rational_number(1 / r));
+        return Expression::number(exact_number(1 / r));
     }
     if (k < 1 || k >= kExponentLimit) return std::nullopt;
     if (!within_power_cap(r.get_num(), k) || !within_power_cap(r.get_den(), k)) return std::nullopt;
-    mpz_class numer, denom;
-    mpz_pow_ui(numer.get_mpz_t(), r.get_num_mpz_t(), static_cast<unsigned long>(k));
-    mpz_pow_ui(denom.get_mpz_t(), r.get_den_mpz_t(), static_cast<unsigned long>(k));
-    return Expression::number(Number::from_big_rational(BigRational{std::move(numer), std::move(denom)}));
+    mpq_class power;
+    mpz_pow_ui(power.get_num_mpz_t(), r.get_num_mpz_t(), static_cast<unsigned long>(k));
+    mpz_pow_ui(power.get_den_mpz_t(), r.get_den_mpz_t(), static_cast<unsigned long>(k));
+    return Expression::number(exact_number(std::move(power)));
 }
 
 bool is_positive_integer(const Number& n) {
@@ -121,12 +118,10 @@ bool powers_multiply(const Expression& inner, const Expression& outer) {
     return inner.is_number() && magnitude_below_one(inner.as_number());
 }
 
+// The new power is simplified in turn: (2^(1/2))^4 is 4.
 Expression power_of_power(const Expression& b, const Expression& e) {
     if (!powers_multiply(b.exponent(), e)) return Expression::make_pow(b, e);
-    Expression exponent = simplify_multiplication({b.exponent(), e});
-    if (is_exponent_one(exponent)) return b.base();
-    // Built as is: the inner base is simplified already.
-    return Expression::make_pow(b.base(), std::move(exponent));
+    return simplify_power(b.base(), simplify_multiplication({b.exponent(), e}));
 }
 
 // (f1·f2·…)^k = f1^k·f2^k·… for a positive integer k when the factors commute.
@@ -148,8 +143,10 @@ Expression power_step(const Expression& base, const Expression& exponent) {
     check_stack_depth();
     Expression b = base.simplify();
     Expression e = exponent.simplify();
+    // An undefined base or exponent stays undefined, also to the power 0.
+    if (is_undefined_value(b) || is_undefined_value(e)) return *absorbing_undefined({b, e});
     if (is_exponent_one(e)) return b;
-    if (e.is_integer(0)) return Expression::integer(1);  // 0^0 and undefined()^0 included
+    if (e.is_integer(0)) return Expression::integer(1);  // 0^0 included
     switch (b.kind()) {
         case ExprKind::Number:
             if (auto value = number_power(b.as_number(), e)) return std::move(*value);

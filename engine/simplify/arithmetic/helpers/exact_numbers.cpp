@@ -6,8 +6,6 @@
 
 namespace zentrope {
 
-static_assert(sizeof(long) == sizeof(std::int64_t), "GMP's signed long must hold a 64-bit integer");
-
 namespace {
 
 std::uint64_t low_64_bits(const mpz_class& magnitude) {
@@ -71,16 +69,6 @@ double ExactInteger::to_double() const { return big_ ? nearest_double(big_value_
 
 Number ExactInteger::to_number() const { return big_ ? integer_number(big_value_) : Number::integer(small_); }
 
-std::optional<std::int64_t> as_int64(const mpz_class& value) {
-    if (!mpz_fits_slong_p(value.get_mpz_t())) return std::nullopt;
-    return static_cast<std::int64_t>(mpz_get_si(value.get_mpz_t()));
-}
-
-Number integer_number(const mpz_class& value) {
-    if (auto small = as_int64(value)) return Number::integer(*small);
-    return Number::big_integer(value);
-}
-
 mpz_class integer_value(const Number& n) {
     return n.is_integer() ? mpz_class(static_cast<long>(n.as_integer())) : n.as_big_integer();
 }
@@ -122,8 +110,18 @@ std::optional<mpq_class> rational_value(const Number& n) {
     return q;
 }
 
-Number rational_number(const mpq_class& value) {
-    return Number::from_big_rational(BigRational{value.get_num(), value.get_den()});
+bool is_canonical_number(const Number& n) {
+    switch (n.kind()) {
+        case Number::Kind::Integer:
+        case Number::Kind::Float: return true;
+        case Number::Kind::BigInteger: return !as_int64(n.as_big_integer());
+        case Number::Kind::Rational: {
+            const BigRational& r = n.as_rational();
+            if (sgn(r.denom) == 0) return true;
+            return r.denom > 1 && gcd(r.numer, r.denom) == 1;
+        }
+    }
+    return true;
 }
 
 double log2_magnitude(const mpz_class& value) {

@@ -38,9 +38,6 @@ private:
     mpz_class big_value_;
 };
 
-// The value as an Integer when it fits 64 signed bits, else as a BigInteger.
-Number integer_number(const mpz_class& value);
-std::optional<std::int64_t> as_int64(const mpz_class& value);
 
 // The double nearest to the exact value (ties to even); ±inf beyond range.
 double nearest_double(const mpz_class& value);
@@ -49,13 +46,21 @@ double nearest_double(const mpq_class& value);
 // The canonical value of a Rational; absent for a zero denominator, which no
 // arithmetic may touch.
 std::optional<mpq_class> rational_value(const Number& n);
-// A Rational holding the (canonical) value, denominator 1 included.
-Number rational_number(const mpq_class& value);
+
+// Whether a number is in its one form already: every Integer and Float, a
+// BigInteger beyond 64 bits, a reduced Rational with a denominator above 1
+// (and a Rational with denominator 0, which nothing can improve).
+bool is_canonical_number(const Number& n);
 
 // Integer or BigInteger: the numbers that fold as exact integers.
 inline bool is_exact_integer(const Number& n) { return n.is_integer() || n.is_big_integer(); }
 // The value of an Integer or BigInteger.
 mpz_class integer_value(const Number& n);
+
+// Exact results (powers, factorials, ...) are built only while they stay
+// below this many bits (about 1.26 million decimal digits); a larger one
+// stays unevaluated rather than exhausting memory.
+inline constexpr double kMaxExactBits = double(1 << 22);
 
 // log2 of |value| (value non-zero); used to bound the size of exact powers.
 double log2_magnitude(const mpz_class& value);

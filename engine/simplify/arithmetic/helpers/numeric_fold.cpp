@@ -7,17 +7,16 @@
 namespace zentrope {
 namespace {
 
-// A float total: a NaN is kept (it must never vanish), a value within the
-// tolerance of zero vanishes.
+// A float total vanishes only when it is exactly zero: however small, a
+// non-zero value is a value (and a NaN stays).
 std::optional<Expression> float_total(double total) {
-    if (std::isnan(total) || std::fabs(total) >= kNumericTolerance) return Expression::float_value(total);
-    return std::nullopt;
+    if (total == 0.0) return std::nullopt;
+    return Expression::float_value(total);
 }
 
-// A float coefficient: dropped when within the tolerance of one, kept
-// otherwise (a NaN included).
+// A float coefficient is dropped only when it is exactly one.
 std::optional<Expression> float_coefficient(double c) {
-    if (std::fabs(c - 1.0) < kNumericTolerance) return std::nullopt;
+    if (c == 1.0) return std::nullopt;
     return Expression::float_value(c);
 }
 
@@ -27,10 +26,6 @@ bool is_foldable_number(const Expression& e) {
     if (!e.is_number()) return false;
     const Number& n = e.as_number();
     return !n.is_rational() || sgn(n.as_rational().denom) != 0;
-}
-
-bool is_nan_float(const Expression& e) {
-    return e.is_number() && e.as_number().is_float() && std::isnan(e.as_number().as_float());
 }
 
 bool NumericSum::absorb(const Expression& term) {
@@ -62,8 +57,7 @@ std::optional<Expression> NumericSum::result() const {
     if (!integers_.is_zero()) total += mpq_class(integers_.value());
     if (saw_float_) return float_total(floats_ + nearest_double(total));
     if (sgn(total) == 0) return std::nullopt;
-    // An exact sum that involved a rational stays a Rational, 1/1 included.
-    return Expression::number(rational_number(total));
+    return Expression::number(exact_number(std::move(total)));
 }
 
 bool NumericProduct::absorb(const Expression& factor) {
@@ -86,8 +80,10 @@ bool NumericProduct::absorb(const Expression& factor) {
 }
 
 bool NumericProduct::is_zero() const {
-    return integers_.is_zero() || (saw_float_ && std::fabs(floats_) < kNumericTolerance) ||
-           (rationals_ && sgn(*rationals_) == 0);
+    const bool exact_zero = integers_.is_zero() || (rationals_ && sgn(*rationals_) == 0);
+    if (!saw_float_) return exact_zero;
+    // Zero times an infinite float is no number (the coefficient is a NaN).
+    return std::isfinite(floats_) && (exact_zero || floats_ == 0.0);
 }
 
 std::optional<Expression> NumericProduct::coefficient() const {
@@ -100,8 +96,7 @@ std::optional<Expression> NumericProduct::coefficient() const {
     if (!integers_.is_one()) product *= mpq_class(integers_.value());
     if (saw_float_) return float_coefficient(floats_ * nearest_double(product));
     if (product == 1) return std::nullopt;
-    if (product.get_den() == 1) return Expression::number(integer_number(product.get_num()));
-    return Expression::number(rational_number(product));
+    return Expression::number(exact_number(std::move(product)));
 }
 
 }  // namespace zentrope

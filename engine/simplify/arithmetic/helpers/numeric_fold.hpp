@@ -14,15 +14,14 @@ namespace zentrope {
 // A number that takes part in folding: every Integer, Float and BigInteger,
 // and every Rational with a non-zero denominator.
 bool is_foldable_number(const Expression& e);
-bool is_nan_float(const Expression& e);
 
 // The numeric part of a sum.
 class NumericSum {
 public:
     // Adds a foldable number; false (and nothing added) for anything else.
     bool absorb(const Expression& term);
-    // The folded value, or nothing when it vanishes.  A float total within
-    // the numeric tolerance of zero vanishes; a NaN total stays.
+    // The folded value, or nothing when it is exactly zero.  Exact values
+    // come out in their one form (2/2 is the Integer 1); a NaN total stays.
     std::optional<Expression> result() const;
 
 private:
@@ -37,11 +36,11 @@ class NumericProduct {
 public:
     // Multiplies in a foldable number; false (and nothing done) otherwise.
     bool absorb(const Expression& factor);
-    // Whether what was absorbed so far makes the product zero: an exact
-    // zero, or a float product within the numeric tolerance of zero.
+    // Whether the numbers make the product zero: an exact zero or a float
+    // product of exactly 0.0, unless a float factor is infinite.
     bool is_zero() const;
-    // The coefficient, or nothing when it is one (a float within the
-    // tolerance of one included).  A NaN coefficient stays.
+    // The coefficient, or nothing when it is exactly one (Float 1.0
+    // included).  A NaN coefficient stays.
     std::optional<Expression> coefficient() const;
 
 private:

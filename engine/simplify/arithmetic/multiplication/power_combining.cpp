@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "simplify/arithmetic/arithmetic.hpp"
+#include "simplify/arithmetic/helpers/undefined_values.hpp"
 
 namespace zentrope {
 namespace {
@@ -43,10 +44,15 @@ Expression merged_factor(const BaseGroup& group) {
     }
     Expression exponent = simplify_addition(group.exponents);
     if (exponent.is_integer(1)) return group.base;
-    return simplify_power(group.base, exponent);
+    return merged_power(group.base, exponent);
 }
 
 }  // namespace
+
+Expression merged_power(const Expression& base, const Expression& exponent) {
+    if (exponent.is_number() && exponent.as_number().is_exactly(0) && is_unbounded(base)) return Expression::undefined();
+    return simplify_power(base, exponent);
+}
 
 ExprList combine_powers(ExprList factors) {
     ExprList numbers;

@@ -1,0 +1,154 @@
+#include "core/polynomial/finite_field/finite_field_poly.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <new>
+
+#include "core/polynomial/finite_field/coefficient_helpers.hpp"
+#include "core/polynomial/finite_field/modular_arithmetic.hpp"
+
+namespace zentrope {
+
+using modular::u64;
+
+namespace {
+
+// Throws std::bad_alloc when `count` coefficients exceed what the machine's
+// memory could hold, so a hopeless request fails before anything is
+// allocated or zero-filled.
+void check_allocatable(u64 count) {
+    const u64 limit = std::vector<u64>().max_size();
+    long pages = sysconf(_SC_PHYS_PAGES);
+    long page_size = sysconf(_SC_PAGESIZE);
+    u64 memory_words = pages > 0 && page_size > 0
+                           ? static_cast<u64>(pages) / sizeof(u64) * static_cast<u64>(page_size)
+                           : limit;
+    if (count > std::min(limit, memory_words)) throw std::bad_alloc();
+}
+
+void append_term(std::string& out, u64 c, std::size_t i) {
+    if (!out.empty()) out += " + ";
+    if (i == 0) {
+        out += std::to_string(c);
+        return;
+    }
+    if (c != 1) {
+        out += std::to_string(c);
+        out += '*';
+    }
+    out += 'x';
+    if (i >= 2) {
+        out += '^';
+        out += std::to_string(i);
+    }
+}
+
+// a_i (op) b_i over the longer length, a missing coefficient counting as 0.
+FiniteFieldPoly coefficientwise(const FiniteFieldPoly& a, const FiniteFieldPoly& other, u64 (*op)(u64, u64, u64)) {
+    finite_field::Residues b(other, a.modulus);
+    std::vector<u64> result(std::max(a.coefficients.size(), b.size()), 0);
+    for (std::size_t i = 0; i < result.size(); ++i) {
+        u64 x = i < a.coefficients.size() ? a.coefficients[i] : 0;
+        u64 y = i < b.size() ? b[i] : 0;
+        result[i] = op(x, y, a.modulus);
+    }
+    finite_field::trim(result);
+    return FiniteFieldPoly{std::move(result), a.modulus};
+}
+
+}  // namespace
+
+FiniteFieldPoly FiniteFieldPoly::from_values(std::vector<u64> values, u64 modulus) {
+    modular::Divisor divisor(modulus);
+    for (u64& value : values) value = divisor.reduce(value);
+    finite_field::trim(values);
+    return FiniteFieldPoly{std::move(values), modulus};
+}
+
+FiniteFieldPoly FiniteFieldPoly::from_signed(std::span<const std::int64_t> values, u64 modulus) {
+    modular::Divisor divisor(modulus);
+    std::vector<u64> residues(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        std::int64_t c = values[i];
+        if (c >= 0) {
+            residues[i] = divisor.reduce(static_cast<u64>(c));
+        } else {
+            // The magnitude as unsigned: 2^63 for the most negative value.
+            u64 m = divisor.reduce(u64{0} - static_cast<u64>(c));
+            residues[i] = m == 0 ? 0 : modulus - m;
+        }
+    }
+    finite_field::trim(residues);
+    return FiniteFieldPoly{std::move(residues), modulus};
+}
+
+std::optional<std::size_t> FiniteFieldPoly::degree() const {
+    if (coefficients.empty()) return std::nullopt;
+    return coefficients.size() - 1;
+}
+
+u64 FiniteFieldPoly::coeff(u64 i) const {
+    if (i >= coefficients.size()) return 0;
+    return coefficients[i] % modulus;
+}
+
+std::optional<u64> FiniteFieldPoly::leading_coeff() const {
+    if (coefficients.empty()) return std::nullopt;
+    return coefficients.back() % modulus;
+}
+
+u64 FiniteFieldPoly::evaluate(u64 x) const {
+    modular::Divisor divisor(modulus);
+    u64 xr = divisor.reduce(x);
+    u64 acc = 0;
+    for (auto c = coefficients.rbegin(); c != coefficients.rend(); ++c) {
+        acc = modular::add(divisor.reduce(*c), divisor.mul(acc, xr), modulus);
+    }
+    return acc;
+}
+
+std::string FiniteFieldPoly::fmt() const {
+    std::string out;
+    for (std::size_t i = coefficients.size(); i-- > 0;) {
+        if (coefficients[i] != 0) append_term(out, coefficients[i], i);
+    }
+    return out.empty() ? "0" : out;
+}
+
+FiniteFieldPoly FiniteFieldPoly::add(const FiniteFieldPoly& other) const {
+    return coefficientwise(*this, other, modular::add);
+}
+
+FiniteFieldPoly FiniteFieldPoly::sub(const FiniteFieldPoly& other) const {
+    return coefficientwise(*this, other, modular::sub);
+}
+
+FiniteFieldPoly FiniteFieldPoly::scale(u64 c) const {
+    if (c == 0 || coefficients.empty()) return zero(modulus);
+    modular::Divisor divisor(modulus);
+    std::vector<u64> scaled(coefficients.size());
+    for (std::size_t i = 0; i < scaled.size(); ++i) scaled[i] = divisor.mul(divisor.reduce(coefficients[i]), c);
+    finite_field::trim(scaled);
+    return FiniteFieldPoly{std::move(scaled), modulus};
+}
+
+FiniteFieldPoly FiniteFieldPoly::neg() const { return scale((modulus - 1) % modulus); }
+
+FiniteFieldPoly FiniteFieldPoly::shift(u64 n) const {
+    if (n == 0 || coefficients.empty()) return *this;
+    if (n > ~u64{0} - coefficients.size()) throw std::bad_alloc();
+    check_allocatable(n + coefficients.size());
+    std::vector<u64> shifted(n + coefficients.size(), 0);
+    std::copy(coefficients.begin(), coefficients.end(), shifted.begin() + static_cast<std::ptrdiff_t>(n));
+    return from_values(std::move(shifted), modulus);
+}
+
+FiniteFieldPoly FiniteFieldPoly::mul(const FiniteFieldPoly& other) const {
+    if (coefficients.empty() || other.coefficients.empty()) return zero(modulus);
+    return FiniteFieldPoly{finite_field::schoolbook_product(coefficients, finite_field::Residues(other, modulus).view(),
+                                                            modulus),
+                           modulus};
+}
+
+}  // namespace zentrope

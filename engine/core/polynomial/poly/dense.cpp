@@ -1,0 +1,218 @@
+// Dense integer polynomials: conversion from and to expressions, and the
+// degree and leading coefficient of the general division rule.
+#include "core/polynomial/poly/dense.hpp"
+
+#include "core/guard/depth_guard.hpp"
+#include "core/polynomial/poly/coefficient_arithmetic.hpp"
+#include "simplify/arithmetic/arithmetic.hpp"
+#include "simplify/arithmetic/helpers/exact_numbers.hpp"
+
+namespace zentrope::poly {
+namespace {
+
+bool is_variable(const Expression& e, const Symbol& variable) { return e.is_symbol() && e.as_symbol() == variable; }
+
+// k for variable^k with an Integer k >= 0.
+std::optional<std::int64_t> variable_power(const Expression& e, const Symbol& variable) {
+    if (!e.is_pow() || !is_variable(e.base(), variable)) return std::nullopt;
+    const Expression& k = e.exponent();
+    if (!k.is_number() || !k.as_number().is_integer() || k.as_number().as_integer() < 0) return std::nullopt;
+    return k.as_number().as_integer();
+}
+
+bool is_integer_number(const Expression& e) { return e.is_number() && e.as_number().is_integer(); }
+
+bool add_at(std::map<std::int64_t, std::int64_t>& coefficients, std::int64_t degree, std::int64_t value) {
+    std::int64_t& slot = coefficients[degree];
+    return !__builtin_add_overflow(slot, value, &slot);
+}
+
+Expression coefficient_expression(std::int64_t c) { return Expression::integer(c); }
+Expression coefficient_expression(const mpz_class& c) { return Expression::number(integer_number(c)); }
+bool is_one(std::int64_t c) { return c == 1; }
+bool is_one(const mpz_class& c) { return c == 1; }
+
+template <typename C>
+Expression from_dense(const std::vector<C>& p, const Symbol& variable) {
+    ExprList terms;
+    Expression x = Expression::symbol(variable);
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const C& c = p[i];
+        if (detail::is_zero(c)) continue;
+        if (i == 0) {
+            terms.push_back(coefficient_expression(c));
+            continue;
+        }
+        Expression power = i == 1 ? x : simplify_power(x, Expression::integer(static_cast<std::int64_t>(i)));
+        terms.push_back(is_one(c) ? power : simplify_multiplication({coefficient_expression(c), power}));
+    }
+    if (terms.empty()) return Expression::integer(0);
+    if (terms.size() == 1) return terms.front();
+    return simplify_addition(terms);
+}
+
+}  // namespace
+
+void collect_symbols(const Expression& e, SymbolSet& out) {
+    check_stack_depth();
+    switch (e.kind()) {
+        case ExprKind::Symbol: out.insert(e.as_symbol()); return;
+        case ExprKind::Add:
+        case ExprKind::Mul:
+            for (const Expression& operand : e.operands()) collect_symbols(operand, out);
+            return;
+        case ExprKind::Pow:
+            collect_symbols(e.base(), out);
+            collect_symbols(e.exponent(), out);
+            return;
+        case ExprKind::Function:
+            for (const Expression& arg : e.function_args()) collect_symbols(arg, out);
+            return;
+        default: return;
+    }
+}
+
+std::vector<Symbol> variables(const Expression& e) {
+    SymbolSet found;
+    collect_symbols(e, found);
+    return {found.begin(), found.end()};
+}
+
+bool is_polynomial_in(const Expression& e, const Symbol& variable) {
+    check_stack_depth();
+    switch (e.kind()) {
+        case ExprKind::Number: return e.as_number().is_integer();
+        case ExprKind::Symbol: return is_variable(e, variable);
+        case ExprKind::Add:
+            for (const Expression& term : e.operands())
+                if (!is_polynomial_in(term, variable)) return false;
+            return true;
+        case ExprKind::Mul:
+            for (const Expression& factor : e.operands())
+                if (!is_integer_number(factor) && !is_variable(factor, variable) && !variable_power(factor, variable))
+                    return false;
+            return true;
+        case ExprKind::Pow: return variable_power(e, variable).has_value();
+        default: return false;
+    }
+}
+
+bool collect_coefficients_by_degree(const Expression& e, const Symbol& variable,
+                                    std::map<std::int64_t, std::int64_t>& coefficients) {
+    check_stack_depth();
+    switch (e.kind()) {
+        case ExprKind::Number:
+            return e.as_number().is_integer() && add_at(coefficients, 0, e.as_number().as_integer());
+        case ExprKind::Symbol: return is_variable(e, variable) && add_at(coefficients, 1, 1);
+        case ExprKind::Add:
+            for (const Expression& term : e.operands())
+                if (!collect_coefficients_by_degree(term, variable, coefficients)) return false;
+            return true;
+        case ExprKind::Mul: {
+            std::int64_t coefficient = 1, degree = 0;
+            for (const Expression& factor : e.operands()) {
+                std::optional<std::int64_t> k = is_variable(factor, variable) ? 1 : variable_power(factor, variable);
+                bool fits = true;
+                if (is_integer_number(factor))
+                    fits = detail::multiply(coefficient, factor.as_number().as_integer(), coefficient);
+                else if (k)
+                    fits = !__builtin_add_overflow(degree, *k, &degree);
+                else
+                    return false;
+                if (!fits) return false;
+            }
+            return add_at(coefficients, degree, coefficient);
+        }
+        case ExprKind::Pow: {
+            std::optional<std::int64_t> k = variable_power(e, variable);
+            return k && add_at(coefficients, *k, 1);
+        }
+        default: return false;
+    }
+}
+
+std::optional<DensePoly> to_dense_coefficients(const Expression& e, const Symbol& variable) {
+    std::map<std::int64_t, std::int64_t> coefficients;
+    if (!collect_coefficients_by_degree(e, variable, coefficients)) return std::nullopt;
+    if (coefficients.empty()) return DensePoly{};
+    std::int64_t highest = coefficients.rbegin()->first;
+    if (highest > kMaxDenseDegree) return std::nullopt;
+    DensePoly dense(static_cast<std::size_t>(highest) + 1, 0);
+    for (const auto& [degree, c] : coefficients) dense[static_cast<std::size_t>(degree)] = c;
+    detail::drop_trailing_zeros(dense);
+    return dense;
+}
+
+Expression from_dense_coefficients(const DensePoly& p, const Symbol& variable) { return from_dense(p, variable); }
+Expression from_dense_coefficients(const BigDensePoly& p, const Symbol& variable) { return from_dense(p, variable); }
+
+BigDensePoly divide_coefficients(const BigDensePoly& p, const mpz_class& divisor) {
+    BigDensePoly out(p.size());
+    for (std::size_t i = 0; i < p.size(); ++i) detail::divide(p[i], divisor, out[i]);
+    return out;
+}
+
+BigDensePoly negate_coefficients(const BigDensePoly& p) {
+    BigDensePoly out(p.size());
+    for (std::size_t i = 0; i < p.size(); ++i) out[i] = -p[i];
+    return out;
+}
+
+std::int64_t degree_of(const Expression& e, const Symbol& variable) {
+    check_stack_depth();
+    switch (e.kind()) {
+        case ExprKind::Symbol: return is_variable(e, variable) ? 1 : 0;
+        case ExprKind::Add: {
+            std::int64_t highest = 0;
+            for (const Expression& term : e.operands()) highest = std::max(highest, degree_of(term, variable));
+            return highest;
+        }
+        case ExprKind::Mul: {
+            // Degrees are only compared: a sum beyond 64 bits wraps, defined
+            // through unsigned arithmetic.
+            std::uint64_t total = 0;
+            for (const Expression& factor : e.operands()) total += static_cast<std::uint64_t>(degree_of(factor, variable));
+            return static_cast<std::int64_t>(total);
+        }
+        case ExprKind::Pow:
+            if (is_variable(e.base(), variable) && is_integer_number(e.exponent()))
+                return e.exponent().as_number().as_integer();
+            return 0;
+        default: return 0;
+    }
+}
+
+Expression leading_coefficient_of(const Expression& e, const Symbol& variable) {
+    check_stack_depth();
+    Expression current = e;
+    std::int64_t degree = degree_of(current, variable);
+    while (current.is_add()) {
+        const Expression* chosen = nullptr;
+        for (const Expression& term : current.operands()) {
+            if (degree_of(term, variable) == degree) {
+                chosen = &term;
+                break;
+            }
+        }
+        if (!chosen) return Expression::integer(0);
+        Expression next = *chosen;
+        current = std::move(next);
+        degree = degree_of(current, variable);
+    }
+    switch (current.kind()) {
+        case ExprKind::Number: return current;
+        case ExprKind::Mul: {
+            Expression product = Expression::integer(1);
+            for (const Expression& factor : current.operands())
+                if (degree_of(factor, variable) == 0) product = simplify_multiplication({product, factor});
+            return product;
+        }
+        case ExprKind::Pow:
+            if (is_variable(current.base(), variable) && is_integer_number(current.exponent()))
+                return Expression::integer(1);
+            return current;
+        default: return Expression::integer(1);
+    }
+}
+
+}  // namespace zentrope::poly

@@ -1,0 +1,72 @@
+#pragma once
+// Dense integer polynomials in one variable: the conversion between an
+// expression and its coefficient list, and on it exact long division and the
+// greatest common divisor.  Both operations accept any expressions and never
+// fail: the dense path serves integer polynomials in one variable, fixed
+// rules cover everything else.
+//
+// Coefficients are 64-bit while they fit.  Every operation on them is
+// checked: when a quotient or pseudo-remainder sequence would leave 64 bits,
+// the computation is redone in exact big-integer arithmetic, so an overflow
+// never yields a wrong quotient or gcd.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "core/expression/expression.hpp"
+
+namespace zentrope {
+namespace poly {
+
+// The coefficient of x^i at index i; no trailing zeros (the zero polynomial
+// is the empty list).
+using DensePoly = std::vector<std::int64_t>;
+// The same with exact coefficients, where 64 bits do not suffice.
+using BigDensePoly = std::vector<mpz_class>;
+
+// Dense forms are refused above this degree.
+inline constexpr std::int64_t kMaxDenseDegree = 1000;
+
+using SymbolSet = std::unordered_set<Symbol, SymbolHash>;
+
+// Every symbol reachable through sum and product operands, power bases and
+// exponents and function arguments.
+void collect_symbols(const Expression& e, SymbolSet& out);
+std::vector<Symbol> variables(const Expression& e);
+
+// Integers, the variable, its non-negative integer powers and products and
+// sums of these (an unexpanded 2·(x + 1) is refused).
+bool is_polynomial_in(const Expression& e, const Symbol& variable);
+// Adds the terms of `e` into degree → coefficient; false on any shape that
+// is_polynomial_in refuses or on a coefficient that leaves 64 bits.
+bool collect_coefficients_by_degree(const Expression& e, const Symbol& variable,
+                                    std::map<std::int64_t, std::int64_t>& coefficients);
+std::optional<DensePoly> to_dense_coefficients(const Expression& e, const Symbol& variable);
+Expression from_dense_coefficients(const DensePoly& p, const Symbol& variable);
+Expression from_dense_coefficients(const BigDensePoly& p, const Symbol& variable);
+// Each coefficient divided by a non-zero divisor, truncating.
+BigDensePoly divide_coefficients(const BigDensePoly& p, const mpz_class& divisor);
+BigDensePoly negate_coefficients(const BigDensePoly& p);
+
+// The degree and leading coefficient that the general rule of
+// polynomial_long_division compares and divides.
+std::int64_t degree_of(const Expression& e, const Symbol& variable);
+Expression leading_coefficient_of(const Expression& e, const Symbol& variable);
+
+}  // namespace poly
+
+// (quotient, remainder) of a by b in `variable`.  A zero b gives
+// (Undefined, Undefined); a remainder equal to a means no progress.
+std::pair<Expression, Expression> polynomial_long_division(const Expression& a, const Expression& b,
+                                                           const Symbol& variable);
+Expression polynomial_remainder(const Expression& a, const Expression& b, const Symbol& variable);
+// The gcd of two integers, or the primitive gcd (positive leading
+// coefficient) of two integer polynomials in one common variable; 1 where no
+// rule finds a common factor.
+Expression univariate_gcd(const Expression& a, const Expression& b);
+
+}  // namespace zentrope

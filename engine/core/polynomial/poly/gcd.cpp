@@ -1,0 +1,131 @@
+// The univariate gcd: of integers, or of integer polynomials in one
+// variable by a primitive pseudo-remainder sequence.
+#include <numeric>
+
+#include "core/polynomial/poly/coefficient_arithmetic.hpp"
+#include "core/polynomial/poly/dense.hpp"
+#include "simplify/arithmetic/helpers/exact_numbers.hpp"
+
+namespace zentrope {
+namespace {
+
+using poly::detail::is_zero;
+
+std::uint64_t magnitude(std::int64_t i) {
+    return i < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(i) : static_cast<std::uint64_t>(i);
+}
+
+// gcd of the coefficients, positive; nothing when |INT64_MIN| is needed.
+std::optional<std::int64_t> content(const poly::DensePoly& p) {
+    std::uint64_t c = magnitude(p.front());
+    for (std::size_t i = 1; i < p.size() && c != 1; ++i)
+        if (p[i] != 0) c = std::gcd(c, magnitude(p[i]));
+    if (c > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+    return static_cast<std::int64_t>(c);
+}
+std::optional<mpz_class> content(const poly::BigDensePoly& p) {
+    mpz_class c = abs(p.front());
+    for (std::size_t i = 1; i < p.size() && c != 1; ++i)
+        if (sgn(p[i]) != 0) c = gcd(c, p[i]);
+    return c;
+}
+
+template <typename C>
+std::optional<std::vector<C>> primitive_part(const std::vector<C>& p) {
+    if (p.empty()) return p;
+    auto c = content(p);
+    if (!c) return std::nullopt;
+    if (*c == 1) return p;
+    std::vector<C> out(p.size());
+    for (std::size_t i = 0; i < p.size(); ++i) poly::detail::divide(p[i], *c, out[i]);
+    return out;
+}
+
+// The pseudo-remainder of p by s (p no shorter than s): before each digit
+// every coefficient is multiplied by s's leading coefficient, so the digit
+// divides exactly.
+template <typename C>
+std::optional<std::vector<C>> pseudo_remainder(const std::vector<C>& p, const std::vector<C>& s) {
+    const std::size_t n = p.size(), m = s.size();
+    const C& lead = s.back();
+    std::vector<C> r = p;
+    for (std::size_t i = n - m + 1; i-- > 0;) {
+        for (C& coefficient : r)
+            if (!poly::detail::multiply(coefficient, lead, coefficient)) return std::nullopt;
+        C digit;
+        if (!poly::detail::divide(r[i + m - 1], lead, digit)) return std::nullopt;
+        for (std::size_t j = 0; j < m; ++j) {
+            C product;
+            if (!poly::detail::multiply(digit, s[j], product) || !poly::detail::subtract(r[i + j], product, r[i + j]))
+                return std::nullopt;
+        }
+    }
+    return r;
+}
+
+// The primitive gcd with positive leading coefficient; nothing when a
+// 64-bit coefficient overflows.
+template <typename C>
+std::optional<std::vector<C>> dense_gcd(const std::vector<C>& a, const std::vector<C>& b) {
+    std::optional<std::vector<C>> g;
+    if (a.empty() && b.empty()) return std::vector<C>{C(1)};
+    if (a.empty() || b.empty()) {
+        g = primitive_part(a.empty() ? b : a);
+    } else {
+        auto p = primitive_part(a), s = primitive_part(b);
+        if (!p || !s) return std::nullopt;
+        while (true) {
+            if (s->empty()) {
+                g = std::move(p);
+                break;
+            }
+            std::optional<std::vector<C>> r = p->size() >= s->size() ? pseudo_remainder(*p, *s) : p;
+            if (!r) return std::nullopt;
+            poly::detail::drop_trailing_zeros(*r);
+            if (r->empty()) {
+                g = std::move(s);
+                break;
+            }
+            p = std::move(s);
+            s = primitive_part(*r);
+            if (!s) return std::nullopt;
+        }
+    }
+    if (!g) return std::nullopt;
+    if (!g->empty() && g->back() < 0) {
+        for (C& coefficient : *g)
+            if (!poly::detail::negate(coefficient, coefficient)) return std::nullopt;
+    }
+    return g;
+}
+
+std::optional<Expression> dense_rule(const Expression& a, const Expression& b) {
+    std::vector<Symbol> symbols = poly::variables(a);
+    if (symbols.size() != 1) return std::nullopt;
+    const Symbol& v = symbols.front();
+    if (!poly::is_polynomial_in(a, v) || !poly::is_polynomial_in(b, v)) return std::nullopt;
+    auto dense_a = poly::to_dense_coefficients(a, v);
+    auto dense_b = poly::to_dense_coefficients(b, v);
+    if (!dense_a || !dense_b) return std::nullopt;
+    if (auto small = dense_gcd(*dense_a, *dense_b)) return poly::from_dense_coefficients(*small, v);
+    return poly::from_dense_coefficients(*dense_gcd(poly::detail::widen(*dense_a), poly::detail::widen(*dense_b)), v);
+}
+
+}  // namespace
+
+Expression univariate_gcd(const Expression& a, const Expression& b) {
+    if (a == b) return a;
+    if (a.is_zero()) return b;
+    if (b.is_zero()) return a;
+    if (a.is_number() && b.is_number()) {
+        const Number& m = a.as_number();
+        const Number& n = b.as_number();
+        if (!m.is_integer() || !n.is_integer()) return Expression::integer(1);
+        std::uint64_t g = std::gcd(magnitude(m.as_integer()), magnitude(n.as_integer()));
+        return Expression::number(integer_number(mpz_class(static_cast<unsigned long>(g))));
+    }
+    if (auto dense = dense_rule(a, b)) return *dense;
+    return Expression::integer(1);
+}
+
+}  // namespace zentrope

@@ -1,0 +1,36 @@
+#pragma once
+// Wolfram-language text: head-and-brackets form on one line ("Plus[x, y]",
+// "Sin[x]"), what to_wolfram returns.  Function heads come from the function
+// registry ("sin" → "Sin"); a name without a head there is written as it is.
+// Logarithms mean what they mean in the Wolfram language: "ln"(x) is
+// Log[x], the base-10 "log"(x) is Log[10, x] and "log"(x, b) is Log[b, x].
+// Matrices and intervals print as "matrix" and "interval".
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/expression/expression_fwd.hpp"
+#include "formatter/formatting_error.hpp"
+
+namespace zentrope {
+
+// No option changes the output; the record is passed down unchanged.
+struct WolframContext {};
+
+// `e` rendered as the node at `depth` below the root of a larger rendering.
+FormatResult to_wolfram_with_depth(const Expression& e, const WolframContext& context, std::uint64_t depth);
+// `e` as a root, with the default options.
+FormatResult to_wolfram(const Expression& e);
+
+namespace wolfram {
+
+// The texts of `items`, each formatted one level below `parent_depth`, in
+// order; the first error instead.  No term limit.
+std::variant<std::vector<std::string>, FormattingError> format_children(const ExprList& items,
+                                                                        const WolframContext& context,
+                                                                        std::uint64_t parent_depth);
+
+}  // namespace wolfram
+}  // namespace zentrope

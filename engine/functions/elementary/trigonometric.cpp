@@ -1,0 +1,136 @@
+// sin, cos and tan with their exact values at 0, pi and the special angles
+// pi/2, pi/3, pi/4 and pi/6; the inverse functions with their exact values at
+// -1, 0 and 1.
+#include <cmath>
+
+#include "functions/elementary/elementary.hpp"
+#include "functions/function_values.hpp"
+
+namespace zentrope::functions {
+namespace {
+
+// Zero for the purpose of the exact values: an exact zero, a float that is
+// exactly ±0.0 (a tiny float is no zero: sin(1e-11) is 1e-11), or a
+// non-number that simplifies to such a number.
+bool is_zero_argument(const Expression& x) {
+    Expression value = x.is_number() ? x : x.simplify();
+    if (!value.is_number()) return false;
+    const Number& n = value.as_number();
+    return n.is_float() ? n.as_float() == 0.0 : n.is_zero();
+}
+
+bool is_pi_over(const Expression& x, long denominator) {
+    if (!x.is_mul() || x.operands().size() != 2) return false;
+    const Expression& a = x.operands()[0];
+    const Expression& b = x.operands()[1];
+    const Expression& coefficient = a.is_constant(MathConstant::Pi) ? b : a;
+    if (!(a.is_constant(MathConstant::Pi) || b.is_constant(MathConstant::Pi))) return false;
+    if (!coefficient.is_number() || !coefficient.as_number().is_rational()) return false;
+    const BigRational& r = coefficient.as_number().as_rational();
+    return r.numer == 1 && r.denom == denominator;
+}
+
+Expression rational(std::int64_t numerator, std::int64_t denominator) {
+    return *Expression::rational(numerator, denominator);
+}
+
+// k^(p/q) in canonical form.
+Expression root_power(std::int64_t k, std::int64_t p, std::int64_t q) {
+    return simplify_power(Expression::integer(k), rational(p, q));
+}
+
+// (1/2)·k^(1/2)
+Expression half_root(std::int64_t k) { return simplify_multiplication({root_power(k, 1, 2), rational(1, 2)}); }
+
+enum class Trig { Sin, Cos, Tan };
+
+// The exact value at zero, pi or a special angle; nothing for other
+// arguments.  tan(pi/2) has none: it is a pole.
+std::optional<Expression> exact_value(Trig f, const Expression& x) {
+    if (is_zero_argument(x)) return Expression::integer(f == Trig::Cos ? 1 : 0);
+    if (x.is_constant(MathConstant::Pi)) return Expression::integer(f == Trig::Cos ? -1 : 0);
+    if (is_pi_over_2(x)) {
+        if (f == Trig::Tan) return std::nullopt;
+        return Expression::integer(f == Trig::Sin ? 1 : 0);
+    }
+    if (is_pi_over_4(x)) return f == Trig::Tan ? Expression::integer(1) : half_root(2);
+    if (is_pi_over_6(x)) {
+        switch (f) {
+            case Trig::Sin: return rational(1, 2);
+            case Trig::Cos: return half_root(3);
+            case Trig::Tan: return root_power(3, -1, 2);
+        }
+    }
+    if (is_pi_over_3(x)) {
+        switch (f) {
+            case Trig::Sin: return half_root(3);
+            case Trig::Cos: return rational(1, 2);
+            case Trig::Tan: return root_power(3, 1, 2);
+        }
+    }
+    return std::nullopt;
+}
+
+// The float value of an Integer, Float or Rational argument.
+std::optional<double> real_argument(const Expression& x) {
+    if (auto v = integer_or_float_of(x)) return v;
+    if (auto q = rational_of(x)) return nearest_double(*q);
+    return std::nullopt;
+}
+
+Expression trigonometric(Trig f, const char* name, double (*numeric)(double), const Expression& x) {
+    if (auto exact = exact_value(f, x)) return *exact;
+    if (is_pi_over_2(x)) return unevaluated(name, x);
+    if (auto v = real_argument(x)) return float_result(numeric(*v));
+    return unevaluated(name, x);
+}
+
+}  // namespace
+
+bool is_pi_over_2(const Expression& x) { return is_pi_over(x, 2); }
+bool is_pi_over_3(const Expression& x) { return is_pi_over(x, 3); }
+bool is_pi_over_4(const Expression& x) { return is_pi_over(x, 4); }
+bool is_pi_over_6(const Expression& x) { return is_pi_over(x, 6); }
+
+Expression evaluate_sin(const Expression& x) {
+    return trigonometric(Trig::Sin, "sin", [](double v) { return std::sin(v); }, x);
+}
+Expression evaluate_cos(const Expression& x) {
+    return trigonometric(Trig::Cos, "cos", [](double v) { return std::cos(v); }, x);
+}
+Expression evaluate_tan(const Expression& x) {
+    return trigonometric(Trig::Tan, "tan", [](double v) { return std::tan(v); }, x);
+}
+
+Expression evaluate_asin(const Expression& x) {
+    if (auto i = integer_of(x)) {
+        if (*i == -1) return pi_times(-1, 2);
+        if (*i == 0) return Expression::integer(0);
+        if (*i == 1) return pi_times(1, 2);
+    }
+    if (auto v = float_of(x); v && std::fabs(*v) <= 1.0) return float_result(std::asin(*v));
+    return unevaluated("arcsin", x);
+}
+
+Expression evaluate_acos(const Expression& x) {
+    if (auto i = integer_of(x)) {
+        if (*i == -1) return Expression::constant(MathConstant::Pi);
+        if (*i == 0) return pi_times(1, 2);
+        if (*i == 1) return Expression::integer(0);
+    }
+    if (auto v = float_of(x); v && std::fabs(*v) <= 1.0) return float_result(std::acos(*v));
+    return unevaluated("arccos", x);
+}
+
+Expression evaluate_atan(const Expression& x) {
+    if (auto i = integer_of(x)) {
+        if (*i == 0) return Expression::integer(0);
+        if (*i == 1) return pi_times(1, 4);
+        if (*i == -1) return pi_times(-1, 4);
+        return float_result(std::atan(static_cast<double>(*i)));
+    }
+    if (auto v = float_of(x)) return float_result(std::atan(*v));
+    return unevaluated("arctan", x);
+}
+
+}  // namespace zentrope::functions

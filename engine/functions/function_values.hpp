@@ -1,0 +1,56 @@
+#pragma once
+// What the function-value routines build their answers from: the
+// unevaluated call, floats, exact multiples of pi, and the reading of number
+// arguments.  Every routine answers with a new expression; none fails.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/expression/expression.hpp"
+#include "simplify/arithmetic/arithmetic.hpp"
+#include "simplify/arithmetic/helpers/exact_numbers.hpp"
+
+namespace zentrope::functions {
+
+// name(args...) as a call node, nothing simplified or evaluated.
+template <typename... Args>
+Expression unevaluated(std::string_view name, const Args&... args) {
+    return Expression::function(std::string(name), ExprList{args...});
+}
+
+inline Expression float_result(double value) { return Expression::float_value(value); }
+
+// numerator/denominator · pi in canonical form (the rational first).
+inline Expression pi_times(std::int64_t numerator, std::int64_t denominator) {
+    return simplify_multiplication({*Expression::rational(numerator, denominator), Expression::constant(MathConstant::Pi)});
+}
+
+inline const Number* number_of(const Expression& e) { return e.is_number() ? &e.as_number() : nullptr; }
+
+inline std::optional<std::int64_t> integer_of(const Expression& e) {
+    if (const Number* n = number_of(e); n && n->is_integer()) return n->as_integer();
+    return std::nullopt;
+}
+
+inline std::optional<double> float_of(const Expression& e) {
+    if (const Number* n = number_of(e); n && n->is_float()) return n->as_float();
+    return std::nullopt;
+}
+
+// The double of an Integer or a Float argument (the numeric evaluation of
+// most special functions takes both).
+inline std::optional<double> integer_or_float_of(const Expression& e) {
+    if (auto f = float_of(e)) return f;
+    if (auto i = integer_of(e)) return static_cast<double>(*i);
+    return std::nullopt;
+}
+
+// The exact value of a Rational with a non-zero denominator.
+inline std::optional<mpq_class> rational_of(const Expression& e) {
+    if (const Number* n = number_of(e); n && n->is_rational()) return rational_value(*n);
+    return std::nullopt;
+}
+
+}  // namespace zentrope::functions

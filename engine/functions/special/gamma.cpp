@@ -1,0 +1,228 @@
+// Gamma, digamma, polygamma and beta.
+#include "functions/special/gamma.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
+
+#include "functions/function_values.hpp"
+#include "functions/number_theory_eval/number_theory.hpp"
+#include "functions/special/hurwitz_zeta.hpp"
+#include "functions/special/numeric_kernels.hpp"
+
+namespace zentrope::functions {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// 0 and the negative integers, exactly: -2 + 1e-11 is no pole, and its gamma
+// is a large finite number.
+bool is_pole(double x) { return x <= 0.0 && x == std::floor(x); }
+
+Expression euler_gamma() { return Expression::constant(MathConstant::EulerGamma); }
+
+// ---- Gamma(k + 1/2) = (2k-1)!! sqrt(pi) / 2^k ----
+
+// k for x = k + 1/2 with k >= 0, exactly (0.5 + 1e-12 is no half-integer).
+std::optional<std::uint64_t> half_integer_index(double x) {
+    if (!(x >= 0.5 && x < 0x1p52)) return std::nullopt;
+    double twice = 2.0 * x;  // exact
+    if (twice != std::floor(twice) || std::fmod(twice, 2.0) != 1.0) return std::nullopt;
+    return static_cast<std::uint64_t>(twice - 1.0) / 2;
+}
+
+// log2 of (2k-1)!! = (2k)! / (2^k k!).
+double double_factorial_bits(std::uint64_t k) {
+    long double kd = static_cast<long double>(k);
+    return static_cast<double>((log_gamma(2 * kd + 1) - log_gamma(kd + 1)) / std::log(2.0L) - kd);
+}
+
+std::optional<Expression> half_integer_gamma(double x) {
+    std::optional<std::uint64_t> k = half_integer_index(x);
+    if (!k) return std::nullopt;
+    Expression root_pi = Expression::sqrt(Expression::constant(MathConstant::Pi));
+    if (*k == 0) return root_pi;
+    if (double_factorial_bits(*k) > kMaxExactBits) return std::nullopt;
+    mpz_class odd_factorial;
+    mpz_2fac_ui(odd_factorial.get_mpz_t(), static_cast<unsigned long>(2 * *k - 1));
+    Expression numerator = simplify_multiplication({Expression::number(integer_number(odd_factorial)), root_pi});
+    Expression denominator = simplify_power(Expression::integer(2), Expression::integer(static_cast<std::int64_t>(*k)));
+    return Expression::div(numerator, denominator);
+}
+
+// ---- psi(n) = H(n-1) - gamma at the positive integers ----
+
+// 1/a + ... + 1/(b-1) by binary splitting; every partial sum is reduced, so
+// the sizes stay those of the result.
+mpq_class harmonic_range(std::uint64_t a, std::uint64_t b) {
+    if (b - a == 1) return mpq_class{mpz_class(1), mpz_class(static_cast<unsigned long>(a))};
+    std::uint64_t middle = a + (b - a) / 2;
+    return harmonic_range(a, middle) + harmonic_range(middle, b);
+}
+
+// H(n) has about n / ln 2 bits: its denominator is near lcm(1..n) ~ e^n.
+constexpr std::int64_t kMaxHarmonicIndex = static_cast<std::int64_t>(kMaxExactBits * 0.6931471805599453);
+
+std::optional<Expression> integer_digamma(std::int64_t n) {
+    Expression minus_gamma = simplify_multiplication({Expression::integer(-1), euler_gamma()});
+    if (n == 1) return minus_gamma;
+    if (n - 1 > kMaxHarmonicIndex) return std::nullopt;
+    mpq_class harmonic = harmonic_range(1, static_cast<std::uint64_t>(n));
+    return simplify_addition({minus_gamma, Expression::number(exact_number(harmonic))});
+}
+
+// ---- psi of a positive real ----
+
+// psi(x) for x >= 10: ln x - 1/(2x) - sum_k B_2k / (2k x^2k).
+long double digamma_asymptotic(long double x) {
+    constexpr long double kCoefficients[] = {
+        0.08333333333333333333333333L,  -0.008333333333333333333333333L, 0.003968253968253968253968254L,
+        -0.004166666666666666666666667L, 0.007575757575757575757575758L,  -0.0210927960927960927960928L,
+        0.08333333333333333333333333L,  -0.4432598039215686274509804L,
+    };
+    long double v = 1 / (x * x);
+    long double series = 0;
+    for (int k = static_cast<int>(std::size(kCoefficients)) - 1; k >= 0; --k) series = (series + kCoefficients[k]) * v;
+    return std::log(x) - 0.5L / x - series;
+}
+
+// psi(x) for x > 0: shifted up to 10 by psi(x) = psi(x + 1) - 1/x.
+long double digamma_positive(long double x) {
+    long double shift = 0;
+    while (x < 10) {
+        shift -= 1 / x;
+        x += 1;
+    }
+    return shift + digamma_asymptotic(x);
+}
+
+// ---- psi^(n)(x) = (-1)^(n+1) n! zeta(n+1, x) ----
+
+// n! · c^-(n+1) · bracket; through logarithms when n! or the power alone
+// would leave the long double range.
+long double factorial_over_power(std::int64_t n, long double c, long double bracket) {
+    long double n1 = static_cast<long double>(n) + 1;
+    long double log_factorial = log_gamma(n1);
+    long double log_power = -n1 * std::log(c);
+    constexpr long double kRange = 11000;  // well inside the long double exponent range
+    if (log_factorial < kRange && std::fabs(log_power) < kRange) return std::tgamma(n1) * std::pow(c, -n1) * bracket;
+    if (bracket == 0) return 0;
+    long double sign = bracket < 0 ? -1 : 1;
+    return sign * std::exp(log_factorial + log_power + std::log(std::fabs(bracket)));
+}
+
+// zeta(s, x) = c^-s · bracket for a negative non-integer x = f - m with f in
+// (0, 1); c = min(f, 1 - f) carries the scale.
+long double hurwitz_negative_bracket(long double s, bool s_odd, long double x, long double& c) {
+    long double m = -std::floor(x);
+    long double f = x + m;
+    c = std::min(f, 1 - f);
+    auto scaled = [&](long double a) { return std::pow(c / a, s) * hurwitz_zeta_scaled(s, a); };
+    constexpr long double kExplicitTerms = 64;
+    if (m <= kExplicitTerms) {
+        // The terms (x + k)^-s for k = 0 .. m one by one, then zeta(s, f + 1):
+        // terms that cancel exactly (x = -1/2: -2^s and 2^s) do so before
+        // anything small is added.
+        long double sum = 0;
+        for (long double k = 0; k <= m; k += 1) sum += std::pow(c / (x + k), s);
+        return sum + scaled(f + 1);
+    }
+    // zeta(s, f) + (-1)^s [zeta(s, 1 - f) - zeta(s, m + 1 - f)]: three sums at
+    // positive arguments, bounded work for any m.
+    long double reflected = scaled(1 - f) - scaled(m + 1 - f);
+    return scaled(f) + (s_odd ? -reflected : reflected);
+}
+
+bool is_integer_or_float(const Number* n) { return n && (n->is_integer() || n->is_float()); }
+
+double beta_numeric(double a, double b) {
+    if (is_pole(a) || is_pole(b) || is_pole(a + b)) return gamma_numeric(a) * gamma_numeric(b) / gamma_numeric(a + b);
+    // In long double a + b is exact (a rounded sum would move Gamma(a + b)
+    // by psi(a + b) times its rounding error) and the gamma values stay in
+    // range far beyond the double range.
+    long double x = a, y = b, sum = x + y;
+    long double gx = std::tgamma(x), gy = std::tgamma(y), gsum = std::tgamma(sum);
+    if (std::isfinite(gx) && std::isfinite(gy) && std::isfinite(gsum) && gx != 0 && gy != 0 && gsum != 0)
+        return static_cast<double>(gx / gsum * gy);
+    int sx = 1, sy = 1, ssum = 1;
+    long double log_value = log_gamma(x, &sx) + log_gamma(y, &sy) - log_gamma(sum, &ssum);
+    return static_cast<double>(sx * sy * ssum * std::exp(log_value));
+}
+
+}  // namespace
+
+double gamma_numeric(double x) {
+    if (!std::isfinite(x)) return kNaN;
+    if (is_pole(x)) return std::numeric_limits<double>::infinity();
+    return std::tgamma(x);
+}
+
+double digamma_numeric(double x) {
+    if (!std::isfinite(x) || is_pole(x)) return kNaN;
+    // Reflection, psi(x) = psi(1 - x) - pi cot(pi x): bounded work for every
+    // negative x.
+    if (x < 0) return static_cast<double>(digamma_positive(1.0L - x) - kPiLong * cot_pi(x));
+    return static_cast<double>(digamma_positive(x));
+}
+
+double polygamma_numeric(std::int64_t order, double x) {
+    if (order < 0 || !std::isfinite(x) || is_pole(x)) return kNaN;
+    if (order == 0) return digamma_numeric(x);
+    long double s = static_cast<long double>(order) + 1;
+    bool s_odd = order % 2 == 0;
+    long double c = x;
+    long double bracket = x > 0 ? hurwitz_zeta_scaled(s, x) : hurwitz_negative_bracket(s, s_odd, x, c);
+    long double magnitude = factorial_over_power(order, c, bracket);
+    return static_cast<double>(order % 2 == 1 ? magnitude : -magnitude);
+}
+
+Expression evaluate_gamma(const Expression& x) {
+    if (auto n = integer_of(x)) {
+        if (*n >= 1) {
+            if (auto value = factorial_bigint(static_cast<std::uint64_t>(*n - 1))) return Expression::number(*value);
+        }
+        return unevaluated("gamma", x);
+    }
+    if (auto v = float_of(x)) {
+        if (auto exact = half_integer_gamma(*v)) return *exact;
+        return float_result(gamma_numeric(*v));
+    }
+    return unevaluated("gamma", x);
+}
+
+Expression evaluate_digamma(const Expression& x) {
+    if (auto n = integer_of(x)) {
+        if (*n >= 1) {
+            if (auto value = integer_digamma(*n)) return *value;
+        }
+        return unevaluated("digamma", x);
+    }
+    if (auto v = float_of(x)) return float_result(digamma_numeric(*v));
+    return unevaluated("digamma", x);
+}
+
+Expression evaluate_polygamma(std::int64_t order, const Expression& x) {
+    if (order == 0) return evaluate_digamma(x);
+    if (order == 1 && x.is_integer(1)) {
+        Expression pi_squared = simplify_power(Expression::constant(MathConstant::Pi), Expression::integer(2));
+        return simplify_multiplication({pi_squared, simplify_power(Expression::integer(6), Expression::integer(-1))});
+    }
+    if (auto v = float_of(x)) return float_result(polygamma_numeric(order, *v));
+    return unevaluated("polygamma", Expression::integer(order), x);
+}
+
+Expression evaluate_beta(const Expression& a, const Expression& b) {
+    const Number* na = number_of(a);
+    const Number* nb = number_of(b);
+    if (is_integer_or_float(na) && is_integer_or_float(nb) && (na->is_float() || nb->is_float())) {
+        double x = *integer_or_float_of(a), y = *integer_or_float_of(b);
+        if ((na->is_float() && !std::isfinite(x)) || (nb->is_float() && !std::isfinite(y))) return float_result(kNaN);
+        return float_result(beta_numeric(x, y));
+    }
+    Expression gamma_of_sum = evaluate_gamma(simplify_addition({a, b}));
+    return simplify_multiplication(
+        {evaluate_gamma(a), evaluate_gamma(b), simplify_power(gamma_of_sum, Expression::integer(-1))});
+}
+
+}  // namespace zentrope::functions

@@ -1,0 +1,56 @@
+#pragma once
+// Python objects that own one engine record by value and never change after
+// they are made: the layout, creation, deallocation and the shared borrow
+// every attribute read takes.
+
+#include <new>
+#include <utility>
+
+#include "kit/borrow.hpp"
+#include "kit/errors.hpp"
+#include "kit/python.hpp"
+
+namespace zentrope::py {
+
+template <typename Record>
+struct RecordObject {
+    PyObject_HEAD
+    BorrowCounter borrow;
+    Record record;
+};
+
+// A new instance of `type` owning `record`; nullptr with the exception set
+// when allocation fails.
+template <typename Record>
+PyObject* new_record_object(PyTypeObject* type, Record record) {
+    PyObject* self = type->tp_alloc(type, 0);
+    if (!self) return nullptr;
+    auto* object = reinterpret_cast<RecordObject<Record>*>(self);
+    new (&object->borrow) BorrowCounter();
+    new (&object->record) Record(std::move(record));
+    return self;
+}
+
+template <typename Record>
+void record_object_dealloc(PyObject* self) {
+    PyTypeObject* type = Py_TYPE(self);
+    auto* object = reinterpret_cast<RecordObject<Record>*>(self);
+    object->record.~Record();
+    object->borrow.~BorrowCounter();
+    type->tp_free(self);
+    Py_DECREF(type);  // instances of heap types own a reference to their type
+}
+
+// An attribute getter: borrows the owner shared and returns `read(record)`,
+// a new reference.
+template <typename Record, typename Read>
+PyObject* read_record(PyObject* self, Read read) {
+    return guarded([&]() -> PyObject* {
+        auto* object = reinterpret_cast<RecordObject<Record>*>(self);
+        SharedBorrow borrow(object->borrow);
+        if (!borrow.held()) return nullptr;
+        return read(std::as_const(object->record));
+    });
+}
+
+}  // namespace zentrope::py

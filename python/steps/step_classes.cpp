@@ -1,0 +1,134 @@
+// The read-only classes PyStep, PyStepByStepExplanation and
+// PySolveWithStepsResult.  None has a constructor, a setter, or an equality,
+// hash or repr of its own.  Every attribute read builds new objects from
+// the owner's record, so changing what a read returned never changes the owner.
+
+#include "expression/py_expression.hpp"
+#include "kit/class_cell.hpp"
+#include "kit/record_object.hpp"
+#include "kit/values.hpp"
+#include "steps/step_results.hpp"
+
+namespace zentrope::py {
+namespace {
+
+constexpr unsigned long kReadOnlyClassFlags =
+    Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION | Py_TPFLAGS_IMMUTABLETYPE;
+
+using StepObject = RecordObject<StepRecord>;
+using ExplanationObject = RecordObject<std::vector<StepRecord>>;
+using SolveResultObject = RecordObject<SolveWithStepsRecord>;
+
+PyObject* expression_list(const ExprList& expressions) {
+    return new_list(expressions.size(), [&](std::size_t i) { return wrap_expression(expressions[i]); });
+}
+
+// ---- PyStep ----
+
+template <std::string StepRecord::*Field>
+PyObject* step_text(PyObject* self, void*) {
+    return read_record<StepRecord>(self, [](const StepRecord& step) { return new_str(step.*Field); });
+}
+
+PyObject* step_expression(PyObject* self, void*) {
+    return read_record<StepRecord>(self, [](const StepRecord& step) {
+        return step.expression ? wrap_expression(*step.expression) : Py_NewRef(Py_None);
+    });
+}
+
+PyGetSetDef step_attributes[] = {
+    {"title", step_text<&StepRecord::title>, nullptr, nullptr, nullptr},
+    {"description", step_text<&StepRecord::description>, nullptr, nullptr, nullptr},
+    {"before", step_text<&StepRecord::before>, nullptr, nullptr, nullptr},
+    {"after", step_text<&StepRecord::after>, nullptr, nullptr, nullptr},
+    {"expression", step_expression, nullptr, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+PyType_Slot step_slots[] = {
+    {Py_tp_dealloc, reinterpret_cast<void*>(record_object_dealloc<StepRecord>)},
+    {Py_tp_getset, step_attributes},
+    {0, nullptr},
+};
+
+PyType_Spec step_spec = {"builtins.PyStep", sizeof(StepObject), 0, kReadOnlyClassFlags, step_slots};
+ClassCell step_cell(step_spec);
+
+PyObject* wrap_step(const StepRecord& record) { return new_record_object(step_cell.existing(), record); }
+
+PyObject* step_list(const std::vector<StepRecord>& steps) {
+    return new_list(steps.size(), [&](std::size_t i) { return wrap_step(steps[i]); });
+}
+
+// ---- PyStepByStepExplanation ----
+
+PyObject* explanation_steps(PyObject* self, void*) {
+    return read_record<std::vector<StepRecord>>(self, step_list);
+}
+
+PyGetSetDef explanation_attributes[] = {
+    {"steps", explanation_steps, nullptr, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+PyType_Slot explanation_slots[] = {
+    {Py_tp_dealloc, reinterpret_cast<void*>(record_object_dealloc<std::vector<StepRecord>>)},
+    {Py_tp_getset, explanation_attributes},
+    {0, nullptr},
+};
+
+PyType_Spec explanation_spec = {"builtins.PyStepByStepExplanation", sizeof(ExplanationObject), 0,
+                                kReadOnlyClassFlags, explanation_slots};
+ClassCell explanation_cell(explanation_spec);
+
+// ---- PySolveWithStepsResult ----
+
+PyObject* result_solutions(PyObject* self, void*) {
+    return read_record<SolveWithStepsRecord>(self,
+                                             [](const SolveWithStepsRecord& r) { return expression_list(r.solutions); });
+}
+
+PyObject* result_steps(PyObject* self, void*) {
+    return read_record<SolveWithStepsRecord>(self, [](const SolveWithStepsRecord& r) { return step_list(r.steps); });
+}
+
+PyObject* result_type(PyObject* self, void*) {
+    return read_record<SolveWithStepsRecord>(self,
+                                             [](const SolveWithStepsRecord& r) { return new_str(r.result_type); });
+}
+
+PyGetSetDef result_attributes[] = {
+    {"solutions", result_solutions, nullptr, "List of solution expressions", nullptr},
+    {"steps", result_steps, nullptr, "Step-by-step explanation of the solving process", nullptr},
+    {"result_type", result_type, nullptr, "Result type: \"single\", \"multiple\", \"no_solution\", \"infinite\"",
+     nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+PyType_Slot result_slots[] = {
+    {Py_tp_doc, const_cast<char*>("Result from solve_with_steps containing both solutions and educational steps")},
+    {Py_tp_dealloc, reinterpret_cast<void*>(record_object_dealloc<SolveWithStepsRecord>)},
+    {Py_tp_getset, result_attributes},
+    {0, nullptr},
+};
+
+PyType_Spec result_spec = {"builtins.PySolveWithStepsResult", sizeof(SolveResultObject), 0, kReadOnlyClassFlags,
+                           result_slots};
+ClassCell result_cell(result_spec);
+
+}  // namespace
+
+PyTypeObject* step_class() { return step_cell.get(); }
+PyTypeObject* explanation_class() { return explanation_cell.get(); }
+PyTypeObject* solve_with_steps_result_class() { return result_cell.get(); }
+
+PyObject* wrap_explanation(StepByStepExplanation explanation) {
+    return new_record_object(explanation_cell.existing(), step_records(std::move(explanation.steps)));
+}
+
+PyObject* wrap_solve_with_steps_result(SolverResult result, StepByStepExplanation explanation) {
+    return new_record_object(result_cell.existing(),
+                             solve_with_steps_record(std::move(result), std::move(explanation)));
+}
+
+}  // namespace zentrope::py

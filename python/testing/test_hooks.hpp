@@ -1,0 +1,14 @@
+#pragma once
+// Test-only entry points.  A build with the engine tests (ZENTROPE_BUILD_TESTS)
+// compiles them into the module as private functions (a leading underscore,
+// not listed in __all__), so the Python tests can reach engine results that
+// no public method produces yet.  Every other build adds nothing.
+
+#include "kit/python.hpp"
+
+namespace zentrope::py {
+
+// Adds the hooks to a fresh module; false with the exception set on failure.
+bool add_test_hooks(PyObject* module);
+
+}  // namespace zentrope::py
