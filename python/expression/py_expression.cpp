@@ -3,6 +3,7 @@
 #include "expression/expression_methods.hpp"
 #include "kit/arguments.hpp"
 #include "kit/class_cell.hpp"
+#include "kit/owned_ref.hpp"
 
 namespace zentrope::py {
 namespace {
@@ -36,6 +37,36 @@ PyMethodDef expression_methods[] = {
      "function(name, args)\n--\n\nCreate a function expression"},
     {"equation", as_method(expression_equation), kFastKeywords | METH_STATIC,
      "equation(left, right)\n--\n\nCreate an equation (equality relation)"},
+    {"integrate_simpson", as_method(expression_integrate_simpson), kFastKeywords,
+     "integrate_simpson($self, variable, lower, upper, tolerance)\n--\n\n"
+     "Numerical integration using adaptive Simpson's rule\n\n"
+     "# Arguments\n"
+     "* `variable` - The variable to integrate with respect to\n"
+     "* `lower` - Lower bound of integration (as float)\n"
+     "* `upper` - Upper bound of integration (as float)\n"
+     "* `tolerance` - Error tolerance (optional, default: 1e-10)\n\n"
+     "# Example\n"
+     "parse(\"x^2\").integrate_simpson(\"x\", 0.0, 1.0, None)  # 0.333..."},
+    {"integrate_gaussian", as_method(expression_integrate_gaussian), kFastKeywords,
+     "integrate_gaussian($self, variable, lower, upper, n_points)\n--\n\n"
+     "Numerical integration using Gaussian quadrature\n\n"
+     "# Arguments\n"
+     "* `variable` - The variable to integrate with respect to\n"
+     "* `lower` - Lower bound of integration (as float)\n"
+     "* `upper` - Upper bound of integration (as float)\n"
+     "* `n_points` - Number of quadrature points (optional, default: 5)\n\n"
+     "# Example\n"
+     "parse(\"x^3\").integrate_gaussian(\"x\", 0.0, 2.0, 2)  # 4.0"},
+    {"integrate_romberg", as_method(expression_integrate_romberg), kFastKeywords,
+     "integrate_romberg($self, variable, lower, upper, max_iterations)\n--\n\n"
+     "Numerical integration using Romberg integration\n\n"
+     "# Arguments\n"
+     "* `variable` - The variable to integrate with respect to\n"
+     "* `lower` - Lower bound of integration (as float)\n"
+     "* `upper` - Upper bound of integration (as float)\n"
+     "* `max_iterations` - Maximum iterations (optional, default: 10)\n\n"
+     "# Example\n"
+     "parse(\"exp(x)\").integrate_romberg(\"x\", 0.0, 1.0, None)  # 1.718..."},
     {"substitute", as_method(expression_substitute), kFastKeywords,
      "substitute($self, substitutions)\n--\n\nSubstitute variables with expressions\n\n"
      "substitutions maps symbol names to PyExpression values; all are put in at once."},
@@ -62,6 +93,15 @@ PyMethodDef expression_methods[] = {
     {"divide", as_method(expression_divide), kFastKeywords,
      "divide($self, other)\n--\n\nDivide two expressions with auto-conversion"},
     {"negate", expression_negate, METH_NOARGS, "negate($self)\n--\n\nNegate the expression"},
+    {"matrix", as_method(expression_matrix), kFastKeywords | METH_STATIC,
+     "matrix(rows)\n--\n\nCreate a matrix from rows"},
+    {"identity_matrix", as_method(expression_identity_matrix), kFastKeywords | METH_STATIC,
+     "identity_matrix(size)\n--\n\nCreate identity matrix"},
+    {"zero_matrix", as_method(expression_zero_matrix), kFastKeywords | METH_STATIC,
+     "zero_matrix(rows, cols)\n--\n\nCreate zero matrix"},
+    {"determinant", expression_determinant, METH_NOARGS, "determinant($self)\n--\n\nMatrix determinant"},
+    {"inverse", expression_inverse, METH_NOARGS, "inverse($self)\n--\n\nMatrix inverse"},
+    {"transpose", expression_transpose, METH_NOARGS, "transpose($self)\n--\n\nMatrix transpose"},
     {"complex_conjugate", expression_complex_conjugate, METH_NOARGS,
      "complex_conjugate($self)\n--\n\nComplex conjugate"},
     {"complex_modulus", expression_complex_modulus, METH_NOARGS,
@@ -83,6 +123,43 @@ PyMethodDef expression_methods[] = {
      "is_imaginary($self)\n--\n\nCheck if expression is imaginary"},
     {"is_pure_imaginary", expression_is_pure_imaginary, METH_NOARGS,
      "is_pure_imaginary($self)\n--\n\nCheck if expression is purely imaginary"},
+    {"eigenvalues", expression_eigenvalues, METH_NOARGS, "eigenvalues($self)\n--\n\nCompute eigenvalues"},
+    {"characteristic_polynomial", expression_characteristic_polynomial, METH_NOARGS,
+     "characteristic_polynomial($self)\n--\n\nCompute characteristic polynomial"},
+    {"trace", expression_trace, METH_NOARGS,
+     "trace($self)\n--\n\nCompute trace (sum of diagonal elements)"},
+    {"determinant_via_eigenvalues", expression_determinant_via_eigenvalues, METH_NOARGS,
+     "determinant_via_eigenvalues($self)\n--\n\nCompute determinant via eigenvalues"},
+    {"is_diagonalizable", expression_is_diagonalizable, METH_NOARGS,
+     "is_diagonalizable($self)\n--\n\nCheck if matrix is diagonalizable"},
+    {"matrix_power", as_method(expression_matrix_power), kFastKeywords,
+     "matrix_power($self, n)\n--\n\nCompute matrix power"},
+    {"matrix_exponential", expression_matrix_exponential, METH_NOARGS,
+     "matrix_exponential($self)\n--\n\nCompute matrix exponential"},
+    {"lu_decomposition", expression_lu_decomposition, METH_NOARGS,
+     "lu_decomposition($self)\n--\n\nPerform LU decomposition with partial pivoting"},
+    {"qr_decomposition", expression_qr_decomposition, METH_NOARGS,
+     "qr_decomposition($self)\n--\n\nPerform QR decomposition using Gram-Schmidt process"},
+    {"cholesky_decomposition", expression_cholesky_decomposition, METH_NOARGS,
+     "cholesky_decomposition($self)\n--\n\nPerform Cholesky decomposition for positive definite matrices"},
+    {"svd", expression_svd, METH_NOARGS, "svd($self)\n--\n\nPerform Singular Value Decomposition"},
+    {"rank", expression_rank, METH_NOARGS, "rank($self)\n--\n\nGet matrix rank using SVD"},
+    {"is_positive_definite", expression_is_positive_definite, METH_NOARGS,
+     "is_positive_definite($self)\n--\n\nCheck if matrix is positive definite"},
+    {"condition_number", expression_condition_number, METH_NOARGS,
+     "condition_number($self)\n--\n\nGet condition number (ratio of largest to smallest singular value)"},
+    {"matches", as_method(expression_matches), kFastKeywords,
+     "matches($self, pattern)\n--\n\nPattern matching\n\n"
+     "The bindings of the wildcards when the whole expression matches, else None:\n"
+     "    >>> parse(\"x + 2\").matches(PyPattern.wildcard(\"a\"))\n"
+     "    {'a': PyExpression(2 + x)}"},
+    {"replace", as_method(expression_replace), kFastKeywords,
+     "replace($self, pattern, replacement)\n--\n\nPattern replacement\n\n"
+     "Every matching part, searched through sums, products, powers and call\n"
+     "arguments, is replaced; nothing is simplified afterwards:\n"
+     "    >>> x = symbol(\"x\")\n"
+     "    >>> parse(\"sin(x) + x^2\").replace(PyPattern.exact(x), PyPattern.exact(PyExpression.integer(3)))\n"
+     "    PyExpression(3^2 + sin(3))"},
     {"_repr_latex_", expression_repr_latex, METH_NOARGS,
      "_repr_latex_($self)\n--\n\nLaTeX representation for Jupyter notebook rendering"},
     {nullptr, nullptr, 0, nullptr},
@@ -138,6 +215,25 @@ std::optional<Expression> expression_argument(PyObject* value, const char* param
     BorrowedExpression borrowed(value);
     if (!borrowed.held()) return std::nullopt;
     return *borrowed;
+}
+
+std::optional<ExprList> expression_sequence_argument(PyObject* value, const char* parameter) {
+    if (PyUnicode_Check(value) || !PySequence_Check(value)) {
+        set_argument_type_error(value, parameter, "Sequence");
+        return std::nullopt;
+    }
+    Py_ssize_t count = PySequence_Size(value);
+    if (count < 0) return std::nullopt;
+    ExprList items;
+    items.reserve(static_cast<std::size_t>(count));
+    for (Py_ssize_t i = 0; i < count; ++i) {
+        OwnedRef item = OwnedRef::steal(PySequence_GetItem(value, i));
+        if (!item) return std::nullopt;
+        std::optional<Expression> expression = expression_argument(item.get(), parameter);
+        if (!expression) return std::nullopt;
+        items.push_back(std::move(*expression));
+    }
+    return items;
 }
 
 PyObject* wrap_expression(Expression expression) {
