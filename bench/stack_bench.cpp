@@ -19,6 +19,7 @@
 #include <functional>
 #include <string>
 
+#include "calculus/compiled_function.hpp"
 #include "core/expression/eval_numeric.hpp"
 #include "core/expression/expression.hpp"
 #include "core/expression/structural_text.hpp"
@@ -27,6 +28,7 @@
 #include "formatter/latex/expressions.hpp"
 #include "formatter/simple.hpp"
 #include "formatter/wolfram.hpp"
+#include "pattern/matching/engine/replacement.hpp"
 
 using namespace zentrope;
 
@@ -81,6 +83,7 @@ StackUse measure_stack(const std::function<void()>& work, std::size_t stack_byte
 Expression x() { return Expression::symbol("x"); }
 Expression one() { return Expression::integer(1); }
 Symbol t() { return Symbol::new_("t"); }
+Expression t_symbol() { return Expression::symbol(t()); }
 
 // Shapes, each adding one level per step, built raw so that no constructor
 // reshapes them: one per kind of node, and the forms the formatters treat
@@ -143,6 +146,8 @@ const std::pair<const char*, Walk> kWalks[] = {
          values.emplace("x", Expression::float_value(0.5));
          (void)substitute(e, values);
      }},
+    {"replace", [](const Expression& e) { (void)replace_all(e, Pattern::exact(t_symbol()), Pattern::exact(x())); }},
+    {"compile", [](const Expression& e) { (void)CompiledFunction(e, {"x"})(0.5); }},
 };
 
 // Whether the formatter renders the tree (false: its depth limit stopped it).

@@ -28,12 +28,15 @@ PRELUDE = textwrap.dedent('''
             z.pprint(e)
         return out.getvalue()
 
-    def evaluated(e):
+    def value_or_math_error(compute):
         try:
-            return e.evaluate_with_context(z.EvalContext({"x": z.PyExpression.float(0.5),
-                                                          "y": z.PyExpression.float(0.25)}))
+            return compute()
         except ValueError:  # a math error is a result too
             return None
+
+    def evaluated(e):
+        values = {"x": z.PyExpression.float(0.5), "y": z.PyExpression.float(0.25)}
+        return value_or_math_error(lambda: e.evaluate_with_context(z.EvalContext(values)))
 
     FORMATTERS = {
         "str": str,
@@ -54,6 +57,9 @@ PRELUDE = textwrap.dedent('''
         "**": lambda e: e ** 2,
         "substitute": lambda e: e.substitute({"x": z.PyExpression.integer(2)}),
         "evaluate": evaluated,
+        "integrate_simpson": lambda e: value_or_math_error(lambda: e.integrate_simpson("x", 0.0, 1.0, None)),
+        "matches": lambda e: e.matches(z.PyPattern.wildcard("a")),
+        "replace": lambda e: e.replace(z.PyPattern.exact(z.symbol("y")), z.PyPattern.exact(z.symbol("x"))),
     })
 
     # With a separately built twin of the tree.
@@ -104,7 +110,7 @@ def test_deep_trees_on_small_thread_stacks(stack_kib):
             return lines
         print("\\n".join(on_thread({stack_kib}, work)))
     ''')
-    assert len(outcomes) == 4 * 3 * 19
+    assert len(outcomes) == 4 * 3 * 22
     assert all(line.endswith((" ok", " RecursionError")) for line in outcomes), outcomes
 
 
@@ -117,7 +123,7 @@ def test_deep_trees_on_the_main_thread():
             for name, comparison in COMPARISONS.items():
                 print(shape, name, outcome(comparison, tree, twin))
     ''')
-    assert len(outcomes) == 4 * 18
+    assert len(outcomes) == 4 * 21
     assert all(line.endswith((" ok", " RecursionError")) for line in outcomes), outcomes
 
 
