@@ -42,6 +42,9 @@ INSTANTIATE_TEST_SUITE_P(
         QuadraticCase{"two_integer_roots", parsed("x^2 - 5*x + 6"), multiple({num(3), num(2)})},
         QuadraticCase{"repeated_root", parsed("x^2 - 2*x + 1"), single(num(1))},
         QuadraticCase{"complex_pair", parsed("x^2 + 1"), multiple({complex_root(0, 1), complex_root(0, -1)})},
+        // With a < 0 the signs come from exact quotients: re = 2/(-2), im = 2/(-2).
+        QuadraticCase{"complex_negative_leading", parsed("-x^2 - 2*x - 2"),
+                      multiple({complex_root(-1, -1), complex_root(-1, 1)})},
         QuadraticCase{"negative_leading", parsed("-x^2 + 4"), multiple({num(-2), num(2)})},
         QuadraticCase{"irrational", parsed("2*x^2 - 3"), multiple({flt(1.224744871391589), flt(-1.224744871391589)})},
         // Rational roots of integer coefficients are the nearest Floats.
@@ -58,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 1 but is no integer.
         QuadraticCase{"almost_integer_root", integer_quadratic(num(100000000000), num(-200000000001), num(100000000001)),
                       multiple({flt(1.00000000001), num(1)})},
-        QuadraticCase{"linear_fallback", raw_add({raw_mul({num(0), raw_pow(sym("x"), num(2))}), raw_mul({num(2), sym("x")}), num(-3)}),
+        QuadraticCase{"linear_fallback", raw_add({raw_mul({num(0), raw_pow(sym("x"), num(2))}), raw_mul({num(-2), sym("x")}), num(3)}),
                       single(ratio(3, 2))},
         QuadraticCase{"not_quadratic", parsed("x^2 + x^(1/2)"), kNoSolution}),
     [](const auto& info) { return std::string(info.param.label); });

@@ -74,7 +74,7 @@ SolverResult integer_quadratic_roots(const IntegerQuadratic& q) {
     mpz_class d = q.discriminant();
     if (sgn(d) == 0) return {SolverResult::Single{root_value(q, 1, d)}};
     if (sgn(d) > 0) return {SolverResult::Multiple{{root_value(q, 1, d), root_value(q, -1, d)}}};
-    double real = nearest_double(mpq_class(-q.b, 2 * q.a));
+    double real = nearest_double(mpq_class(-q.b) / (2 * q.a));
     double imaginary = nearest_root_value(0, 1, -d, 2 * q.a);
     return {SolverResult::Multiple{{Expression::complex(Expression::float_value(real), Expression::float_value(imaginary)),
                                     Expression::complex(Expression::float_value(real),
@@ -160,7 +160,7 @@ ExplainedResult linear_case(const QuadraticCoefficients& k, const std::string& t
     }
     steps.push_back(Step::new_("Linear Solution", "Solving linear equation: " + tb + "x + " + tc + " = 0"));
     auto ib = exact_integer_of(k.b), ic = exact_integer_of(k.c);
-    Expression root = ib && ic ? Expression::number(exact_number(mpq_class(-*ic, *ib)))
+    Expression root = ib && ic ? Expression::number(exact_number(mpq_class(-*ic) / *ib))
                                : Expression::div(simplify_multiplication({Expression::integer(-1), k.c}), k.b);
     return explained({SolverResult::Single{std::move(root)}}, std::move(steps));
 }
