@@ -10,15 +10,7 @@ namespace {
 
 using namespace testing;
 
-struct LinearCase {
-    const char* label;
-    Expression equation;
-    std::string result;
-};
-
-void PrintTo(const LinearCase& c, std::ostream* os) { *os << c.label; }
-
-class LinearResults : public ::testing::TestWithParam<LinearCase> {};
+class LinearResults : public ::testing::TestWithParam<SolveCase> {};
 
 TEST_P(LinearResults, Solve) {
     auto [result, explanation] = LinearSolver::solve_with_explanation(GetParam().equation, x_symbol());
@@ -31,30 +23,30 @@ Expression fraction(Expression n, Expression d) { return fn("fraction", {std::mo
 INSTANTIATE_TEST_SUITE_P(
     Linear, LinearResults,
     ::testing::Values(
-        LinearCase{"integer_quotient", parsed("2*x - 4"), single(num(2))},
-        LinearCase{"rational_quotient", parsed("3*x - 1"), single(ratio(1, 3))},
-        LinearCase{"rational_coefficient", raw_add({raw_mul({ratio(1, 2), sym("x")}), num(-3)}), single(num(6))},
+        SolveCase{"integer_quotient", parsed("2*x - 4"), single(num(2))},
+        SolveCase{"rational_quotient", parsed("3*x - 1"), single(ratio(1, 3))},
+        SolveCase{"rational_coefficient", raw_add({raw_mul({ratio(1, 2), sym("x")}), num(-3)}), single(num(6))},
         // Floats are not divided.
-        LinearCase{"float_coefficient", parsed("2.5*x - 5"), single(fraction(num(5), flt(2.5)))},
-        LinearCase{"symbolic", parsed("a*x + b"), single(neg(fraction(sym("b"), sym("a"))))},
-        LinearCase{"other_variable", parsed("x + y"), single(neg(sym("y")))},
+        SolveCase{"float_coefficient", parsed("2.5*x - 5"), single(fraction(num(5), flt(2.5)))},
+        SolveCase{"symbolic", parsed("a*x + b"), single(neg(fraction(sym("b"), sym("a"))))},
+        SolveCase{"other_variable", parsed("x + y"), single(neg(sym("y")))},
         // Exact integers beyond 64 bits divide exactly too.
-        LinearCase{"big_integer", raw_add({raw_mul({num(2), sym("x")}), big("-2361183241434822606848")}),
+        SolveCase{"big_integer", raw_add({raw_mul({num(2), sym("x")}), big("-2361183241434822606848")}),
                    single(big("1180591620717411303424"))},
-        LinearCase{"least_integer", raw_add({raw_mul({num(-1), sym("x")}), num(std::numeric_limits<std::int64_t>::min())}),
+        SolveCase{"least_integer", raw_add({raw_mul({num(-1), sym("x")}), num(std::numeric_limits<std::int64_t>::min())}),
                    single(num(std::numeric_limits<std::int64_t>::min()))},
         // A coefficient of 1e-12 is a coefficient: no tolerance turns it into 0.
-        LinearCase{"tiny_float_coefficient", raw_add({raw_mul({flt(1e-12), sym("x")}), num(-1)}),
+        SolveCase{"tiny_float_coefficient", raw_add({raw_mul({flt(1e-12), sym("x")}), num(-1)}),
                    single(fraction(num(1), flt(1e-12)))},
         // Like terms keep their product nested, 5·(x·y): its factors still count.
-        LinearCase{"nested_like_terms", parsed("2*x*y + 3*x*y - 5"), single(fraction(num(5), parsed("5*y")))},
-        LinearCase{"always_true", parsed("x - x"), kInfiniteSolutions},
-        LinearCase{"contradiction", raw_add({raw_mul({num(0), sym("x")}), num(5)}), kNoSolution},
-        LinearCase{"tiny_constant_is_no_zero", raw_add({raw_mul({num(0), sym("x")}), flt(1e-12)}), kNoSolution},
-        LinearCase{"power_is_not_isolated", parsed("x^(1/2) - 2"), kNoSolution},
-        LinearCase{"coefficient_holds_x", parsed("x*abs(x) - 1"), kNoSolution},
-        LinearCase{"rest_holds_x", parsed("x*y + x^2"), kNoSolution}),
-    [](const auto& info) { return std::string(info.param.label); });
+        SolveCase{"nested_like_terms", parsed("2*x*y + 3*x*y - 5"), single(fraction(num(5), parsed("5*y")))},
+        SolveCase{"always_true", parsed("x - x"), kInfiniteSolutions},
+        SolveCase{"contradiction", raw_add({raw_mul({num(0), sym("x")}), num(5)}), kNoSolution},
+        SolveCase{"tiny_constant_is_no_zero", raw_add({raw_mul({num(0), sym("x")}), flt(1e-12)}), kNoSolution},
+        SolveCase{"power_is_not_isolated", parsed("x^(1/2) - 2"), kNoSolution},
+        SolveCase{"coefficient_holds_x", parsed("x*abs(x) - 1"), kNoSolution},
+        SolveCase{"rest_holds_x", parsed("x*y + x^2"), kNoSolution}),
+    case_label);
 
 TEST(LinearSolver, FiveStepsNameTheVariable) {
     Symbol p = Symbol::new_("p");

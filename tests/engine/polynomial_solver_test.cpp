@@ -12,15 +12,7 @@ namespace {
 
 using namespace testing;
 
-struct PolynomialCase {
-    const char* label;
-    Expression equation;
-    std::string result;
-};
-
-void PrintTo(const PolynomialCase& c, std::ostream* os) { *os << c.label; }
-
-class PolynomialResults : public ::testing::TestWithParam<PolynomialCase> {};
+class PolynomialResults : public ::testing::TestWithParam<SolveCase> {};
 
 TEST_P(PolynomialResults, Solve) {
     auto [result, explanation] = PolynomialSolver::solve_with_explanation(GetParam().equation, x_symbol());
@@ -31,31 +23,31 @@ TEST_P(PolynomialResults, Solve) {
 INSTANTIATE_TEST_SUITE_P(
     Polynomial, PolynomialResults,
     ::testing::Values(
-        PolynomialCase{"pure_cube", parsed("x^3 - 8"), multiple({num(2)})},
-        PolynomialCase{"negative_cube", parsed("x^3 + 27"), multiple({num(-3)})},
-        PolynomialCase{"three_probed_roots", parsed("x^3 - 6*x^2 + 11*x - 6"), multiple({num(1), num(2), num(3)})},
-        PolynomialCase{"no_constant_term", parsed("x^3 + x"), partial({num(0)})},
-        PolynomialCase{"irrational_cube_root", parsed("x^3 - 10"), kNoSolution},
-        PolynomialCase{"pure_fourth", parsed("x^4 - 16"), multiple({num(2), num(-2)})},
-        PolynomialCase{"irrational_fourth", parsed("x^4 - 2"), multiple({flt(1.189207115002721), flt(-1.189207115002721)})},
-        PolynomialCase{"no_real_fourth", parsed("x^4 + 16"), kNoSolution},
-        PolynomialCase{"biquadratic", parsed("x^4 - 5*x^2 + 4"), multiple({num(-2), num(-1), num(1), num(2)})},
+        SolveCase{"pure_cube", parsed("x^3 - 8"), multiple({num(2)})},
+        SolveCase{"negative_cube", parsed("x^3 + 27"), multiple({num(-3)})},
+        SolveCase{"three_probed_roots", parsed("x^3 - 6*x^2 + 11*x - 6"), multiple({num(1), num(2), num(3)})},
+        SolveCase{"no_constant_term", parsed("x^3 + x"), partial({num(0)})},
+        SolveCase{"irrational_cube_root", parsed("x^3 - 10"), kNoSolution},
+        SolveCase{"pure_fourth", parsed("x^4 - 16"), multiple({num(2), num(-2)})},
+        SolveCase{"irrational_fourth", parsed("x^4 - 2"), multiple({flt(1.189207115002721), flt(-1.189207115002721)})},
+        SolveCase{"no_real_fourth", parsed("x^4 + 16"), kNoSolution},
+        SolveCase{"biquadratic", parsed("x^4 - 5*x^2 + 4"), multiple({num(-2), num(-1), num(1), num(2)})},
         // Roots beyond the probes come from the rational candidates.
-        PolynomialCase{"rational_root", parsed("2*x^3 - 3*x^2 - 3*x + 2"), multiple({num(-1), ratio(1, 2), num(2)})},
-        PolynomialCase{"root_beyond_probes", parsed("x^3 - 7*x^2 + 14*x - 8"), multiple({num(1), num(2), num(4)})},
+        SolveCase{"rational_root", parsed("2*x^3 - 3*x^2 - 3*x + 2"), multiple({num(-1), ratio(1, 2), num(2)})},
+        SolveCase{"root_beyond_probes", parsed("x^3 - 7*x^2 + 14*x - 8"), multiple({num(1), num(2), num(4)})},
         // (6x² - 5x + 1)(x² - 25): none of the roots is among the probes.
-        PolynomialCase{"quartic_rational_roots", parsed("6*x^4 - 5*x^3 - 149*x^2 + 125*x - 25"),
+        SolveCase{"quartic_rational_roots", parsed("6*x^4 - 5*x^3 - 149*x^2 + 125*x - 25"),
                        multiple({num(-5), ratio(1, 3), ratio(1, 2), num(5)})},
         // A repeated root counts once: the list stays partial.
-        PolynomialCase{"repeated_root", parsed("x^3 - 3*x + 2"), partial({num(-2), num(1)})},
-        PolynomialCase{"complex_pair_left", parsed("x^4 - 3*x^3 + 3*x^2 - 3*x + 2"), partial({num(1), num(2)})},
+        SolveCase{"repeated_root", parsed("x^3 - 3*x + 2"), partial({num(-2), num(1)})},
+        SolveCase{"complex_pair_left", parsed("x^4 - 3*x^3 + 3*x^2 - 3*x + 2"), partial({num(1), num(2)})},
         // Cube roots near 2^21: exact arithmetic, not a rounded double.
-        PolynomialCase{"largest_cube", raw_add({raw_pow(sym("x"), num(3)), num(std::numeric_limits<std::int64_t>::min())}),
+        SolveCase{"largest_cube", raw_add({raw_pow(sym("x"), num(3)), num(std::numeric_limits<std::int64_t>::min())}),
                        multiple({num(2097152)})},
-        PolynomialCase{"almost_cube", raw_add({raw_pow(sym("x"), num(3)), num(-8000000000000000001)}),
+        SolveCase{"almost_cube", raw_add({raw_pow(sym("x"), num(3)), num(-8000000000000000001)}),
                        multiple({flt(2000000.0)})},
-        PolynomialCase{"degree_five", parsed("x^5 - 1"), kNoSolution}),
-    [](const auto& info) { return std::string(info.param.label); });
+        SolveCase{"degree_five", parsed("x^5 - 1"), kNoSolution}),
+    case_label);
 
 const std::vector<std::string> kFullExplanation{
     "Polynomial Equation",     "Polynomial Solution Strategy", "Rational Root Theorem",

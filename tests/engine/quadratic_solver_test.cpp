@@ -12,15 +12,7 @@ using namespace testing;
 
 Expression complex_root(double re, double im) { return Expression::complex(flt(re), flt(im)); }
 
-struct QuadraticCase {
-    const char* label;
-    Expression equation;
-    std::string result;
-};
-
-void PrintTo(const QuadraticCase& c, std::ostream* os) { *os << c.label; }
-
-class QuadraticResults : public ::testing::TestWithParam<QuadraticCase> {};
+class QuadraticResults : public ::testing::TestWithParam<SolveCase> {};
 
 TEST_P(QuadraticResults, Solve) {
     auto [result, explanation] = QuadraticSolver::solve_with_explanation(GetParam().equation, x_symbol());
@@ -39,32 +31,32 @@ constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 INSTANTIATE_TEST_SUITE_P(
     Quadratic, QuadraticResults,
     ::testing::Values(
-        QuadraticCase{"two_integer_roots", parsed("x^2 - 5*x + 6"), multiple({num(3), num(2)})},
-        QuadraticCase{"repeated_root", parsed("x^2 - 2*x + 1"), single(num(1))},
-        QuadraticCase{"complex_pair", parsed("x^2 + 1"), multiple({complex_root(0, 1), complex_root(0, -1)})},
+        SolveCase{"two_integer_roots", parsed("x^2 - 5*x + 6"), multiple({num(3), num(2)})},
+        SolveCase{"repeated_root", parsed("x^2 - 2*x + 1"), single(num(1))},
+        SolveCase{"complex_pair", parsed("x^2 + 1"), multiple({complex_root(0, 1), complex_root(0, -1)})},
         // With a < 0 the signs come from exact quotients: re = 2/(-2), im = 2/(-2).
-        QuadraticCase{"complex_negative_leading", parsed("-x^2 - 2*x - 2"),
+        SolveCase{"complex_negative_leading", parsed("-x^2 - 2*x - 2"),
                       multiple({complex_root(-1, -1), complex_root(-1, 1)})},
-        QuadraticCase{"negative_leading", parsed("-x^2 + 4"), multiple({num(-2), num(2)})},
-        QuadraticCase{"irrational", parsed("2*x^2 - 3"), multiple({flt(1.224744871391589), flt(-1.224744871391589)})},
+        SolveCase{"negative_leading", parsed("-x^2 + 4"), multiple({num(-2), num(2)})},
+        SolveCase{"irrational", parsed("2*x^2 - 3"), multiple({flt(1.224744871391589), flt(-1.224744871391589)})},
         // Rational roots of integer coefficients are the nearest Floats.
-        QuadraticCase{"rational_roots", parsed("6*x^2 - 5*x + 1"), multiple({flt(0.5), flt(1.0 / 3)})},
+        SolveCase{"rational_roots", parsed("6*x^2 - 5*x + 1"), multiple({flt(0.5), flt(1.0 / 3)})},
         // 4ac leaves 64 bits: Δ = 2^66 exactly.
-        QuadraticCase{"wide_discriminant", integer_quadratic(num(1ll << 32), num(0), num(-(1ll << 32))),
+        SolveCase{"wide_discriminant", integer_quadratic(num(1ll << 32), num(0), num(-(1ll << 32))),
                       multiple({num(1), num(-1)})},
         // Near 2^63 every coefficient: roots exact, the tiny one not lost to cancellation.
-        QuadraticCase{"largest_coefficients", integer_quadratic(num(1), num(kMin), num(kMax)),
+        SolveCase{"largest_coefficients", integer_quadratic(num(1), num(kMin), num(kMax)),
                       multiple({num(kMax), num(1)})},
-        QuadraticCase{"small_root_under_cancellation", integer_quadratic(num(1), num(kMin), num(1)),
+        SolveCase{"small_root_under_cancellation", integer_quadratic(num(1), num(kMin), num(1)),
                       multiple({flt(9223372036854775808.0), flt(1.0 / 9223372036854775808.0)})},
         // (x - 1)(10^11·x - (10^11 + 1)): the root 1 + 10^-11 lies within 1e-10 of
         // 1 but is no integer.
-        QuadraticCase{"almost_integer_root", integer_quadratic(num(100000000000), num(-200000000001), num(100000000001)),
+        SolveCase{"almost_integer_root", integer_quadratic(num(100000000000), num(-200000000001), num(100000000001)),
                       multiple({flt(1.00000000001), num(1)})},
-        QuadraticCase{"linear_fallback", raw_add({raw_mul({num(0), raw_pow(sym("x"), num(2))}), raw_mul({num(-2), sym("x")}), num(3)}),
+        SolveCase{"linear_fallback", raw_add({raw_mul({num(0), raw_pow(sym("x"), num(2))}), raw_mul({num(-2), sym("x")}), num(3)}),
                       single(ratio(3, 2))},
-        QuadraticCase{"not_quadratic", parsed("x^2 + x^(1/2)"), kNoSolution}),
-    [](const auto& info) { return std::string(info.param.label); });
+        SolveCase{"not_quadratic", parsed("x^2 + x^(1/2)"), kNoSolution}),
+    case_label);
 
 TEST(QuadraticSolver, SixStepsWithTheExactDiscriminant) {
     auto [result, explanation] = QuadraticSolver::solve_with_explanation(parsed("x^2 - 5*x + 6"), x_symbol());

@@ -52,6 +52,15 @@ inline std::string partial(ExprList roots) { return describe({SolverResult::Part
 inline const std::string kNoSolution = "NoSolution";
 inline const std::string kInfiniteSolutions = "InfiniteSolutions";
 
+// A table row of a solver's tests: the equation and the described result.
+struct SolveCase {
+    const char* label;
+    Expression equation;
+    std::string result;
+};
+inline void PrintTo(const SolveCase& c, std::ostream* os) { *os << c.label; }
+inline std::string case_label(const ::testing::TestParamInfo<SolveCase>& info) { return info.param.label; }
+
 inline std::vector<std::string> titles(const StepByStepExplanation& explanation) {
     std::vector<std::string> out;
     for (const Step& step : explanation.steps) out.push_back(step.title);

@@ -8,34 +8,6 @@
 namespace zentrope {
 namespace {
 
-// Visits every node reachable through sums, products, powers and function
-// arguments, parents before children, until `visit` returns true; returns
-// whether it did.
-template <typename Visit>
-bool any_reachable(const Expression& root, Visit visit) {
-    std::vector<const Expression*> pending{&root};
-    while (!pending.empty()) {
-        const Expression& e = *pending.back();
-        pending.pop_back();
-        if (visit(e)) return true;
-        switch (e.kind()) {
-            case ExprKind::Add:
-            case ExprKind::Mul:
-                for (const Expression& operand : e.operands()) pending.push_back(&operand);
-                break;
-            case ExprKind::Pow:
-                pending.push_back(&e.base());
-                pending.push_back(&e.exponent());
-                break;
-            case ExprKind::Function:
-                for (const Expression& arg : e.function_args()) pending.push_back(&arg);
-                break;
-            default: break;
-        }
-    }
-    return false;
-}
-
 bool contains_text(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 bool named_one_of(const Expression& e, std::initializer_list<std::string_view> names) {
@@ -60,7 +32,7 @@ std::uint32_t leaf_degree(const Expression& e, const Symbol& variable) {
 }  // namespace
 
 bool EquationAnalyzer::has_derivatives(const Expression& e) {
-    return any_reachable(e, [](const Expression& node) {
+    return any_reachable_node(e, [](const Expression& node) {
         if (node.is_symbol()) {
             std::string_view name = node.as_symbol().text();
             return name.ends_with('\'') || contains_text(name, "_prime");
@@ -70,7 +42,7 @@ bool EquationAnalyzer::has_derivatives(const Expression& e) {
 }
 
 bool EquationAnalyzer::has_partial_derivatives(const Expression& e) {
-    return any_reachable(e, [](const Expression& node) {
+    return any_reachable_node(e, [](const Expression& node) {
         if (node.is_symbol()) {
             std::string_view name = node.as_symbol().text();
             return contains_text(name, "partial") || contains_text(name, "∂");
@@ -80,16 +52,16 @@ bool EquationAnalyzer::has_partial_derivatives(const Expression& e) {
 }
 
 bool EquationAnalyzer::has_noncommutative_symbols(const Expression& e) {
-    return any_reachable(e, [](const Expression& node) { return node.is_symbol() && !node.as_symbol().is_scalar(); });
+    return any_reachable_node(e, [](const Expression& node) { return node.is_symbol() && !node.as_symbol().is_scalar(); });
 }
 
 bool EquationAnalyzer::has_transcendental_functions(const Expression& e) {
-    return any_reachable(e, is_transcendental_call);
+    return any_reachable_node(e, is_transcendental_call);
 }
 
 std::uint32_t EquationAnalyzer::count_transcendental_functions(const Expression& e) {
     std::uint32_t count = 0;
-    any_reachable(e, [&](const Expression& node) {
+    any_reachable_node(e, [&](const Expression& node) {
         if (is_transcendental_call(node)) ++count;
         return false;
     });
