@@ -41,6 +41,11 @@ PyObject* expression_evaluate(PyObject* self, PyObject*);
 PyObject* expression_evaluate_with_context(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
                                            PyObject* kwnames);
 
+// ---- numerical_integration.cpp: numerical integration ----
+PyObject* expression_integrate_simpson(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_integrate_gaussian(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_integrate_romberg(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+
 // ---- complex_methods.cpp: complex-number methods ----
 PyObject* expression_complex_conjugate(PyObject* self, PyObject*);
 PyObject* expression_complex_modulus(PyObject* self, PyObject*);
@@ -53,6 +58,10 @@ PyObject* expression_complex_divide(PyObject* self, PyObject* const* args, Py_ss
 PyObject* expression_is_real(PyObject* self, PyObject*);
 PyObject* expression_is_imaginary(PyObject* self, PyObject*);
 PyObject* expression_is_pure_imaginary(PyObject* self, PyObject*);
+
+// ---- pattern_methods.cpp: pattern matching and replacement ----
+PyObject* expression_matches(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_replace(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
 
 // ---- comparison.cpp: equality and hashing ----
 PyObject* expression_richcompare(PyObject* self, PyObject* other, int op);

@@ -36,6 +36,36 @@ PyMethodDef expression_methods[] = {
      "function(name, args)\n--\n\nCreate a function expression"},
     {"equation", as_method(expression_equation), kFastKeywords | METH_STATIC,
      "equation(left, right)\n--\n\nCreate an equation (equality relation)"},
+    {"integrate_simpson", as_method(expression_integrate_simpson), kFastKeywords,
+     "integrate_simpson($self, variable, lower, upper, tolerance)\n--\n\n"
+     "Numerical integration using adaptive Simpson's rule\n\n"
+     "# Arguments\n"
+     "* `variable` - The variable to integrate with respect to\n"
+     "* `lower` - Lower bound of integration (as float)\n"
+     "* `upper` - Upper bound of integration (as float)\n"
+     "* `tolerance` - Error tolerance (optional, default: 1e-10)\n\n"
+     "# Example\n"
+     "parse(\"x^2\").integrate_simpson(\"x\", 0.0, 1.0, None)  # 0.333..."},
+    {"integrate_gaussian", as_method(expression_integrate_gaussian), kFastKeywords,
+     "integrate_gaussian($self, variable, lower, upper, n_points)\n--\n\n"
+     "Numerical integration using Gaussian quadrature\n\n"
+     "# Arguments\n"
+     "* `variable` - The variable to integrate with respect to\n"
+     "* `lower` - Lower bound of integration (as float)\n"
+     "* `upper` - Upper bound of integration (as float)\n"
+     "* `n_points` - Number of quadrature points (optional, default: 5)\n\n"
+     "# Example\n"
+     "parse(\"x^3\").integrate_gaussian(\"x\", 0.0, 2.0, 2)  # 4.0"},
+    {"integrate_romberg", as_method(expression_integrate_romberg), kFastKeywords,
+     "integrate_romberg($self, variable, lower, upper, max_iterations)\n--\n\n"
+     "Numerical integration using Romberg integration\n\n"
+     "# Arguments\n"
+     "* `variable` - The variable to integrate with respect to\n"
+     "* `lower` - Lower bound of integration (as float)\n"
+     "* `upper` - Upper bound of integration (as float)\n"
+     "* `max_iterations` - Maximum iterations (optional, default: 10)\n\n"
+     "# Example\n"
+     "parse(\"exp(x)\").integrate_romberg(\"x\", 0.0, 1.0, None)  # 1.718..."},
     {"substitute", as_method(expression_substitute), kFastKeywords,
      "substitute($self, substitutions)\n--\n\nSubstitute variables with expressions\n\n"
      "substitutions maps symbol names to PyExpression values; all are put in at once."},
@@ -83,6 +113,18 @@ PyMethodDef expression_methods[] = {
      "is_imaginary($self)\n--\n\nCheck if expression is imaginary"},
     {"is_pure_imaginary", expression_is_pure_imaginary, METH_NOARGS,
      "is_pure_imaginary($self)\n--\n\nCheck if expression is purely imaginary"},
+    {"matches", as_method(expression_matches), kFastKeywords,
+     "matches($self, pattern)\n--\n\nPattern matching\n\n"
+     "The bindings of the wildcards when the whole expression matches, else None:\n"
+     "    >>> parse(\"x + 2\").matches(PyPattern.wildcard(\"a\"))\n"
+     "    {'a': PyExpression(2 + x)}"},
+    {"replace", as_method(expression_replace), kFastKeywords,
+     "replace($self, pattern, replacement)\n--\n\nPattern replacement\n\n"
+     "Every matching part, searched through sums, products, powers and call\n"
+     "arguments, is replaced; nothing is simplified afterwards:\n"
+     "    >>> x = symbol(\"x\")\n"
+     "    >>> parse(\"sin(x) + x^2\").replace(PyPattern.exact(x), PyPattern.exact(PyExpression.integer(3)))\n"
+     "    PyExpression(3^2 + sin(3))"},
     {"_repr_latex_", expression_repr_latex, METH_NOARGS,
      "_repr_latex_($self)\n--\n\nLaTeX representation for Jupyter notebook rendering"},
     {nullptr, nullptr, 0, nullptr},

@@ -135,7 +135,9 @@ PyMethodDef test_hooks[] = {
 
 }  // namespace
 
-bool add_test_hooks(PyObject* module) { return PyModule_AddFunctions(module, test_hooks) == 0; }
+bool add_test_hooks(PyObject* module) {
+    return PyModule_AddFunctions(module, test_hooks) == 0 && add_pattern_test_hooks(module);
+}
 
 }  // namespace zentrope::py
 

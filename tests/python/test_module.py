@@ -49,6 +49,12 @@ EXPRESSION_METHODS = [
     ("to_wolfram", "(self, /)", "Convert expression to Wolfram Language format"),
     ("function", "(name, args)", "Create a function expression"),
     ("equation", "(left, right)", "Create an equation (equality relation)"),
+    ("integrate_simpson", "(self, /, variable, lower, upper, tolerance)",
+     "Numerical integration using adaptive Simpson's rule"),
+    ("integrate_gaussian", "(self, /, variable, lower, upper, n_points)",
+     "Numerical integration using Gaussian quadrature"),
+    ("integrate_romberg", "(self, /, variable, lower, upper, max_iterations)",
+     "Numerical integration using Romberg integration"),
     ("substitute", "(self, /, substitutions)", "Substitute variables with expressions"),
     ("evaluate", "(self, /)", "Evaluate the expression (numerical evaluation)"),
     ("evaluate_with_context", "(self, /, context)", "Evaluate expression with context (substitution + computation)"),
@@ -74,6 +80,8 @@ EXPRESSION_METHODS = [
     ("is_real", "(self, /)", "Check if expression is real"),
     ("is_imaginary", "(self, /)", "Check if expression is imaginary"),
     ("is_pure_imaginary", "(self, /)", "Check if expression is purely imaginary"),
+    ("matches", "(self, /, pattern)", "Pattern matching"),
+    ("replace", "(self, /, pattern, replacement)", "Pattern replacement"),
     ("_repr_latex_", "(self, /)", "LaTeX representation for Jupyter notebook rendering"),
 ]
 
@@ -82,6 +90,11 @@ EVAL_CONTEXT_METHODS = [
     ("numeric", "(variables)", "Create context for numerical evaluation with substitutions"),
     ("with_precision", "(self, /, precision)", "Set precision for numerical operations"),
     ("with_simplify_first", "(self, /, simplify_first)", "Set simplification behavior"),
+]
+
+PATTERN_METHODS = [
+    ("wildcard", "(name)", "Create a wildcard pattern that matches any expression"),
+    ("exact", "(expr)", "Create an exact pattern that matches a specific expression"),
 ]
 
 
@@ -118,7 +131,8 @@ def test_init_printing_text_signature_is_written_as_documented():
 
 @pytest.mark.parametrize("cls, name, signature, summary",
                          [(zentrope.PyExpression, *entry) for entry in EXPRESSION_METHODS] +
-                         [(zentrope.EvalContext, *entry) for entry in EVAL_CONTEXT_METHODS])
+                         [(zentrope.EvalContext, *entry) for entry in EVAL_CONTEXT_METHODS] +
+                         [(zentrope.PyPattern, *entry) for entry in PATTERN_METHODS])
 def test_method_signature_and_documentation(cls, name, signature, summary):
     method = getattr(cls, name)
     assert str(inspect.signature(method)) == signature

@@ -10,11 +10,6 @@
 namespace zentrope::functions {
 namespace {
 
-// |i| without overflow (2^63 for the least 64-bit integer).
-std::uint64_t magnitude(std::int64_t i) {
-    return i < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(i) : static_cast<std::uint64_t>(i);
-}
-
 // ---- Deterministic Miller-Rabin for 64-bit integers: the first twelve
 // primes as bases decide every n < 3.3·10^24.  It answers as trial division
 // would, in microseconds instead of up to 1.5·10^9 divisions. ----
@@ -84,7 +79,7 @@ Expression evaluate_lcm(const Expression& a, const Expression& b) {
     auto n = integer_of(b);
     if (!m || !n) return unevaluated("lcm", a, b);
     if (*m == 0 || *n == 0) return Expression::integer(0);
-    std::uint64_t p = magnitude(*m), q = magnitude(*n);
+    std::uint64_t p = unsigned_magnitude(*m), q = unsigned_magnitude(*n);
     // Divide first, then multiply exactly: the result may pass 64 bits.
     unsigned __int128 product = static_cast<unsigned __int128>(p / std::gcd(p, q)) * q;
     mpz_class value(static_cast<unsigned long>(product >> 64));

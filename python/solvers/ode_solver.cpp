@@ -1,0 +1,184 @@
+#include "solvers/ode_solver.hpp"
+
+#include <string>
+
+#include "calculus/compiled_function.hpp"
+#include "calculus/ode/ode_steppers.hpp"
+#include "expression/py_expression.hpp"
+#include "kit/arguments.hpp"
+#include "kit/borrow.hpp"
+#include "kit/class_cell.hpp"
+#include "kit/errors.hpp"
+#include "kit/owned_ref.hpp"
+
+namespace zentrope::py {
+namespace {
+
+constexpr int kFastKeywords = METH_FASTCALL | METH_KEYWORDS;
+
+struct OdeSolverObject {
+    PyObject_HEAD
+    BorrowCounter borrow;
+};
+
+constexpr Parameters<0> kConstructor{"PyODESolver", {}};
+constexpr Parameters<7> kEuler{"euler", {"ode", "x_var", "y_var", "x0", "y0", "x_end", "step"}};
+constexpr Parameters<7> kRungeKutta4{"runge_kutta_4", {"ode", "x_var", "y_var", "x0", "y0", "x_end", "step"}};
+constexpr Parameters<8> kRungeKutta45{
+    "runge_kutta_45", {"ode", "x_var", "y_var", "x0", "y0", "x_end", "tolerance", "initial_step"}};
+
+// The converted arguments every method starts with: the right-hand side
+// compiled for (x_var, y_var) and the three doubles x0, y0, x_end.
+struct Problem {
+    CompiledFunction f;
+    double x0;
+    double y0;
+    double x_end;
+};
+
+std::optional<Problem> problem_arguments(PyObject* const* bound) {
+    std::optional<Expression> ode = expression_argument(bound[0], "ode");
+    if (!ode) return std::nullopt;
+    std::optional<std::string_view> x_var = text_argument(bound[1], "x_var");
+    if (!x_var) return std::nullopt;
+    std::optional<std::string_view> y_var = text_argument(bound[2], "y_var");
+    if (!y_var) return std::nullopt;
+    const char* names[] = {"x0", "y0", "x_end"};
+    double values[3];
+    for (int i = 0; i < 3; ++i) {
+        std::optional<double> value = double_argument(bound[3 + i], names[i]);
+        if (!value) return std::nullopt;
+        values[i] = *value;
+    }
+    // y_var is put in after x_var, so with equal names it takes the value y.
+    return Problem{CompiledFunction(std::move(*ode), {std::string(*x_var), std::string(*y_var)}), values[0],
+                   values[1], values[2]};
+}
+
+std::optional<std::optional<double>> optional_double_argument(PyObject* value, const char* parameter) {
+    if (value == Py_None) return std::optional<double>();
+    std::optional<double> number = double_argument(value, parameter);
+    if (!number) return std::nullopt;
+    return number;
+}
+
+PyObject* wrap_points(OdeResult result) {
+    if (const auto* error = std::get_if<OdeInputError>(&result)) {
+        PyErr_SetString(PyExc_ValueError, error->message.c_str());
+        return nullptr;
+    }
+    const std::vector<OdePoint>& points = std::get<std::vector<OdePoint>>(result);
+    OwnedRef list = OwnedRef::steal(PyList_New(static_cast<Py_ssize_t>(points.size())));
+    if (!list) return nullptr;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        OwnedRef x = OwnedRef::steal(PyFloat_FromDouble(points[i].x));
+        OwnedRef y = OwnedRef::steal(PyFloat_FromDouble(points[i].y));
+        if (!x || !y) return nullptr;
+        PyObject* pair = PyTuple_Pack(2, x.get(), y.get());
+        if (!pair) return nullptr;
+        PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), pair);
+    }
+    return list.release();
+}
+
+RightHandSide right_hand_side(const CompiledFunction& f) {
+    return [&f](double x, double y) { return f(x, y); };
+}
+
+// euler and runge_kutta_4: the problem, then the step.
+template <typename Stepper>
+PyObject* fixed_step(const Parameters<7>& parameters, PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                     PyObject* kwnames, Stepper stepper) {
+    return guarded([&]() -> PyObject* {
+        SharedBorrow borrow(reinterpret_cast<OdeSolverObject*>(self)->borrow);
+        if (!borrow.held()) return nullptr;
+        auto bound = bind_arguments(parameters, args, nargs, kwnames);
+        if (!bound) return nullptr;
+        std::optional<Problem> problem = problem_arguments(bound->data());
+        if (!problem) return nullptr;
+        std::optional<double> step = double_argument((*bound)[6], "step");
+        if (!step) return nullptr;
+        return wrap_points(stepper(right_hand_side(problem->f), problem->x0, problem->y0, problem->x_end, *step));
+    });
+}
+
+PyObject* solver_euler(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    return fixed_step(kEuler, self, args, nargs, kwnames, euler_method);
+}
+
+PyObject* solver_runge_kutta_4(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    return fixed_step(kRungeKutta4, self, args, nargs, kwnames, runge_kutta_4_method);
+}
+
+PyObject* solver_runge_kutta_45(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    return guarded([&]() -> PyObject* {
+        SharedBorrow borrow(reinterpret_cast<OdeSolverObject*>(self)->borrow);
+        if (!borrow.held()) return nullptr;
+        auto bound = bind_arguments(kRungeKutta45, args, nargs, kwnames);
+        if (!bound) return nullptr;
+        std::optional<Problem> problem = problem_arguments(bound->data());
+        if (!problem) return nullptr;
+        auto tolerance = optional_double_argument((*bound)[6], "tolerance");
+        if (!tolerance) return nullptr;
+        auto initial_step = optional_double_argument((*bound)[7], "initial_step");
+        if (!initial_step) return nullptr;
+        return wrap_points(runge_kutta_fehlberg_45(right_hand_side(problem->f), problem->x0, problem->y0,
+                                                   problem->x_end, *tolerance, *initial_step));
+    });
+}
+
+PyObject* solver_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
+    return guarded([&]() -> PyObject* {
+        if (!bind_arguments(kConstructor, args, kwargs)) return nullptr;
+        PyObject* self = type->tp_alloc(type, 0);
+        if (!self) return nullptr;
+        new (&reinterpret_cast<OdeSolverObject*>(self)->borrow) BorrowCounter();
+        return self;
+    });
+}
+
+void solver_dealloc(PyObject* self) {
+    PyTypeObject* type = Py_TYPE(self);
+    reinterpret_cast<OdeSolverObject*>(self)->borrow.~BorrowCounter();
+    type->tp_free(self);
+    Py_DECREF(type);  // instances of heap types own a reference to their type
+}
+
+PyMethodDef solver_methods[] = {
+    {"euler", as_method(solver_euler), kFastKeywords,
+     "euler($self, ode, x_var, y_var, x0, y0, x_end, step)\n--\n\nSolve ODE using Euler method\n\n"
+     "Returns the points (x, y) from (x0, y0) on, one per step of the given size."},
+    {"runge_kutta_4", as_method(solver_runge_kutta_4), kFastKeywords,
+     "runge_kutta_4($self, ode, x_var, y_var, x0, y0, x_end, step)\n--\n\n"
+     "Solve ODE using Runge-Kutta 4th order method\n\n"
+     "Returns the points (x, y) from (x0, y0) on; a last partial step ends at x_end."},
+    {"runge_kutta_45", as_method(solver_runge_kutta_45), kFastKeywords,
+     "runge_kutta_45($self, ode, x_var, y_var, x0, y0, x_end, tolerance, initial_step)\n--\n\n"
+     "Solve ODE using adaptive Runge-Kutta-Fehlberg method (RKF45)\n\n"
+     "tolerance and initial_step must be passed; None selects 1e-6 and 0.1."},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyType_Slot solver_slots[] = {
+    {Py_tp_doc, const_cast<char*>("PyODESolver()\n--\n\n")},
+    {Py_tp_new, reinterpret_cast<void*>(solver_new)},
+    {Py_tp_dealloc, reinterpret_cast<void*>(solver_dealloc)},
+    {Py_tp_methods, solver_methods},
+    {0, nullptr},
+};
+
+PyType_Spec solver_spec = {
+    "builtins.PyODESolver",
+    sizeof(OdeSolverObject),
+    0,
+    Py_TPFLAGS_DEFAULT | Py_TPFLAGS_IMMUTABLETYPE,
+    solver_slots,
+};
+
+ClassCell solver_cell(solver_spec);
+
+}  // namespace
+
+PyTypeObject* ode_solver_class() { return solver_cell.get(); }
+
+}  // namespace zentrope::py
