@@ -38,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
     EveryType, Classification,
     ::testing::Values(
         ClassifyCase{"constant", parsed("y + 1"), EquationType::Constant, 0, kConstant},
-        ClassifyCase{"linear", parsed("2*x + 3"), EquationType::Linear, 1, "Detected linear equation (highest degree: 1)"},
+        ClassifyCase{"linear", parsed("2*x + 3"), EquationType::Linear, 1,
+                     "Detected linear equation (highest degree: 1)"},
         ClassifyCase{"quadratic", parsed("3*x^2"), EquationType::Quadratic, 2,
                      "Detected quadratic equation (highest degree: 2)"},
         ClassifyCase{"cubic", parsed("x^3 - 8"), EquationType::Cubic, 3, "Detected cubic equation (highest degree: 3)"},
@@ -82,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                      EquationType::Linear, 1, "Detected linear equation (highest degree: 1)"},
         // Nor is a calculus node.
         ClassifyCase{"derivative_node",
-                     raw_add({Expression::calculus(CalculusData{CalculusData::Derivative{sym("y"), Symbol::new_("x"), 1}}),
+                     raw_add({Expression::calculus(CalculusData{CalculusData::Derivative{sym("y"), x_symbol(), 1}}),
                               sym("x")}),
                      EquationType::Linear, 1, "Detected linear equation (highest degree: 1)"},
         ClassifyCase{"three_names", parsed("x^2 + y + z"), EquationType::System, 2, kSystem}),
@@ -96,7 +97,8 @@ TEST(EquationAnalyzer, PredicatesLookThroughSumsProductsPowersAndCalls) {
     EXPECT_FALSE(A::has_derivatives(nested));
     EXPECT_TRUE(A::has_derivatives(fn("f", {fn("diff", {sym("y")})})));
     EXPECT_TRUE(A::has_noncommutative_symbols(raw_pow(sym("x"), typed("Q", SymbolType::Quaternion))));
-    EXPECT_FALSE(A::has_noncommutative_symbols(Expression::relation(matrix_symbol("A"), sym("x"), RelationType::Equal)));
+    Expression relation = Expression::relation(matrix_symbol("A"), sym("x"), RelationType::Equal);
+    EXPECT_FALSE(A::has_noncommutative_symbols(relation));
     SymbolNameSet names;
     A::collect_variables(raw_add({sym("x"), typed("x", SymbolType::Operator), fn("f", {sym("t")})}), names);
     EXPECT_EQ(names, (SymbolNameSet{"x", "t"}));

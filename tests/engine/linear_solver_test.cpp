@@ -33,7 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Exact integers beyond 64 bits divide exactly too.
         SolveCase{"big_integer", raw_add({raw_mul({num(2), sym("x")}), big("-2361183241434822606848")}),
                    single(big("1180591620717411303424"))},
-        SolveCase{"least_integer", raw_add({raw_mul({num(-1), sym("x")}), num(std::numeric_limits<std::int64_t>::min())}),
+        SolveCase{"least_integer",
+                  raw_add({raw_mul({num(-1), sym("x")}), num(std::numeric_limits<std::int64_t>::min())}),
                    single(num(std::numeric_limits<std::int64_t>::min()))},
         // A coefficient of 1e-12 is a coefficient: no tolerance turns it into 0.
         SolveCase{"tiny_float_coefficient", raw_add({raw_mul({flt(1e-12), sym("x")}), num(-1)}),
@@ -72,7 +73,8 @@ TEST(LinearSolver, DegenerateStepsWriteTheLetterX) {
     EXPECT_EQ(description_of(always_steps, "Special Case"), "0x + 0 = 0 is always true");
     EXPECT_EQ(description_of(always_steps, "Result"), "Infinite solutions - any value of x works");
 
-    auto [never, never_steps] = LinearSolver::solve_with_explanation(raw_add({raw_mul({num(0), sym("p")}), sym("c")}), p);
+    Expression zero_p_plus_c = raw_add({raw_mul({num(0), sym("p")}), sym("c")});
+    auto [never, never_steps] = LinearSolver::solve_with_explanation(zero_p_plus_c, p);
     EXPECT_EQ(titles(never_steps), (std::vector<std::string>{"Special Case", "Contradiction"}));
     EXPECT_EQ(description_of(never_steps, "Special Case"), "0x + c = 0 means c = 0");
     EXPECT_EQ(description_of(never_steps, "Contradiction"), "But c ≠ 0, so no solution exists");

@@ -71,7 +71,8 @@ TEST(PolynomialSolver, StepsOfACubicWithAnIntegerRoot) {
               "Factor out (x - 2) using synthetic division:\nDivide -8 + x^3 by (x - 2)");
     EXPECT_EQ(description_of(explanation, "Complete Factorization"),
               "Complete factorization:\n-8 + x^3 = (x - 2)\nEach factor gives a root");
-    EXPECT_EQ(description_of(explanation, "Polynomial Solutions"), "Solutions to -8 + x^3 = 0:\nx = 2\nTotal: 1 roots found");
+    EXPECT_EQ(description_of(explanation, "Polynomial Solutions"),
+              "Solutions to -8 + x^3 = 0:\nx = 2\nTotal: 1 roots found");
     EXPECT_EQ(description_of(explanation, "Verify Polynomial Root"),
               "Verify x = 2:\nSubstitute into original equation:\n-8 + x^3 = 0");
     EXPECT_EQ(description_of(explanation, "Fundamental Theorem of Algebra"),
@@ -80,7 +81,8 @@ TEST(PolynomialSolver, StepsOfACubicWithAnIntegerRoot) {
 }
 
 TEST(PolynomialSolver, CandidatesOverTheLeadingCoefficient) {
-    auto [result, explanation] = PolynomialSolver::solve_with_explanation(parsed("2*x^3 - 3*x^2 - 3*x + 2"), x_symbol());
+    auto [result, explanation] =
+        PolynomialSolver::solve_with_explanation(parsed("2*x^3 - 3*x^2 - 3*x + 2"), x_symbol());
     EXPECT_EQ(titles(explanation), kFullExplanation);
     EXPECT_EQ(description_of(explanation, "Rational Root Theorem"),
               "Apply Rational Root Theorem:\nPossible rational roots are p/q where:\n- p divides constant term: 2\n"
@@ -91,7 +93,8 @@ TEST(PolynomialSolver, CandidatesOverTheLeadingCoefficient) {
     auto [half, half_steps] = PolynomialSolver::solve_with_explanation(parsed("2*x^3 - x^2 + 2*x - 1"), x_symbol());
     EXPECT_EQ(describe(half), partial({ratio(1, 2)}));
     EXPECT_EQ(description_of(half_steps, "Synthetic Division"),
-              "Factor out (x - 1/2) using synthetic division:\nDivide -1 - x^2 + 2 \\cdot x^3 + 2 \\cdot x by (x - 1/2)");
+              "Factor out (x - 1/2) using synthetic division:\n"
+              "Divide -1 - x^2 + 2 \\cdot x^3 + 2 \\cdot x by (x - 1/2)");
 }
 
 TEST(PolynomialSolver, ShorterExplanations) {

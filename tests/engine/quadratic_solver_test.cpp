@@ -22,7 +22,8 @@ TEST_P(QuadraticResults, Solve) {
 
 // a·x² + b·x + c built raw from exact integers.
 Expression integer_quadratic(Expression a, Expression b, Expression c) {
-    return raw_add({raw_mul({std::move(a), raw_pow(sym("x"), num(2))}), raw_mul({std::move(b), sym("x")}), std::move(c)});
+    return raw_add(
+        {raw_mul({std::move(a), raw_pow(sym("x"), num(2))}), raw_mul({std::move(b), sym("x")}), std::move(c)});
 }
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
@@ -53,15 +54,15 @@ INSTANTIATE_TEST_SUITE_P(
         // 1 but is no integer.
         SolveCase{"almost_integer_root", integer_quadratic(num(100000000000), num(-200000000001), num(100000000001)),
                       multiple({flt(1.00000000001), num(1)})},
-        SolveCase{"linear_fallback", raw_add({raw_mul({num(0), raw_pow(sym("x"), num(2))}), raw_mul({num(-2), sym("x")}), num(3)}),
-                      single(ratio(3, 2))},
+        SolveCase{"linear_fallback", integer_quadratic(num(0), num(-2), num(3)), single(ratio(3, 2))},
         SolveCase{"not_quadratic", parsed("x^2 + x^(1/2)"), kNoSolution}),
     case_label);
 
 TEST(QuadraticSolver, SixStepsWithTheExactDiscriminant) {
     auto [result, explanation] = QuadraticSolver::solve_with_explanation(parsed("x^2 - 5*x + 6"), x_symbol());
-    EXPECT_EQ(titles(explanation), (std::vector<std::string>{"Given Equation", "Extract Coefficients", "Quadratic Formula",
-                                                             "Compute Discriminant", "Discriminant Analysis", "Solutions"}));
+    EXPECT_EQ(titles(explanation),
+              (std::vector<std::string>{"Given Equation", "Extract Coefficients", "Quadratic Formula",
+                                        "Compute Discriminant", "Discriminant Analysis", "Solutions"}));
     EXPECT_EQ(description_of(explanation, "Given Equation"), "Solve: 6 + x^2 + -5 \\cdot x = 0");
     EXPECT_EQ(description_of(explanation, "Extract Coefficients"), "Identified coefficients: a = 1, b = -5, c = 6");
     EXPECT_EQ(description_of(explanation, "Quadratic Formula"),
@@ -135,7 +136,8 @@ TEST(QuadraticSolver, TermsHoldingTheVariableOtherwiseAreKept) {
     EXPECT_EQ(structural_text(k.b), structural_text(parsed("y + 2*sin(x)")));
     EXPECT_EQ(structural_text(k.c), structural_text(parsed("1 + x^(1/2)")));
     auto [result, explanation] = QuadraticSolver::solve_with_explanation(parsed("x^2 + x^(1/2)"), x_symbol());
-    EXPECT_EQ(titles(explanation), (std::vector<std::string>{"Given Equation", "Extract Coefficients", "Cannot Isolate"}));
+    EXPECT_EQ(titles(explanation),
+              (std::vector<std::string>{"Given Equation", "Extract Coefficients", "Cannot Isolate"}));
 }
 
 }  // namespace

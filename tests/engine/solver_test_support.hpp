@@ -30,7 +30,8 @@ inline const Symbol& x_symbol() {
 
 // The kind and the structural texts of the solutions: "Multiple[Number(Integer(3)), ...]".
 inline std::string describe(const SolverResult& result) {
-    static constexpr const char* kinds[] = {"Single", "Multiple", "NoSolution", "InfiniteSolutions", "Parametric", "Partial"};
+    static constexpr const char* kinds[] = {"Single",           "Multiple",   "NoSolution",
+                                            "InfiniteSolutions", "Parametric", "Partial"};
     std::string text = kinds[static_cast<int>(result.kind())];
     auto list = [&](const ExprList& solutions) {
         text += '[';

@@ -16,17 +16,15 @@ bool named_one_of(const Expression& e, std::initializer_list<std::string_view> n
 
 bool is_transcendental_call(const Expression& e) { return named_one_of(e, {"sin", "cos", "tan", "exp", "log", "ln"}); }
 
-bool is_variable(const Expression& e, const Symbol& variable) { return e.is_symbol() && e.as_symbol() == variable; }
-
 // The degree of one term or factor that max_degree does not enter.
 std::uint32_t leaf_degree(const Expression& e, const Symbol& variable) {
-    if (e.is_pow() && is_variable(e.base(), variable)) {
+    if (e.is_pow() && is_symbol(e.base(), variable)) {
         const Expression& exponent = e.exponent();
         if (exponent.is_number() && exponent.as_number().is_integer())
             return static_cast<std::uint32_t>(static_cast<std::uint64_t>(exponent.as_number().as_integer()));
         return 1;
     }
-    return is_variable(e, variable) ? 1 : 0;
+    return is_symbol(e, variable) ? 1 : 0;
 }
 
 }  // namespace
@@ -52,7 +50,9 @@ bool EquationAnalyzer::has_partial_derivatives(const Expression& e) {
 }
 
 bool EquationAnalyzer::has_noncommutative_symbols(const Expression& e) {
-    return any_reachable_node(e, [](const Expression& node) { return node.is_symbol() && !node.as_symbol().is_scalar(); });
+    return any_reachable_node(e, [](const Expression& node) {
+        return node.is_symbol() && !node.as_symbol().is_scalar();
+    });
 }
 
 bool EquationAnalyzer::has_transcendental_functions(const Expression& e) {

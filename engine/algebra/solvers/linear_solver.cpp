@@ -13,8 +13,6 @@
 namespace zentrope {
 namespace {
 
-bool is_variable(const Expression& e, const Symbol& variable) { return e.is_symbol() && e.as_symbol() == variable; }
-
 // The operands of nested nodes of `kind`, in order, at any depth.
 ExprList flatten_operands(const Expression& e, ExprKind kind) {
     ExprList operands;
@@ -43,13 +41,13 @@ LinearForm linear_form(const ExprList& terms, const Symbol& variable) {
     LinearForm form;
     auto add_to = [](Expression& sum, const Expression& addend) { sum = simplify_addition({sum, addend}); };
     for (const Expression& term : terms) {
-        if (is_variable(term, variable)) {
+        if (is_symbol(term, variable)) {
             add_to(form.coefficient, Expression::integer(1));
         } else if (term.is_mul()) {
             Expression coefficient = Expression::integer(1);
             bool has_variable = false;
             for (const Expression& factor : flatten_product_factors(term)) {
-                if (is_variable(factor, variable)) {
+                if (is_symbol(factor, variable)) {
                     has_variable = true;
                 } else {
                     coefficient = simplify_multiplication({coefficient, factor});
@@ -92,7 +90,8 @@ ExplainedResult LinearSolver::solve_with_explanation(const Expression& equation,
     std::string x(variable.text());
     Step given = Step::new_("Given Equation", "We need to solve: " + fmt_display(equation) + " = 0");
 
-    if (is_exactly_zero(a) && is_exactly_zero(b)) return explained({SolverResult::InfiniteSolutions{}}, degenerate_steps(b));
+    if (is_exactly_zero(a) && is_exactly_zero(b))
+        return explained({SolverResult::InfiniteSolutions{}}, degenerate_steps(b));
     // What still holds x after the split is not isolated by dividing: saying
     // "no solution" or returning an x-dependent "solution" would both be wrong.
     if (contains_symbol(b, variable) || contains_symbol(a, variable))
@@ -106,7 +105,8 @@ ExplainedResult LinearSolver::solve_with_explanation(const Expression& equation,
     std::vector<Step> steps;
     steps.push_back(std::move(given));
     steps.push_back(Step::new_("Strategy", "Isolate " + x + " using inverse operations"));
-    steps.push_back(Step::new_("Identify Form", "This has form: " + fmt_display(a) + "·" + x + " + " + fmt_display(b) + " = 0"));
+    steps.push_back(
+        Step::new_("Identify Form", "This has form: " + fmt_display(a) + "·" + x + " + " + fmt_display(b) + " = 0"));
     steps.push_back(Step::new_("Calculate", x + " = -(" + fmt_display(b) + ") ÷ " + fmt_display(a) + " = " + s));
     steps.push_back(Step::new_("Solution", x + " = " + s));
     return explained({SolverResult::Single{std::move(solution)}}, std::move(steps));

@@ -25,7 +25,7 @@ std::optional<Expression> divisor_of(const Expression& product, const Symbol& va
     if (!product.is_mul() || product.operands().size() != 2) return std::nullopt;
     const Expression& unknown = product.operands()[side == Side::Left ? 1 : 0];
     const Expression& a = product.operands()[side == Side::Left ? 0 : 1];
-    if (!unknown.is_symbol() || !(unknown.as_symbol() == variable) || contains_symbol(a, variable)) return std::nullopt;
+    if (!is_symbol(unknown, variable) || contains_symbol(a, variable)) return std::nullopt;
     return a;
 }
 
@@ -52,7 +52,8 @@ ExplainedResult solve_division(const Division& d, const std::string& x, std::vec
         steps.push_back(Step::new_("Solution Method", x + " = " + b + " * " + a + "^(-1) (inverse applied on RIGHT)"));
     }
     if (d.a.is_literal_zero()) {
-        steps.push_back(Step::new_("Error", SolverError{SolverError::Kind::InvalidEquation, "Cannot invert zero matrix"}.fmt_debug()));
+        SolverError error{SolverError::Kind::InvalidEquation, "Cannot invert zero matrix"};
+        steps.push_back(Step::new_("Error", error.fmt_debug()));
         return explained({SolverResult::NoSolution{}}, std::move(steps));
     }
     Expression inverse = simplify_power(d.a, Expression::integer(-1));

@@ -7,6 +7,7 @@
 
 #include "algebra/equation_analyzer/equation_analyzer.hpp"
 #include "algebra/solvers/rational_roots.hpp"
+#include "core/expression/symbol_queries.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "core/polynomial/poly/dense.hpp"
 #include "educational/message_builder.hpp"
@@ -17,8 +18,6 @@ namespace zentrope {
 namespace {
 
 using poly::DensePoly;
-
-bool is_variable(const Expression& e, const Symbol& variable) { return e.is_symbol() && e.as_symbol() == variable; }
 
 Expression exact_root(const mpq_class& r) { return Expression::number(exact_number(r)); }
 
@@ -37,7 +36,8 @@ std::string_view degree_name(std::uint32_t d) {
 }
 
 std::string_view strategy_description(std::uint32_t d) {
-    if (d == 3) return "Test rational roots using the Rational Root Theorem, then factor completely using synthetic division";
+    if (d == 3)
+        return "Test rational roots using the Rational Root Theorem, then factor completely using synthetic division";
     if (d == 4) return "Test rational roots using the Rational Root Theorem, then reduce to lower-degree polynomials";
     return "Apply appropriate polynomial solution techniques";
 }
@@ -165,7 +165,7 @@ std::optional<std::int64_t> pure_power_constant(const Expression& equation, cons
     const Expression& first = equation.operands()[0];
     const Expression& second = equation.operands()[1];
     auto is_power = [&](const Expression& e) {
-        return e.is_pow() && is_variable(e.base(), variable) && e.exponent().is_integer(n);
+        return e.is_pow() && is_symbol(e.base(), variable) && e.exponent().is_integer(n);
     };
     auto is_integer = [](const Expression& e) { return e.is_number() && e.as_number().is_integer(); };
     if (is_integer(first) && is_power(second)) return first.as_number().as_integer();
@@ -199,7 +199,8 @@ std::optional<SolverResult> pure_cube_root(const Expression& equation, const Sym
     if (!k) return std::nullopt;
     mpz_class target = -mpz_class(static_cast<long>(*k));
     RealRoot r = real_root(abs(target), 3);
-    if (r.exact) return SolverResult{SolverResult::Multiple{{Expression::number(integer_number(sgn(target) * *r.exact))}}};
+    if (r.exact)
+        return SolverResult{SolverResult::Multiple{{Expression::number(integer_number(sgn(target) * *r.exact))}}};
     double c = sgn(target) * r.value;
     if (!near_whole(c)) return std::nullopt;
     return SolverResult{SolverResult::Multiple{{Expression::float_value(c)}}};
@@ -295,14 +296,15 @@ Expression substitute_variable(const Expression& e, const Symbol& variable, cons
         return out;
     };
     switch (e.kind()) {
-        case ExprKind::Symbol: return is_variable(e, variable) ? value : e;
+        case ExprKind::Symbol: return is_symbol(e, variable) ? value : e;
         case ExprKind::Add: return simplify_addition(substituted(e.operands())).simplify();
         case ExprKind::Mul: return simplify_multiplication(substituted(e.operands())).simplify();
         case ExprKind::Pow:
             return simplify_power(substitute_variable(e.base(), variable, value),
                                   substitute_variable(e.exponent(), variable, value))
                 .simplify();
-        case ExprKind::Function: return Expression::function(e.function_name(), substituted(e.function_args())).simplify();
+        case ExprKind::Function:
+            return Expression::function(e.function_name(), substituted(e.function_args())).simplify();
         default: return e;
     }
 }

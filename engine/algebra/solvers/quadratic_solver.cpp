@@ -15,12 +15,10 @@
 namespace zentrope {
 namespace {
 
-bool is_variable(const Expression& e, const Symbol& variable) { return e.is_symbol() && e.as_symbol() == variable; }
-
 // 1 for x, 2 for x^2, 0 for anything else.
 int power_of_variable(const Expression& e, const Symbol& variable) {
-    if (is_variable(e, variable)) return 1;
-    if (e.is_pow() && is_variable(e.base(), variable)) {
+    if (is_symbol(e, variable)) return 1;
+    if (e.is_pow() && is_symbol(e.base(), variable)) {
         if (e.exponent().is_integer(2)) return 2;
         if (e.exponent().is_integer(1)) return 1;
     }
@@ -76,9 +74,10 @@ SolverResult integer_quadratic_roots(const IntegerQuadratic& q) {
     if (sgn(d) > 0) return {SolverResult::Multiple{{root_value(q, 1, d), root_value(q, -1, d)}}};
     double real = nearest_double(mpq_class(-q.b) / (2 * q.a));
     double imaginary = nearest_root_value(0, 1, -d, 2 * q.a);
-    return {SolverResult::Multiple{{Expression::complex(Expression::float_value(real), Expression::float_value(imaginary)),
-                                    Expression::complex(Expression::float_value(real),
-                                                        Expression::float_value(-imaginary))}}};
+    auto root = [&](double im) {
+        return Expression::complex(Expression::float_value(real), Expression::float_value(im));
+    };
+    return {SolverResult::Multiple{{root(imaginary), root(-imaginary)}}};
 }
 
 // ---- Other coefficients: symbolic ----
@@ -203,7 +202,8 @@ ExplainedResult QuadraticSolver::solve_with_explanation(const Expression& equati
     QuadraticCoefficients k = quadratic_coefficients(simplified, variable);
     k = {k.a.simplify(), k.b.simplify(), k.c.simplify()};
     std::string ta = latex_or(k.a, "a"), tb = latex_or(k.b, "b"), tc = latex_or(k.c, "c");
-    steps.push_back(Step::new_("Extract Coefficients", "Identified coefficients: a = " + ta + ", b = " + tb + ", c = " + tc));
+    steps.push_back(
+        Step::new_("Extract Coefficients", "Identified coefficients: a = " + ta + ", b = " + tb + ", c = " + tc));
 
     for (const Expression* coefficient : {&k.a, &k.b, &k.c}) {
         if (!contains_symbol(*coefficient, variable)) continue;

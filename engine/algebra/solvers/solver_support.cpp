@@ -39,8 +39,9 @@ mpz_class scaled_root(const mpz_class& m, unsigned n, unsigned scale_bits) {
 
 Step cannot_isolate_step(const Symbol& variable, const Expression& part) {
     std::string x(variable.text());
-    return Step::new_("Cannot Isolate",
-                      "Cannot isolate " + x + " with inverse operations: " + fmt_display(part) + " still contains " + x);
+    std::string description =
+        "Cannot isolate " + x + " with inverse operations: " + fmt_display(part) + " still contains " + x;
+    return Step::new_("Cannot Isolate", description);
 }
 
 ExplainedResult explained(SolverResult result, std::vector<Step> steps) {

@@ -21,6 +21,9 @@ namespace zentrope {
 using SymbolSet = std::unordered_set<Symbol, SymbolHash>;
 using SymbolNameSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
 
+// Whether `e` is the symbol itself: same name and symbol type.
+inline bool is_symbol(const Expression& e, const Symbol& symbol) { return e.is_symbol() && e.as_symbol() == symbol; }
+
 // Visits `root` and every node reachable from it through sum and product
 // operands, power bases and exponents and call arguments (parents before
 // children) until `visit` returns true; returns whether it did.  The nodes
