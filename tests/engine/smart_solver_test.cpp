@@ -162,7 +162,8 @@ TEST(PdeIndependentVariables, ByNameWithTimeLast) {
         return out;
     };
     EXPECT_EQ(names(heat_equation(), "u"), (std::vector<std::string>{"x", "t"}));
-    EXPECT_EQ(names(raw_add({raw_mul({sym("time"), sym("y")}), raw_mul({sym("x"), sym("u")}), sym("w")}), "u"), (std::vector<std::string>{"w", "x", "y", "time"}));
+    Expression mixed = raw_add({raw_mul({sym("time"), sym("y")}), raw_mul({sym("x"), sym("u")}), sym("w")});
+    EXPECT_EQ(names(mixed, "u"), (std::vector<std::string>{"w", "x", "y", "time"}));
 }
 
 // ---- Constant equations ----
@@ -241,7 +242,8 @@ TEST(MathSolver, OnlyEquationsAreSolved) {
                                         "No solver: only equations (=) are solved, not relations with <",
                                         "No solution is reported for a relation other than equality"}));
     expect_explanation_bookkeeping(explanation);
-    EXPECT_EQ(relation_refusal(RelationType::NotEqual), "only equations (=) are solved, not relations with \xE2\x89\xA0");
+    EXPECT_EQ(relation_refusal(RelationType::NotEqual),
+              "only equations (=) are solved, not relations with \xE2\x89\xA0");
 }
 
 TEST(MathSolver, PartialRootsComeBackAsMultiple) {
