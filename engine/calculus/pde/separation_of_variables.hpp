@@ -62,44 +62,41 @@ ExprList make_coefficient_symbols(std::string_view prefix, std::size_t n);
 // Appends λ_k = k·π·L⁻¹.
 void push_separation_constant(ExprList& list, std::size_t k, const Expression& length);
 
-// The registry's solvers: the series functions with diffusivity and speed 1.
-class HeatEquationSolver final : public PdeSolver {
+// The registry's solvers: the series functions with diffusivity and speed 1,
+// each accepting the one type it solves, all of priority 100.
+template <PdeType Solves>
+class SeriesSolver : public PdeSolver {
 public:
-    explicit HeatEquationSolver(std::size_t max_terms) : max_terms_(max_terms) {}
+    explicit SeriesSolver(std::size_t max_terms) : max_terms_(max_terms) {}
+    bool can_solve(PdeType type) const final { return type == Solves; }
+    std::uint8_t priority() const final { return 100; }
+
+protected:
+    std::size_t max_terms_;
+};
+
+class HeatEquationSolver final : public SeriesSolver<PdeType::Parabolic> {
+public:
+    using SeriesSolver::SeriesSolver;
     PdeOutcome<PdeSolution> solve(const Pde& pde) const override;
-    bool can_solve(PdeType type) const override { return type == PdeType::Parabolic; }
-    std::uint8_t priority() const override { return 100; }
     std::string_view name() const override { return "Heat Equation Solver"; }
     std::string_view description() const override;
-
-private:
-    std::size_t max_terms_;
 };
 
-class WaveEquationSolver final : public PdeSolver {
+class WaveEquationSolver final : public SeriesSolver<PdeType::Hyperbolic> {
 public:
-    explicit WaveEquationSolver(std::size_t max_terms) : max_terms_(max_terms) {}
+    using SeriesSolver::SeriesSolver;
     PdeOutcome<PdeSolution> solve(const Pde& pde) const override;
-    bool can_solve(PdeType type) const override { return type == PdeType::Hyperbolic; }
-    std::uint8_t priority() const override { return 100; }
     std::string_view name() const override { return "Wave Equation Solver"; }
     std::string_view description() const override;
-
-private:
-    std::size_t max_terms_;
 };
 
-class LaplaceEquationSolver final : public PdeSolver {
+class LaplaceEquationSolver final : public SeriesSolver<PdeType::Elliptic> {
 public:
-    explicit LaplaceEquationSolver(std::size_t max_terms) : max_terms_(max_terms) {}
+    using SeriesSolver::SeriesSolver;
     PdeOutcome<PdeSolution> solve(const Pde& pde) const override;
-    bool can_solve(PdeType type) const override { return type == PdeType::Elliptic; }
-    std::uint8_t priority() const override { return 100; }
     std::string_view name() const override { return "Laplace Equation Solver"; }
     std::string_view description() const override;
-
-private:
-    std::size_t max_terms_;
 };
 
 }  // namespace zentrope
