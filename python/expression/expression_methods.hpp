@@ -77,4 +77,26 @@ PyObject* expression_repr_latex(PyObject* self, PyObject*);
 PyObject* expression_str(PyObject* self);
 PyObject* expression_repr(PyObject* self);
 
+// ---- matrix_methods.cpp: matrix constructors and methods ----
+PyObject* expression_matrix(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_identity_matrix(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_zero_matrix(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_determinant(PyObject* self, PyObject*);
+PyObject* expression_inverse(PyObject* self, PyObject*);
+PyObject* expression_transpose(PyObject* self, PyObject*);
+PyObject* expression_eigenvalues(PyObject* self, PyObject*);
+PyObject* expression_characteristic_polynomial(PyObject* self, PyObject*);
+PyObject* expression_trace(PyObject* self, PyObject*);
+PyObject* expression_determinant_via_eigenvalues(PyObject* self, PyObject*);
+PyObject* expression_is_diagonalizable(PyObject* self, PyObject*);
+PyObject* expression_matrix_power(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_matrix_exponential(PyObject* self, PyObject*);
+PyObject* expression_lu_decomposition(PyObject* self, PyObject*);
+PyObject* expression_qr_decomposition(PyObject* self, PyObject*);
+PyObject* expression_cholesky_decomposition(PyObject* self, PyObject*);
+PyObject* expression_svd(PyObject* self, PyObject*);
+PyObject* expression_rank(PyObject* self, PyObject*);
+PyObject* expression_is_positive_definite(PyObject* self, PyObject*);
+PyObject* expression_condition_number(PyObject* self, PyObject*);
+
 }  // namespace zentrope::py

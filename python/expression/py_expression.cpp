@@ -3,6 +3,7 @@
 #include "expression/expression_methods.hpp"
 #include "kit/arguments.hpp"
 #include "kit/class_cell.hpp"
+#include "kit/owned_ref.hpp"
 
 namespace zentrope::py {
 namespace {
@@ -92,6 +93,15 @@ PyMethodDef expression_methods[] = {
     {"divide", as_method(expression_divide), kFastKeywords,
      "divide($self, other)\n--\n\nDivide two expressions with auto-conversion"},
     {"negate", expression_negate, METH_NOARGS, "negate($self)\n--\n\nNegate the expression"},
+    {"matrix", as_method(expression_matrix), kFastKeywords | METH_STATIC,
+     "matrix(rows)\n--\n\nCreate a matrix from rows"},
+    {"identity_matrix", as_method(expression_identity_matrix), kFastKeywords | METH_STATIC,
+     "identity_matrix(size)\n--\n\nCreate identity matrix"},
+    {"zero_matrix", as_method(expression_zero_matrix), kFastKeywords | METH_STATIC,
+     "zero_matrix(rows, cols)\n--\n\nCreate zero matrix"},
+    {"determinant", expression_determinant, METH_NOARGS, "determinant($self)\n--\n\nMatrix determinant"},
+    {"inverse", expression_inverse, METH_NOARGS, "inverse($self)\n--\n\nMatrix inverse"},
+    {"transpose", expression_transpose, METH_NOARGS, "transpose($self)\n--\n\nMatrix transpose"},
     {"complex_conjugate", expression_complex_conjugate, METH_NOARGS,
      "complex_conjugate($self)\n--\n\nComplex conjugate"},
     {"complex_modulus", expression_complex_modulus, METH_NOARGS,
@@ -113,6 +123,31 @@ PyMethodDef expression_methods[] = {
      "is_imaginary($self)\n--\n\nCheck if expression is imaginary"},
     {"is_pure_imaginary", expression_is_pure_imaginary, METH_NOARGS,
      "is_pure_imaginary($self)\n--\n\nCheck if expression is purely imaginary"},
+    {"eigenvalues", expression_eigenvalues, METH_NOARGS, "eigenvalues($self)\n--\n\nCompute eigenvalues"},
+    {"characteristic_polynomial", expression_characteristic_polynomial, METH_NOARGS,
+     "characteristic_polynomial($self)\n--\n\nCompute characteristic polynomial"},
+    {"trace", expression_trace, METH_NOARGS,
+     "trace($self)\n--\n\nCompute trace (sum of diagonal elements)"},
+    {"determinant_via_eigenvalues", expression_determinant_via_eigenvalues, METH_NOARGS,
+     "determinant_via_eigenvalues($self)\n--\n\nCompute determinant via eigenvalues"},
+    {"is_diagonalizable", expression_is_diagonalizable, METH_NOARGS,
+     "is_diagonalizable($self)\n--\n\nCheck if matrix is diagonalizable"},
+    {"matrix_power", as_method(expression_matrix_power), kFastKeywords,
+     "matrix_power($self, n)\n--\n\nCompute matrix power"},
+    {"matrix_exponential", expression_matrix_exponential, METH_NOARGS,
+     "matrix_exponential($self)\n--\n\nCompute matrix exponential"},
+    {"lu_decomposition", expression_lu_decomposition, METH_NOARGS,
+     "lu_decomposition($self)\n--\n\nPerform LU decomposition with partial pivoting"},
+    {"qr_decomposition", expression_qr_decomposition, METH_NOARGS,
+     "qr_decomposition($self)\n--\n\nPerform QR decomposition using Gram-Schmidt process"},
+    {"cholesky_decomposition", expression_cholesky_decomposition, METH_NOARGS,
+     "cholesky_decomposition($self)\n--\n\nPerform Cholesky decomposition for positive definite matrices"},
+    {"svd", expression_svd, METH_NOARGS, "svd($self)\n--\n\nPerform Singular Value Decomposition"},
+    {"rank", expression_rank, METH_NOARGS, "rank($self)\n--\n\nGet matrix rank using SVD"},
+    {"is_positive_definite", expression_is_positive_definite, METH_NOARGS,
+     "is_positive_definite($self)\n--\n\nCheck if matrix is positive definite"},
+    {"condition_number", expression_condition_number, METH_NOARGS,
+     "condition_number($self)\n--\n\nGet condition number (ratio of largest to smallest singular value)"},
     {"matches", as_method(expression_matches), kFastKeywords,
      "matches($self, pattern)\n--\n\nPattern matching\n\n"
      "The bindings of the wildcards when the whole expression matches, else None:\n"
@@ -180,6 +215,25 @@ std::optional<Expression> expression_argument(PyObject* value, const char* param
     BorrowedExpression borrowed(value);
     if (!borrowed.held()) return std::nullopt;
     return *borrowed;
+}
+
+std::optional<ExprList> expression_sequence_argument(PyObject* value, const char* parameter) {
+    if (PyUnicode_Check(value) || !PySequence_Check(value)) {
+        set_argument_type_error(value, parameter, "Sequence");
+        return std::nullopt;
+    }
+    Py_ssize_t count = PySequence_Size(value);
+    if (count < 0) return std::nullopt;
+    ExprList items;
+    items.reserve(static_cast<std::size_t>(count));
+    for (Py_ssize_t i = 0; i < count; ++i) {
+        OwnedRef item = OwnedRef::steal(PySequence_GetItem(value, i));
+        if (!item) return std::nullopt;
+        std::optional<Expression> expression = expression_argument(item.get(), parameter);
+        if (!expression) return std::nullopt;
+        items.push_back(std::move(*expression));
+    }
+    return items;
 }
 
 PyObject* wrap_expression(Expression expression) {
