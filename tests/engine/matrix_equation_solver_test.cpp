@@ -54,13 +54,28 @@ TEST(MatrixEquationSolver, ProductAloneHasZeroRightHandSide) {
     EXPECT_EQ(result.kind(), SolverResult::Kind::Single);
 }
 
-TEST(MatrixEquationSolver, ZeroMatrixCannotBeInverted) {
-    Expression zero = Expression::matrix(MatrixData{{{num(0), num(0)}, {num(0), num(0)}}});
-    auto [result, explanation] = solve(raw_add({raw_mul({zero, X()}), raw_mul({num(-1), B()})}));
-    EXPECT_EQ(describe(result), kNoSolution);
-    ASSERT_EQ(explanation.steps.size(), 5u);
-    EXPECT_EQ(explanation.steps[4].title, "Error");
-    EXPECT_EQ(explanation.steps[4].description, "InvalidEquation(\"Cannot invert zero matrix\")");
+Expression literal(std::vector<ExprList> rows) { return Expression::matrix(MatrixData{std::move(rows)}); }
+
+TEST(MatrixEquationSolver, MatricesWithoutInverse) {
+    struct Case {
+        Expression a;
+        const char* error;
+    };
+    for (const Case& c : {Case{literal({{num(0), num(0)}, {num(0), num(0)}}),
+                               "InvalidEquation(\"Cannot invert zero matrix\")"},
+                          Case{literal({{num(1), num(2)}, {num(2), num(4)}}),
+                               "InvalidEquation(\"Cannot invert singular matrix\")"},
+                          Case{literal({{num(1), num(2)}}), "InvalidEquation(\"Cannot invert non-square matrix\")"}}) {
+        auto [result, explanation] = solve(raw_add({raw_mul({c.a, X()}), raw_mul({num(-1), B()})}));
+        EXPECT_EQ(describe(result), kNoSolution);
+        ASSERT_EQ(explanation.steps.size(), 5u);
+        EXPECT_EQ(explanation.steps[4].title, "Error");
+        EXPECT_EQ(explanation.steps[4].description, c.error);
+    }
+    // An invertible literal matrix is divided by (the inverse is left to the simplifier).
+    Expression a = literal({{num(2), num(1)}, {num(1), num(1)}});
+    auto [result, explanation] = solve(raw_add({raw_mul({a, X()}), raw_mul({num(-1), B()})}));
+    EXPECT_EQ(describe(result), describe({SolverResult::Single{Expression::mul({Expression::pow(a, num(-1)), B()})}}));
 }
 
 TEST(MatrixEquationSolver, UnrecognisedShapes) {

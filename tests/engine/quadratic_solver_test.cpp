@@ -50,6 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
                       multiple({num(kMax), num(1)})},
         SolveCase{"small_root_under_cancellation", integer_quadratic(num(1), num(kMin), num(1)),
                       multiple({flt(9223372036854775808.0), flt(1.0 / 9223372036854775808.0)})},
+        // Beyond 64 bits: the root -10^-40 of x² + 10^40·x + 1 under heavy cancellation.
+        SolveCase{"huge_b", integer_quadratic(num(1), big("10000000000000000000000000000000000000000"), num(1)),
+                  multiple({flt(-1e-40), flt(-1e40)})},
         // (x - 1)(10^11·x - (10^11 + 1)): the root 1 + 10^-11 lies within 1e-10 of
         // 1 but is no integer.
         SolveCase{"almost_integer_root", integer_quadratic(num(100000000000), num(-200000000001), num(100000000001)),
@@ -87,8 +90,18 @@ TEST(QuadraticSolver, DiscriminantAnalysisBySign) {
     EXPECT_EQ(analysis("x^2 - 2*x + 1"), "Δ = 0: Equation has one repeated real solution");
     // Not all integers: the sign of the simplified discriminant, exact or by value.
     EXPECT_EQ(analysis("x^2 + x/2 + 1"), "Δ < 0: Equation has two complex conjugate solutions");
+    EXPECT_EQ(analysis("x^2/2 + x + 1/2"), "Δ = 0: Equation has one repeated real solution");
+    EXPECT_EQ(analysis("x^2 - 2.5"), "Δ > 0: Equation has two distinct real solutions");
     EXPECT_EQ(analysis("x^2 - pi"), "Δ > 0: Equation has two distinct real solutions");
     EXPECT_EQ(analysis("x^2 + pi"), "Δ < 0: Equation has two complex conjugate solutions");
+}
+
+TEST(QuadraticSolver, RootsBeyondTheDoubleRangeStaySymbolic) {
+    Expression c = Expression::pow(num(10), num(701));
+    SolverResult roots = quadratic_roots(num(1), num(0), Expression::mul({num(-1), c}));
+    Expression root = Expression::sqrt(Expression::mul({num(4), c}));
+    EXPECT_EQ(describe(roots), multiple({Expression::div(Expression::add({num(0), root}), num(2)),
+                                         Expression::div(Expression::mul({num(-1), root}), num(2))}));
 }
 
 TEST(QuadraticSolver, SymbolicPath) {

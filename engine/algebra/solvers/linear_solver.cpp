@@ -142,16 +142,17 @@ Expression linear_solution(const Expression& numerator, const Expression& denomi
     check_stack_depth();
     Expression n = numerator.simplify();
     Expression d = denominator.simplify();
-    // Exact numbers divide exactly (an Integer when whole).  A zero
-    // denominator is left to the power rules, which make it undefined.
+    // Exact numbers divide exactly (an Integer when whole).
     auto p = exact_value(n);
     auto q = exact_value(d);
-    if (p && q && sgn(*q) != 0) return Expression::number(exact_number(*p / *q));
-
+    if (p && q) {
+        // A zero denominator is left to the power rules, which make it undefined.
+        if (sgn(*q) == 0) return Expression::div(std::move(n), std::move(d));
+        return Expression::number(exact_number(*p / *q));
+    }
     if (d.is_integer(1)) return n;
     if (n.is_mul() && n.operands().size() == 2 && n.operands()[0].is_integer(-1))
         return Expression::mul({Expression::integer(-1), linear_solution(n.operands()[1], d)}).simplify();
-    if (p && q) return Expression::div(std::move(n), std::move(d));
     return Expression::function("fraction", {std::move(n), std::move(d)}).simplify();
 }
 

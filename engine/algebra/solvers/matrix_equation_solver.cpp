@@ -2,9 +2,11 @@
 
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "core/expression/display.hpp"
+#include "core/expression/math_error.hpp"
 #include "core/expression/symbol_queries.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 
@@ -42,6 +44,18 @@ std::optional<Division> recognise(const Expression& s, const Symbol& variable, S
     return Division{side, std::move(*a), std::move(b)};
 }
 
+// Why A has no inverse, when that is certain: a zero, a literal matrix
+// that is not square, or one whose determinant is exactly 0.  (A⁻¹·B would
+// name a matrix that does not exist.)  Symbolic A is taken as invertible.
+std::optional<std::string> why_not_invertible(const Expression& a) {
+    if (a.is_literal_zero()) return "Cannot invert zero matrix";
+    if (!a.is(ExprKind::Matrix)) return std::nullopt;
+    std::variant<Expression, MathError> determinant = Matrix::determinant(a.as_matrix());
+    if (std::holds_alternative<MathError>(determinant)) return "Cannot invert non-square matrix";
+    if (is_exactly_zero(std::get<Expression>(determinant))) return "Cannot invert singular matrix";
+    return std::nullopt;
+}
+
 ExplainedResult solve_division(const Division& d, const std::string& x, std::vector<Step> steps) {
     std::string a = fmt_display(d.a), b = fmt_display(d.b);
     if (d.side == Side::Left) {
@@ -51,8 +65,8 @@ ExplainedResult solve_division(const Division& d, const std::string& x, std::vec
         steps.push_back(Step::new_("Pattern", "Identified right division: " + x + " * " + a + " = " + b));
         steps.push_back(Step::new_("Solution Method", x + " = " + b + " * " + a + "^(-1) (inverse applied on RIGHT)"));
     }
-    if (d.a.is_literal_zero()) {
-        SolverError error{SolverError::Kind::InvalidEquation, "Cannot invert zero matrix"};
+    if (std::optional<std::string> reason = why_not_invertible(d.a)) {
+        SolverError error{SolverError::Kind::InvalidEquation, std::move(*reason)};
         steps.push_back(Step::new_("Error", error.fmt_debug()));
         return explained({SolverResult::NoSolution{}}, std::move(steps));
     }

@@ -13,7 +13,9 @@ namespace zentrope {
 struct MatrixEquationSolver {
     // Solves "equation = 0" for `variable`.  Recognises A·X - B (and A·X
     // alone, B = 0) and the mirrored X·A - B, with A and B free of X.
-    // Anything else, and a zero A, give NoSolution with a step saying why.
+    // Anything else, and an A that certainly has no inverse (zero, or a
+    // literal matrix that is singular or not square), give NoSolution with
+    // a step saying why.
     // Never fails.
     static ExplainedResult solve_with_explanation(const Expression& equation, const Symbol& variable);
 };

@@ -1,5 +1,7 @@
 #include "algebra/solvers/quadratic_solver.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <variant>
@@ -41,12 +43,12 @@ std::optional<IntegerQuadratic> integer_quadratic(const Expression& a, const Exp
 }
 
 // The double nearest (offset + sign·√radicand) / denominator, radicand >= 0.
-// √radicand is taken to 200 fractional bits: whatever the cancellation
-// between offset and root (their magnitudes stay below 2^66), the quotient
-// keeps far more than the 53 bits a double needs.
+// √radicand is taken to enough fractional bits that even the smallest
+// nonzero offset + sign·√radicand (about 1/√radicand, when the two nearly
+// cancel) keeps far more than the 53 bits a double needs.
 double nearest_root_value(const mpz_class& offset, int sign, const mpz_class& radicand, const mpz_class& denominator) {
-    constexpr unsigned kScaleBits = 200;
-    mpq_class value((offset << kScaleBits) + sign * scaled_root(radicand, 2, kScaleBits), denominator << kScaleBits);
+    unsigned scale_bits = 128 + static_cast<unsigned>(mpz_sizeinbase(radicand.get_mpz_t(), 2));
+    mpq_class value((offset << scale_bits) + sign * scaled_root(radicand, 2, scale_bits), denominator << scale_bits);
     value.canonicalize();
     return nearest_double(value);
 }
@@ -66,6 +68,17 @@ Expression root_value(const IntegerQuadratic& q, int sign, const mpz_class& disc
         }
     }
     return Expression::float_value(nearest_root_value(offset, sign, discriminant, denominator));
+}
+
+bool is_finite_value(const Expression& e) {
+    if (e.is(ExprKind::Complex)) return is_finite_value(e.as_complex().real) && is_finite_value(e.as_complex().imag);
+    return !e.is_number() || !e.as_number().is_float() || std::isfinite(e.as_number().as_float());
+}
+
+bool has_finite_values(const SolverResult& roots) {
+    if (auto* one = std::get_if<SolverResult::Single>(&roots.value)) return is_finite_value(one->solution);
+    const ExprList& all = std::get<SolverResult::Multiple>(roots.value).solutions;
+    return std::all_of(all.begin(), all.end(), is_finite_value);
 }
 
 SolverResult integer_quadratic_roots(const IntegerQuadratic& q) {
@@ -109,8 +122,8 @@ int discriminant_sign(const Expression& d) {
     if (d.is_number()) {
         const Number& n = d.as_number();
         if (n.is_float()) return (n.as_float() > 0) - (n.as_float() < 0);
-        if (auto q = rational_value(n)) return sgn(*q);
         if (is_exact_integer(n)) return sgn(integer_value(n));
+        if (auto q = rational_value(n)) return sgn(*q);
     }
     auto value = evaluate_to_f64(d);
     if (const double* v = std::get_if<double>(&value)) return (*v > 0) - (*v < 0);
@@ -190,7 +203,12 @@ QuadraticCoefficients quadratic_coefficients(const Expression& equation, const S
 SolverResult quadratic_roots(const Expression& a, const Expression& b, const Expression& c) {
     // (A zero a is the linear case, which callers settle first; should one
     // arrive here, the symbolic quotients by 0 come out undefined.)
-    if (auto q = integer_quadratic(a, b, c); q && sgn(q->a) != 0) return integer_quadratic_roots(*q);
+    if (auto q = integer_quadratic(a, b, c); q && sgn(q->a) != 0) {
+        SolverResult roots = integer_quadratic_roots(*q);
+        // Coefficients far beyond 64 bits can have roots beyond the range of
+        // a double: those stay exact, as symbolic roots.
+        if (has_finite_values(roots)) return roots;
+    }
     return symbolic_quadratic_roots(a, b, c);
 }
 

@@ -33,9 +33,10 @@ QuadraticCoefficients quadratic_coefficients(const Expression& equation, const S
 
 // The roots of a·x² + b·x + c with a not 0: Single for a repeated root,
 // otherwise Multiple of two, the one with +√Δ first.  Integer coefficients
-// give exact roots (Integer when verified, otherwise the nearest Float;
-// complex roots as Complex values with Float parts); any other coefficients
-// give the two symbolic roots (-b ± sqrt(Δ)) / (2a).
+// (of any size) give exact roots: an Integer when verified, otherwise the
+// Float nearest the root; complex roots as Complex values with Float parts.
+// Any other coefficients, and roots beyond the range of a double, give the
+// two symbolic roots (-b ± sqrt(Δ)) / (2a).
 SolverResult quadratic_roots(const Expression& a, const Expression& b, const Expression& c);
 
 }  // namespace zentrope
