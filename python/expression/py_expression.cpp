@@ -4,6 +4,7 @@
 #include "kit/arguments.hpp"
 #include "kit/class_cell.hpp"
 #include "kit/owned_ref.hpp"
+#include "kit/values.hpp"
 
 namespace zentrope::py {
 namespace {
@@ -93,6 +94,10 @@ PyMethodDef expression_methods[] = {
     {"divide", as_method(expression_divide), kFastKeywords,
      "divide($self, other)\n--\n\nDivide two expressions with auto-conversion"},
     {"negate", expression_negate, METH_NOARGS, "negate($self)\n--\n\nNegate the expression"},
+    {"solve_with_steps", as_method(expression_solve_with_steps), kFastKeywords,
+     "solve_with_steps($self, variable)\n--\n\nSolve equation with step-by-step explanation\n\n"
+     "The expression is an equation left = right or means expression = 0; the solutions come back\n"
+     "as the solver found them, with the steps that explain them."},
     {"matrix", as_method(expression_matrix), kFastKeywords | METH_STATIC,
      "matrix(rows)\n--\n\nCreate a matrix from rows"},
     {"identity_matrix", as_method(expression_identity_matrix), kFastKeywords | METH_STATIC,
@@ -245,6 +250,10 @@ PyObject* wrap_expression(Expression expression) {
     new (&object->expression) Expression(std::move(expression));
     object->cached_hash = -1;
     return self;
+}
+
+PyObject* wrap_expressions(const ExprList& expressions) {
+    return new_list(expressions.size(), [&](std::size_t i) { return wrap_expression(expressions[i]); });
 }
 
 }  // namespace zentrope::py
