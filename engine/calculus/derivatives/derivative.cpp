@@ -130,20 +130,27 @@ public:
     // Records f^(k) (k = the number recorded so far); when it equals an
     // earlier f^(j), the index of f^(order) among the recorded ones.
     std::optional<std::size_t> record(const Expression& f, std::uint64_t order) {
-        if (seen_.size() >= kRemembered) return std::nullopt;
-        const std::size_t k = seen_.size();
-        auto [first, end] = index_.equal_range(f.structure_hash());
-        for (auto it = first; it != end; ++it) {
-            const std::size_t j = it->second;
-            if (same_structural_text(seen_[j], f)) return j + static_cast<std::size_t>((order - j) % (k - j));
+        std::optional<std::size_t> j = earlier_equal(f);
+        if (j) return *j + static_cast<std::size_t>((order - *j) % (seen_.size() - *j));
+        if (seen_.size() < kRemembered) {
+            index_.emplace(f.structure_hash(), seen_.size());
+            seen_.push_back(f);
         }
-        seen_.push_back(f);
-        index_.emplace(f.structure_hash(), k);
         return std::nullopt;
     }
+    // Whether f^(k) repeats an earlier derivative, so the sequence never ends.
+    bool repeats(const Expression& f) { return record(f, seen_.size()).has_value(); }
     const Expression& at(std::size_t i) const { return seen_[i]; }
 
 private:
+    std::optional<std::size_t> earlier_equal(const Expression& f) const {
+        if (seen_.size() >= kRemembered) return std::nullopt;
+        auto [first, end] = index_.equal_range(f.structure_hash());
+        for (auto it = first; it != end; ++it)
+            if (same_structural_text(seen_[it->second], f)) return it->second;
+        return std::nullopt;
+    }
+
     std::vector<Expression> seen_;
     std::unordered_multimap<std::uint64_t, std::size_t> index_;
 };
@@ -158,6 +165,16 @@ Expression nth_derivative(const Expression& e, const Symbol& variable, std::uint
         sequence.advance();
     }
     return sequence.current();
+}
+
+std::optional<std::uint64_t> order_of_vanishing(const Expression& f, const Symbol& variable, std::uint64_t limit) {
+    DerivativeSequence sequence(f, variable);
+    CycleFinder cycles;
+    while (!sequence.reached_zero()) {
+        if (sequence.order() >= limit || cycles.repeats(sequence.current())) return std::nullopt;
+        sequence.advance();
+    }
+    return sequence.order();
 }
 
 // ---- Differentiability ----

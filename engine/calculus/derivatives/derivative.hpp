@@ -10,6 +10,7 @@
 // through the simplifiers and come back in canonical form.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -27,6 +28,10 @@ Expression power_rule_derivative(std::int64_t n, const Symbol& variable);
 // The order-th derivative: the input itself for order 0, otherwise each
 // derivative simplified and taken from the one before.
 Expression nth_derivative(const Expression& e, const Symbol& variable, std::uint32_t order);
+
+// The least k <= limit with f^(k) = 0; nothing when no derivative up to
+// order `limit` vanishes (found early when the derivatives repeat).
+std::optional<std::uint64_t> order_of_vanishing(const Expression& f, const Symbol& variable, std::uint64_t limit);
 
 // False when floor, ceil, sign or abs is called anywhere in the sums,
 // products, powers and call arguments of `e`, whatever their argument (the

@@ -65,13 +65,15 @@ Expression finite_sum(const Expression& summand, const Symbol& index, const Expr
 }
 
 Expression infinite_sum(const Expression& summand, const Symbol& index, const Expression& start) {
-    // r^i from a with a float |r| < 1: r^a/(1 − r).
+    // r^i from a with a float |r| < 1: r^a/(1 − r), a float like its ratio
+    // (for an Integer start the value itself).
     if (summand.is_pow() && is_variable(summand.exponent(), index) && summand.base().is_number() &&
         summand.base().as_number().is_float() && std::fabs(summand.base().as_number().as_float()) < 1.0) {
-        const Expression& r = summand.base();
-        Expression minus_one = Expression::mul({integer(-1), integer(1)});
-        Expression one_minus_r = Expression::add({integer(1), Expression::mul({minus_one, r})});
-        return Expression::mul({Expression::pow(r, start), Expression::pow(one_minus_r, minus_one)}).simplify();
+        const double r = summand.base().as_number().as_float();
+        if (start.is_number() && start.as_number().is_integer())
+            return Expression::float_value(std::pow(r, static_cast<double>(start.as_number().as_integer())) / (1.0 - r));
+        return simplify_multiplication({Expression::float_value(1.0 / (1.0 - r)), simplify_power(summand.base(), start)})
+            .simplify();
     }
     return Expression::function("infinite_sum", {summand, index_expression(index), start});
 }

@@ -100,9 +100,12 @@ std::optional<Expression> known_taylor_series(std::string_view name, const Symbo
 
 std::optional<Expression> taylor_series(const Expression& f, const Symbol& x, const Expression& a,
                                         std::uint32_t order) {
-    // The known expansions never vanish, so beyond the bound they are refused
-    // by the general route below.
-    if (order <= kMaxTaylorOrder && f.is_function() && f.function_args().size() == 1 &&
+    // Beyond the bound only a polynomial whose derivatives vanish in time
+    // has a Taylor polynomial that can be built.
+    if (order > kMaxTaylorOrder &&
+        !(is_polynomial_in_variable(f, x) && order_of_vanishing(f, x, kMaxTaylorOrder)))
+        return std::nullopt;
+    if (f.is_function() && f.function_args().size() == 1 &&
         is_variable(f.function_args().front(), x))
         if (std::optional<Expression> known = known_taylor_series(f.function_name(), x, a, order)) return known;
 
@@ -118,7 +121,6 @@ std::optional<Expression> taylor_series(const Expression& f, const Symbol& x, co
             factorials.step();
         }
         if (derivatives.reached_zero()) break;
-        if (k > kMaxTaylorOrder) return std::nullopt;
         Expression value = series_substitute_point(derivatives.current(), x, a);
         if (k == 0) {
             terms.push_back(std::move(value));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/expression/symbol_queries.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 
@@ -136,6 +137,24 @@ std::optional<LeadingTerm> exact_leading_term(const Expression& e, const Symbol&
             return LeadingTerm{top, std::move(coefficient)};
         }
         default: return std::nullopt;
+    }
+}
+
+bool is_polynomial_in_variable(const Expression& e, const Symbol& variable) {
+    check_stack_depth();
+    switch (e.kind()) {
+        case ExprKind::Number:
+        case ExprKind::Symbol: return true;
+        case ExprKind::Add:
+        case ExprKind::Mul:
+            for (const Expression& operand : e.operands())
+                if (!is_polynomial_in_variable(operand, variable)) return false;
+            return true;
+        case ExprKind::Pow:
+            if (!contains_symbol(e, variable)) return true;
+            return is_integer_exponent(e.exponent()) && e.exponent().as_number().as_integer() >= 0 &&
+                   is_polynomial_in_variable(e.base(), variable);
+        default: return !contains_symbol(e, variable);
     }
 }
 

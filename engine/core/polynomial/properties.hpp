@@ -46,6 +46,13 @@ struct LeadingTerm {
 };
 std::optional<LeadingTerm> exact_leading_term(const Expression& e, const Symbol& variable);
 
+// Whether e is a polynomial in the variable with coefficients free of it:
+// sums, products and non-negative Integer powers of the variable and of
+// subexpressions in which it does not occur (sin(y)·x^2 is one, x^-1 and
+// sin(x) are not).  Exactly these expressions have a derivative that
+// vanishes.
+bool is_polynomial_in_variable(const Expression& e, const Symbol& variable);
+
 // Whether the variable occurs in a sum, product or power, the exponent
 // included; function arguments (and every other kind of node) are not
 // searched, so sin(x) does not contain x.  contains_symbol answers for the
