@@ -5,7 +5,6 @@
 #include "expression/py_expression.hpp"
 #include "kit/arguments.hpp"
 #include "kit/errors.hpp"
-#include "kit/owned_ref.hpp"
 
 namespace zentrope::py {
 namespace {
@@ -20,22 +19,7 @@ constexpr Parameters<2> kComplex{"complex", {"real", "imag"}};
 
 // The `args` of `function`: any sequence but a str, every item a PyExpression.
 std::optional<ExprList> expression_list_argument(PyObject* value, const char* parameter) {
-    if (PyUnicode_Check(value) || !PySequence_Check(value)) {
-        set_argument_type_error(value, parameter, "Sequence");
-        return std::nullopt;
-    }
-    Py_ssize_t count = PySequence_Size(value);
-    if (count < 0) return std::nullopt;
-    ExprList items;
-    items.reserve(static_cast<std::size_t>(count));
-    for (Py_ssize_t i = 0; i < count; ++i) {
-        OwnedRef item = OwnedRef::steal(PySequence_GetItem(value, i));
-        if (!item) return std::nullopt;
-        std::optional<Expression> expression = expression_argument(item.get(), parameter);
-        if (!expression) return std::nullopt;
-        items.push_back(std::move(*expression));
-    }
-    return items;
+    return sequence_argument<Expression>(value, parameter, expression_argument);
 }
 
 PyObject* constant(MathConstant value) {

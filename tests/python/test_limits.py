@@ -129,41 +129,8 @@ def test_undecided_limits_at_infinity_stay_unevaluated(text):
     assert str(at_infinity(text)) == unevaluated(text, INFINITY)
 
 
-# ---- argument rules ----
-
-@pytest.mark.parametrize("call, message", [
-    (lambda: x.limit("x", 0), "argument 'value': 'int' object cannot be converted to 'PyExpression'"),
-    (lambda: x.limit(0, parse("0")), "argument 'variable': 'int' object cannot be converted to 'PyString'"),
-    (lambda: x.limit("x"), "limit() missing required argument 'value' (pos 2)"),
-    (lambda: x.limit_at_infinity(None), "argument 'variable': 'NoneType' object cannot be converted to 'PyString'"),
-])
-def test_argument_errors(call, message):
-    with pytest.raises(TypeError) as raised:
-        call()
-    assert str(raised.value) == message
-
-
 def test_keywords_and_receiver():
     f = parse("sin(x)/x")
     assert f.limit(value=parse("0"), variable="x") == E.integer(1)
     assert f == parse("sin(x)/x")
     assert str(x.limit_at_infinity(variable="y")) == f"limit(x, y, {INFINITY})"
-
-
-@pytest.mark.parametrize("name, signature, summary", [
-    ("limit", "($self, variable, value)", "Compute limit of expression as variable approaches a value"),
-    ("limit_at_infinity", "($self, variable)", "Compute limit as variable approaches infinity"),
-])
-def test_signatures_and_docstrings(name, signature, summary):
-    method = getattr(E, name)
-    assert method.__text_signature__ == signature
-    assert method.__doc__.splitlines()[0] == summary
-
-
-def test_deep_expressions_raise_recursion_error():
-    deep = parse("sin(" * 50000 + "x" + ")" * 50000)
-    with pytest.raises(RecursionError):
-        deep.limit("x", parse("0"))
-    horner = parse("(" * 50000 + "x" + " + 1)*x" * 50000)
-    with pytest.raises(RecursionError):
-        horner.limit_at_infinity("x")

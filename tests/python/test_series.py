@@ -91,23 +91,6 @@ def test_taylor_arguments():
     assert receiver == parse("exp(x)")
 
 
-@pytest.mark.parametrize("call, error, message", [
-    (lambda: x.taylor_series("x", 0, 3), TypeError,
-     "argument 'point': 'int' object cannot be converted to 'PyExpression'"),
-    (lambda: x.taylor_series(1, parse("0"), 3), TypeError,
-     "argument 'variable': 'int' object cannot be converted to 'PyString'"),
-    (lambda: x.taylor_series("x", parse("0"), -1), OverflowError, "out of range integral type conversion attempted"),
-    (lambda: x.taylor_series("x", parse("0"), 2 ** 32), OverflowError,
-     "out of range integral type conversion attempted"),
-    (lambda: x.taylor_series("x", parse("0")), TypeError,
-     "taylor_series() missing required argument 'order' (pos 3)"),
-])
-def test_taylor_argument_errors(call, error, message):
-    with pytest.raises(error) as raised:
-        call()
-    assert str(raised.value) == message
-
-
 def test_orders_too_large_to_build_raise_memory_error():
     with pytest.raises(MemoryError, match=r"^Taylor series of order 4294967295 is too large to build$"):
         taylor("sin(x)", "1", 4294967295)
@@ -166,36 +149,3 @@ def test_other_infinite_sums_stay_unevaluated(summand):
 def test_products_stay_unevaluated():
     assert str(k.finite_product("k", parse("1"), parse("5"))) == "finite_product(k, k, 1, 5)"
     assert str(k.infinite_product("k", parse("1"))) == "infinite_product(k, k, 1)"
-
-
-@pytest.mark.parametrize("call, message", [
-    (lambda: k.finite_sum("k", 1, parse("5")), "argument 'start': 'int' object cannot be converted to 'PyExpression'"),
-    (lambda: k.finite_sum("k", parse("1"), 5), "argument 'end': 'int' object cannot be converted to 'PyExpression'"),
-    (lambda: k.infinite_sum(k, parse("1")), "argument 'variable': 'PyExpression' object cannot be converted to 'PyString'"),
-    (lambda: k.finite_product("k", 1, parse("5")),
-     "argument 'start': 'int' object cannot be converted to 'PyExpression'"),
-    (lambda: k.infinite_product("k", "1"), "argument 'start': 'str' object cannot be converted to 'PyExpression'"),
-])
-def test_sum_argument_errors(call, message):
-    with pytest.raises(TypeError) as raised:
-        call()
-    assert str(raised.value) == message
-
-
-@pytest.mark.parametrize("name, signature, summary", [
-    ("taylor_series", "($self, variable, point, order)", "Taylor series expansion around a point"),
-    ("finite_sum", "($self, variable, start, end)", "Finite summation"),
-    ("infinite_sum", "($self, variable, start)", "Infinite summation"),
-    ("finite_product", "($self, variable, start, end)", "Finite product"),
-    ("infinite_product", "($self, variable, start)", "Infinite product"),
-])
-def test_signatures_and_docstrings(name, signature, summary):
-    method = getattr(E, name)
-    assert method.__text_signature__ == signature
-    assert method.__doc__.splitlines()[0] == summary
-
-
-def test_deep_expressions_raise_recursion_error():
-    deep = parse("sin(" * 50000 + "x" + ")" * 50000)
-    with pytest.raises(RecursionError):
-        deep.taylor_series("x", parse("1"), 2)

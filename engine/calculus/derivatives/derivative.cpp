@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/expression/subexpressions.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "core/polynomial/properties.hpp"
 #include "functions/registry/function_registry.hpp"
@@ -180,29 +181,11 @@ std::optional<std::uint64_t> order_of_vanishing(const Expression& f, const Symbo
 // ---- Differentiability ----
 
 bool is_differentiable(const Expression& e, const Symbol&) {
-    std::vector<const Expression*> pending{&e};
-    while (!pending.empty()) {
-        const Expression& node = *pending.back();
-        pending.pop_back();
-        switch (node.kind()) {
-            case ExprKind::Add:
-            case ExprKind::Mul:
-                for (const Expression& operand : node.operands()) pending.push_back(&operand);
-                break;
-            case ExprKind::Pow:
-                pending.push_back(&node.base());
-                pending.push_back(&node.exponent());
-                break;
-            case ExprKind::Function: {
-                const std::string& name = node.function_name();
-                if (name == "floor" || name == "ceil" || name == "sign" || name == "abs") return false;
-                for (const Expression& arg : node.function_args()) pending.push_back(&arg);
-                break;
-            }
-            default: break;
-        }
-    }
-    return true;
+    return !any_arithmetic_subexpression(e, CallArguments::Searched, [](const Expression& node) {
+        if (!node.is_function()) return false;
+        const std::string& name = node.function_name();
+        return name == "floor" || name == "ceil" || name == "sign" || name == "abs";
+    });
 }
 
 }  // namespace zentrope

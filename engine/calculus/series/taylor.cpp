@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "calculus/derivatives/derivative.hpp"
-#include "core/guard/depth_guard.hpp"
+#include "calculus/point_substitution.hpp"
 #include "core/polynomial/properties.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 
@@ -49,23 +49,7 @@ ExprList alternating_series(const Symbol& x, std::uint32_t order, std::uint64_t 
 }  // namespace
 
 Expression series_substitute_point(const Expression& e, const Symbol& x, const Expression& a) {
-    check_stack_depth();
-    auto substituted = [&](const ExprList& list) {
-        ExprList out;
-        out.reserve(list.size());
-        for (const Expression& item : list) out.push_back(series_substitute_point(item, x, a));
-        return out;
-    };
-    switch (e.kind()) {
-        case ExprKind::Symbol: return is_variable(e, x) ? a : e;
-        case ExprKind::Add: return simplify_addition(substituted(e.operands())).simplify();
-        case ExprKind::Mul: return simplify_multiplication(substituted(e.operands())).simplify();
-        case ExprKind::Pow:
-            return simplify_power(series_substitute_point(e.base(), x, a), series_substitute_point(e.exponent(), x, a))
-                .simplify();
-        case ExprKind::Function: return Expression::function(e.function_name(), substituted(e.function_args()));
-        default: return e;
-    }
+    return substitute_point(e, x, a, {.simplify_calls = false, .keep_zero_times_pole = false});
 }
 
 std::optional<Expression> known_taylor_series(std::string_view name, const Symbol& x, const Expression& a,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/expression/subexpressions.hpp"
 #include "core/expression/symbol_queries.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
@@ -159,27 +160,8 @@ bool is_polynomial_in_variable(const Expression& e, const Symbol& variable) {
 }
 
 bool contains_variable(const Expression& e, const Symbol& variable) {
-    // Sums, products and powers only, on an explicit stack: no depth limit.
-    std::vector<const Expression*> pending{&e};
-    while (!pending.empty()) {
-        const Expression& node = *pending.back();
-        pending.pop_back();
-        switch (node.kind()) {
-            case ExprKind::Symbol:
-                if (node.as_symbol() == variable) return true;
-                break;
-            case ExprKind::Add:
-            case ExprKind::Mul:
-                for (const Expression& operand : node.operands()) pending.push_back(&operand);
-                break;
-            case ExprKind::Pow:
-                pending.push_back(&node.exponent());
-                pending.push_back(&node.base());
-                break;
-            default: break;
-        }
-    }
-    return false;
+    return any_arithmetic_subexpression(e, CallArguments::Skipped,
+                                        [&](const Expression& node) { return is_variable(node, variable); });
 }
 
 }  // namespace zentrope
