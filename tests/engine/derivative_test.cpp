@@ -108,6 +108,26 @@ TEST(NthDerivative, RepeatsAndStops) {
                      product({num(8), fn("exp", {product({num(2), x()})})}));
 }
 
+TEST(NthDerivative, StopsWhereADerivativeGrowsTooLarge) {
+    // A sum of more than kMaxDifferentiatedNodes nodes is not differentiated:
+    // the rest of the order stays unevaluated around it.
+    Expression huge = Expression::make_add(ExprList(kMaxDifferentiatedNodes, x()));
+    Expression rest = nth_derivative(huge, X, 3);
+    ASSERT_TRUE(rest.is(ExprKind::Calculus));
+    const auto& unevaluated = std::get<CalculusData::Derivative>(rest.as_calculus().value);
+    EXPECT_EQ(unevaluated.order, 3u);
+    EXPECT_EQ(unevaluated.expression.identity(), huge.identity());
+    DerivativeSequence sequence(huge, X);
+    EXPECT_FALSE(sequence.advance());
+    EXPECT_EQ(sequence.order(), 0u);
+    EXPECT_FALSE(order_of_vanishing(huge, X, 10));
+}
+
+TEST(Derivative, ProductsTooLongForTheProductRuleStayUnevaluated) {
+    Expression too_long = Expression::make_mul(ExprList(kMaxProductRuleFactors + 1, x()));
+    EXPECT_SAME_TREE(d(too_long), node(too_long));
+}
+
 TEST(IsDifferentiable, LooksForNonSmoothCallsAnywhere) {
     EXPECT_FALSE(is_differentiable(fn("abs", {x()}), X));
     EXPECT_FALSE(is_differentiable(raw_add({raw_mul({num(2), fn("sign", {x()})}), num(1)}), X));

@@ -57,6 +57,8 @@ TEST(TaylorSeries, OrdersBeyondTheBoundNeedVanishingDerivatives) {
     EXPECT_FALSE(taylor_series(fn("exp", {x()}), X, num(0), kMaxTaylorOrder + 1));
     EXPECT_FALSE(taylor_series(fn("sin", {x()}), X, pi(), UINT32_MAX));
     EXPECT_FALSE(taylor_series(fn("exp", {fn("sin", {x()})}), X, num(0), UINT32_MAX));  // refused at once
+    Expression huge = Expression::make_add(ExprList(kMaxDifferentiatedNodes, x()));
+    EXPECT_FALSE(taylor_series(huge, X, num(0), 2));
     // x^2 + 1 about 1 needs three derivatives, whatever the order.
     Expression p = Expression::add({power(x(), 2), num(1)});
     Expression series = *taylor_series(p, X, num(1), UINT32_MAX);

@@ -96,6 +96,7 @@ Expression derivative(const Expression& e, const Symbol& variable) {
             const ExprList& factors = e.operands();
             if (factors.empty()) return zero();
             if (factors.size() == 1) return derivative(factors.front(), variable);
+            if (factors.size() > kMaxProductRuleFactors) return unevaluated_derivative(e, variable);
             return derivative_of_product(factors, variable);
         }
         case ExprKind::Pow: return derivative_of_power(e.base(), e.exponent(), variable);
@@ -112,11 +113,14 @@ Expression derivative(const Expression& e, const Symbol& variable) {
 DerivativeSequence::DerivativeSequence(Expression f, Symbol variable)
     : current_(std::move(f)), variable_(std::move(variable)) {}
 
-void DerivativeSequence::advance() {
+bool DerivativeSequence::advance() {
+    if (!reached_zero_) {
+        if (tree_size_exceeds(current_, kMaxDifferentiatedNodes)) return false;
+        current_ = derivative(current_, variable_).simplify();
+        reached_zero_ = current_.is_integer(0);
+    }
     ++order_;
-    if (reached_zero_) return;
-    current_ = derivative(current_, variable_).simplify();
-    reached_zero_ = current_.is_integer(0);
+    return true;
 }
 
 namespace {
@@ -163,7 +167,9 @@ Expression nth_derivative(const Expression& e, const Symbol& variable, std::uint
     CycleFinder cycles;
     while (sequence.order() < order && !sequence.reached_zero()) {
         if (std::optional<std::size_t> index = cycles.record(sequence.current(), order)) return cycles.at(*index);
-        sequence.advance();
+        if (!sequence.advance())
+            return unevaluated_derivative(sequence.current(), variable,
+                                          order - static_cast<std::uint32_t>(sequence.order()));
     }
     return sequence.current();
 }
@@ -172,8 +178,8 @@ std::optional<std::uint64_t> order_of_vanishing(const Expression& f, const Symbo
     DerivativeSequence sequence(f, variable);
     CycleFinder cycles;
     while (!sequence.reached_zero()) {
-        if (sequence.order() >= limit || cycles.repeats(sequence.current())) return std::nullopt;
-        sequence.advance();
+        if (sequence.order() >= limit || cycles.repeats(sequence.current()) || !sequence.advance())
+            return std::nullopt;
     }
     return sequence.order();
 }

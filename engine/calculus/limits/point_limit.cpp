@@ -51,8 +51,7 @@ Expression pole_limit(const Expression& n, const Expression& numerator, const Ex
     if (!numerator_sign || *numerator_sign == 0) return undecided;
     DerivativeSequence derivatives(denominator, v);
     for (unsigned m = 1; m <= kMaxLhopitalDepth; ++m) {
-        derivatives.advance();
-        if (derivatives.reached_zero()) return undecided;
+        if (!derivatives.advance() || derivatives.reached_zero()) return undecided;
         Expression value = limit_substitute_point(derivatives.current(), v, a);
         if (value.is_zero()) continue;
         std::optional<int> denominator_sign = sign_of(value);

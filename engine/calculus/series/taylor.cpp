@@ -101,7 +101,7 @@ std::optional<Expression> taylor_series(const Expression& f, const Symbol& x, co
     ExprList terms;
     for (std::uint64_t k = 0; k <= order; ++k) {
         if (k > 0) {
-            derivatives.advance();
+            if (!derivatives.advance()) return std::nullopt;
             factorials.step();
         }
         if (derivatives.reached_zero()) break;

@@ -1,9 +1,11 @@
 #pragma once
-// Searching the arithmetic part of a tree: an expression, the operands of
-// its sums and products, the bases and exponents of its powers and, where
-// asked, the arguments of its calls.  Other kinds of node are visited but not
-// entered.  The walk keeps its own stack, so trees of any depth are fine.
+// Walks over a tree that keep their own stack, so trees of any depth are
+// fine: searching its arithmetic part (an expression, the operands of its
+// sums and products, the bases and exponents of its powers and, where asked,
+// the arguments of its calls; other kinds of node are visited but not
+// entered), and measuring its size.
 
+#include <cstddef>
 #include <vector>
 
 #include "core/expression/expression.hpp"
@@ -38,5 +40,10 @@ bool any_arithmetic_subexpression(const Expression& e, CallArguments calls, Foun
     }
     return false;
 }
+
+// Whether e has more than `limit` nodes counted as a tree (a subtree held in
+// several places counts each time, as a walk over it visits it), every kind
+// of node entered.  Stops counting once past the limit.
+bool tree_size_exceeds(const Expression& e, std::size_t limit);
 
 }  // namespace zentrope
