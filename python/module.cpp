@@ -17,6 +17,7 @@
 #include "kit/arguments.hpp"
 #include "kit/owned_ref.hpp"
 #include "kit/python.hpp"
+#include "patterns/py_pattern.hpp"
 #include "polyzp/polyzp_methods.hpp"
 #include "polyzp/py_polyzp.hpp"
 #include "solvers/ode_solver.hpp"
@@ -52,6 +53,7 @@ const ClassEntry module_classes[] = {
     {"PySolveWithStepsResult", solve_with_steps_result_class},
     {"PyStep", step_class},
     {"PyStepByStepExplanation", explanation_class},
+    {"PyPattern", pattern_class},
     {"PyODESolver", ode_solver_class},
     {"PolyZp", polyzp_class},
 };

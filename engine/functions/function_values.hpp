@@ -3,12 +3,14 @@
 // unevaluated call, floats, exact multiples of pi, and the reading of number
 // arguments.  Every routine answers with a new expression; none fails.
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/expression/expression.hpp"
+#include "core/expression/methods/arithmetic_utilities.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
@@ -22,9 +24,14 @@ Expression unevaluated(std::string_view name, const Args&... args) {
 
 inline Expression float_result(double value) { return Expression::float_value(value); }
 
+// The Rational numerator/denominator (denominator non-zero), reduced.
+inline Expression exact_rational(std::int64_t numerator, std::int64_t denominator) {
+    return *Expression::rational(numerator, denominator);
+}
+
 // numerator/denominator · pi in canonical form (the rational first).
 inline Expression pi_times(std::int64_t numerator, std::int64_t denominator) {
-    return simplify_multiplication({*Expression::rational(numerator, denominator), Expression::constant(MathConstant::Pi)});
+    return simplify_multiplication({exact_rational(numerator, denominator), Expression::constant(MathConstant::Pi)});
 }
 
 inline const Number* number_of(const Expression& e) { return e.is_number() ? &e.as_number() : nullptr; }
@@ -45,6 +52,13 @@ inline std::optional<double> integer_or_float_of(const Expression& e) {
     if (auto f = float_of(e)) return f;
     if (auto i = integer_of(e)) return static_cast<double>(*i);
     return std::nullopt;
+}
+
+// An integral double as a 64-bit integer, when it is one in range.
+inline std::optional<std::int64_t> integral_int64(double v) {
+    constexpr double kTwo63 = 9223372036854775808.0;
+    if (!(v >= -kTwo63 && v < kTwo63) || v != std::floor(v)) return std::nullopt;  // NaN fails too
+    return static_cast<std::int64_t>(v);
 }
 
 // The exact value of a Rational with a non-zero denominator.

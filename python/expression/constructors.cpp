@@ -5,6 +5,7 @@
 #include "expression/py_expression.hpp"
 #include "kit/arguments.hpp"
 #include "kit/errors.hpp"
+#include "kit/owned_ref.hpp"
 
 namespace zentrope::py {
 namespace {
@@ -16,11 +17,6 @@ constexpr Parameters<2> kEquation{"equation", {"left", "right"}};
 constexpr Parameters<2> kRational{"rational", {"numerator", "denominator"}};
 constexpr Parameters<1> kFloat{"float", {"value"}};
 constexpr Parameters<2> kComplex{"complex", {"real", "imag"}};
-
-// The `args` of `function`: any sequence but a str, every item a PyExpression.
-std::optional<ExprList> expression_list_argument(PyObject* value, const char* parameter) {
-    return sequence_argument<Expression>(value, parameter, expression_argument);
-}
 
 PyObject* constant(MathConstant value) {
     return guarded([&] { return wrap_expression(Expression::constant(value)); });
@@ -54,7 +50,7 @@ PyObject* expression_function(PyObject*, PyObject* const* args, Py_ssize_t nargs
         if (!bound) return nullptr;
         std::optional<std::string_view> name = text_argument((*bound)[0], "name");
         if (!name) return nullptr;
-        std::optional<ExprList> arguments = expression_list_argument((*bound)[1], "args");
+        std::optional<ExprList> arguments = expression_sequence_argument((*bound)[1], "args");
         if (!arguments) return nullptr;
         return wrap_expression(Expression::function(std::string(*name), std::move(*arguments)));
     });

@@ -76,6 +76,10 @@ PyObject* expression_is_real(PyObject* self, PyObject*);
 PyObject* expression_is_imaginary(PyObject* self, PyObject*);
 PyObject* expression_is_pure_imaginary(PyObject* self, PyObject*);
 
+// ---- pattern_methods.cpp: pattern matching and replacement ----
+PyObject* expression_matches(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_replace(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+
 // ---- comparison.cpp: equality and hashing ----
 PyObject* expression_richcompare(PyObject* self, PyObject* other, int op);
 Py_hash_t expression_hash(PyObject* self);
@@ -89,5 +93,27 @@ PyObject* expression_to_wolfram(PyObject* self, PyObject*);
 PyObject* expression_repr_latex(PyObject* self, PyObject*);
 PyObject* expression_str(PyObject* self);
 PyObject* expression_repr(PyObject* self);
+
+// ---- matrix_methods.cpp: matrix constructors and methods ----
+PyObject* expression_matrix(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_identity_matrix(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_zero_matrix(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_determinant(PyObject* self, PyObject*);
+PyObject* expression_inverse(PyObject* self, PyObject*);
+PyObject* expression_transpose(PyObject* self, PyObject*);
+PyObject* expression_eigenvalues(PyObject* self, PyObject*);
+PyObject* expression_characteristic_polynomial(PyObject* self, PyObject*);
+PyObject* expression_trace(PyObject* self, PyObject*);
+PyObject* expression_determinant_via_eigenvalues(PyObject* self, PyObject*);
+PyObject* expression_is_diagonalizable(PyObject* self, PyObject*);
+PyObject* expression_matrix_power(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_matrix_exponential(PyObject* self, PyObject*);
+PyObject* expression_lu_decomposition(PyObject* self, PyObject*);
+PyObject* expression_qr_decomposition(PyObject* self, PyObject*);
+PyObject* expression_cholesky_decomposition(PyObject* self, PyObject*);
+PyObject* expression_svd(PyObject* self, PyObject*);
+PyObject* expression_rank(PyObject* self, PyObject*);
+PyObject* expression_is_positive_definite(PyObject* self, PyObject*);
+PyObject* expression_condition_number(PyObject* self, PyObject*);
 
 }  // namespace zentrope::py

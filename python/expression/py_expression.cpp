@@ -110,6 +110,15 @@ PyMethodDef expression_methods[] = {
     {"partial_derivative", as_method(expression_partial_derivative), kFastKeywords,
      "partial_derivative($self, variables)\n--\n\n"
      "Mixed partial derivative (differentiate with respect to variables in sequence)"},
+    {"matrix", as_method(expression_matrix), kFastKeywords | METH_STATIC,
+     "matrix(rows)\n--\n\nCreate a matrix from rows"},
+    {"identity_matrix", as_method(expression_identity_matrix), kFastKeywords | METH_STATIC,
+     "identity_matrix(size)\n--\n\nCreate identity matrix"},
+    {"zero_matrix", as_method(expression_zero_matrix), kFastKeywords | METH_STATIC,
+     "zero_matrix(rows, cols)\n--\n\nCreate zero matrix"},
+    {"determinant", expression_determinant, METH_NOARGS, "determinant($self)\n--\n\nMatrix determinant"},
+    {"inverse", expression_inverse, METH_NOARGS, "inverse($self)\n--\n\nMatrix inverse"},
+    {"transpose", expression_transpose, METH_NOARGS, "transpose($self)\n--\n\nMatrix transpose"},
     {"complex_conjugate", expression_complex_conjugate, METH_NOARGS,
      "complex_conjugate($self)\n--\n\nComplex conjugate"},
     {"complex_modulus", expression_complex_modulus, METH_NOARGS,
@@ -139,6 +148,43 @@ PyMethodDef expression_methods[] = {
      "finite_product($self, variable, start, end)\n--\n\nFinite product"},
     {"infinite_product", as_method(expression_infinite_product), kFastKeywords,
      "infinite_product($self, variable, start)\n--\n\nInfinite product"},
+    {"eigenvalues", expression_eigenvalues, METH_NOARGS, "eigenvalues($self)\n--\n\nCompute eigenvalues"},
+    {"characteristic_polynomial", expression_characteristic_polynomial, METH_NOARGS,
+     "characteristic_polynomial($self)\n--\n\nCompute characteristic polynomial"},
+    {"trace", expression_trace, METH_NOARGS,
+     "trace($self)\n--\n\nCompute trace (sum of diagonal elements)"},
+    {"determinant_via_eigenvalues", expression_determinant_via_eigenvalues, METH_NOARGS,
+     "determinant_via_eigenvalues($self)\n--\n\nCompute determinant via eigenvalues"},
+    {"is_diagonalizable", expression_is_diagonalizable, METH_NOARGS,
+     "is_diagonalizable($self)\n--\n\nCheck if matrix is diagonalizable"},
+    {"matrix_power", as_method(expression_matrix_power), kFastKeywords,
+     "matrix_power($self, n)\n--\n\nCompute matrix power"},
+    {"matrix_exponential", expression_matrix_exponential, METH_NOARGS,
+     "matrix_exponential($self)\n--\n\nCompute matrix exponential"},
+    {"lu_decomposition", expression_lu_decomposition, METH_NOARGS,
+     "lu_decomposition($self)\n--\n\nPerform LU decomposition with partial pivoting"},
+    {"qr_decomposition", expression_qr_decomposition, METH_NOARGS,
+     "qr_decomposition($self)\n--\n\nPerform QR decomposition using Gram-Schmidt process"},
+    {"cholesky_decomposition", expression_cholesky_decomposition, METH_NOARGS,
+     "cholesky_decomposition($self)\n--\n\nPerform Cholesky decomposition for positive definite matrices"},
+    {"svd", expression_svd, METH_NOARGS, "svd($self)\n--\n\nPerform Singular Value Decomposition"},
+    {"rank", expression_rank, METH_NOARGS, "rank($self)\n--\n\nGet matrix rank using SVD"},
+    {"is_positive_definite", expression_is_positive_definite, METH_NOARGS,
+     "is_positive_definite($self)\n--\n\nCheck if matrix is positive definite"},
+    {"condition_number", expression_condition_number, METH_NOARGS,
+     "condition_number($self)\n--\n\nGet condition number (ratio of largest to smallest singular value)"},
+    {"matches", as_method(expression_matches), kFastKeywords,
+     "matches($self, pattern)\n--\n\nPattern matching\n\n"
+     "The bindings of the wildcards when the whole expression matches, else None:\n"
+     "    >>> parse(\"x + 2\").matches(PyPattern.wildcard(\"a\"))\n"
+     "    {'a': PyExpression(2 + x)}"},
+    {"replace", as_method(expression_replace), kFastKeywords,
+     "replace($self, pattern, replacement)\n--\n\nPattern replacement\n\n"
+     "Every matching part, searched through sums, products, powers and call\n"
+     "arguments, is replaced; nothing is simplified afterwards:\n"
+     "    >>> x = symbol(\"x\")\n"
+     "    >>> parse(\"sin(x) + x^2\").replace(PyPattern.exact(x), PyPattern.exact(PyExpression.integer(3)))\n"
+     "    PyExpression(3^2 + sin(3))"},
     {"_repr_latex_", expression_repr_latex, METH_NOARGS,
      "_repr_latex_($self)\n--\n\nLaTeX representation for Jupyter notebook rendering"},
     {nullptr, nullptr, 0, nullptr},
@@ -194,6 +240,10 @@ std::optional<Expression> expression_argument(PyObject* value, const char* param
     BorrowedExpression borrowed(value);
     if (!borrowed.held()) return std::nullopt;
     return *borrowed;
+}
+
+std::optional<ExprList> expression_sequence_argument(PyObject* value, const char* parameter) {
+    return sequence_argument<Expression>(value, parameter, expression_argument);
 }
 
 PyObject* wrap_expression(Expression expression) {

@@ -38,6 +38,11 @@ PyObject* wrap_expression(Expression expression);
 // nothing with the argument error (label "PyExpression") set.
 std::optional<Expression> expression_argument(PyObject* value, const char* parameter);
 
+// A sequence other than a str whose every item is a PyExpression, read in
+// order: the items' payloads, or nothing with the argument error set
+// (label "Sequence" for the container, "PyExpression" for an item).
+std::optional<ExprList> expression_sequence_argument(PyObject* value, const char* parameter);
+
 // A PyExpression's payload, borrowed shared for the lifetime of this guard.
 // Check `held()` first: a refused borrow leaves RuntimeError set.
 class BorrowedExpression {

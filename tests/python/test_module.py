@@ -69,6 +69,12 @@ EXPRESSION_METHODS = [
     ("subtract", "(self, /, other)", "Subtract two expressions with auto-conversion"),
     ("divide", "(self, /, other)", "Divide two expressions with auto-conversion"),
     ("negate", "(self, /)", "Negate the expression"),
+    ("matrix", "(rows)", "Create a matrix from rows"),
+    ("identity_matrix", "(size)", "Create identity matrix"),
+    ("zero_matrix", "(rows, cols)", "Create zero matrix"),
+    ("determinant", "(self, /)", "Matrix determinant"),
+    ("inverse", "(self, /)", "Matrix inverse"),
+    ("transpose", "(self, /)", "Matrix transpose"),
     ("complex_conjugate", "(self, /)", "Complex conjugate"),
     ("complex_modulus", "(self, /)", "Complex modulus (absolute value)"),
     ("complex_argument", "(self, /)", "Complex argument (phase angle)"),
@@ -80,6 +86,22 @@ EXPRESSION_METHODS = [
     ("is_real", "(self, /)", "Check if expression is real"),
     ("is_imaginary", "(self, /)", "Check if expression is imaginary"),
     ("is_pure_imaginary", "(self, /)", "Check if expression is purely imaginary"),
+    ("eigenvalues", "(self, /)", "Compute eigenvalues"),
+    ("characteristic_polynomial", "(self, /)", "Compute characteristic polynomial"),
+    ("trace", "(self, /)", "Compute trace (sum of diagonal elements)"),
+    ("determinant_via_eigenvalues", "(self, /)", "Compute determinant via eigenvalues"),
+    ("is_diagonalizable", "(self, /)", "Check if matrix is diagonalizable"),
+    ("matrix_power", "(self, /, n)", "Compute matrix power"),
+    ("matrix_exponential", "(self, /)", "Compute matrix exponential"),
+    ("lu_decomposition", "(self, /)", "Perform LU decomposition with partial pivoting"),
+    ("qr_decomposition", "(self, /)", "Perform QR decomposition using Gram-Schmidt process"),
+    ("cholesky_decomposition", "(self, /)", "Perform Cholesky decomposition for positive definite matrices"),
+    ("svd", "(self, /)", "Perform Singular Value Decomposition"),
+    ("rank", "(self, /)", "Get matrix rank using SVD"),
+    ("is_positive_definite", "(self, /)", "Check if matrix is positive definite"),
+    ("condition_number", "(self, /)", "Get condition number (ratio of largest to smallest singular value)"),
+    ("matches", "(self, /, pattern)", "Pattern matching"),
+    ("replace", "(self, /, pattern, replacement)", "Pattern replacement"),
     ("_repr_latex_", "(self, /)", "LaTeX representation for Jupyter notebook rendering"),
 ]
 
@@ -88,6 +110,11 @@ EVAL_CONTEXT_METHODS = [
     ("numeric", "(variables)", "Create context for numerical evaluation with substitutions"),
     ("with_precision", "(self, /, precision)", "Set precision for numerical operations"),
     ("with_simplify_first", "(self, /, simplify_first)", "Set simplification behavior"),
+]
+
+PATTERN_METHODS = [
+    ("wildcard", "(name)", "Create a wildcard pattern that matches any expression"),
+    ("exact", "(expr)", "Create an exact pattern that matches a specific expression"),
 ]
 
 
@@ -124,7 +151,8 @@ def test_init_printing_text_signature_is_written_as_documented():
 
 @pytest.mark.parametrize("cls, name, signature, summary",
                          [(zentrope.PyExpression, *entry) for entry in EXPRESSION_METHODS] +
-                         [(zentrope.EvalContext, *entry) for entry in EVAL_CONTEXT_METHODS])
+                         [(zentrope.EvalContext, *entry) for entry in EVAL_CONTEXT_METHODS] +
+                         [(zentrope.PyPattern, *entry) for entry in PATTERN_METHODS])
 def test_method_signature_and_documentation(cls, name, signature, summary):
     method = getattr(cls, name)
     assert str(inspect.signature(method)) == signature

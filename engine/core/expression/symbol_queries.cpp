@@ -4,8 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/expression/subexpressions.hpp"
-
 namespace zentrope {
 namespace {
 
@@ -13,7 +11,7 @@ namespace {
 
 template <typename Add>
 void collect(const Expression& root, Add add) {
-    any_arithmetic_subexpression(root, CallArguments::Searched, [&](const Expression& e) {
+    any_reachable_node(root, [&](const Expression& e) {
         if (e.is_symbol()) add(e.as_symbol());
         return false;
     });

@@ -14,8 +14,7 @@ enum class Rounding { Floor, Ceil, Round };
 
 // An integral double as an exact integer.
 Expression exact_integer(double integral) {
-    constexpr double kTwo63 = 9223372036854775808.0;
-    if (integral >= -kTwo63 && integral < kTwo63) return Expression::integer(static_cast<std::int64_t>(integral));
+    if (auto small = integral_int64(integral)) return Expression::integer(*small);
     return Expression::number(Number::big_integer(mpz_class(integral)));
 }
 

@@ -7,11 +7,6 @@
 namespace zentrope::functions {
 namespace {
 
-// |i| without overflow (2^63 for the least 64-bit integer).
-std::uint64_t magnitude(std::int64_t i) {
-    return i < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(i) : static_cast<std::uint64_t>(i);
-}
-
 // The root of a perfect square, decided exactly (a double cannot tell
 // 2^62 + 1 from 2^62).
 std::optional<std::uint64_t> exact_square_root(std::uint64_t n) {
@@ -25,7 +20,7 @@ std::optional<std::uint64_t> exact_square_root(std::uint64_t n) {
 Expression imaginary_unit() { return Expression::constant(MathConstant::I); }
 
 Expression integer_square_root(std::int64_t i) {
-    std::uint64_t m = magnitude(i);
+    std::uint64_t m = unsigned_magnitude(i);
     std::optional<std::uint64_t> root = exact_square_root(m);
     if (i >= 0) {
         if (root) return Expression::integer(static_cast<std::int64_t>(*root));
@@ -46,7 +41,7 @@ Expression evaluate_abs(const Expression& x) {
     if (!n) return unevaluated("abs", x);
     switch (n->kind()) {
         case Number::Kind::Integer:
-            return Expression::number(integer_number(mpz_class(static_cast<unsigned long>(magnitude(n->as_integer())))));
+            return Expression::number(integer_number(mpz_class(static_cast<unsigned long>(unsigned_magnitude(n->as_integer())))));
         case Number::Kind::Float: return float_result(std::fabs(n->as_float()));
         case Number::Kind::BigInteger: return Expression::number(integer_number(abs(n->as_big_integer())));
         case Number::Kind::Rational:

@@ -19,28 +19,24 @@ bool is_zero_argument(const Expression& x) {
     return n.is_float() ? n.as_float() == 0.0 : n.is_zero();
 }
 
+// The product of Pi and the Rational 1/denominator, in either order.
 bool is_pi_over(const Expression& x, long denominator) {
     if (!x.is_mul() || x.operands().size() != 2) return false;
     const Expression& a = x.operands()[0];
     const Expression& b = x.operands()[1];
-    const Expression& coefficient = a.is_constant(MathConstant::Pi) ? b : a;
-    if (!(a.is_constant(MathConstant::Pi) || b.is_constant(MathConstant::Pi))) return false;
-    if (!coefficient.is_number() || !coefficient.as_number().is_rational()) return false;
-    const BigRational& r = coefficient.as_number().as_rational();
+    const Expression* coefficient = a.is_constant(MathConstant::Pi) ? &b : b.is_constant(MathConstant::Pi) ? &a : nullptr;
+    if (!coefficient || !coefficient->is_number() || !coefficient->as_number().is_rational()) return false;
+    const BigRational& r = coefficient->as_number().as_rational();
     return r.numer == 1 && r.denom == denominator;
-}
-
-Expression rational(std::int64_t numerator, std::int64_t denominator) {
-    return *Expression::rational(numerator, denominator);
 }
 
 // k^(p/q) in canonical form.
 Expression root_power(std::int64_t k, std::int64_t p, std::int64_t q) {
-    return simplify_power(Expression::integer(k), rational(p, q));
+    return simplify_power(Expression::integer(k), exact_rational(p, q));
 }
 
 // (1/2)·k^(1/2)
-Expression half_root(std::int64_t k) { return simplify_multiplication({root_power(k, 1, 2), rational(1, 2)}); }
+Expression half_root(std::int64_t k) { return simplify_multiplication({root_power(k, 1, 2), exact_rational(1, 2)}); }
 
 enum class Trig { Sin, Cos, Tan };
 
@@ -56,7 +52,7 @@ std::optional<Expression> exact_value(Trig f, const Expression& x) {
     if (is_pi_over_4(x)) return f == Trig::Tan ? Expression::integer(1) : half_root(2);
     if (is_pi_over_6(x)) {
         switch (f) {
-            case Trig::Sin: return rational(1, 2);
+            case Trig::Sin: return exact_rational(1, 2);
             case Trig::Cos: return half_root(3);
             case Trig::Tan: return root_power(3, -1, 2);
         }
@@ -64,7 +60,7 @@ std::optional<Expression> exact_value(Trig f, const Expression& x) {
     if (is_pi_over_3(x)) {
         switch (f) {
             case Trig::Sin: return half_root(3);
-            case Trig::Cos: return rational(1, 2);
+            case Trig::Cos: return exact_rational(1, 2);
             case Trig::Tan: return root_power(3, 1, 2);
         }
     }
@@ -80,7 +76,6 @@ std::optional<double> real_argument(const Expression& x) {
 
 Expression trigonometric(Trig f, const char* name, double (*numeric)(double), const Expression& x) {
     if (auto exact = exact_value(f, x)) return *exact;
-    if (is_pi_over_2(x)) return unevaluated(name, x);
     if (auto v = real_argument(x)) return float_result(numeric(*v));
     return unevaluated(name, x);
 }

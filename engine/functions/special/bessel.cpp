@@ -2,8 +2,9 @@
 // the last place.  Three regimes, by where each method is stable:
 //   - power series where its terms shrink from the start (|x| <= 2, or
 //     x^2 <= n + 1, which includes every order far above |x|);
-//   - Hankel's asymptotic expansion for J0, J1, Y0, Y1 from x = 25 on, with
-//     the upward recurrence for J_n while n <= x (stable there) and for Y_n;
+//   - Hankel's asymptotic expansion from x = 25 on, for orders 0 and 1 and
+//     for every order with x >= 5 n^2; otherwise the upward recurrence from
+//     J0 and J1 while n <= x (stable there), and from Y0 and Y1 for Y_n;
 //   - Miller's backward recurrence in between, normalised by
 //     J0 + 2(J2 + J4 + ...) = 1 (below 25) or by the asymptotic J0 and J1;
 //     the same pass gives Y0 and Y1 through their Neumann series.
@@ -73,15 +74,16 @@ Real y1_series(Real x) {
     return -kTwoOverPi / x + kTwoOverPi * std::log(x / 2) * j_series(1, x) - x / (2 * kPiLong) * sum;
 }
 
-// ---- Hankel's expansion (x >= 25): with chi = x - (2 nu + 1) pi / 4,
-// J = sqrt(2/(pi x)) (P cos chi - Q sin chi), Y = sqrt(2/(pi x)) (P sin chi + Q cos chi). ----
+// ---- Hankel's expansion: with chi = x - (n/2 + 1/4) pi,
+// J_n = sqrt(2/(pi x)) (P cos chi - Q sin chi), Y_n = sqrt(2/(pi x)) (P sin chi + Q cos chi).
+// Accurate from x = 25 on for orders 0 and 1, and wherever x >= 5 n^2. ----
 
-struct OrderZeroAndOne {
-    Real j0, j1, y0, y1;
+struct JAndY {
+    Real j, y;
 };
 
-void hankel_pq(int nu, Real x, Real& p, Real& q) {
-    Real mu = 4 * nu * nu;
+void hankel_pq(std::uint32_t n, Real x, Real& p, Real& q) {
+    Real mu = 4 * static_cast<Real>(n) * n;
     Real term = 1, previous = std::numeric_limits<Real>::infinity();
     p = 1;
     q = 0;
@@ -95,19 +97,25 @@ void hankel_pq(int nu, Real x, Real& p, Real& q) {
     }
 }
 
-OrderZeroAndOne hankel(double x) {
-    // cos and sin of x - pi/4 and x - 3pi/4 from those of x itself: the
-    // library reduces x exactly, a shifted argument would not be.
+JAndY hankel(std::uint32_t n, double x) {
+    // cos and sin of chi from those of x itself (the library reduces x
+    // exactly; a shifted argument would not be), turned by n quarter turns.
     Real c = std::cos(x), s = std::sin(x);
     constexpr Real kRootHalf = 0.7071067811865475244008443621048490393L;
-    Real cos0 = (c + s) * kRootHalf, sin0 = (s - c) * kRootHalf;   // chi = x - pi/4
-    Real cos1 = (s - c) * kRootHalf, sin1 = -(s + c) * kRootHalf;  // chi = x - 3pi/4
+    Real cos_chi = (c + s) * kRootHalf, sin_chi = (s - c) * kRootHalf;  // chi = x - pi/4
+    for (std::uint32_t turn = 0; turn < n % 4; ++turn) {
+        Real rotated_cos = sin_chi;  // cos(t - pi/2) = sin t, sin(t - pi/2) = -cos t
+        sin_chi = -cos_chi;
+        cos_chi = rotated_cos;
+    }
     Real scale = std::sqrt(kTwoOverPi / x);
-    Real p0, q0, p1, q1;
-    hankel_pq(0, x, p0, q0);
-    hankel_pq(1, x, p1, q1);
-    return {scale * (p0 * cos0 - q0 * sin0), scale * (p1 * cos1 - q1 * sin1), scale * (p0 * sin0 + q0 * cos0),
-            scale * (p1 * sin1 + q1 * cos1)};
+    Real p, q;
+    hankel_pq(n, x, p, q);
+    return {scale * (p * cos_chi - q * sin_chi), scale * (p * sin_chi + q * cos_chi)};
+}
+
+bool hankel_holds(std::uint32_t n, Real x) {
+    return x >= kAsymptoticStart && x >= 5 * static_cast<Real>(n) * n;
 }
 
 // ---- Miller's backward recurrence ----
@@ -161,8 +169,8 @@ MillerPass miller(std::uint32_t n, Real x) {
     } else {
         // The sum J0 + 2(J2 + ...) cancels heavily for large x: match the
         // asymptotic J0 and J1 instead (least squares, safe near a zero of either).
-        OrderZeroAndOne exact = hankel(static_cast<double>(x));
-        scale = (exact.j0 * j0 + exact.j1 * j1) / (j0 * j0 + j1 * j1);
+        Real exact0 = hankel(0, static_cast<double>(x)).j, exact1 = hankel(1, static_cast<double>(x)).j;
+        scale = (exact0 * j0 + exact1 * j1) / (j0 * j0 + j1 * j1);
     }
     return {j_n * scale, j0 * scale, j1 * scale, even * scale, odd * scale};
 }
@@ -173,10 +181,10 @@ bool in_series_regime(std::uint32_t n, Real x) { return x <= kSeriesBound || x *
 
 Real j_positive(std::uint32_t n, Real x) {
     if (in_series_regime(n, x)) return j_series(n, x);
+    if (hankel_holds(n, x)) return hankel(n, static_cast<double>(x)).j;
     if (x >= kAsymptoticStart && n <= x) {
-        OrderZeroAndOne start = hankel(static_cast<double>(x));
-        if (n == 0) return start.j0;
-        Real previous = start.j0, current = start.j1;
+        // Upward from J0 and J1: stable while the order stays below x.
+        Real previous = hankel(0, static_cast<double>(x)).j, current = hankel(1, static_cast<double>(x)).j;
         for (std::uint32_t k = 1; k < n; ++k) {
             Real following = (2 * static_cast<Real>(k) / x) * current - previous;
             previous = current;
@@ -190,10 +198,7 @@ Real j_positive(std::uint32_t n, Real x) {
 // Y0 and Y1 at x > 0.
 std::pair<Real, Real> y_zero_and_one(Real x) {
     if (x <= kSeriesBound) return {y0_series(x), y1_series(x)};
-    if (x >= kAsymptoticStart) {
-        OrderZeroAndOne h = hankel(static_cast<double>(x));
-        return {h.y0, h.y1};
-    }
+    if (x >= kAsymptoticStart) return {hankel(0, static_cast<double>(x)).y, hankel(1, static_cast<double>(x)).y};
     MillerPass pass = miller(1, x);
     Real log_term = std::log(x / 2) + kEulerGamma;
     Real y0 = kTwoOverPi * (log_term * pass.j0 - 2 * pass.neumann_even);
@@ -202,6 +207,7 @@ std::pair<Real, Real> y_zero_and_one(Real x) {
 }
 
 Real y_positive(std::uint32_t n, Real x) {
+    if (hankel_holds(n, x)) return hankel(n, static_cast<double>(x)).y;
     auto [previous, current] = y_zero_and_one(x);
     if (n == 0) return previous;
     // Upward recurrence, stable for Y; it stops once the value overflows.

@@ -53,22 +53,34 @@ std::optional<Expression> half_integer_gamma(double x) {
 
 // ---- psi(n) = H(n-1) - gamma at the positive integers ----
 
-// 1/a + ... + 1/(b-1) by binary splitting; every partial sum is reduced, so
-// the sizes stay those of the result.
-mpq_class harmonic_range(std::uint64_t a, std::uint64_t b) {
-    if (b - a == 1) return mpq_class{mpz_class(1), mpz_class(static_cast<unsigned long>(a))};
+// 1/a + ... + 1/(b-1) = p/q by binary splitting, q the product a···(b-1):
+// cheaper than reducing every partial sum; the caller reduces once.
+void harmonic_range(std::uint64_t a, std::uint64_t b, mpz_class& p, mpz_class& q) {
+    if (b - a == 1) {
+        p = 1;
+        q = static_cast<unsigned long>(a);
+        return;
+    }
     std::uint64_t middle = a + (b - a) / 2;
-    return harmonic_range(a, middle) + harmonic_range(middle, b);
+    mpz_class p2, q2;
+    harmonic_range(a, middle, p, q);
+    harmonic_range(middle, b, p2, q2);
+    p = p * q2 + p2 * q;
+    q *= q2;
 }
 
-// H(n) has about n / ln 2 bits: its denominator is near lcm(1..n) ~ e^n.
-constexpr std::int64_t kMaxHarmonicIndex = static_cast<std::int64_t>(kMaxExactBits * 0.6931471805599453);
+// H(n) has about n / ln 2 bits in its denominator (near lcm(1..n) ~ e^n) and
+// as many in its numerator.
+constexpr std::int64_t kMaxHarmonicIndex = static_cast<std::int64_t>(kMaxExactBits * 0.6931471805599453 / 2);
 
 std::optional<Expression> integer_digamma(std::int64_t n) {
     Expression minus_gamma = simplify_multiplication({Expression::integer(-1), euler_gamma()});
     if (n == 1) return minus_gamma;
     if (n - 1 > kMaxHarmonicIndex) return std::nullopt;
-    mpq_class harmonic = harmonic_range(1, static_cast<std::uint64_t>(n));
+    mpz_class numerator, denominator;
+    harmonic_range(1, static_cast<std::uint64_t>(n), numerator, denominator);
+    mpq_class harmonic(numerator, denominator);
+    harmonic.canonicalize();
     return simplify_addition({minus_gamma, Expression::number(exact_number(harmonic))});
 }
 

@@ -45,18 +45,16 @@ long double hurwitz_zeta_scaled(long double s, long double a) {
     const long double tail_start = std::max(10.0L, s);
     long double sum = 0;
     long double k = 0;
-    // Direct terms (a / (a + k))^s while a + k is below the tail's start.
+    long double term = 1;  // (a / (a + k))^s
+    // Direct terms while a + k is below the tail's start.
     while (a + k < tail_start) {
-        sum += ratio_power(a, k, s);
+        sum += term;
         k += 1;
-        if (s > 1) {
-            // The rest is at most next · (1 + (a + k)/(s - 1)).
-            long double next = ratio_power(a, k, s);
-            if (next * (1 + (a + k) / (s - 1)) < kNegligible * sum) return sum;
-        }
+        term = ratio_power(a, k, s);
+        // For s > 1 the rest is at most term · (1 + (a + k)/(s - 1)).
+        if (s > 1 && term * (1 + (a + k) / (s - 1)) < kNegligible * sum) return sum;
     }
-    const long double b = a + k;
-    return sum + ratio_power(a, k, s) * euler_maclaurin_tail(s, b);
+    return sum + term * euler_maclaurin_tail(s, a + k);
 }
 
 }  // namespace zentrope::functions

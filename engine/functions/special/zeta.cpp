@@ -45,11 +45,11 @@ double zeta_numeric(double s) {
 Expression zeta_exact(std::int64_t n) {
     switch (n) {
         case 1: return unevaluated("zeta", Expression::integer(1));
-        case 0: return *Expression::rational(-1, 2);
-        case -1: return *Expression::rational(-1, 12);
-        case -3: return *Expression::rational(1, 120);
-        case -5: return *Expression::rational(-1, 252);
-        case -7: return *Expression::rational(1, 240);
+        case 0: return exact_rational(-1, 2);
+        case -1: return exact_rational(-1, 12);
+        case -3: return exact_rational(1, 120);
+        case -5: return exact_rational(-1, 252);
+        case -7: return exact_rational(1, 240);
         case 2: return pi_power_over(2, 6);
         case 4: return pi_power_over(4, 90);
         case 6: return pi_power_over(6, 945);
@@ -66,8 +66,7 @@ Expression evaluate_zeta(const Expression& s) {
     if (auto v = float_of(s)) {
         // An integral float takes the exact path (2.0 gives pi^2/6); only an
         // exact integer does: 2.0 + 1e-11 is a float argument like any other.
-        constexpr double kTwo63 = 9223372036854775808.0;
-        if (*v == std::floor(*v) && std::fabs(*v) < kTwo63) return zeta_exact(static_cast<std::int64_t>(*v));
+        if (auto n = integral_int64(*v)) return zeta_exact(*n);
         return float_result(zeta_numeric(*v));
     }
     return unevaluated("zeta", s);

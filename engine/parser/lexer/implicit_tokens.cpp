@@ -7,7 +7,11 @@
 #include <optional>
 #include <unordered_map>
 
+#include "functions/evaluate_function.hpp"
+#include "functions/registry/function_registry.hpp"
 #include "parser/lexer/implicit_multiplication.hpp"
+#include "parser/lexer/lexer.hpp"
+#include "parser/lexer/token_vocabulary.hpp"
 
 namespace zentrope::parsing {
 
@@ -208,7 +212,35 @@ ImplicitToken backslash_token(std::span<const char32_t> chars, std::size_t posit
 
 bool continues_extended_name(char32_t c) { return is_implicit_alphabetic(c) || is_numeric(c) || c == U'_'; }
 
+bool continues_identifier(char32_t c) { return is_ascii_letter(c) || is_ascii_digit(c) || c == U'_'; }
+
+// A name that the lexer reads as one identifier, so that "name(args)" is a
+// call of the grammar ("gamma" is a constant of its own, never a call head).
+bool lexes_as_identifier(std::string_view name) {
+    static const std::size_t identifier = *terminal_named("IDENTIFIER");
+    Lexer lexer(name);
+    const LexStep step = lexer.next();
+    const Token* token = std::get_if<Token>(&step);
+    return token && token->end == name.size() && terminal_of_pattern(token->pattern) == identifier;
+}
+
+// A function the library evaluates or knows the rules of, called by name:
+// "erf(x)" and "bessel_j(1, x)" stay calls instead of becoming products of
+// letters, as "sin(x)" does.
+std::optional<std::size_t> library_call_head_end(std::span<const char32_t> chars, std::size_t position) {
+    if (!is_ascii_letter(chars[position])) return std::nullopt;
+    const std::size_t end = run_end(chars, position, continues_identifier);
+    if (!next_is_parenthesis(chars, end)) return std::nullopt;
+    std::string name(chars.begin() + static_cast<std::ptrdiff_t>(position),
+                     chars.begin() + static_cast<std::ptrdiff_t>(end));
+    if (!has_function_values(name) && !FunctionRegistry::get(name)) return std::nullopt;
+    if (!lexes_as_identifier(name)) return std::nullopt;
+    return end;
+}
+
 ImplicitToken letter_token(std::span<const char32_t> chars, std::size_t position, LetterRuns runs) {
+    if (runs == LetterRuns::Split)
+        if (auto end = library_call_head_end(chars, position)) return {Kind::Function, *end};
     std::size_t end = run_end(chars, position, is_implicit_alphabetic);
     if (end == position + 1 && end < chars.size() && chars[end] == U'_' &&
         kSubscriptLetters.find(chars[position]) != std::u32string_view::npos)

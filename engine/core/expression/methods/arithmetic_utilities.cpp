@@ -3,9 +3,7 @@
 namespace zentrope {
 
 std::int64_t gcd_i64(std::int64_t a, std::int64_t b) {
-    // Work on magnitudes as unsigned values, where |INT64_MIN| = 2^63 fits.
-    auto magnitude = [](std::int64_t v) { return v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v); };
-    std::uint64_t x = magnitude(a), y = magnitude(b);
+    std::uint64_t x = unsigned_magnitude(a), y = unsigned_magnitude(b);
     while (y != 0) {
         std::uint64_t r = x % y;
         x = y;

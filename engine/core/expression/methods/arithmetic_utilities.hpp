@@ -3,6 +3,11 @@
 
 namespace zentrope {
 
+// |v| as an unsigned value, where |INT64_MIN| = 2^63 fits.
+inline std::uint64_t unsigned_magnitude(std::int64_t v) {
+    return v < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+}
+
 // Greatest common divisor of |a| and |b| (gcd(0, 0) = 0).  Safe for
 // INT64_MIN: when the true result is 2^63, which does not fit, it returns
 // INT64_MIN (the only case with a negative result).

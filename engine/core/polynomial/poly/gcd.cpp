@@ -2,6 +2,7 @@
 // variable by a primitive pseudo-remainder sequence.
 #include <numeric>
 
+#include "core/expression/methods/arithmetic_utilities.hpp"
 #include "core/polynomial/poly/coefficient_arithmetic.hpp"
 #include "core/polynomial/poly/dense.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
@@ -11,15 +12,11 @@ namespace {
 
 using poly::detail::is_zero;
 
-std::uint64_t magnitude(std::int64_t i) {
-    return i < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(i) : static_cast<std::uint64_t>(i);
-}
-
 // gcd of the coefficients, positive; nothing when |INT64_MIN| is needed.
 std::optional<std::int64_t> content(const poly::DensePoly& p) {
-    std::uint64_t c = magnitude(p.front());
+    std::uint64_t c = unsigned_magnitude(p.front());
     for (std::size_t i = 1; i < p.size() && c != 1; ++i)
-        if (p[i] != 0) c = std::gcd(c, magnitude(p[i]));
+        if (p[i] != 0) c = std::gcd(c, unsigned_magnitude(p[i]));
     if (c > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
     return static_cast<std::int64_t>(c);
 }
@@ -121,7 +118,7 @@ Expression univariate_gcd(const Expression& a, const Expression& b) {
         const Number& m = a.as_number();
         const Number& n = b.as_number();
         if (!m.is_integer() || !n.is_integer()) return Expression::integer(1);
-        std::uint64_t g = std::gcd(magnitude(m.as_integer()), magnitude(n.as_integer()));
+        std::uint64_t g = std::gcd(unsigned_magnitude(m.as_integer()), unsigned_magnitude(n.as_integer()));
         return Expression::number(integer_number(mpz_class(static_cast<unsigned long>(g))));
     }
     if (auto dense = dense_rule(a, b)) return *dense;
