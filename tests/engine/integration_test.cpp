@@ -367,6 +367,11 @@ TEST(IntegrandQueries, ComplexityAndPolynomialShape) {
     EXPECT_FALSE(is_polynomial_expression(Expression::pow(x(), num(-1))));
     EXPECT_FALSE(is_polynomial_expression(Expression::pow(x(), rational(1, 2))));
     EXPECT_FALSE(is_polynomial_expression(times(x(), sin_x())));
+    const Expression x_plus_1 = Expression::add({x(), num(1)});
+    EXPECT_TRUE(has_rational_function_shape(Expression::pow(x_plus_1, num(-2))));
+    EXPECT_TRUE(has_rational_function_shape(times(x(), Expression::pow(x_plus_1, num(-1)))));
+    EXPECT_FALSE(has_rational_function_shape(times(sin_x(), Expression::pow(x_plus_1, num(-1)))));
+    EXPECT_FALSE(has_rational_function_shape(Expression::pow(x(), rational(1, 2))));
 }
 
 }  // namespace

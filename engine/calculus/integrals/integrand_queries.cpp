@@ -51,6 +51,12 @@ bool is_non_negative_integer(const Expression& e) {
     return e.is_number() && e.as_number().is_integer() && e.as_number().as_integer() >= 0;
 }
 
+// A polynomial to an Integer power of either sign.
+bool is_integer_power_of_polynomial(const Expression& e) {
+    return e.is_pow() && e.exponent().is_number() && e.exponent().as_number().is_integer() &&
+           is_polynomial_expression(e.base());
+}
+
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
     std::uint64_t sum;
     return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<std::uint64_t>::max() : sum;
@@ -78,6 +84,16 @@ bool is_polynomial_expression(const Expression& e) {
             default: return true;
         }
     });
+}
+
+bool has_rational_function_shape(const Expression& f) {
+    if (is_polynomial_expression(f) || is_integer_power_of_polynomial(f)) return true;
+    if (!f.is_mul()) return false;
+    for (const Expression& factor : f.operands()) {
+        const bool fits = factor.is_pow() ? is_integer_power_of_polynomial(factor) : is_polynomial_expression(factor);
+        if (!fits) return false;
+    }
+    return true;
 }
 
 std::uint64_t expression_complexity(const Expression& e) {

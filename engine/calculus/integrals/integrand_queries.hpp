@@ -30,6 +30,11 @@ bool is_free_of_variable(const Expression& e, const Symbol& x);
 // asked for.  Decides whether the rational-function strategy is tried.
 bool is_polynomial_expression(const Expression& e);
 
+// Polynomial expressions, Integer powers of them (of either sign) and
+// products of both: the integrands the rational-function strategy is tried
+// on.
+bool has_rational_function_shape(const Expression& f);
+
 // A node count used to order substitution candidates: a power counts 1, a
 // call 2, a sum or product 1 (each plus its operands); every other node 1.
 // Saturates instead of wrapping.

@@ -70,22 +70,6 @@ private:
 
 // ---- The chain ----
 
-bool is_integer_power_of_polynomial(const Expression& e) {
-    return e.is_pow() && e.exponent().is_number() && e.exponent().as_number().is_integer() &&
-           is_polynomial_expression(e.base());
-}
-
-// Polynomials, Integer powers of polynomials, and products of both.
-bool may_be_rational_function(const Expression& f) {
-    if (is_polynomial_expression(f) || is_integer_power_of_polynomial(f)) return true;
-    if (!f.is_mul()) return false;
-    for (const Expression& factor : f.operands()) {
-        const bool fits = factor.is_pow() ? is_integer_power_of_polynomial(factor) : is_polynomial_expression(factor);
-        if (!fits) return false;
-    }
-    return true;
-}
-
 std::optional<Expression> integrate_by_parts_either_way(const Expression& f, const Symbol& x, std::uint64_t depth) {
     if (!f.is_mul() || f.operands().size() != 2) return std::nullopt;
     const Expression& g = f.operands()[0];
@@ -96,7 +80,7 @@ std::optional<Expression> integrate_by_parts_either_way(const Expression& f, con
 
 Expression run_chain(const Expression& f, const Symbol& x, std::uint64_t depth) {
     if (auto result = table_integral(f, x)) return std::move(*result);
-    if (may_be_rational_function(f))
+    if (has_rational_function_shape(f))
         if (auto result = integrate_rational_function(f, x)) return std::move(*result);
     if (auto result = registry_integral(f, x)) return std::move(*result);
     if (auto result = integrate_by_parts_either_way(f, x, depth)) return std::move(*result);
