@@ -309,6 +309,9 @@ TEST(BasicRules, WhatTheyAnswer) {
     const auto rules = [&](const Expression& e) { return integrate_basic_rules(e, v, 0); };
     EXPECT_SAME_TREE(*rules(num(3)), times(num(3), x()));
     EXPECT_SAME_TREE(*rules(raw_pow(x(), ratio(-1, 1))), call("ln", call("abs", x())));
+    // Raw rationals: an unreduced sign, and no denominator at all.
+    EXPECT_SAME_TREE(*rules(raw_pow(x(), ratio(1, -2))), times(num(2), Expression::pow(x(), rational(1, 2))));
+    EXPECT_TRUE(is_unevaluated_integral(*rules(raw_pow(x(), ratio(1, 0)))));
     EXPECT_SAME_TREE(*rules(Expression::pow(x(), rational(-3, 2))),
                      times(num(-2), Expression::pow(x(), rational(-1, 2))));
     EXPECT_SAME_TREE(*rules(Expression::pow(x(), flt(0.5))), unevaluated(Expression::pow(x(), flt(0.5))));

@@ -133,7 +133,10 @@ std::optional<Expression> integrate_power(const Expression& p, const Symbol& x) 
     const Expression& base = p.base();
     const Expression& k = p.exponent();
     if (is_free_of_variable(p, x)) return times(power(base, k), Expression::symbol(x));
-    const bool exact_exponent = k.is_number() && !k.as_number().is_float();
+    // A Rational must have a denominator to take part (only a raw node can
+    // lack one).
+    const bool exact_exponent = k.is_number() && !k.as_number().is_float() &&
+                                !(k.as_number().is_rational() && k.as_number().as_rational().denom == 0);
     if (!is_integration_variable(base, x) || !exact_exponent) return unevaluated_integral(power(base, k), x);
     const Number& n = k.as_number();
     if (n.is_rational()) {
