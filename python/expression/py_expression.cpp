@@ -3,7 +3,6 @@
 #include "expression/expression_methods.hpp"
 #include "kit/arguments.hpp"
 #include "kit/class_cell.hpp"
-#include "kit/owned_ref.hpp"
 
 namespace zentrope::py {
 namespace {
@@ -37,6 +36,13 @@ PyMethodDef expression_methods[] = {
      "function(name, args)\n--\n\nCreate a function expression"},
     {"equation", as_method(expression_equation), kFastKeywords | METH_STATIC,
      "equation(left, right)\n--\n\nCreate an equation (equality relation)"},
+    {"derivative", as_method(expression_derivative), kFastKeywords,
+     "derivative($self, variable)\n--\n\nCompute the derivative with respect to a variable"},
+    {"nth_derivative", as_method(expression_nth_derivative), kFastKeywords,
+     "nth_derivative($self, variable, order)\n--\n\nCompute the nth derivative with respect to a variable"},
+    {"is_differentiable", as_method(expression_is_differentiable), kFastKeywords,
+     "is_differentiable($self, variable)\n--\n\nCheck if the expression is differentiable\n\n"
+     "False when floor, ceil, sign or abs occurs anywhere in the expression."},
     {"integrate", as_method(expression_integrate), kFastKeywords,
      "integrate($self, variable)\n--\n\nCompute the indefinite integral with respect to a variable\n\n"
      "An antiderivative without the constant of integration; what no rule covers comes back as the "
@@ -101,6 +107,17 @@ PyMethodDef expression_methods[] = {
     {"divide", as_method(expression_divide), kFastKeywords,
      "divide($self, other)\n--\n\nDivide two expressions with auto-conversion"},
     {"negate", expression_negate, METH_NOARGS, "negate($self)\n--\n\nNegate the expression"},
+    {"limit", as_method(expression_limit), kFastKeywords,
+     "limit($self, variable, value)\n--\n\nCompute limit of expression as variable approaches a value\n\n"
+     "An undecided limit comes back as the unevaluated limit(expression, variable, value)."},
+    {"limit_at_infinity", as_method(expression_limit_at_infinity), kFastKeywords,
+     "limit_at_infinity($self, variable)\n--\n\nCompute limit as variable approaches infinity"},
+    {"taylor_series", as_method(expression_taylor_series), kFastKeywords,
+     "taylor_series($self, variable, point, order)\n--\n\nTaylor series expansion around a point\n\n"
+     "The Taylor polynomial up to and including the given order (point is a PyExpression)."},
+    {"partial_derivative", as_method(expression_partial_derivative), kFastKeywords,
+     "partial_derivative($self, variables)\n--\n\n"
+     "Mixed partial derivative (differentiate with respect to variables in sequence)"},
     {"matrix", as_method(expression_matrix), kFastKeywords | METH_STATIC,
      "matrix(rows)\n--\n\nCreate a matrix from rows"},
     {"identity_matrix", as_method(expression_identity_matrix), kFastKeywords | METH_STATIC,
@@ -131,6 +148,14 @@ PyMethodDef expression_methods[] = {
      "is_imaginary($self)\n--\n\nCheck if expression is imaginary"},
     {"is_pure_imaginary", expression_is_pure_imaginary, METH_NOARGS,
      "is_pure_imaginary($self)\n--\n\nCheck if expression is purely imaginary"},
+    {"finite_sum", as_method(expression_finite_sum), kFastKeywords,
+     "finite_sum($self, variable, start, end)\n--\n\nFinite summation"},
+    {"infinite_sum", as_method(expression_infinite_sum), kFastKeywords,
+     "infinite_sum($self, variable, start)\n--\n\nInfinite summation"},
+    {"finite_product", as_method(expression_finite_product), kFastKeywords,
+     "finite_product($self, variable, start, end)\n--\n\nFinite product"},
+    {"infinite_product", as_method(expression_infinite_product), kFastKeywords,
+     "infinite_product($self, variable, start)\n--\n\nInfinite product"},
     {"eigenvalues", expression_eigenvalues, METH_NOARGS, "eigenvalues($self)\n--\n\nCompute eigenvalues"},
     {"characteristic_polynomial", expression_characteristic_polynomial, METH_NOARGS,
      "characteristic_polynomial($self)\n--\n\nCompute characteristic polynomial"},
@@ -226,22 +251,7 @@ std::optional<Expression> expression_argument(PyObject* value, const char* param
 }
 
 std::optional<ExprList> expression_sequence_argument(PyObject* value, const char* parameter) {
-    if (PyUnicode_Check(value) || !PySequence_Check(value)) {
-        set_argument_type_error(value, parameter, "Sequence");
-        return std::nullopt;
-    }
-    Py_ssize_t count = PySequence_Size(value);
-    if (count < 0) return std::nullopt;
-    ExprList items;
-    items.reserve(static_cast<std::size_t>(count));
-    for (Py_ssize_t i = 0; i < count; ++i) {
-        OwnedRef item = OwnedRef::steal(PySequence_GetItem(value, i));
-        if (!item) return std::nullopt;
-        std::optional<Expression> expression = expression_argument(item.get(), parameter);
-        if (!expression) return std::nullopt;
-        items.push_back(std::move(*expression));
-    }
-    return items;
+    return sequence_argument<Expression>(value, parameter, expression_argument);
 }
 
 PyObject* wrap_expression(Expression expression) {
