@@ -24,16 +24,20 @@ def to_sympy(expression):
 
 
 def assert_antiderivative(integrand_text, points=(0.2, 0.35, 0.45)):
+    """The result differentiated back, by our derivative and by SymPy's, is
+    the integrand at each point."""
     integrand = parse(integrand_text)
     result = integrand.integrate("x")
     assert "Integrate" not in result.to_wolfram(), f"{integrand_text} left unevaluated"
-    derivative = sympy.diff(to_sympy(result), X)
+    derivatives = {"ours": to_sympy(result.derivative("x")), "SymPy's": sympy.diff(to_sympy(result), X)}
     f = to_sympy(integrand)
     for point in points:
         at = {X: point, Y: 1.3}
         expected = complex(f.evalf(30, subs=at))
-        actual = complex(derivative.evalf(30, subs=at))
-        assert mpmath.almosteq(actual, expected, rel_eps=1e-12, abs_eps=1e-12), (integrand_text, str(result), point)
+        for name, derivative in derivatives.items():
+            actual = complex(derivative.evalf(30, subs=at))
+            assert mpmath.almosteq(actual, expected, rel_eps=1e-12, abs_eps=1e-12), \
+                (integrand_text, str(result), name, point)
 
 
 # ---- Antiderivatives, each differentiated back ----

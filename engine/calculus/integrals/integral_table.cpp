@@ -22,7 +22,7 @@ std::optional<std::int64_t> integer_value(const Expression& e) {
 }
 
 bool is_square_of_variable(const Expression& e, const Symbol& x) {
-    return e.is_pow() && is_integration_variable(e.base(), x) && e.exponent().is_integer(2);
+    return e.is_pow() && is_symbol(e.base(), x) && e.exponent().is_integer(2);
 }
 
 // 1·2^-1, the unsimplified one half.
@@ -36,12 +36,12 @@ bool is_unsimplified_half(const Expression& e) {
 // a for an argument x (1) or a two-factor product of an Integer a and x in
 // either order.
 std::optional<std::int64_t> multiplier_of(const Expression& argument, const Symbol& x) {
-    if (is_integration_variable(argument, x)) return 1;
+    if (is_symbol(argument, x)) return 1;
     if (!argument.is_mul() || argument.operands().size() != 2) return std::nullopt;
     const Expression& first = argument.operands()[0];
     const Expression& second = argument.operands()[1];
-    if (is_integration_variable(second, x)) return integer_value(first);
-    if (is_integration_variable(first, x)) return integer_value(second);
+    if (is_symbol(second, x)) return integer_value(first);
+    if (is_symbol(first, x)) return integer_value(second);
     return std::nullopt;
 }
 
@@ -59,7 +59,7 @@ std::optional<TableMatch> recognise_call(const Expression& call, const Symbol& x
     const Expression& argument = call.function_args()[0];
     const std::string_view name = call.function_name();
     if (name == "sqrt") {
-        if (!is_integration_variable(argument, x)) return std::nullopt;
+        if (!is_symbol(argument, x)) return std::nullopt;
         return TableMatch{TablePattern::SquareRoot};
     }
     std::optional<std::int64_t> a = multiplier_of(argument, x);
@@ -148,8 +148,8 @@ Split split_constant_factors(const Expression& f, const Symbol& x) {
 }  // namespace
 
 std::optional<TableMatch> recognise_table_pattern(const Expression& v, const Symbol& x) {
-    if (is_integration_variable(v, x)) return TableMatch{TablePattern::Power, 1};
-    if (v.is_pow() && is_integration_variable(v.base(), x)) return recognise_power(v.exponent());
+    if (is_symbol(v, x)) return TableMatch{TablePattern::Power, 1};
+    if (v.is_pow() && is_symbol(v.base(), x)) return recognise_power(v.exponent());
     if (v.is_function()) return recognise_call(v, x);
     if (v.is_mul()) return recognise_algebraic_form(v, x);
     return std::nullopt;

@@ -1,38 +1,9 @@
 #include "calculus/integrals/integrand_queries.hpp"
 
 #include <limits>
-#include <vector>
 
 namespace zentrope {
 namespace {
-
-// Whether `found` holds for some node reached through sums, products, powers
-// (base and exponent) and call arguments; other nodes are visited but not
-// entered.
-template <typename Found>
-bool any_arithmetic_node(const Expression& root, Found&& found) {
-    std::vector<const Expression*> pending{&root};
-    while (!pending.empty()) {
-        const Expression& e = *pending.back();
-        pending.pop_back();
-        if (found(e)) return true;
-        switch (e.kind()) {
-            case ExprKind::Add:
-            case ExprKind::Mul:
-                for (const Expression& operand : e.operands()) pending.push_back(&operand);
-                break;
-            case ExprKind::Pow:
-                pending.push_back(&e.exponent());
-                pending.push_back(&e.base());
-                break;
-            case ExprKind::Function:
-                for (const Expression& arg : e.function_args()) pending.push_back(&arg);
-                break;
-            default: break;
-        }
-    }
-    return false;
-}
 
 bool is_arithmetic_kind(ExprKind kind) {
     switch (kind) {
@@ -65,15 +36,15 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
 }  // namespace
 
 bool is_free_of_variable(const Expression& e, const Symbol& x) {
-    return !any_arithmetic_node(e, [&](const Expression& node) {
-        return is_integration_variable(node, x) || !is_arithmetic_kind(node.kind());
+    return !any_reachable_node(e, [&](const Expression& node) {
+        return is_symbol(node, x) || !is_arithmetic_kind(node.kind());
     });
 }
 
 bool is_polynomial_expression(const Expression& e) {
     // Only the bases of powers are entered in effect: a polynomial exponent
     // is a non-negative Integer, which passes on its own.
-    return !any_arithmetic_node(e, [](const Expression& node) {
+    return !any_reachable_node(e, [](const Expression& node) {
         switch (node.kind()) {
             case ExprKind::Number:
             case ExprKind::Symbol:
@@ -98,7 +69,7 @@ bool has_rational_function_shape(const Expression& f) {
 
 std::uint64_t expression_complexity(const Expression& e) {
     std::uint64_t total = 0;
-    any_arithmetic_node(e, [&](const Expression& node) {
+    any_reachable_node(e, [&](const Expression& node) {
         total = saturating_add(total, node.is_function() ? 2 : 1);
         return false;
     });

@@ -1,22 +1,18 @@
 #pragma once
-// The questions the integration strategies ask of an integrand: is a node the
-// variable, is a subexpression constant, is the integrand polynomial-shaped,
-// how large is it, and is a result the unevaluated integral.  Each strategy
-// asks them here, so that "constant" and "unevaluated" mean one thing
-// throughout the chain.  The walks keep their own stack, so trees of any
-// depth are fine.
+// The questions the integration strategies ask of an integrand: is a
+// subexpression constant, is the integrand polynomial-shaped, how large is
+// it, and is a result the unevaluated integral.  Each strategy asks them
+// here, so that "constant" and "unevaluated" mean one thing throughout the
+// chain.  (A node is the variable when is_symbol says so: same name and
+// symbol type.)  The walks keep their own stack, so trees of any depth are
+// fine.
 
 #include <cstdint>
 
 #include "core/expression/expression.hpp"
+#include "core/expression/symbol_queries.hpp"
 
 namespace zentrope {
-
-// A node is the integration variable when it is a Symbol with the same name
-// and symbol type.
-inline bool is_integration_variable(const Expression& e, const Symbol& x) {
-    return e.is_symbol() && e.as_symbol() == x;
-}
 
 // The one constancy test of the integration strategies: numbers, constants,
 // other symbols, and sums, products, powers and calls built from them.  Any

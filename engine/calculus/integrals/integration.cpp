@@ -137,7 +137,7 @@ std::optional<Expression> integrate_power(const Expression& p, const Symbol& x) 
     // lack one).
     const bool exact_exponent = k.is_number() && !k.as_number().is_float() &&
                                 !(k.as_number().is_rational() && k.as_number().as_rational().denom == 0);
-    if (!is_integration_variable(base, x) || !exact_exponent) return unevaluated_integral(power(base, k), x);
+    if (!is_symbol(base, x) || !exact_exponent) return unevaluated_integral(power(base, k), x);
     const Number& n = k.as_number();
     if (n.is_rational()) {
         const mpz_class& q = n.as_rational().denom;
@@ -174,7 +174,7 @@ std::optional<Expression> integrate_basic_rules(const Expression& e, const Symbo
     switch (e.kind()) {
         case ExprKind::Number: return times(e, Expression::symbol(x));
         case ExprKind::Symbol:
-            if (is_integration_variable(e, x)) return raised_power(2, x);
+            if (is_symbol(e, x)) return raised_power(2, x);
             return times(e, Expression::symbol(x));
         case ExprKind::Add: return integrate_sum(e, x, depth);
         case ExprKind::Mul: return integrate_product(e, x, depth);

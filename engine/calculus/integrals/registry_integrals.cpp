@@ -16,7 +16,7 @@ using registry_notation::times;
 const Expression* linear_coefficient(const Expression& argument, const Symbol& x) {
     if (!argument.is_mul() || argument.operands().size() != 2) return nullptr;
     const Expression& c = argument.operands()[0];
-    if (!c.is_number() || c.as_number().is_zero() || !is_integration_variable(argument.operands()[1], x))
+    if (!c.is_number() || c.as_number().is_zero() || !is_symbol(argument.operands()[1], x))
         return nullptr;
     return &c;
 }
@@ -33,7 +33,7 @@ std::optional<Expression> registry_integral(const Expression& f, const Symbol& x
     const std::string& name = f.function_name();
     const Expression& argument = f.function_args()[0];
     if (argument.is_symbol()) {
-        if (is_integration_variable(argument, x)) return unless_unevaluated(registry_antiderivative(name, x));
+        if (is_symbol(argument, x)) return unless_unevaluated(registry_antiderivative(name, x));
         return times(f, Expression::symbol(x));
     }
     if (!find_antiderivative_rule(name)) return std::nullopt;
@@ -51,7 +51,7 @@ Expression registry_antiderivative_linear(std::string_view name, const Expressio
 Expression scale_variable(const Expression& e, const Expression& c, const Symbol& x) {
     check_stack_depth();
     switch (e.kind()) {
-        case ExprKind::Symbol: return is_integration_variable(e, x) ? times(c, e) : e;
+        case ExprKind::Symbol: return is_symbol(e, x) ? times(c, e) : e;
         case ExprKind::Add:
         case ExprKind::Mul: {
             ExprList scaled;

@@ -18,7 +18,7 @@ bool is_trig_name(std::string_view name) {
 
 bool is_trig_function_of(const Expression& e, const Symbol& x) {
     return e.is_function() && is_trig_name(e.function_name()) && e.function_args().size() == 1 &&
-           is_integration_variable(e.function_args()[0], x);
+           is_symbol(e.function_args()[0], x);
 }
 
 std::optional<std::int64_t> integer_exponent(const Expression& power) {
@@ -201,11 +201,11 @@ std::optional<std::pair<std::string, std::int64_t>> trig_function_of_multiple(co
                                                                              const Symbol& x) {
     if (!factor.is_function() || factor.function_args().size() != 1) return std::nullopt;
     const Expression& argument = factor.function_args()[0];
-    if (is_integration_variable(argument, x)) return std::pair{factor.function_name(), std::int64_t{1}};
+    if (is_symbol(argument, x)) return std::pair{factor.function_name(), std::int64_t{1}};
     if (!argument.is_mul() || argument.operands().size() != 2) return std::nullopt;
     const Expression& first = argument.operands()[0];
     const Expression& second = argument.operands()[1];
-    const Expression* k = is_integration_variable(first, x) ? &second : is_integration_variable(second, x) ? &first
+    const Expression* k = is_symbol(first, x) ? &second : is_symbol(second, x) ? &first
                                                                                                         : nullptr;
     if (!k || !k->is_number() || !k->as_number().is_integer()) return std::nullopt;
     return std::pair{factor.function_name(), k->as_number().as_integer()};
