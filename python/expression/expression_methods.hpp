@@ -60,6 +60,11 @@ PyObject* expression_infinite_sum(PyObject* self, PyObject* const* args, Py_ssiz
 PyObject* expression_finite_product(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
 PyObject* expression_infinite_product(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
 
+// ---- symbolic_integration.cpp: antiderivatives and definite integrals ----
+PyObject* expression_integrate(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_integrate_definite(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                                        PyObject* kwnames);
+
 // ---- numerical_integration.cpp: numerical integration ----
 PyObject* expression_integrate_simpson(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
 PyObject* expression_integrate_gaussian(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);

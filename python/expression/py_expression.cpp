@@ -45,6 +45,14 @@ PyMethodDef expression_methods[] = {
     {"is_differentiable", as_method(expression_is_differentiable), kFastKeywords,
      "is_differentiable($self, variable)\n--\n\nCheck if the expression is differentiable\n\n"
      "False when floor, ceil, sign or abs occurs anywhere in the expression."},
+    {"integrate", as_method(expression_integrate), kFastKeywords,
+     "integrate($self, variable)\n--\n\nCompute the indefinite integral with respect to a variable\n\n"
+     "An antiderivative without the constant of integration; what no rule covers comes back as the "
+     "unevaluated integral."},
+    {"integrate_definite", as_method(expression_integrate_definite), kFastKeywords,
+     "integrate_definite($self, variable, lower, upper)\n--\n\n"
+     "Compute the definite integral with respect to a variable\n\n"
+     "The unevaluated definite integral from lower to upper (both PyExpression); nothing is computed."},
     {"integrate_simpson", as_method(expression_integrate_simpson), kFastKeywords,
      "integrate_simpson($self, variable, lower, upper, tolerance)\n--\n\n"
      "Numerical integration using adaptive Simpson's rule\n\n"
