@@ -93,6 +93,12 @@ PyMethodDef expression_methods[] = {
     {"divide", as_method(expression_divide), kFastKeywords,
      "divide($self, other)\n--\n\nDivide two expressions with auto-conversion"},
     {"negate", expression_negate, METH_NOARGS, "negate($self)\n--\n\nNegate the expression"},
+    {"explain_simplification", expression_explain_simplification, METH_NOARGS,
+     "explain_simplification($self)\n--\n\nGet step-by-step simplification explanation\n\n"
+     "# Example\n"
+     "expr = PyExpression.integer(2).add(PyExpression.integer(3))\n"
+     "for step in expr.explain_simplification().steps:\n"
+     "    print(f\"{step.title}: {step.description}\")"},
     {"matrix", as_method(expression_matrix), kFastKeywords | METH_STATIC,
      "matrix(rows)\n--\n\nCreate a matrix from rows"},
     {"identity_matrix", as_method(expression_identity_matrix), kFastKeywords | METH_STATIC,

@@ -69,6 +69,7 @@ EXPRESSION_METHODS = [
     ("subtract", "(self, /, other)", "Subtract two expressions with auto-conversion"),
     ("divide", "(self, /, other)", "Divide two expressions with auto-conversion"),
     ("negate", "(self, /)", "Negate the expression"),
+    ("explain_simplification", "(self, /)", "Get step-by-step simplification explanation"),
     ("matrix", "(rows)", "Create a matrix from rows"),
     ("identity_matrix", "(size)", "Create identity matrix"),
     ("zero_matrix", "(rows, cols)", "Create zero matrix"),
