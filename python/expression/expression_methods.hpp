@@ -82,6 +82,8 @@ PyObject* expression_replace(PyObject* self, PyObject* const* args, Py_ssize_t n
 
 // ---- explanations.cpp: explained operations ----
 PyObject* expression_explain_simplification(PyObject* self, PyObject*);
+PyObject* expression_derivative_with_steps(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                                           PyObject* kwnames);
 
 // ---- comparison.cpp: equality and hashing ----
 PyObject* expression_richcompare(PyObject* self, PyObject* other, int op);

@@ -106,6 +106,10 @@ PyMethodDef expression_methods[] = {
      "expr = PyExpression.integer(2).add(PyExpression.integer(3))\n"
      "for step in expr.explain_simplification().steps:\n"
      "    print(f\"{step.title}: {step.description}\")"},
+    {"derivative_with_steps", as_method(expression_derivative_with_steps), kFastKeywords,
+     "derivative_with_steps($self, variable)\n--\n\nDerivative with step-by-step explanation\n\n"
+     "The steps name the rule for the outermost form of the expression; the last\n"
+     "step shows the derivative."},
     {"limit", as_method(expression_limit), kFastKeywords,
      "limit($self, variable, value)\n--\n\nCompute limit of expression as variable approaches a value\n\n"
      "An undecided limit comes back as the unevaluated limit(expression, variable, value)."},

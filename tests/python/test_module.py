@@ -70,6 +70,7 @@ EXPRESSION_METHODS = [
     ("divide", "(self, /, other)", "Divide two expressions with auto-conversion"),
     ("negate", "(self, /)", "Negate the expression"),
     ("explain_simplification", "(self, /)", "Get step-by-step simplification explanation"),
+    ("derivative_with_steps", "(self, /, variable)", "Derivative with step-by-step explanation"),
     ("matrix", "(rows)", "Create a matrix from rows"),
     ("identity_matrix", "(size)", "Create identity matrix"),
     ("zero_matrix", "(rows, cols)", "Create zero matrix"),
