@@ -27,7 +27,7 @@ Expression substitute_point(const Expression& e, const Symbol& x, const Expressi
         return out;
     };
     switch (e.kind()) {
-        case ExprKind::Symbol: return is_variable(e, x) ? a : e;
+        case ExprKind::Symbol: return is_symbol(e, x) ? a : e;
         case ExprKind::Add: return Expression::add(substituted(e.operands())).simplify();
         case ExprKind::Mul: {
             ExprList factors = substituted(e.operands());

@@ -41,6 +41,8 @@ PyObject* expression_evaluate(PyObject* self, PyObject*);
 PyObject* expression_evaluate_with_context(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
                                            PyObject* kwnames);
 
+// ---- solving.cpp: equations solved with their explanation ----
+PyObject* expression_solve_with_steps(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
 // ---- derivatives.cpp: derivatives ----
 PyObject* expression_derivative(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
 PyObject* expression_nth_derivative(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
@@ -57,6 +59,11 @@ PyObject* expression_finite_sum(PyObject* self, PyObject* const* args, Py_ssize_
 PyObject* expression_infinite_sum(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
 PyObject* expression_finite_product(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
 PyObject* expression_infinite_product(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+
+// ---- symbolic_integration.cpp: antiderivatives and definite integrals ----
+PyObject* expression_integrate(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_integrate_definite(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                                        PyObject* kwnames);
 
 // ---- numerical_integration.cpp: numerical integration ----
 PyObject* expression_integrate_simpson(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);

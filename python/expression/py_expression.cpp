@@ -4,6 +4,7 @@
 #include "kit/arguments.hpp"
 #include "kit/class_cell.hpp"
 #include "kit/owned_ref.hpp"
+#include "kit/values.hpp"
 
 namespace zentrope::py {
 namespace {
@@ -44,6 +45,14 @@ PyMethodDef expression_methods[] = {
     {"is_differentiable", as_method(expression_is_differentiable), kFastKeywords,
      "is_differentiable($self, variable)\n--\n\nCheck if the expression is differentiable\n\n"
      "False when floor, ceil, sign or abs occurs anywhere in the expression."},
+    {"integrate", as_method(expression_integrate), kFastKeywords,
+     "integrate($self, variable)\n--\n\nCompute the indefinite integral with respect to a variable\n\n"
+     "An antiderivative without the constant of integration; what no rule covers comes back as the "
+     "unevaluated integral."},
+    {"integrate_definite", as_method(expression_integrate_definite), kFastKeywords,
+     "integrate_definite($self, variable, lower, upper)\n--\n\n"
+     "Compute the definite integral with respect to a variable\n\n"
+     "The unevaluated definite integral from lower to upper (both PyExpression); nothing is computed."},
     {"integrate_simpson", as_method(expression_integrate_simpson), kFastKeywords,
      "integrate_simpson($self, variable, lower, upper, tolerance)\n--\n\n"
      "Numerical integration using adaptive Simpson's rule\n\n"
@@ -110,6 +119,10 @@ PyMethodDef expression_methods[] = {
      "derivative_with_steps($self, variable)\n--\n\nDerivative with step-by-step explanation\n\n"
      "The steps name the rule for the outermost form of the expression; the last\n"
      "step shows the derivative."},
+    {"solve_with_steps", as_method(expression_solve_with_steps), kFastKeywords,
+     "solve_with_steps($self, variable)\n--\n\nSolve equation with step-by-step explanation\n\n"
+     "The expression is an equation left = right or means expression = 0; the solutions come back\n"
+     "as the solver found them, with the steps that explain them."},
     {"limit", as_method(expression_limit), kFastKeywords,
      "limit($self, variable, value)\n--\n\nCompute limit of expression as variable approaches a value\n\n"
      "An undecided limit comes back as the unevaluated limit(expression, variable, value)."},
@@ -254,22 +267,7 @@ std::optional<Expression> expression_argument(PyObject* value, const char* param
 }
 
 std::optional<ExprList> expression_sequence_argument(PyObject* value, const char* parameter) {
-    if (PyUnicode_Check(value) || !PySequence_Check(value)) {
-        set_argument_type_error(value, parameter, "Sequence");
-        return std::nullopt;
-    }
-    Py_ssize_t count = PySequence_Size(value);
-    if (count < 0) return std::nullopt;
-    ExprList items;
-    items.reserve(static_cast<std::size_t>(count));
-    for (Py_ssize_t i = 0; i < count; ++i) {
-        OwnedRef item = OwnedRef::steal(PySequence_GetItem(value, i));
-        if (!item) return std::nullopt;
-        std::optional<Expression> expression = expression_argument(item.get(), parameter);
-        if (!expression) return std::nullopt;
-        items.push_back(std::move(*expression));
-    }
-    return items;
+    return sequence_argument<Expression>(value, parameter, expression_argument);
 }
 
 PyObject* wrap_expression(Expression expression) {
@@ -281,6 +279,10 @@ PyObject* wrap_expression(Expression expression) {
     new (&object->expression) Expression(std::move(expression));
     object->cached_hash = -1;
     return self;
+}
+
+PyObject* wrap_expressions(const ExprList& expressions) {
+    return new_list(expressions.size(), [&](std::size_t i) { return wrap_expression(expressions[i]); });
 }
 
 }  // namespace zentrope::py

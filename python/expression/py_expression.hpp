@@ -33,6 +33,8 @@ bool is_expression(PyObject* object);
 // A new PyExpression owning `expression`; nullptr with the interpreter's
 // exception set when allocation fails.
 PyObject* wrap_expression(Expression expression);
+// A new list of new PyExpression objects, one per expression, in order.
+PyObject* wrap_expressions(const ExprList& expressions);
 
 // A parameter declared as PyExpression (no conversion): its payload, or
 // nothing with the argument error (label "PyExpression") set.

@@ -1,5 +1,5 @@
-// Test-only entry points to the equation classifier and the solver routes,
-// which no public call reaches until the solver facade exists.
+// Test-only entry points to the equation classifier and to each solver route
+// alone (public calls reach a route only through the classifier).
 
 #include "testing/test_hooks.hpp"
 

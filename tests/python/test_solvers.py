@@ -1,7 +1,8 @@
 """The equation classifier and the linear, quadratic and polynomial solvers.
 
-No public entry point runs them yet, so the tests reach them through private
-hooks that test builds compile into the module: _classify_equation gives the
+The public entry points run them only behind the classifier, so the tests
+reach each route alone through private hooks that test builds compile into
+the module: _classify_equation gives the
 detection sentence and degree, _solve_route one solver's result and steps.
 Roots are checked against exact rational arithmetic (fractions) and, for the
 large quadratics, against mpmath at 400 bits."""

@@ -3,7 +3,8 @@
 #include <optional>
 #include <utility>
 
-#include "core/expression/subexpressions.hpp"
+#include "core/expression/symbol_queries.hpp"
+#include "core/expression/tree_size.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "core/polynomial/properties.hpp"
 #include "functions/registry/function_registry.hpp"
@@ -38,7 +39,7 @@ Expression derivative_of_product(const ExprList& factors, const Symbol& x) {
 // u^v: the power rule when u is the variable and v an Integer, else
 // d(u^v) = u^v · (v′·ln(u) + v·u′/u).
 Expression derivative_of_power(const Expression& u, const Expression& v, const Symbol& x) {
-    if (is_variable(u, x) && v.is_number() && v.as_number().is_integer())
+    if (is_symbol(u, x) && v.is_number() && v.as_number().is_integer())
         return power_rule_derivative(v.as_number().as_integer(), x);
     Expression log_term = simplify_multiplication({derivative(v, x), Expression::function("ln", {u})});
     Expression base_term = simplify_multiplication({v, Expression::div(derivative(u, x), u)});
@@ -90,7 +91,7 @@ Expression derivative(const Expression& e, const Symbol& variable) {
     switch (e.kind()) {
         case ExprKind::Number:
         case ExprKind::Constant: return zero();
-        case ExprKind::Symbol: return Expression::integer(is_variable(e, variable) ? 1 : 0);
+        case ExprKind::Symbol: return Expression::integer(is_symbol(e, variable) ? 1 : 0);
         case ExprKind::Add: return derivative_of_sum(e.operands(), variable);
         case ExprKind::Mul: {
             const ExprList& factors = e.operands();
@@ -187,7 +188,7 @@ std::optional<std::uint64_t> order_of_vanishing(const Expression& f, const Symbo
 // ---- Differentiability ----
 
 bool is_differentiable(const Expression& e, const Symbol&) {
-    return !any_arithmetic_subexpression(e, CallArguments::Searched, [](const Expression& node) {
+    return !any_reachable_node(e, [](const Expression& node) {
         if (!node.is_function()) return false;
         const std::string& name = node.function_name();
         return name == "floor" || name == "ceil" || name == "sign" || name == "abs";

@@ -10,7 +10,6 @@
 #include "core/expression/display.hpp"
 #include "core/expression/smart_display.hpp"
 #include "core/expression/symbol_queries.hpp"
-#include "core/polynomial/properties.hpp"
 #include "educational/message_builder.hpp"
 #include "formatter/latex/expressions.hpp"
 #include "functions/registry/function_registry.hpp"
@@ -39,7 +38,7 @@ bool is_reciprocal(const Expression& e) { return e.is_pow() && e.exponent().is_i
 // f(x) when its argument is the variable itself; any other call of such a
 // name is left to `derivative`, which keeps it unevaluated as a whole.
 bool chain_rule_explains(const Expression& call, const Symbol& x) {
-    return find_derivative_rule(call.function_name()) != nullptr || is_variable(call.function_args().front(), x);
+    return find_derivative_rule(call.function_name()) != nullptr || is_symbol(call.function_args().front(), x);
 }
 
 // Writes the steps of one differentiation, branch by branch; each branch
@@ -61,7 +60,7 @@ public:
         switch (e.kind()) {
             case ExprKind::Number:
             case ExprKind::Constant: return constant(e);
-            case ExprKind::Symbol: return is_variable(e, x_) ? variable(e) : other_symbol(e);
+            case ExprKind::Symbol: return is_symbol(e, x_) ? variable(e) : other_symbol(e);
             case ExprKind::Add: return sum(e);
             case ExprKind::Mul: {
                 const ExprList& factors = e.operands();
@@ -70,7 +69,7 @@ public:
                 return general_product(factors);
             }
             case ExprKind::Pow:
-                if (is_variable(e.base(), x_) && !contains_symbol(e.exponent(), x_))
+                if (is_symbol(e.base(), x_) && !contains_symbol(e.exponent(), x_))
                     return power(e.base(), e.exponent());
                 return general_power(e.base(), e.exponent());
             case ExprKind::Function:

@@ -4,8 +4,7 @@
 #include "calculus/point_substitution.hpp"
 #include "calculus/limits/limit.hpp"
 #include "calculus/limits/limit_values.hpp"
-#include "core/expression/subexpressions.hpp"
-#include "core/polynomial/properties.hpp"
+#include "core/expression/symbol_queries.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 
 namespace zentrope {
@@ -21,7 +20,7 @@ bool is_negative_integer(const Expression& e) {
 // A substituted value that holds a pole anywhere (−1·0^-2 is no answer
 // either), or a product in which a zero meets ∞.
 bool is_indeterminate(const Expression& t) {
-    if (any_arithmetic_subexpression(t, CallArguments::Searched, is_pole_value)) return true;
+    if (any_reachable_node(t, is_pole_value)) return true;
     if (!t.is_mul()) return false;
     bool has_zero = false;
     bool has_infinity = false;

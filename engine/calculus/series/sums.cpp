@@ -52,13 +52,13 @@ Expression power_sum_closed_form(const Expression& k, const Expression& n) {
 
 Expression finite_sum(const Expression& summand, const Symbol& index, const Expression& start,
                       const Expression& end) {
-    if (is_variable(summand, index)) {
+    if (is_symbol(summand, index)) {
         // (b − a + 1)·(a + b)/2
         Expression count = simplify_addition({end, negated(start), integer(1)});
         return simplify_multiplication({count, simplify_addition({start, end}), half()}).simplify();
     }
     // i^k from 1, where k does not depend on i (power_sum binds its own index).
-    if (summand.is_pow() && is_variable(summand.base(), index) && start.is_integer(1) &&
+    if (summand.is_pow() && is_symbol(summand.base(), index) && start.is_integer(1) &&
         !contains_symbol(summand.exponent(), index))
         return power_sum_closed_form(summand.exponent(), end);
     return Expression::function("finite_sum", {summand, index_expression(index), start, end});
@@ -67,7 +67,7 @@ Expression finite_sum(const Expression& summand, const Symbol& index, const Expr
 Expression infinite_sum(const Expression& summand, const Symbol& index, const Expression& start) {
     // r^i from a with a float |r| < 1: r^a/(1 − r), a float like its ratio
     // (for an Integer start the value itself).
-    if (summand.is_pow() && is_variable(summand.exponent(), index) && summand.base().is_number() &&
+    if (summand.is_pow() && is_symbol(summand.exponent(), index) && summand.base().is_number() &&
         summand.base().as_number().is_float() && std::fabs(summand.base().as_number().as_float()) < 1.0) {
         const double r = summand.base().as_number().as_float();
         if (start.is_number() && start.as_number().is_integer())

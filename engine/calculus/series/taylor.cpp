@@ -90,7 +90,7 @@ std::optional<Expression> taylor_series(const Expression& f, const Symbol& x, co
         !(is_polynomial_in_variable(f, x) && order_of_vanishing(f, x, kMaxTaylorOrder)))
         return std::nullopt;
     if (f.is_function() && f.function_args().size() == 1 &&
-        is_variable(f.function_args().front(), x))
+        is_symbol(f.function_args().front(), x))
         if (std::optional<Expression> known = known_taylor_series(f.function_name(), x, a, order)) return known;
 
     const Expression base = a.is_zero() ? Expression::symbol(x)

@@ -24,12 +24,15 @@ using SymbolNameSet = std::unordered_set<std::string, TextHash, std::equal_to<>>
 // Whether `e` is the symbol itself: same name and symbol type.
 inline bool is_symbol(const Expression& e, const Symbol& symbol) { return e.is_symbol() && e.as_symbol() == symbol; }
 
+// Whether call arguments are searched too.
+enum class CallArguments : bool { Skipped, Searched };
+
 // Visits `root` and every node reachable from it through sum and product
-// operands, power bases and exponents and call arguments (parents before
-// children) until `visit` returns true; returns whether it did.  The nodes
-// the collectors below search, for any query of that kind.
+// operands, power bases and exponents and (unless skipped) call arguments
+// (parents before children) until `visit` returns true; returns whether it
+// did.  The nodes the collectors below search, for any query of that kind.
 template <typename Visit>
-bool any_reachable_node(const Expression& root, Visit visit) {
+bool any_reachable_node(const Expression& root, Visit visit, CallArguments calls = CallArguments::Searched) {
     std::vector<const Expression*> pending{&root};
     while (!pending.empty()) {
         const Expression& e = *pending.back();
@@ -45,7 +48,8 @@ bool any_reachable_node(const Expression& root, Visit visit) {
                 pending.push_back(&e.exponent());
                 break;
             case ExprKind::Function:
-                for (const Expression& arg : e.function_args()) pending.push_back(&arg);
+                if (calls == CallArguments::Searched)
+                    for (const Expression& arg : e.function_args()) pending.push_back(&arg);
                 break;
             default: break;
         }

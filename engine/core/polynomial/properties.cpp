@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/expression/subexpressions.hpp"
 #include "core/expression/symbol_queries.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
@@ -28,7 +27,7 @@ std::optional<std::int64_t> polynomial_degree(const Expression& e, const Symbol&
     check_stack_depth();
     switch (e.kind()) {
         case ExprKind::Number: return 0;
-        case ExprKind::Symbol: return is_variable(e, variable) ? 1 : 0;
+        case ExprKind::Symbol: return is_symbol(e, variable) ? 1 : 0;
         case ExprKind::Add: {
             std::optional<std::int64_t> highest;
             for (const Expression& term : e.operands())
@@ -59,7 +58,7 @@ Expression leading_coefficient(const Expression& e, const Symbol& variable) {
     check_stack_depth();
     switch (e.kind()) {
         case ExprKind::Number: return e;
-        case ExprKind::Symbol: return is_variable(e, variable) ? Expression::integer(1) : e;
+        case ExprKind::Symbol: return is_symbol(e, variable) ? Expression::integer(1) : e;
         case ExprKind::Add: {
             // Negative degrees never win: the running best starts at -1.
             const Expression* best = nullptr;
@@ -87,7 +86,7 @@ Expression leading_coefficient(const Expression& e, const Symbol& variable) {
             if (collected.size() == 1) return collected.front();
             return simplify_multiplication(collected);
         }
-        case ExprKind::Pow: return is_variable(e.base(), variable) ? Expression::integer(1) : e;
+        case ExprKind::Pow: return is_symbol(e.base(), variable) ? Expression::integer(1) : e;
         default: return Expression::integer(1);
     }
 }
@@ -99,7 +98,7 @@ std::optional<LeadingTerm> exact_leading_term(const Expression& e, const Symbol&
             if (e.is_zero()) return std::nullopt;
             return LeadingTerm{0, e};
         case ExprKind::Symbol:
-            return is_variable(e, variable) ? LeadingTerm{1, Expression::integer(1)} : LeadingTerm{0, e};
+            return is_symbol(e, variable) ? LeadingTerm{1, Expression::integer(1)} : LeadingTerm{0, e};
         case ExprKind::Pow: {
             if (!is_integer_exponent(e.exponent())) return std::nullopt;
             std::optional<LeadingTerm> base = exact_leading_term(e.base(), variable);
@@ -160,8 +159,8 @@ bool is_polynomial_in_variable(const Expression& e, const Symbol& variable) {
 }
 
 bool contains_variable(const Expression& e, const Symbol& variable) {
-    return any_arithmetic_subexpression(e, CallArguments::Skipped,
-                                        [&](const Expression& node) { return is_variable(node, variable); });
+    return any_reachable_node(
+        e, [&](const Expression& node) { return is_symbol(node, variable); }, CallArguments::Skipped);
 }
 
 }  // namespace zentrope

@@ -13,12 +13,9 @@
 #include <optional>
 
 #include "core/expression/expression.hpp"
+#include "core/expression/symbol_queries.hpp"
 
 namespace zentrope {
-
-inline bool is_variable(const Expression& e, const Symbol& variable) {
-    return e.is_symbol() && e.as_symbol() == variable;
-}
 
 // Numbers 0, the variable 1, other symbols 0; a sum the highest degree of its
 // terms that have one (x + sin(x) has degree 1), a product the sum of its

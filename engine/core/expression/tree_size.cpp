@@ -1,4 +1,6 @@
-#include "core/expression/subexpressions.hpp"
+#include "core/expression/tree_size.hpp"
+
+#include <vector>
 
 namespace zentrope {
 
