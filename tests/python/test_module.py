@@ -73,6 +73,8 @@ EXPRESSION_METHODS = [
     ("subtract", "(self, /, other)", "Subtract two expressions with auto-conversion"),
     ("divide", "(self, /, other)", "Divide two expressions with auto-conversion"),
     ("negate", "(self, /)", "Negate the expression"),
+    ("explain_simplification", "(self, /)", "Get step-by-step simplification explanation"),
+    ("derivative_with_steps", "(self, /, variable)", "Derivative with step-by-step explanation"),
     ("solve_with_steps", "(self, /, variable)", "Solve equation with step-by-step explanation"),
     ("matrix", "(rows)", "Create a matrix from rows"),
     ("identity_matrix", "(size)", "Create identity matrix"),
