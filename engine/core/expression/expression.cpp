@@ -3,6 +3,9 @@
 #include <bit>
 #include <cmath>
 #include <functional>
+#include <mutex>
+
+#include "core/expression/operand_log.hpp"
 
 namespace zentrope {
 namespace detail {
@@ -129,7 +132,29 @@ std::uint64_t structure_hash_of(const Node& node) {
     return h;
 }
 
+// structure_hash_of for a sum, product or set holding `items`.
+std::uint64_t list_structure_hash(ExprKind kind, const ExprList& items) {
+    std::uint64_t h = mix(static_cast<std::uint64_t>(kind) + 1, items.size());
+    for (const Expression& child : items) h = mix(h, child.structure_hash());
+    return h;
+}
+
 }  // namespace
+
+void make_pending_operands(const Node& node) {
+    // Made outside any lock (merging may make the operand lists of entries
+    // that are grown lists themselves), then published by the first thread.
+    const Expression::PendingOperands& pending = *node.pending;
+    ExprList operands = merged_operands(*pending.log, pending.count);
+    const std::uint64_t hash = list_structure_hash(node.kind, operands);
+    static std::mutex publishing;
+    std::lock_guard<std::mutex> lock(publishing);
+    if (!(node.flags.load(std::memory_order_acquire) & kOperandsPending)) return;
+    Node& target = const_cast<Node&>(node);  // filling in what was left to make, once
+    std::get<ExprList>(target.payload) = std::move(operands);
+    target.structure_hash = hash;
+    target.flags.fetch_and(static_cast<std::uint8_t>(~kOperandsPending), std::memory_order_release);
+}
 
 Node::~Node() {
     if (Node* memo = simplified.load(std::memory_order_relaxed)) release_node(memo);
@@ -209,6 +234,19 @@ Expression Expression::sqrt(Expression value) {
     return function("sqrt", std::move(args));
 }
 Expression Expression::undefined() { return function("undefined", {}); }
+
+Expression Expression::grown_list(ExprKind kind, std::shared_ptr<OperandLog> log, std::size_t count,
+                                  std::uint8_t flags) {
+    auto* node = new detail::Node(kind, ExprList{});
+    node->pending = std::make_unique<PendingOperands>(PendingOperands{std::move(log), count});
+    node->flags.store(static_cast<std::uint8_t>(flags | detail::kOperandsPending), std::memory_order_release);
+    return Expression(node);
+}
+
+const Expression::PendingOperands* Expression::pending_operands() const {
+    if (!(node_->flags.load(std::memory_order_acquire) & detail::kOperandsPending)) return nullptr;
+    return node_->pending.get();
+}
 
 std::optional<Expression> Expression::rational(std::int64_t numerator, std::int64_t denominator) {
     if (denominator == 0) return std::nullopt;

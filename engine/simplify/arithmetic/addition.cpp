@@ -1,12 +1,14 @@
 // Sums: flatten, fold the numbers, merge like terms, apply sin² + cos² = 1,
 // and sort.
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "core/expression/operand_log.hpp"
 #include "core/expression/ordering.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
@@ -186,7 +188,7 @@ Expression final_sum(ExprList terms) {
     return Expression::make_add(std::move(terms));
 }
 
-// ---- One new term added to a canonical sum ----
+// ---- Joining two canonical operands without the full step ----
 //
 // Parsing "a + b + c + …" and Python chains of + add one term at a time to a
 // sum that is already canonical.  The full step would re-read every term,
@@ -194,8 +196,17 @@ Expression final_sum(ExprList terms) {
 // long chain quadratic with a large constant.  When the new term has no like
 // term in the sum, the full step's answer is known: the sum's terms (each of
 // which comes through grouping as the same node) with the new term, in the
-// form grouping gives it, sorted in; and that result is itself canonical.
-// Anything else takes the full step.
+// form grouping gives it, sorted in; and that result is itself canonical.  A
+// new number is folded into the sum's number the same way.  A single term
+// counts as a sum of one term.  Anything else takes the full step.
+//
+// What makes this sound: a sum marked canonical with two or more terms
+// besides its number is a fixed point of the full step, so its number folds
+// to itself, every term regroups as the same node, no two are like terms, no
+// sin² + cos² pair is left and the terms are sorted.  Without NaN and
+// noncommutative operands the order is consistent, so the stable sort of the
+// full step puts a new term after (or, written first, before) the terms that
+// rank equal to it.
 
 // The non-numeric part that like terms share, without building anything:
 // the second factor of a two-factor product with a number in front, else the
@@ -204,6 +215,14 @@ const Expression& like_term_base(const Expression& term) {
     if (term.is_mul() && term.operands().size() == 2 && term.operands().front().is_number())
         return term.operands()[1];
     return term;
+}
+
+std::uint64_t like_term_key(const Expression& term) { return like_term_base(term).structure_hash(); }
+
+bool are_like_terms(const Expression& a, const Expression& b) {
+    const Expression& x = like_term_base(a);
+    const Expression& y = like_term_base(b);
+    return x.structure_hash() == y.structure_hash() && same_structural_text(x, y);
 }
 
 // A product of a number and two or more other factors: grouping rebuilds it
@@ -216,10 +235,10 @@ bool is_pythagorean_square(const Expression& term) {
     return squared_argument(term, "sin") || squared_argument(term, "cos");
 }
 
-// The node a canonical new term takes in the sum when it has no like term:
-// the term itself, or for a longer product the nested form grouping builds,
-// provided simplifying that form gives the term back (so that the sum stays
-// a fixed point).
+// The node a canonical term takes in a sum of two or more terms when it has
+// no like term: the term itself, or for a longer product the nested form
+// grouping builds, provided simplifying that form gives the term back (so
+// that the sum stays a fixed point).
 std::optional<Expression> grouped_form(const Expression& term) {
     if (!is_long_product_with_coefficient(term)) return term;
     const ExprList& factors = term.operands();
@@ -248,51 +267,151 @@ bool regroups_to_itself(const Expression& old) {
     return true;
 }
 
-// Whether `term` can join the canonical sum `sum` by the shortcut: both are
-// marked canonical and free of NaN (whose order is not consistent) and of
-// noncommutative operands (whose order is fixed), and `term` is neither a
-// number, a sum, a number times a sum, an undefined value nor half of a
-// sin² + cos² pair.
-bool joins_by_shortcut(const Expression& sum, const Expression& term) {
-    if (!sum.is_add() || !sum.has_flag(Expression::Canonical) || !term.has_flag(Expression::Canonical)) return false;
-    for (const Expression* e : {&sum, &term})
-        if (e->has_flag(Expression::ContainsNaN) || e->is_noncommutative()) return false;
-    return !(term.is_number() || term.is_add() || number_times_sum(term) || is_undefined_value(term) ||
-             is_pythagorean_square(term));
+// Marked canonical and free of NaN (whose order is not consistent) and of
+// noncommutative operands (whose order is fixed).
+bool is_settled_operand(const Expression& e) {
+    return e.has_flag(Expression::Canonical) && !e.has_flag(Expression::ContainsNaN) && !e.is_noncommutative();
 }
 
-std::optional<Expression> add_term_to_canonical_sum(const Expression& sum, const Expression& term, bool term_first) {
-    if (!detail::canonical_marks_enabled() || !joins_by_shortcut(sum, term)) return std::nullopt;
-    std::optional<Expression> entry = grouped_form(term);
-    if (!entry) return std::nullopt;
-    const ExprList& old_terms = sum.operands();
-    const Expression& new_base = like_term_base(*entry);
-    for (const Expression& old : old_terms) {
-        if (old.is_number()) {
-            // The folded number leads; it must come through folding as it is.
-            NumericSum numbers;
-            numbers.absorb(old);
-            std::optional<Expression> folded = numbers.result();
-            if (!folded || !detail::identical(*folded, old)) return std::nullopt;
+// A term the shortcut can place: neither a sum, a number times a sum, an
+// undefined value nor half of a sin² + cos² pair.
+bool is_plain_term(const Expression& term) {
+    return !(term.is_add() || number_times_sum(term) || is_undefined_value(term) || is_pythagorean_square(term));
+}
+
+// The numbers folded in the order the full step meets them, when the result
+// takes no special path: absent for an undefined value (which the full step
+// returns on its own) and for a folded number that would not fold to itself
+// once more.  The inner optional is empty when they cancel exactly.
+std::optional<std::optional<Expression>> folded_numbers(std::initializer_list<const Expression*> numbers) {
+    NumericSum sum;
+    for (const Expression* n : numbers) sum.absorb(*n);
+    std::optional<Expression> folded = sum.result();
+    if (!folded) return folded;
+    if (is_undefined_value(*folded)) return std::nullopt;
+    NumericSum again;
+    again.absorb(*folded);
+    std::optional<Expression> refolded = again.result();
+    if (!refolded || !detail::identical(*refolded, *folded)) return std::nullopt;
+    return folded;
+}
+
+Expression canonical_sum(ExprList terms) {
+    return Expression::make_add(std::move(terms)).with_flag(Expression::Canonical);
+}
+
+// number + term, or term + number, for a term that is no number: the full
+// step keeps the term as it is beside the folded number.
+std::optional<Expression> number_beside_term(const Expression& number, const Expression& term) {
+    std::optional<std::optional<Expression>> folded = folded_numbers({&number});
+    if (!folded) return std::nullopt;
+    if (!*folded) return term;
+    return canonical_sum({std::move(**folded), term});
+}
+
+// Two single terms, neither a number, in the order written.
+std::optional<Expression> two_terms(const Expression& first, const Expression& second) {
+    if (are_like_terms(first, second)) return std::nullopt;
+    std::optional<Expression> a = grouped_form(first);
+    std::optional<Expression> b = a ? grouped_form(second) : std::nullopt;
+    if (!b) return std::nullopt;
+    if (canonical_order(*b, *a) < 0) std::swap(a, b);
+    return canonical_sum({std::move(*a), std::move(*b)});
+}
+
+// A canonical sum with a number joining it, written before or after it.
+std::optional<Expression> number_into_sum(const Expression& sum, const Expression& number, bool number_first) {
+    const ExprList& terms = sum.operands();
+    const bool has_number = terms.front().is_number();
+    std::optional<std::optional<Expression>> folded =
+        !has_number    ? folded_numbers({&number})
+        : number_first ? folded_numbers({&number, &terms.front()})
+                       : folded_numbers({&terms.front(), &number});
+    if (!folded) return std::nullopt;
+    ExprList result;
+    result.reserve(terms.size() + 1);
+    if (*folded) result.push_back(std::move(**folded));
+    result.insert(result.end(), terms.begin() + (has_number ? 1 : 0), terms.end());
+    if (result.size() == 1) return std::move(result.front());
+    return canonical_sum(std::move(result));
+}
+
+// Sums at least this long grow through an OperandLog.
+constexpr std::size_t kLogFrom = 16;
+
+// A long canonical sum (its operand list made or not) grown by `entry`
+// written after it, through the sum's log.  Absent when a like term is there.
+std::optional<Expression> grow_logged_sum(const Expression& sum, Expression entry) {
+    std::shared_ptr<OperandLog> log;
+    std::size_t count = 0;
+    if (const Expression::PendingOperands* pending = sum.pending_operands()) {
+        log = pending->log;
+        count = pending->count;
+    }
+    for (;;) {
+        if (!log) {
+            log = OperandLog::over(sum, like_term_key);
+            count = 0;
+        }
+        auto lock = log->lock();
+        if (log->entries() != count) {
+            // Another version of this sum grew the log: start one of our own.
+            lock.unlock();
+            log.reset();
             continue;
         }
-        if (!regroups_to_itself(old)) return std::nullopt;
-        const Expression& base = like_term_base(old);
-        if (base.structure_hash() == new_base.structure_hash() && same_structural_text(base, new_base))
-            return std::nullopt;  // like terms merge: the full step decides
+        const Expression& base = like_term_base(entry);
+        const std::uint64_t key = base.structure_hash();
+        if (log->any_with_key(key, [&](const Expression& old) { return same_structural_text(like_term_base(old), base); }))
+            return std::nullopt;
+        log->append(std::move(entry), key);
+        lock.unlock();
+        return Expression::grown_list(ExprKind::Add, std::move(log), count + 1, Expression::Canonical);
     }
-    // The sum is sorted and, without NaN or noncommutative operands, the order
-    // is consistent, so the stable sort of the full step puts the new term
-    // after (or, written first, before) the operands that rank equal to it.
+}
+
+// A canonical sum with a new term (no number) joining it.
+std::optional<Expression> term_into_sum(const Expression& sum, const Expression& term, bool term_first) {
+    std::optional<Expression> entry = grouped_form(term);
+    if (!entry) return std::nullopt;
+    const bool pending = sum.pending_operands() != nullptr;
+    if ((pending || sum.operands().size() >= kLogFrom) && !term_first) return grow_logged_sum(sum, std::move(*entry));
+    const ExprList& terms = sum.operands();
+    const std::size_t numbers = terms.front().is_number() ? 1 : 0;
+    // [c, t]: the full step left t as it is, which grouping may not.
+    if (terms.size() - numbers == 1 && !regroups_to_itself(terms.back())) return std::nullopt;
+    for (const Expression& old : terms)
+        if (are_like_terms(old, *entry)) return std::nullopt;
     auto before = [](const Expression& a, const Expression& b) { return canonical_order(a, b) < 0; };
-    auto position = term_first ? std::lower_bound(old_terms.begin(), old_terms.end(), *entry, before)
-                               : std::upper_bound(old_terms.begin(), old_terms.end(), *entry, before);
-    ExprList terms;
-    terms.reserve(old_terms.size() + 1);
-    terms.insert(terms.end(), old_terms.begin(), position);
-    terms.push_back(std::move(*entry));
-    terms.insert(terms.end(), position, old_terms.end());
-    return Expression::make_add(std::move(terms)).with_flag(Expression::Canonical);
+    auto position = term_first ? std::lower_bound(terms.begin(), terms.end(), *entry, before)
+                               : std::upper_bound(terms.begin(), terms.end(), *entry, before);
+    ExprList result;
+    result.reserve(terms.size() + 1);
+    result.insert(result.end(), terms.begin(), position);
+    result.push_back(std::move(*entry));
+    result.insert(result.end(), position, terms.end());
+    return canonical_sum(std::move(result));
+}
+
+// simplify_addition({first, second}) for two canonical operands, when the
+// answer is known without the full step.
+std::optional<Expression> join_canonical_operands(const Expression& first, const Expression& second) {
+    if (!detail::canonical_marks_enabled() || !is_settled_operand(first) || !is_settled_operand(second))
+        return std::nullopt;
+    if (first.is_add() && second.is_add()) return std::nullopt;
+    const bool sum_first = !second.is_add();
+    const Expression& sum = sum_first ? first : second;
+    const Expression& term = sum_first ? second : first;
+    if (!is_plain_term(term)) return std::nullopt;
+    if (!sum.is_add()) {
+        if (!is_plain_term(sum)) return std::nullopt;
+        if (first.is_number() && second.is_number()) return std::nullopt;
+        if (first.is_number()) return number_beside_term(first, second);
+        if (second.is_number()) return number_beside_term(second, first);
+        return two_terms(first, second);
+    }
+    if (term.is_number()) return number_into_sum(sum, term, !sum_first);
+    return term_into_sum(sum, term, !sum_first);
 }
 
 }  // namespace
@@ -359,10 +478,8 @@ Expression sum_step(const ExprList& input) {
 }  // namespace detail
 
 Expression simplify_addition(const ExprList& terms) {
-    if (terms.size() == 2) {
-        if (auto joined = add_term_to_canonical_sum(terms[0], terms[1], false)) return std::move(*joined);
-        if (auto joined = add_term_to_canonical_sum(terms[1], terms[0], true)) return std::move(*joined);
-    }
+    if (terms.size() == 2)
+        if (auto joined = join_canonical_operands(terms[0], terms[1])) return std::move(*joined);
     return detail::settle(detail::sum_step(terms));
 }
 
