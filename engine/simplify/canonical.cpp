@@ -34,6 +34,8 @@ Expression settle(Expression result) {
     return result;
 }
 
+bool is_known_canonical(const Expression& e) { return e.has_flag(Expression::Canonical) || stable_by_kind(e); }
+
 bool canonical_marks_enabled() { return canonical_shortcut; }
 
 FullSimplificationScope::FullSimplificationScope() : previous_(canonical_shortcut) { canonical_shortcut = false; }

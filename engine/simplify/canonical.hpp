@@ -30,6 +30,11 @@ Expression settle(Expression result);
 // numerator and denominator).
 inline bool identical(const Expression& a, const Expression& b) { return same_structural_text(a, b); }
 
+// Whether `e` is known to simplify to itself without a step: it is marked
+// canonical, or its variant always simplifies to itself (a symbol, a
+// constant, a number in its one form, a call without arguments).
+bool is_known_canonical(const Expression& e);
+
 // False while a FullSimplificationScope lives on this thread.
 bool canonical_marks_enabled();
 

@@ -234,6 +234,31 @@ TEST_F(LongChains, SumsMatchTheFullStep) {
     }
 }
 
+TEST_F(LongChains, ProductsMatchTheFullStep) {
+    std::mt19937 random(23);
+    auto factor = [&]() -> Expression {
+        const int k = static_cast<int>(random() % 60);
+        const Expression v = sym("v" + std::to_string(k));
+        switch (random() % 12) {
+            case 0: return k % 3 ? num(k % 7 - 3 + (k % 7 == 3 && k > 5 ? 5 : 0)) : ratio(k + 1, 3);
+            case 1: return raw_pow(v, num(k % 5 - 2)).simplify();
+            case 2: return raw_pow(num(2), ratio(1, 2)).simplify();
+            case 3: return raw_pow(num(k % 3 + 2), num(-1)).simplify();
+            case 4: return raw_add({v, num(1)}).simplify();
+            case 5: return fn("f", {num(k % 4)});
+            case 6: return trees_.tree(2).simplify();
+            case 7: return flt(0.5 * (k % 4 + (k > 2 ? 1 : 0)));
+            default: return v;
+        }
+    };
+    for (int round = 0; round < 40; ++round) {
+        ExprList factors;
+        for (int k = 0; k < 80; ++k) factors.push_back(factor());
+        expect_same_as_full(factors, [](const Expression& p, const Expression& f) { return Expression::mul({p, f}); }, 40);
+        expect_same_as_full(factors, [](const Expression& p, const Expression& f) { return Expression::mul({f, p}); }, 40);
+    }
+}
+
 TEST_F(LongChains, GrownSumsInsideOtherExpressionsCompareAsTheirFullForm) {
     Expression sum = sym("a");
     for (int k = 0; k < 50; ++k) sum = Expression::add({sum, raw_mul({num(k + 2), sym("v" + std::to_string(k))}).simplify()});

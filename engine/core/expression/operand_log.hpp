@@ -22,12 +22,16 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "core/expression/expression.hpp"
 
 namespace zentrope {
+
+// Lists shorter than this grow by copying: the log pays off on long ones.
+constexpr std::size_t kGrowThroughLogFrom = 16;
 
 class OperandLog {
 public:
@@ -80,5 +84,38 @@ private:
 // The operand list of a version: the base's operands with the first `count`
 // entries merged in (see above).
 ExprList merged_operands(OperandLog& log, std::size_t count);
+
+// `list` (a sum or product, its operand list made or not) grown by `entry`
+// through its log, flagged `flags`; absent when an operand filed under the
+// entry's key matches it.  `key` files an operand; `matches(old)` tells
+// whether the old operand would merge with the entry.
+template <typename Key, typename Matches>
+std::optional<Expression> grow_through_log(const Expression& list, Expression entry, Key&& key, Matches&& matches,
+                                           std::uint8_t flags) {
+    std::shared_ptr<OperandLog> log;
+    std::size_t count = 0;
+    if (const Expression::PendingOperands* pending = list.pending_operands()) {
+        log = pending->log;
+        count = pending->count;
+    }
+    const std::uint64_t entry_key = key(entry);
+    for (;;) {
+        if (!log) {
+            log = OperandLog::over(list, key);
+            count = 0;
+        }
+        auto lock = log->lock();
+        if (log->entries() != count) {
+            // Another version of this list grew the log: start one of our own.
+            lock.unlock();
+            log.reset();
+            continue;
+        }
+        if (log->any_with_key(entry_key, matches)) return std::nullopt;
+        log->append(std::move(entry), entry_key);
+        lock.unlock();
+        return Expression::grown_list(list.kind(), std::move(log), count + 1, flags);
+    }
+}
 
 }  // namespace zentrope

@@ -252,7 +252,7 @@ std::optional<Expression> grouped_form(const Expression& term) {
 // as the same node: a canonical term other than a longer product, or the
 // nested form [c, [f1, f2, …]] whose simplification is c·f1·f2·… exactly.
 bool regroups_to_itself(const Expression& old) {
-    if (old.has_flag(Expression::Canonical) && !is_long_product_with_coefficient(old)) return true;
+    if (detail::is_known_canonical(old) && !is_long_product_with_coefficient(old)) return true;
     if (old.has_flag(Expression::GroupsAsItself)) return true;
     if (!old.is_mul() || old.operands().size() != 2 || !old.operands()[0].is_number() || !old.operands()[1].is_mul())
         return false;
@@ -267,10 +267,10 @@ bool regroups_to_itself(const Expression& old) {
     return true;
 }
 
-// Marked canonical and free of NaN (whose order is not consistent) and of
+// Canonical and free of NaN (whose order is not consistent) and of
 // noncommutative operands (whose order is fixed).
 bool is_settled_operand(const Expression& e) {
-    return e.has_flag(Expression::Canonical) && !e.has_flag(Expression::ContainsNaN) && !e.is_noncommutative();
+    return detail::is_known_canonical(e) && !e.has_flag(Expression::ContainsNaN) && !e.is_noncommutative();
 }
 
 // A term the shortcut can place: neither a sum, a number times a sum, an
@@ -336,38 +336,12 @@ std::optional<Expression> number_into_sum(const Expression& sum, const Expressio
     return canonical_sum(std::move(result));
 }
 
-// Sums at least this long grow through an OperandLog.
-constexpr std::size_t kLogFrom = 16;
-
 // A long canonical sum (its operand list made or not) grown by `entry`
 // written after it, through the sum's log.  Absent when a like term is there.
 std::optional<Expression> grow_logged_sum(const Expression& sum, Expression entry) {
-    std::shared_ptr<OperandLog> log;
-    std::size_t count = 0;
-    if (const Expression::PendingOperands* pending = sum.pending_operands()) {
-        log = pending->log;
-        count = pending->count;
-    }
-    for (;;) {
-        if (!log) {
-            log = OperandLog::over(sum, like_term_key);
-            count = 0;
-        }
-        auto lock = log->lock();
-        if (log->entries() != count) {
-            // Another version of this sum grew the log: start one of our own.
-            lock.unlock();
-            log.reset();
-            continue;
-        }
-        const Expression& base = like_term_base(entry);
-        const std::uint64_t key = base.structure_hash();
-        if (log->any_with_key(key, [&](const Expression& old) { return same_structural_text(like_term_base(old), base); }))
-            return std::nullopt;
-        log->append(std::move(entry), key);
-        lock.unlock();
-        return Expression::grown_list(ExprKind::Add, std::move(log), count + 1, Expression::Canonical);
-    }
+    const Expression base = like_term_base(entry);  // a handle: `entry` moves on
+    auto like = [&](const Expression& old) { return same_structural_text(like_term_base(old), base); };
+    return grow_through_log(sum, std::move(entry), like_term_key, like, Expression::Canonical);
 }
 
 // A canonical sum with a new term (no number) joining it.
@@ -375,7 +349,7 @@ std::optional<Expression> term_into_sum(const Expression& sum, const Expression&
     std::optional<Expression> entry = grouped_form(term);
     if (!entry) return std::nullopt;
     const bool pending = sum.pending_operands() != nullptr;
-    if ((pending || sum.operands().size() >= kLogFrom) && !term_first) return grow_logged_sum(sum, std::move(*entry));
+    if ((pending || sum.operands().size() >= kGrowThroughLogFrom) && !term_first) return grow_logged_sum(sum, std::move(*entry));
     const ExprList& terms = sum.operands();
     const std::size_t numbers = terms.front().is_number() ? 1 : 0;
     // [c, t]: the full step left t as it is, which grouping may not.

@@ -1,10 +1,12 @@
 // Products: flatten, settle two-factor products outright where a rule
 // applies, fold the numbers into one coefficient, merge equal bases, sort.
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 #include <variant>
 #include <vector>
 
+#include "core/expression/operand_log.hpp"
 #include "core/expression/ordering.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
@@ -179,6 +181,141 @@ std::optional<Expression> two_factor_rules(const Expression& f, const Expression
     return std::nullopt;
 }
 
+// ---- Joining two canonical operands without the full step ----
+//
+// Products grown one factor at a time ("a·b·c·…" as the parser reads it, or
+// a Python loop of *) would otherwise re-read every factor, rebuild the base
+// index and check the result once more at every step.  When the new factor
+// shares no base with the product, the full step's answer is known: the
+// product's factors with the new one sorted in (written first, before the
+// factors that rank equal to it; else after them), which is canonical again.
+// A new number folds into the coefficient the same way, and a single factor
+// counts as a product of one factor.  Anything else takes the full step.
+//
+// What makes this sound: a product marked canonical is a fixed point of the
+// full step, so its coefficient folds to itself and its factors keep their
+// nodes, have distinct bases and are sorted; without NaN and noncommutative
+// factors the order is consistent.
+
+const Expression& power_base(const Expression& factor) { return factor.is_pow() ? factor.base() : factor; }
+
+// Whether combine_powers would merge the two factors.
+bool share_a_base(const Expression& a, const Expression& b) {
+    const Expression& x = power_base(a);
+    const Expression& y = power_base(b);
+    return power_base_key(x) == power_base_key(y) && x == y;
+}
+
+std::uint64_t factor_key(const Expression& factor) { return power_base_key(power_base(factor)); }
+
+// Canonical and free of NaN (whose order is not consistent) and of
+// noncommutative values (matrices among them; their order is fixed).
+bool is_settled_operand(const Expression& e) {
+    return detail::is_known_canonical(e) && !e.has_flag(Expression::ContainsNaN) && !e.is_noncommutative();
+}
+
+// A factor the shortcut can place: no product (its factors would be spliced
+// in) and no undefined value.
+bool is_plain_factor(const Expression& factor) { return !factor.is_mul() && !is_undefined_value(factor); }
+
+// The numbers folded in the order the full step meets them, when no special
+// rule applies: absent when they make the product zero or undefined, and for
+// a coefficient that would not fold to itself once more.  The inner optional
+// is empty for a coefficient of exactly one.
+std::optional<std::optional<Expression>> folded_coefficient(std::initializer_list<const Expression*> numbers) {
+    NumericProduct product;
+    for (const Expression* n : numbers) product.absorb(*n);
+    if (product.is_zero()) return std::nullopt;
+    std::optional<Expression> coefficient = product.coefficient();
+    if (!coefficient) return coefficient;
+    if (is_undefined_value(*coefficient)) return std::nullopt;
+    NumericProduct again;
+    again.absorb(*coefficient);
+    std::optional<Expression> refolded = again.coefficient();
+    if (!refolded || !detail::identical(*refolded, *coefficient)) return std::nullopt;
+    return coefficient;
+}
+
+Expression canonical_product(ExprList factors) {
+    return Expression::make_mul(std::move(factors)).with_flag(Expression::Canonical);
+}
+
+// A number and a factor that is no number: the coefficient beside the factor.
+std::optional<Expression> number_beside_factor(const Expression& number, const Expression& factor) {
+    if (factor.is_pow() && factor.base().is_number()) return std::nullopt;  // n·k^-1 folds
+    std::optional<std::optional<Expression>> coefficient = folded_coefficient({&number});
+    if (!coefficient) return std::nullopt;
+    if (!*coefficient) return factor;
+    return canonical_product({std::move(**coefficient), factor});
+}
+
+// Two single factors, neither a number, in the order written.
+std::optional<Expression> two_factors(const Expression& first, const Expression& second) {
+    if (share_a_base(first, second)) return std::nullopt;
+    if (canonical_order(second, first) < 0) return canonical_product({second, first});
+    return canonical_product({first, second});
+}
+
+// A canonical product with a number joining it, written before or after it.
+std::optional<Expression> number_into_product(const Expression& product, const Expression& number,
+                                              bool number_first) {
+    const ExprList& factors = product.operands();
+    const bool has_number = factors.front().is_number();
+    std::optional<std::optional<Expression>> coefficient =
+        !has_number    ? folded_coefficient({&number})
+        : number_first ? folded_coefficient({&number, &factors.front()})
+                       : folded_coefficient({&factors.front(), &number});
+    if (!coefficient) return std::nullopt;
+    ExprList result;
+    result.reserve(factors.size() + 1);
+    if (*coefficient) result.push_back(std::move(**coefficient));
+    result.insert(result.end(), factors.begin() + (has_number ? 1 : 0), factors.end());
+    if (result.size() == 1) return std::move(result.front());
+    return canonical_product(std::move(result));
+}
+
+// A canonical product with a new factor (no number) joining it.
+std::optional<Expression> factor_into_product(const Expression& product, const Expression& factor,
+                                              bool factor_first) {
+    if ((product.pending_operands() || product.operands().size() >= kGrowThroughLogFrom) && !factor_first) {
+        auto shares = [&](const Expression& old) { return !old.is_number() && share_a_base(old, factor); };
+        return grow_through_log(product, factor, factor_key, shares, Expression::Canonical);
+    }
+    const ExprList& factors = product.operands();
+    for (const Expression& old : factors)
+        if (!old.is_number() && share_a_base(old, factor)) return std::nullopt;
+    auto before = [](const Expression& a, const Expression& b) { return canonical_order(a, b) < 0; };
+    auto position = factor_first ? std::lower_bound(factors.begin(), factors.end(), factor, before)
+                                 : std::upper_bound(factors.begin(), factors.end(), factor, before);
+    ExprList result;
+    result.reserve(factors.size() + 1);
+    result.insert(result.end(), factors.begin(), position);
+    result.push_back(factor);
+    result.insert(result.end(), position, factors.end());
+    return canonical_product(std::move(result));
+}
+
+// simplify_multiplication({first, second}) for two canonical operands, when
+// the answer is known without the full step.
+std::optional<Expression> join_canonical_operands(const Expression& first, const Expression& second) {
+    if (!detail::canonical_marks_enabled() || !is_settled_operand(first) || !is_settled_operand(second))
+        return std::nullopt;
+    if (first.is_mul() && second.is_mul()) return std::nullopt;
+    const bool product_first = !second.is_mul();
+    const Expression& product = product_first ? first : second;
+    const Expression& factor = product_first ? second : first;
+    if (!is_plain_factor(factor)) return std::nullopt;
+    if (!product.is_mul()) {
+        if (is_undefined_value(product)) return std::nullopt;
+        if (first.is_number() && second.is_number()) return std::nullopt;
+        if (first.is_number()) return number_beside_factor(first, second);
+        if (second.is_number()) return number_beside_factor(second, first);
+        return two_factors(first, second);
+    }
+    if (factor.is_number()) return number_into_product(product, factor, !product_first);
+    return factor_into_product(product, factor, !product_first);
+}
+
 }  // namespace
 
 std::optional<Expression> combine_factor_pair(const Expression& f, const Expression& g) {
@@ -206,6 +343,8 @@ Expression product_step(const ExprList& input) {
 }  // namespace detail
 
 Expression simplify_multiplication(const ExprList& factors) {
+    if (factors.size() == 2)
+        if (auto joined = join_canonical_operands(factors[0], factors[1])) return std::move(*joined);
     return detail::settle(detail::product_step(factors));
 }
 
