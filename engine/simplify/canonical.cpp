@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/guard/depth_guard.hpp"
+#include "simplify/arithmetic/arithmetic_steps.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
@@ -29,7 +30,8 @@ bool stable_by_kind(const Expression& e) {
 
 Expression settle(Expression result) {
     if (!canonical_shortcut || result.has_flag(Expression::Canonical)) return result;
-    if (stable_by_kind(result) || identical(simplify_step(result), result))
+    if (stable_by_kind(result) || (result.is_add() && sum_is_settled(result)) ||
+        identical(simplify_step(result), result))
         return std::move(result).with_flag(Expression::Canonical);
     return result;
 }

@@ -284,6 +284,12 @@ bool is_plain_term(const Expression& term) {
 // returns on its own) and for a folded number that would not fold to itself
 // once more.  The inner optional is empty when they cancel exactly.
 std::optional<std::optional<Expression>> folded_numbers(std::initializer_list<const Expression*> numbers) {
+    if (numbers.size() == 1 && is_canonical_number((*numbers.begin())->as_number())) {
+        // One number in its one form folds to itself, a zero (-0.0 too) to nothing.
+        const Expression& number = **numbers.begin();
+        if (number.as_number().is_exactly(0)) return std::optional<Expression>();
+        return number;
+    }
     NumericSum sum;
     for (const Expression* n : numbers) sum.absorb(*n);
     std::optional<Expression> folded = sum.result();
@@ -373,13 +379,20 @@ std::optional<Expression> join_canonical_operands(const Expression& first, const
     if (!detail::canonical_marks_enabled() || !is_settled_operand(first) || !is_settled_operand(second))
         return std::nullopt;
     if (first.is_add() && second.is_add()) return std::nullopt;
+    if (first.is_number() && second.is_number()) {
+        // Only numbers: their fold, as the full step's numeric part.
+        NumericSum numbers;
+        numbers.absorb(first);
+        numbers.absorb(second);
+        std::optional<Expression> folded = numbers.result();
+        return folded ? std::move(*folded) : Expression::integer(0);
+    }
     const bool sum_first = !second.is_add();
     const Expression& sum = sum_first ? first : second;
     const Expression& term = sum_first ? second : first;
     if (!is_plain_term(term)) return std::nullopt;
     if (!sum.is_add()) {
         if (!is_plain_term(sum)) return std::nullopt;
-        if (first.is_number() && second.is_number()) return std::nullopt;
         if (first.is_number()) return number_beside_term(first, second);
         if (second.is_number()) return number_beside_term(second, first);
         return two_terms(first, second);
@@ -387,6 +400,65 @@ std::optional<Expression> join_canonical_operands(const Expression& first, const
     if (term.is_number()) return number_into_sum(sum, term, !sum_first);
     return term_into_sum(sum, term, !sum_first);
 }
+
+// A term of a sum that settles by inspection: free of NaN and
+// noncommutative values, a plain term, and canonical or the nested product
+// grouping keeps.
+bool is_settled_term(const Expression& term) {
+    if (term.has_flag(Expression::ContainsNaN) || term.is_noncommutative() || term.is_number()) return false;
+    if (!detail::is_known_canonical(term) && !term.has_flag(Expression::GroupsAsItself)) return false;
+    return is_plain_term(term);
+}
+
+// Whether no two of `terms` are like terms.
+bool no_like_terms(const ExprList& terms, std::size_t first) {
+    if (terms.size() - first < kGrowThroughLogFrom) {
+        for (std::size_t i = first; i < terms.size(); ++i)
+            for (std::size_t j = i + 1; j < terms.size(); ++j)
+                if (are_like_terms(terms[i], terms[j])) return false;
+        return true;
+    }
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> seen;
+    for (std::size_t i = first; i < terms.size(); ++i) {
+        std::vector<std::size_t>& same_key = seen[like_term_key(terms[i])];
+        for (std::size_t j : same_key)
+            if (are_like_terms(terms[i], terms[j])) return false;
+        same_key.push_back(i);
+    }
+    return true;
+}
+
+}  // namespace
+
+namespace detail {
+
+// What the full step does to a sum of settled terms, checked without running
+// it: the number folds to itself, a lone term beside it is kept as it is, and
+// two or more terms each regroup as the same node, are no like terms, hold no
+// sin² + cos² pair and are sorted.
+bool sum_is_settled(const Expression& sum) {
+    const ExprList& terms = sum.operands();
+    if (terms.size() < 2) return false;
+    std::size_t first = 0;
+    if (terms.front().is_number()) {
+        if (terms.front().has_flag(Expression::ContainsNaN)) return false;
+        std::optional<std::optional<Expression>> folded = folded_numbers({&terms.front()});
+        if (!folded || !*folded || !identical(**folded, terms.front())) return false;
+        first = 1;
+    }
+    for (std::size_t i = first; i < terms.size(); ++i)
+        if (!is_settled_term(terms[i])) return false;
+    if (terms.size() - first == 1) return is_known_canonical(terms.back());
+    for (std::size_t i = first; i < terms.size(); ++i)
+        if (!regroups_to_itself(terms[i])) return false;
+    for (std::size_t i = 1; i < terms.size(); ++i)
+        if (canonical_order(terms[i], terms[i - 1]) < 0) return false;
+    return no_like_terms(terms, first) && !find_pythagorean_pair(terms);
+}
+
+}  // namespace detail
+
+namespace {
 
 }  // namespace
 
@@ -396,7 +468,9 @@ std::pair<Expression, Expression> split_term_coefficient(const Expression& term)
         if (factors.size() == 2) return {factors[0], factors[1]};
         return {factors[0], Expression::make_mul(ExprList(factors.begin() + 1, factors.end()))};
     }
-    return {Expression::integer(1), term};
+    // Most terms have this coefficient: one node serves them all.
+    static const Expression* const one = new Expression(Expression::integer(1));
+    return {*one, term};
 }
 
 namespace detail {

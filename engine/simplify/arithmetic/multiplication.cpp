@@ -223,6 +223,14 @@ bool is_plain_factor(const Expression& factor) { return !factor.is_mul() && !is_
 // a coefficient that would not fold to itself once more.  The inner optional
 // is empty for a coefficient of exactly one.
 std::optional<std::optional<Expression>> folded_coefficient(std::initializer_list<const Expression*> numbers) {
+    if (numbers.size() == 1 && is_canonical_number((*numbers.begin())->as_number())) {
+        // One number in its one form is its own coefficient; a one (1.0 too)
+        // is none, and a zero is the full step's to decide.
+        const Expression& number = **numbers.begin();
+        if (number.as_number().is_exactly(0)) return std::nullopt;
+        if (number.as_number().is_exactly(1)) return std::optional<Expression>();
+        return number;
+    }
     NumericProduct product;
     for (const Expression* n : numbers) product.absorb(*n);
     if (product.is_zero()) return std::nullopt;
