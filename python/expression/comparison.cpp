@@ -39,6 +39,9 @@ PyObject* expression_richcompare(PyObject* self, PyObject* other, int op) {
     });
 }
 
+// A buffer that grew past this for a large expression is given back.
+constexpr std::size_t kKeptBufferBytes = 1 << 16;
+
 // SipHash-1-3 with both keys 0 over the structural text and one byte 0xFF.
 Py_hash_t expression_hash(PyObject* self) {
     auto* object = reinterpret_cast<PyExpressionObject*>(self);
@@ -46,9 +49,13 @@ Py_hash_t expression_hash(PyObject* self) {
     return guarded(Py_hash_t{-1}, [&]() -> Py_hash_t {
         BorrowedExpression receiver(self);
         if (!receiver.held()) return -1;
-        std::string text = structural_text(*receiver);
+        // One buffer per thread: hashing a fresh expression allocates nothing.
+        thread_local std::string text;
+        text.clear();
+        append_structural_text(text, *receiver);
         text.push_back('\xFF');
         auto hash = static_cast<Py_hash_t>(siphash13(0, 0, text));
+        if (text.capacity() > kKeptBufferBytes) std::string().swap(text);
         object->cached_hash = hash == -1 ? -2 : hash;  // -1 signals an error to the interpreter
         return object->cached_hash;
     });

@@ -296,6 +296,47 @@ TEST_F(LongChains, VersionsGrownFromSeveralThreadsMatchTheFullStep) {
     }
 }
 
+// Every pair from a pool of canonical operands, summed and multiplied in
+// both orders: the shortcuts for two operands give what the full step gives.
+TEST(CanonicalMark, PairsOfOperandsMatchTheFullStep) {
+    const Expression x = sym("x");
+    const Expression y = sym("y");
+    const ExprList raw{num(0), num(1), num(-1), num(2), num(-2), ratio(1, 2), ratio(-3, 4), flt(0.0), flt(-0.0),
+                       flt(1.0), flt(2.5), flt(1e-11), two_to(70), x, y, sym("a"), pi(),
+                       constant(MathConstant::Infinity), raw_mul({num(2), x}), raw_mul({num(-2), x}),
+                       raw_mul({flt(0.5), x}), raw_mul({num(2), x, y}), raw_mul({num(-2), x, y}),
+                       raw_mul({ratio(1, 2), y, x}), raw_mul({x, y}), raw_pow(x, num(2)), raw_pow(x, num(-1)),
+                       raw_pow(x, ratio(1, 2)), raw_pow(num(2), ratio(1, 2)), raw_pow(num(3), num(-1)),
+                       raw_pow(fn("sin", {x}), num(2)), raw_pow(fn("cos", {x}), num(2)), fn("sin", {x}),
+                       raw_add({x, num(1)}), raw_add({x, y}), raw_mul({num(2), raw_add({x, y})}),
+                       raw_add({num(1), raw_mul({num(3), x, y})}), raw_add({x, raw_mul({num(3), x, y})}),
+                       undefined_call(), nan_float(), matrix_symbol("A"), constant(MathConstant::Undefined)};
+    ExprList pool;
+    for (const Expression& e : raw) pool.push_back(e.simplify());
+    auto full = [](auto combine) {
+        detail::FullSimplificationScope scope;
+        return combine();
+    };
+    for (const Expression& a : pool) {
+        for (const Expression& b : pool) {
+            auto sum = [&] { return Expression::add({a, b}); };
+            auto product = [&] { return Expression::mul({a, b}); };
+            ASSERT_TRUE(detail::identical(sum(), full(sum))) << text(a) << " + " << text(b) << "\n fast: " << text(sum())
+                                                             << "\n full: " << text(full(sum));
+            ASSERT_TRUE(detail::identical(product(), full(product)))
+                << text(a) << " * " << text(b) << "\n fast: " << text(product()) << "\n full: " << text(full(product));
+            // A third operand meets the result as the parser's next step would.
+            for (const Expression& c : {x, num(3), raw_mul({num(5), x, y}).simplify()}) {
+                auto longer_sum = [&] { return Expression::add({sum(), c}); };
+                auto longer_product = [&] { return Expression::mul({product(), c}); };
+                ASSERT_TRUE(detail::identical(longer_sum(), full(longer_sum))) << text(a) << " + " << text(b) << " + " << text(c);
+                ASSERT_TRUE(detail::identical(longer_product(), full(longer_product)))
+                    << text(a) << " * " << text(b) << " * " << text(c);
+            }
+        }
+    }
+}
+
 TEST(CanonicalMark, AMarkedResultIsReturnedAsItIs) {
     Expression result = raw_add({sym("y"), sym("x"), sym("x")}).simplify();
     ASSERT_TRUE(result.has_flag(Expression::Canonical));

@@ -317,10 +317,10 @@ std::optional<Expression> number_beside_term(const Expression& number, const Exp
 
 // Two single terms, neither a number, in the order written.
 std::optional<Expression> two_terms(const Expression& first, const Expression& second) {
-    if (are_like_terms(first, second)) return std::nullopt;
+    // Like terms are told apart in grouped form: c·x·y shares x·y with d·x·y.
     std::optional<Expression> a = grouped_form(first);
     std::optional<Expression> b = a ? grouped_form(second) : std::nullopt;
-    if (!b) return std::nullopt;
+    if (!b || are_like_terms(*a, *b)) return std::nullopt;
     if (canonical_order(*b, *a) < 0) std::swap(a, b);
     return canonical_sum({std::move(*a), std::move(*b)});
 }
