@@ -103,7 +103,7 @@ def once(function):
 
 def print_operations(found, others):
     cases = {name: operation_cases(*found[name]) for name in found}
-    header = f"{'operation':<28}{'zentrope':>12}" + "".join(f"{n:>12}{'ratio':>8}" for n in others)
+    header = f"{'operation':<28}{'zentrope':>12}" + "".join(f"{n:>12}{'ratio':>9}" for n in others)
     print(header)
     print("-" * len(header))
     for case in cases["zentrope"]:
@@ -111,13 +111,13 @@ def print_operations(found, others):
         row = f"{case:<28}{ours * 1e6:>10.2f}us"
         for name in others:
             theirs = seconds_per_call(cases[name][case])
-            row += f"{theirs * 1e6:>10.2f}us{theirs / ours:>7.2f}x"
+            row += f"{theirs * 1e6:>10.2f}us{theirs / ours:>8.2f}x"
         print(row)
         sys.stdout.flush()
 
 
 def print_long_parses(found, others):
-    header = f"{'parse':<28}{'zentrope':>12}" + "".join(f"{n:>12}{'ratio':>8}" for n in others)
+    header = f"{'parse':<28}{'zentrope':>12}" + "".join(f"{n:>12}{'ratio':>9}" for n in others)
     print(header)
     print("-" * len(header))
     over_budget = set()
@@ -129,14 +129,14 @@ def print_long_parses(found, others):
             row = f"{f'{size}-term {shape}':<28}{ours * 1e3:>10.1f}ms"
             for name in others:
                 if (name, shape) in over_budget:
-                    row += f"{'skipped':>12}{'':>8}"
+                    row += f"{'skipped':>12}{'':>9}"
                     continue
                 parse, syntax = found[name][1], found[name][2]
                 text = long_texts(size, syntax)[shape]
                 theirs = once(lambda: parse(text))
                 if theirs > PEER_BUDGET:
                     over_budget.add((name, shape))
-                row += f"{theirs * 1e3:>10.1f}ms{theirs / ours:>7.2f}x"
+                row += f"{theirs * 1e3:>10.1f}ms{theirs / ours:>8.2f}x"
             print(row)
             sys.stdout.flush()
 

@@ -13,6 +13,7 @@
 #include "core/guard/depth_guard.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/arithmetic_steps.hpp"
+#include "simplify/arithmetic/helpers/canonical_join.hpp"
 #include "simplify/arithmetic/helpers/numeric_fold.hpp"
 #include "simplify/arithmetic/helpers/splice.hpp"
 #include "simplify/arithmetic/helpers/undefined_values.hpp"
@@ -267,11 +268,6 @@ bool regroups_to_itself(const Expression& old) {
     return true;
 }
 
-// Canonical and free of NaN (whose order is not consistent) and of
-// noncommutative operands (whose order is fixed).
-bool is_settled_operand(const Expression& e) {
-    return detail::is_known_canonical(e) && !e.has_flag(Expression::ContainsNaN) && !e.is_noncommutative();
-}
 
 // A term the shortcut can place: neither a sum, a number times a sum, an
 // undefined value nor half of a sin² + cos² pair.
@@ -302,17 +298,13 @@ std::optional<std::optional<Expression>> folded_numbers(std::initializer_list<co
     return folded;
 }
 
-Expression canonical_sum(ExprList terms) {
-    return Expression::make_add(std::move(terms)).with_flag(Expression::Canonical);
-}
-
 // number + term, or term + number, for a term that is no number: the full
 // step keeps the term as it is beside the folded number.
 std::optional<Expression> number_beside_term(const Expression& number, const Expression& term) {
     std::optional<std::optional<Expression>> folded = folded_numbers({&number});
     if (!folded) return std::nullopt;
     if (!*folded) return term;
-    return canonical_sum({std::move(**folded), term});
+    return canonical_list(ExprKind::Add, {std::move(**folded), term});
 }
 
 // Two single terms, neither a number, in the order written.
@@ -322,7 +314,7 @@ std::optional<Expression> two_terms(const Expression& first, const Expression& s
     std::optional<Expression> b = a ? grouped_form(second) : std::nullopt;
     if (!b || are_like_terms(*a, *b)) return std::nullopt;
     if (canonical_order(*b, *a) < 0) std::swap(a, b);
-    return canonical_sum({std::move(*a), std::move(*b)});
+    return canonical_list(ExprKind::Add, {std::move(*a), std::move(*b)});
 }
 
 // A canonical sum with a number joining it, written before or after it.
@@ -334,12 +326,7 @@ std::optional<Expression> number_into_sum(const Expression& sum, const Expressio
         : number_first ? folded_numbers({&number, &terms.front()})
                        : folded_numbers({&terms.front(), &number});
     if (!folded) return std::nullopt;
-    ExprList result;
-    result.reserve(terms.size() + 1);
-    if (*folded) result.push_back(std::move(**folded));
-    result.insert(result.end(), terms.begin() + (has_number ? 1 : 0), terms.end());
-    if (result.size() == 1) return std::move(result.front());
-    return canonical_sum(std::move(result));
+    return with_folded_number(ExprKind::Add, terms, std::move(*folded));
 }
 
 // A long canonical sum (its operand list made or not) grown by `entry`
@@ -362,15 +349,7 @@ std::optional<Expression> term_into_sum(const Expression& sum, const Expression&
     if (terms.size() - numbers == 1 && !regroups_to_itself(terms.back())) return std::nullopt;
     for (const Expression& old : terms)
         if (are_like_terms(old, *entry)) return std::nullopt;
-    auto before = [](const Expression& a, const Expression& b) { return canonical_order(a, b) < 0; };
-    auto position = term_first ? std::lower_bound(terms.begin(), terms.end(), *entry, before)
-                               : std::upper_bound(terms.begin(), terms.end(), *entry, before);
-    ExprList result;
-    result.reserve(terms.size() + 1);
-    result.insert(result.end(), terms.begin(), position);
-    result.push_back(std::move(*entry));
-    result.insert(result.end(), position, terms.end());
-    return canonical_sum(std::move(result));
+    return canonical_list(ExprKind::Add, inserted_in_order(terms, std::move(*entry), term_first));
 }
 
 // simplify_addition({first, second}) for two canonical operands, when the

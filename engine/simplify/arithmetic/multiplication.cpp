@@ -11,6 +11,7 @@
 #include "core/guard/depth_guard.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/arithmetic_steps.hpp"
+#include "simplify/arithmetic/helpers/canonical_join.hpp"
 #include "simplify/arithmetic/helpers/numeric_fold.hpp"
 #include "simplify/arithmetic/helpers/splice.hpp"
 #include "simplify/arithmetic/helpers/undefined_values.hpp"
@@ -208,11 +209,6 @@ bool share_a_base(const Expression& a, const Expression& b) {
 
 std::uint64_t factor_key(const Expression& factor) { return power_base_key(power_base(factor)); }
 
-// Canonical and free of NaN (whose order is not consistent) and of
-// noncommutative values (matrices among them; their order is fixed).
-bool is_settled_operand(const Expression& e) {
-    return detail::is_known_canonical(e) && !e.has_flag(Expression::ContainsNaN) && !e.is_noncommutative();
-}
 
 // A factor the shortcut can place: no product (its factors would be spliced
 // in) and no undefined value.
@@ -244,24 +240,20 @@ std::optional<std::optional<Expression>> folded_coefficient(std::initializer_lis
     return coefficient;
 }
 
-Expression canonical_product(ExprList factors) {
-    return Expression::make_mul(std::move(factors)).with_flag(Expression::Canonical);
-}
-
 // A number and a factor that is no number: the coefficient beside the factor.
 std::optional<Expression> number_beside_factor(const Expression& number, const Expression& factor) {
     if (factor.is_pow() && factor.base().is_number()) return std::nullopt;  // n·k^-1 folds
     std::optional<std::optional<Expression>> coefficient = folded_coefficient({&number});
     if (!coefficient) return std::nullopt;
     if (!*coefficient) return factor;
-    return canonical_product({std::move(**coefficient), factor});
+    return canonical_list(ExprKind::Mul, {std::move(**coefficient), factor});
 }
 
 // Two single factors, neither a number, in the order written.
 std::optional<Expression> two_factors(const Expression& first, const Expression& second) {
     if (share_a_base(first, second)) return std::nullopt;
-    if (canonical_order(second, first) < 0) return canonical_product({second, first});
-    return canonical_product({first, second});
+    if (canonical_order(second, first) < 0) return canonical_list(ExprKind::Mul, {second, first});
+    return canonical_list(ExprKind::Mul, {first, second});
 }
 
 // A canonical product with a number joining it, written before or after it.
@@ -274,12 +266,7 @@ std::optional<Expression> number_into_product(const Expression& product, const E
         : number_first ? folded_coefficient({&number, &factors.front()})
                        : folded_coefficient({&factors.front(), &number});
     if (!coefficient) return std::nullopt;
-    ExprList result;
-    result.reserve(factors.size() + 1);
-    if (*coefficient) result.push_back(std::move(**coefficient));
-    result.insert(result.end(), factors.begin() + (has_number ? 1 : 0), factors.end());
-    if (result.size() == 1) return std::move(result.front());
-    return canonical_product(std::move(result));
+    return with_folded_number(ExprKind::Mul, factors, std::move(*coefficient));
 }
 
 // A canonical product with a new factor (no number) joining it.
@@ -292,15 +279,7 @@ std::optional<Expression> factor_into_product(const Expression& product, const E
     const ExprList& factors = product.operands();
     for (const Expression& old : factors)
         if (!old.is_number() && share_a_base(old, factor)) return std::nullopt;
-    auto before = [](const Expression& a, const Expression& b) { return canonical_order(a, b) < 0; };
-    auto position = factor_first ? std::lower_bound(factors.begin(), factors.end(), factor, before)
-                                 : std::upper_bound(factors.begin(), factors.end(), factor, before);
-    ExprList result;
-    result.reserve(factors.size() + 1);
-    result.insert(result.end(), factors.begin(), position);
-    result.push_back(factor);
-    result.insert(result.end(), position, factors.end());
-    return canonical_product(std::move(result));
+    return canonical_list(ExprKind::Mul, inserted_in_order(factors, factor, factor_first));
 }
 
 // simplify_multiplication({first, second}) for two canonical operands, when
