@@ -296,8 +296,9 @@ TEST_F(LongChains, VersionsGrownFromSeveralThreadsMatchTheFullStep) {
     }
 }
 
-// Every pair from a pool of canonical operands, summed and multiplied in
-// both orders: the shortcuts for two operands give what the full step gives.
+// Every pair from a pool of operands, raw and canonical, summed and
+// multiplied in both orders: the shortcuts for two operands give what the
+// full step gives.
 TEST(CanonicalMark, PairsOfOperandsMatchTheFullStep) {
     const Expression x = sym("x");
     const Expression y = sym("y");
@@ -311,7 +312,8 @@ TEST(CanonicalMark, PairsOfOperandsMatchTheFullStep) {
                        raw_add({x, num(1)}), raw_add({x, y}), raw_mul({num(2), raw_add({x, y})}),
                        raw_add({num(1), raw_mul({num(3), x, y})}), raw_add({x, raw_mul({num(3), x, y})}),
                        undefined_call(), nan_float(), matrix_symbol("A"), constant(MathConstant::Undefined)};
-    ExprList pool;
+    // As written (the full step reads their values) and simplified.
+    ExprList pool = raw;
     for (const Expression& e : raw) pool.push_back(e.simplify());
     auto full = [](auto combine) {
         detail::FullSimplificationScope scope;

@@ -505,8 +505,17 @@ Expression sum_step(const ExprList& input) {
 }  // namespace detail
 
 Expression simplify_addition(const ExprList& terms) {
-    if (terms.size() == 2)
-        if (auto joined = join_canonical_operands(terms[0], terms[1])) return std::move(*joined);
+    if (terms.size() == 2 && detail::canonical_marks_enabled()) {
+        // The full step reads each term's value, except that it distributes
+        // a raw number·sum: the shortcut takes the values of other terms.
+        auto value_of = [](const Expression& term) -> std::optional<Expression> {
+            if (number_times_sum(term)) return std::nullopt;
+            return settled_value(term, ExprKind::Add);
+        };
+        if (std::optional<Expression> first = value_of(terms[0]))
+            if (std::optional<Expression> second = value_of(terms[1]))
+                if (auto joined = join_canonical_operands(*first, *second)) return std::move(*joined);
+    }
     return detail::settle(detail::sum_step(terms));
 }
 

@@ -330,8 +330,12 @@ Expression product_step(const ExprList& input) {
 }  // namespace detail
 
 Expression simplify_multiplication(const ExprList& factors) {
-    if (factors.size() == 2)
-        if (auto joined = join_canonical_operands(factors[0], factors[1])) return std::move(*joined);
+    if (factors.size() == 2 && detail::canonical_marks_enabled()) {
+        // The full step reads each factor's value.
+        if (std::optional<Expression> first = settled_value(factors[0], ExprKind::Mul))
+            if (std::optional<Expression> second = settled_value(factors[1], ExprKind::Mul))
+                if (auto joined = join_canonical_operands(*first, *second)) return std::move(*joined);
+    }
     return detail::settle(detail::product_step(factors));
 }
 

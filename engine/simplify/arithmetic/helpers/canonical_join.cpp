@@ -11,6 +11,14 @@ bool is_settled_operand(const Expression& e) {
     return detail::is_known_canonical(e) && !e.has_flag(Expression::ContainsNaN) && !e.is_noncommutative();
 }
 
+std::optional<Expression> settled_value(const Expression& operand, ExprKind list_kind) {
+    if (detail::is_known_canonical(operand)) return operand;
+    if (operand.kind() == list_kind) return std::nullopt;
+    Expression value = operand.simplify();
+    if (!detail::is_known_canonical(value)) return std::nullopt;
+    return value;
+}
+
 ExprList inserted_in_order(const ExprList& sorted, Expression entry, bool entry_first) {
     auto before = [](const Expression& a, const Expression& b) { return canonical_order(a, b) < 0; };
     auto position = entry_first ? std::lower_bound(sorted.begin(), sorted.end(), entry, before)

@@ -14,6 +14,12 @@ namespace zentrope {
 // noncommutative values (matrices among them; their order is fixed).
 bool is_settled_operand(const Expression& e);
 
+// The value the full step of a sum or product (`list_kind`) reads for one
+// raw operand, when it is known canonical: the operand itself when it is,
+// else its simplification.  Absent for an operand of the list's own kind
+// that is not known canonical (the full step splices its raw operands in).
+std::optional<Expression> settled_value(const Expression& operand, ExprKind list_kind);
+
 // `sorted` with `entry` where the full step's stable sort puts a new
 // operand: before the operands that rank equal to it when it was written
 // first, else after them.
