@@ -38,6 +38,13 @@ Expression settle(Expression result) {
 
 bool is_known_canonical(const Expression& e) { return e.has_flag(Expression::Canonical) || stable_by_kind(e); }
 
+Expression kept_node(Expression node) {
+    if (!canonical_shortcut) return node;
+    bool parts_canonical = true;
+    for_each_child(node, [&](const Expression& part) { parts_canonical = parts_canonical && is_known_canonical(part); });
+    return parts_canonical ? std::move(node).with_flag(Expression::Canonical) : node;
+}
+
 bool canonical_marks_enabled() { return canonical_shortcut; }
 
 FullSimplificationScope::FullSimplificationScope() : previous_(canonical_shortcut) { canonical_shortcut = false; }

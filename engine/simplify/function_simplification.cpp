@@ -6,6 +6,7 @@
 
 #include "functions/evaluate_function.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
+#include "simplify/canonical.hpp"
 #include "simplify/matrix_method_call.hpp"
 
 namespace zentrope {
@@ -66,7 +67,7 @@ Expression simplify_function(const std::string& name, const ExprList& args) {
     bool keeps_call = !value || value->is_function() ||
                       (value->is_number() && simplified.size() == 1 && is_trigonometric_family(name) &&
                        is_nonzero_exact_integer(simplified.front()));
-    if (keeps_call) return Expression::function(name, std::move(simplified));
+    if (keeps_call) return detail::kept_node(Expression::function(name, std::move(simplified)));
     return std::move(*value);
 }
 

@@ -245,7 +245,9 @@ std::optional<Expression> grouped_form(const Expression& term) {
     const ExprList& factors = term.operands();
     Expression nested = Expression::make_mul(
         {factors.front(), Expression::make_mul(ExprList(factors.begin() + 1, factors.end()))});
-    if (!detail::identical(nested.simplify(), term)) return std::nullopt;
+    // Simplifying the nested form splices it back into the term's own
+    // factors and takes the very step that gave a canonical term back.
+    if (!term.has_flag(Expression::Canonical) && !detail::identical(nested.simplify(), term)) return std::nullopt;
     return std::move(nested).with_flag(Expression::GroupsAsItself);
 }
 

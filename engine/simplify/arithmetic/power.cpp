@@ -118,19 +118,9 @@ bool powers_multiply(const Expression& inner, const Expression& outer) {
     return inner.is_number() && magnitude_below_one(inner.as_number());
 }
 
-// base^exponent kept as a power node.  The step made both by simplifying,
-// so when both are known canonical another step would make this same node
-// again from the same parts: it is marked canonical without that step.
-Expression kept_power(Expression base, Expression exponent) {
-    const bool settled = detail::canonical_marks_enabled() && detail::is_known_canonical(base) &&
-                         detail::is_known_canonical(exponent);
-    Expression power = Expression::make_pow(std::move(base), std::move(exponent));
-    return settled ? std::move(power).with_flag(Expression::Canonical) : power;
-}
-
 // The new power is simplified in turn: (2^(1/2))^4 is 4.
 Expression power_of_power(const Expression& b, const Expression& e) {
-    if (!powers_multiply(b.exponent(), e)) return kept_power(b, e);
+    if (!powers_multiply(b.exponent(), e)) return detail::kept_node(Expression::make_pow(b, e));
     return simplify_power(b.base(), simplify_multiplication({b.exponent(), e}));
 }
 
@@ -138,7 +128,7 @@ Expression power_of_power(const Expression& b, const Expression& e) {
 Expression power_of_product(const Expression& b, const Expression& e) {
     bool distributes = e.is_number() && e.as_number().is_integer() && e.as_number().as_integer() >= 1 &&
                        !b.is_noncommutative();
-    if (!distributes) return kept_power(b, e);
+    if (!distributes) return detail::kept_node(Expression::make_pow(b, e));
     ExprList powers;
     powers.reserve(b.operands().size());
     for (const Expression& factor : b.operands()) powers.push_back(simplify_power(factor, e));
@@ -169,7 +159,7 @@ Expression power_step(const Expression& base, const Expression& exponent) {
             break;
         default: break;
     }
-    return kept_power(std::move(b), std::move(e));
+    return detail::kept_node(Expression::make_pow(std::move(b), std::move(e)));
 }
 
 }  // namespace detail
