@@ -175,16 +175,11 @@ void release_node(Node* node) noexcept {
 
 }  // namespace detail
 
-namespace {
-
-Expression make(ExprKind kind, detail::Node::Payload payload);
-
-}  // namespace
-
 class ExpressionBuilder {
 public:
-    static Expression build(ExprKind kind, detail::Node::Payload payload) {
-        auto* node = new detail::Node(kind, std::move(payload));
+    template <typename Alternative>
+    static Expression build(ExprKind kind, Alternative&& alternative) {
+        auto* node = new detail::Node(kind, std::forward<Alternative>(alternative));
         node->flags.store(detail::derived_flags(*node), std::memory_order_relaxed);
         node->structure_hash = detail::structure_hash_of(*node);
         return Expression::from_node(node);
@@ -193,8 +188,9 @@ public:
 };
 
 namespace {
-Expression make(ExprKind kind, detail::Node::Payload payload) {
-    return ExpressionBuilder::build(kind, std::move(payload));
+template <typename Alternative>
+Expression make(ExprKind kind, Alternative&& alternative) {
+    return ExpressionBuilder::build(kind, std::forward<Alternative>(alternative));
 }
 }  // namespace
 

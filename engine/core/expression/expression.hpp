@@ -28,7 +28,9 @@ struct Node {
     using Payload = std::variant<Number, Symbol, ExprList, PowData, FunctionData, MathConstant, ComplexData, Matrix,
                                  RelationData, PiecewiseData, IntervalData, CalculusData, MethodCallData>;
 
-    Node(ExprKind k, Payload p) : kind(k), payload(std::move(p)) {}
+    // The payload is made in place from its one alternative.
+    template <typename Alternative>
+    Node(ExprKind k, Alternative&& alternative) : kind(k), payload(std::forward<Alternative>(alternative)) {}
     ~Node();
 
     // The node behind a handle (Node is a friend of Expression).
