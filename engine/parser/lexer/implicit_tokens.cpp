@@ -225,12 +225,18 @@ ImplicitToken letter_token(std::span<const char32_t> chars, std::size_t position
 
 }  // namespace
 
-bool is_implicit_whitespace(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
+// In ASCII, White_Space is the tab to carriage-return range and the space,
+// and Alphabetic is the Latin letters: no table look-up for those.
+bool is_implicit_whitespace(char32_t c) {
+    if (c < 0x80) return c == U' ' || (c >= U'\t' && c <= U'\r');
+    return u_isUWhiteSpace(static_cast<UChar32>(c));
+}
 
 // The superscript letters "ⁿ" and "ⁱ" are exponents, not letters of a name.
 bool is_implicit_alphabetic(char32_t c) {
+    if (c < 0x80) return is_ascii_letter(c);
     if (c == U'ⁿ' || c == U'ⁱ') return false;
-    return is_ascii_letter(c) || u_isUAlphabetic(static_cast<UChar32>(c));
+    return u_isUAlphabetic(static_cast<UChar32>(c));
 }
 
 bool is_greek_command_call(std::span<const char32_t> chars, std::size_t after_command, std::u32string_view command) {
