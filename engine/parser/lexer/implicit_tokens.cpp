@@ -247,9 +247,9 @@ bool is_greek_command_call(std::span<const char32_t> chars, std::size_t after_co
 }
 
 bool splits_into_letters(std::u32string_view run) {
-    if (known_identifiers().contains(run)) return false;
     if (run.size() < 2 || run.size() > 4) return false;
-    return std::all_of(run.begin(), run.end(), [](char32_t c) { return c >= U'a' && c <= U'z'; });
+    if (!std::all_of(run.begin(), run.end(), [](char32_t c) { return c >= U'a' && c <= U'z'; })) return false;
+    return !known_identifiers().contains(run);
 }
 
 ImplicitToken next_implicit_token(std::span<const char32_t> chars, std::size_t position, LetterRuns runs) {
