@@ -41,7 +41,7 @@ bool is_known_canonical(const Expression& e) { return e.has_flag(Expression::Can
 Expression kept_node(Expression node) {
     if (!canonical_shortcut) return node;
     bool parts_canonical = true;
-    for_each_child(node, [&](const Expression& part) { parts_canonical = parts_canonical && is_known_canonical(part); });
+    for_each_child(node, [&](const Expression& part) { parts_canonical &= is_known_canonical(part); });
     return parts_canonical ? std::move(node).with_flag(Expression::Canonical) : node;
 }
 

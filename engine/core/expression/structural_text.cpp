@@ -152,7 +152,8 @@ namespace {
 
 // Printable ASCII other than a quote or a backslash stands for itself.
 bool is_plain_ascii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E && c != '"' && c != '\\'; });
+    auto stands_for_itself = [](char c) { return c >= 0x20 && c <= 0x7E && c != '"' && c != '\\'; };
+    return std::all_of(text.begin(), text.end(), stands_for_itself);
 }
 
 }  // namespace

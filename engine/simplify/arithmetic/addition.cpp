@@ -270,7 +270,6 @@ bool regroups_to_itself(const Expression& old) {
     return true;
 }
 
-
 // A term the shortcut can place: neither a sum, a number times a sum, an
 // undefined value nor half of a sin² + cos² pair.
 bool is_plain_term(const Expression& term) {
@@ -343,8 +342,8 @@ std::optional<Expression> grow_logged_sum(const Expression& sum, Expression entr
 std::optional<Expression> term_into_sum(const Expression& sum, const Expression& term, bool term_first) {
     std::optional<Expression> entry = grouped_form(term);
     if (!entry) return std::nullopt;
-    const bool pending = sum.pending_operands() != nullptr;
-    if ((pending || sum.operands().size() >= kGrowThroughLogFrom) && !term_first) return grow_logged_sum(sum, std::move(*entry));
+    const bool long_sum = sum.pending_operands() != nullptr || sum.operands().size() >= kGrowThroughLogFrom;
+    if (long_sum && !term_first) return grow_logged_sum(sum, std::move(*entry));
     const ExprList& terms = sum.operands();
     const std::size_t numbers = terms.front().is_number() ? 1 : 0;
     // [c, t]: the full step left t as it is, which grouping may not.
@@ -438,10 +437,6 @@ bool sum_is_settled(const Expression& sum) {
 }
 
 }  // namespace detail
-
-namespace {
-
-}  // namespace
 
 std::pair<Expression, Expression> split_term_coefficient(const Expression& term) {
     if (term.is_mul() && term.operands().size() >= 2 && term.operands().front().is_number()) {

@@ -272,7 +272,8 @@ std::optional<Expression> number_into_product(const Expression& product, const E
 // A canonical product with a new factor (no number) joining it.
 std::optional<Expression> factor_into_product(const Expression& product, const Expression& factor,
                                               bool factor_first) {
-    if ((product.pending_operands() || product.operands().size() >= kGrowThroughLogFrom) && !factor_first) {
+    const bool long_product = product.pending_operands() || product.operands().size() >= kGrowThroughLogFrom;
+    if (long_product && !factor_first) {
         auto shares = [&](const Expression& old) { return !old.is_number() && share_a_base(old, factor); };
         return grow_through_log(product, factor, factor_key, shares, Expression::Canonical);
     }
