@@ -142,8 +142,8 @@ std::uint64_t list_structure_hash(ExprKind kind, const ExprList& items) {
 }  // namespace
 
 void make_pending_operands(const Node& node) {
-    // Made outside any lock (merging may make the operand lists of entries
-    // that are grown lists themselves), then published by the first thread.
+    // Made outside any lock (merging compares entries, which reads their
+    // operand lists), then published by the first thread to finish.
     const Expression::PendingOperands& pending = *node.pending;
     ExprList operands = merged_operands(*pending.log, pending.count);
     const std::uint64_t hash = list_structure_hash(node.kind, operands);

@@ -209,7 +209,6 @@ bool share_a_base(const Expression& a, const Expression& b) {
 
 std::uint64_t factor_key(const Expression& factor) { return power_base_key(power_base(factor)); }
 
-
 // A factor the shortcut can place: no product (its factors would be spliced
 // in) and no undefined value.
 bool is_plain_factor(const Expression& factor) { return !factor.is_mul() && !is_undefined_value(factor); }
