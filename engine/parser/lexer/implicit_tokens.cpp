@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <optional>
+#include <cstdint>
 #include <unordered_map>
 
 #include "parser/lexer/implicit_multiplication.hpp"
@@ -33,7 +34,17 @@ const std::array<std::array<std::uint8_t, kImplicitTokenKindCount>, kImplicitTok
 
 namespace {
 
-using NameTable = std::unordered_map<std::u32string_view, Kind>;
+// FNV-1a over the characters: the names are short, and the library's byte
+// hash costs more than the look-up it serves.
+struct NameHash {
+    std::size_t operator()(std::u32string_view name) const noexcept {
+        std::uint64_t h = 0xCBF29CE484222325ull;
+        for (char32_t c : name) h = (h ^ c) * 0x100000001B3ull;
+        return static_cast<std::size_t>(h);
+    }
+};
+
+using NameTable = std::unordered_map<std::u32string_view, Kind, NameHash>;
 
 void add_names(NameTable& table, Kind kind, std::initializer_list<std::u32string_view> names) {
     for (std::u32string_view name : names) table.emplace(name, kind);
