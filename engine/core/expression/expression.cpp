@@ -160,8 +160,23 @@ Node::~Node() {
     if (Node* memo = simplified.load(std::memory_order_relaxed)) release_node(memo);
 }
 
+namespace {
+
+// A number, symbol or constant holds no expression, so destroying it cannot
+// recurse: it needs no queue (its remembered simplification, if any, is
+// released the ordinary way).
+bool is_leaf(ExprKind kind) {
+    return kind == ExprKind::Number || kind == ExprKind::Symbol || kind == ExprKind::Constant;
+}
+
+}  // namespace
+
 void release_node(Node* node) noexcept {
     if (node->refcount.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    if (is_leaf(node->kind)) {
+        delete node;
+        return;
+    }
     if (pending_destruction) {
         pending_destruction->push(node);
         return;
