@@ -218,7 +218,6 @@ void expression_dealloc(PyObject* self) {
     PyTypeObject* type = Py_TYPE(self);
     auto* object = reinterpret_cast<PyExpressionObject*>(self);
     object->expression.~Expression();
-    object->borrow.~BorrowCounter();
     type->tp_free(self);
     Py_DECREF(type);  // instances of heap types own a reference to their type
 }
@@ -275,7 +274,6 @@ PyObject* wrap_expression(Expression expression) {
     PyObject* self = type->tp_alloc(type, 0);
     if (!self) return nullptr;
     auto* object = reinterpret_cast<PyExpressionObject*>(self);
-    new (&object->borrow) BorrowCounter();
     new (&object->expression) Expression(std::move(expression));
     object->cached_hash = -1;
     return self;
