@@ -143,6 +143,8 @@ const std::unordered_map<std::string_view, Routine>& routines() {
 
 }  // namespace
 
+bool has_function_values(std::string_view name) { return routines().contains(name); }
+
 std::optional<Expression> evaluate_function(std::string_view name, const ExprList& args) {
     if (args.empty()) return std::nullopt;
     auto found = routines().find(name);

@@ -16,4 +16,7 @@ namespace zentrope {
 // arguments the routine reads.  Never fails.
 std::optional<Expression> evaluate_function(std::string_view name, const ExprList& args);
 
+// Whether evaluate_function knows the name (byte for byte).
+bool has_function_values(std::string_view name);
+
 }  // namespace zentrope

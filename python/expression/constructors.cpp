@@ -5,6 +5,7 @@
 #include "expression/py_expression.hpp"
 #include "kit/arguments.hpp"
 #include "kit/errors.hpp"
+#include "kit/owned_ref.hpp"
 
 namespace zentrope::py {
 namespace {
@@ -49,7 +50,7 @@ PyObject* expression_function(PyObject*, PyObject* const* args, Py_ssize_t nargs
         if (!bound) return nullptr;
         std::optional<std::string_view> name = text_argument((*bound)[0], "name");
         if (!name) return nullptr;
-        std::optional<ExprList> arguments = expression_list_argument((*bound)[1], "args");
+        std::optional<ExprList> arguments = expression_sequence_argument((*bound)[1], "args");
         if (!arguments) return nullptr;
         return wrap_expression(Expression::function(std::string(*name), std::move(*arguments)));
     });

@@ -3,6 +3,8 @@
 #include "expression/expression_methods.hpp"
 #include "kit/arguments.hpp"
 #include "kit/class_cell.hpp"
+#include "kit/owned_ref.hpp"
+#include "kit/values.hpp"
 
 namespace zentrope::py {
 namespace {
@@ -36,6 +38,21 @@ PyMethodDef expression_methods[] = {
      "function(name, args)\n--\n\nCreate a function expression"},
     {"equation", as_method(expression_equation), kFastKeywords | METH_STATIC,
      "equation(left, right)\n--\n\nCreate an equation (equality relation)"},
+    {"derivative", as_method(expression_derivative), kFastKeywords,
+     "derivative($self, variable)\n--\n\nCompute the derivative with respect to a variable"},
+    {"nth_derivative", as_method(expression_nth_derivative), kFastKeywords,
+     "nth_derivative($self, variable, order)\n--\n\nCompute the nth derivative with respect to a variable"},
+    {"is_differentiable", as_method(expression_is_differentiable), kFastKeywords,
+     "is_differentiable($self, variable)\n--\n\nCheck if the expression is differentiable\n\n"
+     "False when floor, ceil, sign or abs occurs anywhere in the expression."},
+    {"integrate", as_method(expression_integrate), kFastKeywords,
+     "integrate($self, variable)\n--\n\nCompute the indefinite integral with respect to a variable\n\n"
+     "An antiderivative without the constant of integration; what no rule covers comes back as the "
+     "unevaluated integral."},
+    {"integrate_definite", as_method(expression_integrate_definite), kFastKeywords,
+     "integrate_definite($self, variable, lower, upper)\n--\n\n"
+     "Compute the definite integral with respect to a variable\n\n"
+     "The unevaluated definite integral from lower to upper (both PyExpression); nothing is computed."},
     {"integrate_simpson", as_method(expression_integrate_simpson), kFastKeywords,
      "integrate_simpson($self, variable, lower, upper, tolerance)\n--\n\n"
      "Numerical integration using adaptive Simpson's rule\n\n"
@@ -92,6 +109,40 @@ PyMethodDef expression_methods[] = {
     {"divide", as_method(expression_divide), kFastKeywords,
      "divide($self, other)\n--\n\nDivide two expressions with auto-conversion"},
     {"negate", expression_negate, METH_NOARGS, "negate($self)\n--\n\nNegate the expression"},
+    {"explain_simplification", expression_explain_simplification, METH_NOARGS,
+     "explain_simplification($self)\n--\n\nGet step-by-step simplification explanation\n\n"
+     "# Example\n"
+     "expr = PyExpression.integer(2).add(PyExpression.integer(3))\n"
+     "for step in expr.explain_simplification().steps:\n"
+     "    print(f\"{step.title}: {step.description}\")"},
+    {"derivative_with_steps", as_method(expression_derivative_with_steps), kFastKeywords,
+     "derivative_with_steps($self, variable)\n--\n\nDerivative with step-by-step explanation\n\n"
+     "The steps name the rule for the outermost form of the expression; the last\n"
+     "step shows the derivative."},
+    {"solve_with_steps", as_method(expression_solve_with_steps), kFastKeywords,
+     "solve_with_steps($self, variable)\n--\n\nSolve equation with step-by-step explanation\n\n"
+     "The expression is an equation left = right or means expression = 0; the solutions come back\n"
+     "as the solver found them, with the steps that explain them."},
+    {"limit", as_method(expression_limit), kFastKeywords,
+     "limit($self, variable, value)\n--\n\nCompute limit of expression as variable approaches a value\n\n"
+     "An undecided limit comes back as the unevaluated limit(expression, variable, value)."},
+    {"limit_at_infinity", as_method(expression_limit_at_infinity), kFastKeywords,
+     "limit_at_infinity($self, variable)\n--\n\nCompute limit as variable approaches infinity"},
+    {"taylor_series", as_method(expression_taylor_series), kFastKeywords,
+     "taylor_series($self, variable, point, order)\n--\n\nTaylor series expansion around a point\n\n"
+     "The Taylor polynomial up to and including the given order (point is a PyExpression)."},
+    {"partial_derivative", as_method(expression_partial_derivative), kFastKeywords,
+     "partial_derivative($self, variables)\n--\n\n"
+     "Mixed partial derivative (differentiate with respect to variables in sequence)"},
+    {"matrix", as_method(expression_matrix), kFastKeywords | METH_STATIC,
+     "matrix(rows)\n--\n\nCreate a matrix from rows"},
+    {"identity_matrix", as_method(expression_identity_matrix), kFastKeywords | METH_STATIC,
+     "identity_matrix(size)\n--\n\nCreate identity matrix"},
+    {"zero_matrix", as_method(expression_zero_matrix), kFastKeywords | METH_STATIC,
+     "zero_matrix(rows, cols)\n--\n\nCreate zero matrix"},
+    {"determinant", expression_determinant, METH_NOARGS, "determinant($self)\n--\n\nMatrix determinant"},
+    {"inverse", expression_inverse, METH_NOARGS, "inverse($self)\n--\n\nMatrix inverse"},
+    {"transpose", expression_transpose, METH_NOARGS, "transpose($self)\n--\n\nMatrix transpose"},
     {"complex_conjugate", expression_complex_conjugate, METH_NOARGS,
      "complex_conjugate($self)\n--\n\nComplex conjugate"},
     {"complex_modulus", expression_complex_modulus, METH_NOARGS,
@@ -113,6 +164,51 @@ PyMethodDef expression_methods[] = {
      "is_imaginary($self)\n--\n\nCheck if expression is imaginary"},
     {"is_pure_imaginary", expression_is_pure_imaginary, METH_NOARGS,
      "is_pure_imaginary($self)\n--\n\nCheck if expression is purely imaginary"},
+    {"finite_sum", as_method(expression_finite_sum), kFastKeywords,
+     "finite_sum($self, variable, start, end)\n--\n\nFinite summation"},
+    {"infinite_sum", as_method(expression_infinite_sum), kFastKeywords,
+     "infinite_sum($self, variable, start)\n--\n\nInfinite summation"},
+    {"finite_product", as_method(expression_finite_product), kFastKeywords,
+     "finite_product($self, variable, start, end)\n--\n\nFinite product"},
+    {"infinite_product", as_method(expression_infinite_product), kFastKeywords,
+     "infinite_product($self, variable, start)\n--\n\nInfinite product"},
+    {"eigenvalues", expression_eigenvalues, METH_NOARGS, "eigenvalues($self)\n--\n\nCompute eigenvalues"},
+    {"characteristic_polynomial", expression_characteristic_polynomial, METH_NOARGS,
+     "characteristic_polynomial($self)\n--\n\nCompute characteristic polynomial"},
+    {"trace", expression_trace, METH_NOARGS,
+     "trace($self)\n--\n\nCompute trace (sum of diagonal elements)"},
+    {"determinant_via_eigenvalues", expression_determinant_via_eigenvalues, METH_NOARGS,
+     "determinant_via_eigenvalues($self)\n--\n\nCompute determinant via eigenvalues"},
+    {"is_diagonalizable", expression_is_diagonalizable, METH_NOARGS,
+     "is_diagonalizable($self)\n--\n\nCheck if matrix is diagonalizable"},
+    {"matrix_power", as_method(expression_matrix_power), kFastKeywords,
+     "matrix_power($self, n)\n--\n\nCompute matrix power"},
+    {"matrix_exponential", expression_matrix_exponential, METH_NOARGS,
+     "matrix_exponential($self)\n--\n\nCompute matrix exponential"},
+    {"lu_decomposition", expression_lu_decomposition, METH_NOARGS,
+     "lu_decomposition($self)\n--\n\nPerform LU decomposition with partial pivoting"},
+    {"qr_decomposition", expression_qr_decomposition, METH_NOARGS,
+     "qr_decomposition($self)\n--\n\nPerform QR decomposition using Gram-Schmidt process"},
+    {"cholesky_decomposition", expression_cholesky_decomposition, METH_NOARGS,
+     "cholesky_decomposition($self)\n--\n\nPerform Cholesky decomposition for positive definite matrices"},
+    {"svd", expression_svd, METH_NOARGS, "svd($self)\n--\n\nPerform Singular Value Decomposition"},
+    {"rank", expression_rank, METH_NOARGS, "rank($self)\n--\n\nGet matrix rank using SVD"},
+    {"is_positive_definite", expression_is_positive_definite, METH_NOARGS,
+     "is_positive_definite($self)\n--\n\nCheck if matrix is positive definite"},
+    {"condition_number", expression_condition_number, METH_NOARGS,
+     "condition_number($self)\n--\n\nGet condition number (ratio of largest to smallest singular value)"},
+    {"matches", as_method(expression_matches), kFastKeywords,
+     "matches($self, pattern)\n--\n\nPattern matching\n\n"
+     "The bindings of the wildcards when the whole expression matches, else None:\n"
+     "    >>> parse(\"x + 2\").matches(PyPattern.wildcard(\"a\"))\n"
+     "    {'a': PyExpression(2 + x)}"},
+    {"replace", as_method(expression_replace), kFastKeywords,
+     "replace($self, pattern, replacement)\n--\n\nPattern replacement\n\n"
+     "Every matching part, searched through sums, products, powers and call\n"
+     "arguments, is replaced; nothing is simplified afterwards:\n"
+     "    >>> x = symbol(\"x\")\n"
+     "    >>> parse(\"sin(x) + x^2\").replace(PyPattern.exact(x), PyPattern.exact(PyExpression.integer(3)))\n"
+     "    PyExpression(3^2 + sin(3))"},
     {"_repr_latex_", expression_repr_latex, METH_NOARGS,
      "_repr_latex_($self)\n--\n\nLaTeX representation for Jupyter notebook rendering"},
     {nullptr, nullptr, 0, nullptr},
@@ -122,7 +218,6 @@ void expression_dealloc(PyObject* self) {
     PyTypeObject* type = Py_TYPE(self);
     auto* object = reinterpret_cast<PyExpressionObject*>(self);
     object->expression.~Expression();
-    object->borrow.~BorrowCounter();
     type->tp_free(self);
     Py_DECREF(type);  // instances of heap types own a reference to their type
 }
@@ -170,8 +265,8 @@ std::optional<Expression> expression_argument(PyObject* value, const char* param
     return *borrowed;
 }
 
-std::optional<ExprList> expression_list_argument(PyObject* value, const char* parameter) {
-    return sequence_argument(value, parameter, expression_argument);
+std::optional<ExprList> expression_sequence_argument(PyObject* value, const char* parameter) {
+    return sequence_argument<Expression>(value, parameter, expression_argument);
 }
 
 PyObject* wrap_expression(Expression expression) {
@@ -179,10 +274,13 @@ PyObject* wrap_expression(Expression expression) {
     PyObject* self = type->tp_alloc(type, 0);
     if (!self) return nullptr;
     auto* object = reinterpret_cast<PyExpressionObject*>(self);
-    new (&object->borrow) BorrowCounter();
     new (&object->expression) Expression(std::move(expression));
     object->cached_hash = -1;
     return self;
+}
+
+PyObject* wrap_expressions(const ExprList& expressions) {
+    return new_list(expressions.size(), [&](std::size_t i) { return wrap_expression(expressions[i]); });
 }
 
 }  // namespace zentrope::py

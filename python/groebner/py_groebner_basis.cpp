@@ -48,9 +48,9 @@ PyObject* basis_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
         auto bound = bind_arguments(kConstructor, args, kwargs);
         if (!bound) return nullptr;
         auto [polynomials, variables, ordering] = *bound;
-        std::optional<ExprList> generators = expression_list_argument(polynomials, "polynomials");
+        std::optional<ExprList> generators = expression_sequence_argument(polynomials, "polynomials");
         if (!generators) return nullptr;
-        std::optional<std::vector<Symbol>> symbols = sequence_argument(variables, "variables", variable_item);
+        std::optional<std::vector<Symbol>> symbols = sequence_argument<Symbol>(variables, "variables", variable_item);
         if (!symbols) return nullptr;
         std::optional<MonomialOrder> order = ordering_argument(ordering);
         if (!order) return nullptr;

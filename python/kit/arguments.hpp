@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "kit/owned_ref.hpp"
@@ -92,40 +92,42 @@ std::optional<double> double_argument(PyObject* value, const char* parameter);
 // An instance of `type`, refused with the class name as label.
 bool check_instance(PyObject* value, PyTypeObject* type, const char* parameter, const char* label);
 
+// Any sequence but a str (refused with the label "Sequence"), each item
+// converted by convert(item, parameter) -> std::optional<T>; nothing, with
+// the exception set, at the first failure.
+template <typename T, typename Convert>
+std::optional<std::vector<T>> sequence_argument(PyObject* value, const char* parameter, Convert convert);
+
 // TypeError "argument '<parameter>': '<type>' object cannot be converted to '<label>'".
 void set_argument_type_error(PyObject* value, const char* parameter, const char* label);
 
 // The __name__ of an object's type ("int", "NoneType", "PyExpression").
 std::string_view type_name(PyObject* value);
 
-// A parameter declared as a sequence: any sequence but a str (label
-// "Sequence"), each item converted by `convert(item, parameter)`, which
-// returns an optional value.  The items are read from a tuple snapshot, so a
-// conversion that runs Python code cannot change what is being read.
-template <typename Convert>
-auto sequence_argument(PyObject* value, const char* parameter, Convert convert)
-    -> std::optional<std::vector<typename std::invoke_result_t<Convert, PyObject*, const char*>::value_type>> {
-    if (PyUnicode_Check(value) || !PySequence_Check(value)) {
-        set_argument_type_error(value, parameter, "Sequence");
-        return std::nullopt;
-    }
-    OwnedRef items = OwnedRef::steal(PySequence_Tuple(value));
-    if (!items) return std::nullopt;
-    Py_ssize_t count = PyTuple_GET_SIZE(items.get());
-    std::vector<typename std::invoke_result_t<Convert, PyObject*, const char*>::value_type> values;
-    values.reserve(static_cast<std::size_t>(count));
-    for (Py_ssize_t i = 0; i < count; ++i) {
-        auto item = convert(PyTuple_GET_ITEM(items.get(), i), parameter);
-        if (!item) return std::nullopt;
-        values.push_back(std::move(*item));
-    }
-    return values;
-}
-
 // Casts a fast-call entry point to the generic method-table pointer type.
 template <typename Function>
 PyCFunction as_method(Function* function) {
     return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(function));
+}
+
+template <typename T, typename Convert>
+std::optional<std::vector<T>> sequence_argument(PyObject* value, const char* parameter, Convert convert) {
+    if (PyUnicode_Check(value) || !PySequence_Check(value)) {
+        set_argument_type_error(value, parameter, "Sequence");
+        return std::nullopt;
+    }
+    Py_ssize_t count = PySequence_Size(value);
+    if (count < 0) return std::nullopt;
+    std::vector<T> items;
+    items.reserve(static_cast<std::size_t>(count));
+    for (Py_ssize_t i = 0; i < count; ++i) {
+        OwnedRef item = OwnedRef::steal(PySequence_GetItem(value, i));
+        if (!item) return std::nullopt;
+        std::optional<T> converted = convert(item.get(), parameter);
+        if (!converted) return std::nullopt;
+        items.push_back(std::move(*converted));
+    }
+    return items;
 }
 
 }  // namespace zentrope::py

@@ -4,8 +4,10 @@
 // every attribute read takes.
 
 #include <new>
+#include <optional>
 #include <utility>
 
+#include "kit/arguments.hpp"
 #include "kit/borrow.hpp"
 #include "kit/errors.hpp"
 #include "kit/python.hpp"
@@ -52,5 +54,24 @@ PyObject* read_record(PyObject* self, Read read) {
         return read(std::as_const(object->record));
     });
 }
+
+// A parameter declared as a class of record objects: the record, borrowed
+// shared for the lifetime of this guard.  Check `held()`: a refused check
+// or borrow leaves the TypeError (with `label`) or RuntimeError set.
+template <typename Record>
+class BorrowedRecord {
+public:
+    BorrowedRecord(PyObject* value, PyTypeObject* type, const char* parameter, const char* label) noexcept {
+        if (!check_instance(value, type, parameter, label)) return;
+        object_ = reinterpret_cast<RecordObject<Record>*>(value);
+        borrow_.emplace(object_->borrow);
+    }
+    bool held() const noexcept { return borrow_.has_value() && borrow_->held(); }
+    const Record& operator*() const noexcept { return object_->record; }
+
+private:
+    RecordObject<Record>* object_ = nullptr;
+    std::optional<SharedBorrow> borrow_;
+};
 
 }  // namespace zentrope::py

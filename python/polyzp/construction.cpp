@@ -22,7 +22,22 @@ constexpr Parameters<1> kX{"x", {"modulus"}};
 
 // `coeffs`: any sequence but a str, each item a signed 64-bit integer.
 std::optional<std::vector<std::int64_t>> coefficient_list(PyObject* value) {
-    return sequence_argument(value, "coeffs", int64_argument);
+    if (PyUnicode_Check(value) || !PySequence_Check(value)) {
+        set_argument_type_error(value, "coeffs", "Sequence");
+        return std::nullopt;
+    }
+    // A tuple snapshot: an item's __index__ may run Python code that changes
+    // the caller's list while it is being read.
+    OwnedRef items = OwnedRef::steal(PySequence_Tuple(value));
+    if (!items) return std::nullopt;
+    Py_ssize_t count = PyTuple_GET_SIZE(items.get());
+    std::vector<std::int64_t> values(static_cast<std::size_t>(count));
+    for (Py_ssize_t i = 0; i < count; ++i) {
+        std::optional<std::int64_t> c = int64_argument(PyTuple_GET_ITEM(items.get(), i), "coeffs");
+        if (!c) return std::nullopt;
+        values[static_cast<std::size_t>(i)] = *c;
+    }
+    return values;
 }
 
 // The modulus of a new polynomial: an unsigned 64-bit integer other than 0.

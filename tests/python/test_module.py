@@ -27,6 +27,7 @@ FUNCTIONS = [
     ("parse", "(input)", "Parse a mathematical expression from a string"),
     ("symbols", "(names)", "Create multiple symbols at once"),
     ("symbol", "(name)", "Create a single symbol"),
+    ("solve", "(equation, variable)", "Solve an equation for a variable"),
     ("init_printing", "(use_latex=True, latex_mode='mathjax', unicode=True)",
      "Initialize printing for Jupyter/IPython"),
     ("pprint", "(expr, use_unicode=True)", "Pretty print expression with Unicode"),
@@ -49,6 +50,9 @@ EXPRESSION_METHODS = [
     ("to_wolfram", "(self, /)", "Convert expression to Wolfram Language format"),
     ("function", "(name, args)", "Create a function expression"),
     ("equation", "(left, right)", "Create an equation (equality relation)"),
+    ("integrate", "(self, /, variable)", "Compute the indefinite integral with respect to a variable"),
+    ("integrate_definite", "(self, /, variable, lower, upper)",
+     "Compute the definite integral with respect to a variable"),
     ("integrate_simpson", "(self, /, variable, lower, upper, tolerance)",
      "Numerical integration using adaptive Simpson's rule"),
     ("integrate_gaussian", "(self, /, variable, lower, upper, n_points)",
@@ -69,6 +73,15 @@ EXPRESSION_METHODS = [
     ("subtract", "(self, /, other)", "Subtract two expressions with auto-conversion"),
     ("divide", "(self, /, other)", "Divide two expressions with auto-conversion"),
     ("negate", "(self, /)", "Negate the expression"),
+    ("explain_simplification", "(self, /)", "Get step-by-step simplification explanation"),
+    ("derivative_with_steps", "(self, /, variable)", "Derivative with step-by-step explanation"),
+    ("solve_with_steps", "(self, /, variable)", "Solve equation with step-by-step explanation"),
+    ("matrix", "(rows)", "Create a matrix from rows"),
+    ("identity_matrix", "(size)", "Create identity matrix"),
+    ("zero_matrix", "(rows, cols)", "Create zero matrix"),
+    ("determinant", "(self, /)", "Matrix determinant"),
+    ("inverse", "(self, /)", "Matrix inverse"),
+    ("transpose", "(self, /)", "Matrix transpose"),
     ("complex_conjugate", "(self, /)", "Complex conjugate"),
     ("complex_modulus", "(self, /)", "Complex modulus (absolute value)"),
     ("complex_argument", "(self, /)", "Complex argument (phase angle)"),
@@ -80,6 +93,22 @@ EXPRESSION_METHODS = [
     ("is_real", "(self, /)", "Check if expression is real"),
     ("is_imaginary", "(self, /)", "Check if expression is imaginary"),
     ("is_pure_imaginary", "(self, /)", "Check if expression is purely imaginary"),
+    ("eigenvalues", "(self, /)", "Compute eigenvalues"),
+    ("characteristic_polynomial", "(self, /)", "Compute characteristic polynomial"),
+    ("trace", "(self, /)", "Compute trace (sum of diagonal elements)"),
+    ("determinant_via_eigenvalues", "(self, /)", "Compute determinant via eigenvalues"),
+    ("is_diagonalizable", "(self, /)", "Check if matrix is diagonalizable"),
+    ("matrix_power", "(self, /, n)", "Compute matrix power"),
+    ("matrix_exponential", "(self, /)", "Compute matrix exponential"),
+    ("lu_decomposition", "(self, /)", "Perform LU decomposition with partial pivoting"),
+    ("qr_decomposition", "(self, /)", "Perform QR decomposition using Gram-Schmidt process"),
+    ("cholesky_decomposition", "(self, /)", "Perform Cholesky decomposition for positive definite matrices"),
+    ("svd", "(self, /)", "Perform Singular Value Decomposition"),
+    ("rank", "(self, /)", "Get matrix rank using SVD"),
+    ("is_positive_definite", "(self, /)", "Check if matrix is positive definite"),
+    ("condition_number", "(self, /)", "Get condition number (ratio of largest to smallest singular value)"),
+    ("matches", "(self, /, pattern)", "Pattern matching"),
+    ("replace", "(self, /, pattern, replacement)", "Pattern replacement"),
     ("_repr_latex_", "(self, /)", "LaTeX representation for Jupyter notebook rendering"),
 ]
 
@@ -88,6 +117,11 @@ EVAL_CONTEXT_METHODS = [
     ("numeric", "(variables)", "Create context for numerical evaluation with substitutions"),
     ("with_precision", "(self, /, precision)", "Set precision for numerical operations"),
     ("with_simplify_first", "(self, /, simplify_first)", "Set simplification behavior"),
+]
+
+PATTERN_METHODS = [
+    ("wildcard", "(name)", "Create a wildcard pattern that matches any expression"),
+    ("exact", "(expr)", "Create an exact pattern that matches a specific expression"),
 ]
 
 GROEBNER_BASIS_METHODS = [
@@ -133,6 +167,7 @@ def test_init_printing_text_signature_is_written_as_documented():
 @pytest.mark.parametrize("cls, name, signature, summary",
                          [(zentrope.PyExpression, *entry) for entry in EXPRESSION_METHODS] +
                          [(zentrope.EvalContext, *entry) for entry in EVAL_CONTEXT_METHODS] +
+                         [(zentrope.PyPattern, *entry) for entry in PATTERN_METHODS] +
                          [(zentrope.PyGroebnerBasis, *entry) for entry in GROEBNER_BASIS_METHODS])
 def test_method_signature_and_documentation(cls, name, signature, summary):
     method = getattr(cls, name)

@@ -117,6 +117,15 @@ def test_an_e_without_exponent_digits_is_eulers_number(text, built):
     ("Log[E]", "ln(E)"),
     ("Log[2, 8]", "log(8, 2)"),
     ("log(x)", "log(x)"),
+    # The library's own functions stay calls, whatever their name's letters.
+    ("erf(x)", "erf(x)"),
+    ("zeta(s) x", "zeta(s)*x"),
+    ("2bessel_j(1, x)", "2*bessel_j(1, x)"),
+    ("beta(x, y)", "beta(x, y)"),
+    ("mod(7, 3)", "mod(7, 3)"),
+    ("asinh (x)", "asinh(x)"),
+    ("erfx", "e*r*f*x"),
+    ("gamma(5)", "gamma*5"),
 ])
 def test_the_default_parse_reads_juxtapositions_and_latex(text, explicit):
     assert zentrope.parse(text) == E.parse_with_config(explicit, False)

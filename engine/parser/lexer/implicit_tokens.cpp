@@ -5,9 +5,14 @@
 #include <algorithm>
 #include <initializer_list>
 #include <optional>
+#include <cstdint>
 #include <unordered_map>
 
+#include "functions/evaluate_function.hpp"
+#include "functions/registry/function_registry.hpp"
 #include "parser/lexer/implicit_multiplication.hpp"
+#include "parser/lexer/lexer.hpp"
+#include "parser/lexer/token_vocabulary.hpp"
 
 namespace zentrope::parsing {
 
@@ -33,7 +38,17 @@ const std::array<std::array<std::uint8_t, kImplicitTokenKindCount>, kImplicitTok
 
 namespace {
 
-using NameTable = std::unordered_map<std::u32string_view, Kind>;
+// FNV-1a over the characters: the names are short, and the library's byte
+// hash costs more than the look-up it serves.
+struct NameHash {
+    std::size_t operator()(std::u32string_view name) const noexcept {
+        std::uint64_t h = 0xCBF29CE484222325ull;
+        for (char32_t c : name) h = (h ^ c) * 0x100000001B3ull;
+        return static_cast<std::size_t>(h);
+    }
+};
+
+using NameTable = std::unordered_map<std::u32string_view, Kind, NameHash>;
 
 void add_names(NameTable& table, Kind kind, std::initializer_list<std::u32string_view> names) {
     for (std::u32string_view name : names) table.emplace(name, kind);
@@ -208,7 +223,35 @@ ImplicitToken backslash_token(std::span<const char32_t> chars, std::size_t posit
 
 bool continues_extended_name(char32_t c) { return is_implicit_alphabetic(c) || is_numeric(c) || c == U'_'; }
 
+bool continues_identifier(char32_t c) { return is_ascii_letter(c) || is_ascii_digit(c) || c == U'_'; }
+
+// A name that the lexer reads as one identifier, so that "name(args)" is a
+// call of the grammar ("gamma" is a constant of its own, never a call head).
+bool lexes_as_identifier(std::string_view name) {
+    static const std::size_t identifier = *terminal_named("IDENTIFIER");
+    Lexer lexer(name);
+    const LexStep step = lexer.next();
+    const Token* token = std::get_if<Token>(&step);
+    return token && token->end == name.size() && terminal_of_pattern(token->pattern) == identifier;
+}
+
+// A function the library evaluates or knows the rules of, called by name:
+// "erf(x)" and "bessel_j(1, x)" stay calls instead of becoming products of
+// letters, as "sin(x)" does.
+std::optional<std::size_t> library_call_head_end(std::span<const char32_t> chars, std::size_t position) {
+    if (!is_ascii_letter(chars[position])) return std::nullopt;
+    const std::size_t end = run_end(chars, position, continues_identifier);
+    if (!next_is_parenthesis(chars, end)) return std::nullopt;
+    std::string name(chars.begin() + static_cast<std::ptrdiff_t>(position),
+                     chars.begin() + static_cast<std::ptrdiff_t>(end));
+    if (!has_function_values(name) && !FunctionRegistry::get(name)) return std::nullopt;
+    if (!lexes_as_identifier(name)) return std::nullopt;
+    return end;
+}
+
 ImplicitToken letter_token(std::span<const char32_t> chars, std::size_t position, LetterRuns runs) {
+    if (runs == LetterRuns::Split)
+        if (auto end = library_call_head_end(chars, position)) return {Kind::Function, *end};
     std::size_t end = run_end(chars, position, is_implicit_alphabetic);
     if (end == position + 1 && end < chars.size() && chars[end] == U'_' &&
         kSubscriptLetters.find(chars[position]) != std::u32string_view::npos)
@@ -225,12 +268,18 @@ ImplicitToken letter_token(std::span<const char32_t> chars, std::size_t position
 
 }  // namespace
 
-bool is_implicit_whitespace(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
+// In ASCII, White_Space is the tab to carriage-return range and the space,
+// and Alphabetic is the Latin letters: no table look-up for those.
+bool is_implicit_whitespace(char32_t c) {
+    if (c < 0x80) return c == U' ' || (c >= U'\t' && c <= U'\r');
+    return u_isUWhiteSpace(static_cast<UChar32>(c));
+}
 
 // The superscript letters "ⁿ" and "ⁱ" are exponents, not letters of a name.
 bool is_implicit_alphabetic(char32_t c) {
+    if (c < 0x80) return is_ascii_letter(c);
     if (c == U'ⁿ' || c == U'ⁱ') return false;
-    return is_ascii_letter(c) || u_isUAlphabetic(static_cast<UChar32>(c));
+    return u_isUAlphabetic(static_cast<UChar32>(c));
 }
 
 bool is_greek_command_call(std::span<const char32_t> chars, std::size_t after_command, std::u32string_view command) {
@@ -241,9 +290,9 @@ bool is_greek_command_call(std::span<const char32_t> chars, std::size_t after_co
 }
 
 bool splits_into_letters(std::u32string_view run) {
-    if (known_identifiers().contains(run)) return false;
     if (run.size() < 2 || run.size() > 4) return false;
-    return std::all_of(run.begin(), run.end(), [](char32_t c) { return c >= U'a' && c <= U'z'; });
+    if (!std::all_of(run.begin(), run.end(), [](char32_t c) { return c >= U'a' && c <= U'z'; })) return false;
+    return !known_identifiers().contains(run);
 }
 
 ImplicitToken next_implicit_token(std::span<const char32_t> chars, std::size_t position, LetterRuns runs) {
