@@ -41,6 +41,23 @@ PyObject* expression_evaluate(PyObject* self, PyObject*);
 PyObject* expression_evaluate_with_context(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
                                            PyObject* kwnames);
 
+// ---- derivatives.cpp: derivatives ----
+PyObject* expression_derivative(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_nth_derivative(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_partial_derivative(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_is_differentiable(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+
+// ---- limits.cpp: limits ----
+PyObject* expression_limit(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_limit_at_infinity(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+
+// ---- series.cpp: Taylor series, sums and products ----
+PyObject* expression_taylor_series(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_finite_sum(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_infinite_sum(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_finite_product(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_infinite_product(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+
 // ---- numerical_integration.cpp: numerical integration ----
 PyObject* expression_integrate_simpson(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
 PyObject* expression_integrate_gaussian(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);

@@ -36,6 +36,13 @@ PyMethodDef expression_methods[] = {
      "function(name, args)\n--\n\nCreate a function expression"},
     {"equation", as_method(expression_equation), kFastKeywords | METH_STATIC,
      "equation(left, right)\n--\n\nCreate an equation (equality relation)"},
+    {"derivative", as_method(expression_derivative), kFastKeywords,
+     "derivative($self, variable)\n--\n\nCompute the derivative with respect to a variable"},
+    {"nth_derivative", as_method(expression_nth_derivative), kFastKeywords,
+     "nth_derivative($self, variable, order)\n--\n\nCompute the nth derivative with respect to a variable"},
+    {"is_differentiable", as_method(expression_is_differentiable), kFastKeywords,
+     "is_differentiable($self, variable)\n--\n\nCheck if the expression is differentiable\n\n"
+     "False when floor, ceil, sign or abs occurs anywhere in the expression."},
     {"integrate_simpson", as_method(expression_integrate_simpson), kFastKeywords,
      "integrate_simpson($self, variable, lower, upper, tolerance)\n--\n\n"
      "Numerical integration using adaptive Simpson's rule\n\n"
@@ -92,6 +99,17 @@ PyMethodDef expression_methods[] = {
     {"divide", as_method(expression_divide), kFastKeywords,
      "divide($self, other)\n--\n\nDivide two expressions with auto-conversion"},
     {"negate", expression_negate, METH_NOARGS, "negate($self)\n--\n\nNegate the expression"},
+    {"limit", as_method(expression_limit), kFastKeywords,
+     "limit($self, variable, value)\n--\n\nCompute limit of expression as variable approaches a value\n\n"
+     "An undecided limit comes back as the unevaluated limit(expression, variable, value)."},
+    {"limit_at_infinity", as_method(expression_limit_at_infinity), kFastKeywords,
+     "limit_at_infinity($self, variable)\n--\n\nCompute limit as variable approaches infinity"},
+    {"taylor_series", as_method(expression_taylor_series), kFastKeywords,
+     "taylor_series($self, variable, point, order)\n--\n\nTaylor series expansion around a point\n\n"
+     "The Taylor polynomial up to and including the given order (point is a PyExpression)."},
+    {"partial_derivative", as_method(expression_partial_derivative), kFastKeywords,
+     "partial_derivative($self, variables)\n--\n\n"
+     "Mixed partial derivative (differentiate with respect to variables in sequence)"},
     {"complex_conjugate", expression_complex_conjugate, METH_NOARGS,
      "complex_conjugate($self)\n--\n\nComplex conjugate"},
     {"complex_modulus", expression_complex_modulus, METH_NOARGS,
@@ -113,6 +131,14 @@ PyMethodDef expression_methods[] = {
      "is_imaginary($self)\n--\n\nCheck if expression is imaginary"},
     {"is_pure_imaginary", expression_is_pure_imaginary, METH_NOARGS,
      "is_pure_imaginary($self)\n--\n\nCheck if expression is purely imaginary"},
+    {"finite_sum", as_method(expression_finite_sum), kFastKeywords,
+     "finite_sum($self, variable, start, end)\n--\n\nFinite summation"},
+    {"infinite_sum", as_method(expression_infinite_sum), kFastKeywords,
+     "infinite_sum($self, variable, start)\n--\n\nInfinite summation"},
+    {"finite_product", as_method(expression_finite_product), kFastKeywords,
+     "finite_product($self, variable, start, end)\n--\n\nFinite product"},
+    {"infinite_product", as_method(expression_infinite_product), kFastKeywords,
+     "infinite_product($self, variable, start)\n--\n\nInfinite product"},
     {"matches", as_method(expression_matches), kFastKeywords,
      "matches($self, pattern)\n--\n\nPattern matching\n\n"
      "The bindings of the wildcards when the whole expression matches, else None:\n"

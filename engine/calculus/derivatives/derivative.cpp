@@ -1,0 +1,191 @@
+#include "calculus/derivatives/derivative.hpp"
+
+#include <optional>
+#include <utility>
+
+#include "core/guard/depth_guard.hpp"
+#include "core/polynomial/properties.hpp"
+#include "functions/registry/function_registry.hpp"
+#include "simplify/arithmetic/arithmetic.hpp"
+#include "simplify/arithmetic/helpers/undefined_values.hpp"
+
+namespace zentrope {
+namespace {
+
+Expression zero() { return Expression::integer(0); }
+
+Expression derivative_of_sum(const ExprList& terms, const Symbol& x) {
+    ExprList derivatives;
+    derivatives.reserve(terms.size());
+    for (const Expression& term : terms) derivatives.push_back(derivative(term, x));
+    return simplify_addition(derivatives).simplify();
+}
+
+// The product rule over any number of factors: one term per factor, that
+// factor differentiated in its place, the others copied in order.
+Expression derivative_of_product(const ExprList& factors, const Symbol& x) {
+    ExprList terms;
+    terms.reserve(factors.size());
+    for (std::size_t i = 0; i < factors.size(); ++i) {
+        ExprList term = factors;
+        term[i] = derivative(factors[i], x);
+        terms.push_back(simplify_multiplication(term));
+    }
+    return simplify_addition(terms).simplify();
+}
+
+// u^v: the power rule when u is the variable and v an Integer, else
+// d(u^v) = u^v · (v′·ln(u) + v·u′/u).
+Expression derivative_of_power(const Expression& u, const Expression& v, const Symbol& x) {
+    if (is_variable(u, x) && v.is_number() && v.as_number().is_integer())
+        return power_rule_derivative(v.as_number().as_integer(), x);
+    Expression log_term = simplify_multiplication({derivative(v, x), Expression::function("ln", {u})});
+    Expression base_term = simplify_multiplication({v, Expression::div(derivative(u, x), u)});
+    return simplify_multiplication({simplify_power(u, v), simplify_addition({log_term, base_term})}).simplify();
+}
+
+// The chain rule for f(g).  A name without a derivative rule gives the
+// unevaluated derivative of the whole call, which already stands for the
+// complete derivative: it is not multiplied by g′ again.
+Expression derivative_of_call(const Expression& call, const Symbol& x) {
+    const ExprList& args = call.function_args();
+    if (args.size() != 1) return unevaluated_derivative(call, x);
+    const Expression& g = args.front();
+    Expression inner = derivative(g, x);
+    if (inner.is_zero()) return zero();
+    const DerivativeRule* rule = find_derivative_rule(call.function_name());
+    if (!rule) return unevaluated_derivative(call, x);
+    return simplify_multiplication({apply_derivative_rule(*rule, g), inner}).simplify();
+}
+
+// A derivative node in the variable gains one order; in another variable it
+// is constant.  An order that would leave 32 bits nests a new node instead.
+Expression derivative_of_derivative(const Expression& node, const Symbol& x) {
+    const auto& d = std::get<CalculusData::Derivative>(node.as_calculus().value);
+    if (!(d.variable == x)) return zero();
+    if (d.order == UINT32_MAX) return unevaluated_derivative(node, x);
+    return unevaluated_derivative(d.expression, x, d.order + 1);
+}
+
+}  // namespace
+
+Expression unevaluated_derivative(const Expression& e, const Symbol& variable, std::uint32_t order) {
+    return Expression::calculus({CalculusData::Derivative{e, variable, order}});
+}
+
+Expression power_rule_derivative(std::int64_t n, const Symbol& variable) {
+    if (n == 0) return zero();
+    if (n == 1) return Expression::integer(1);
+    // n - 1 for n = INT64_MIN does not fit: the exponent is exact anyway.
+    Expression exponent = n == INT64_MIN ? simplify_addition({Expression::integer(n), Expression::integer(-1)})
+                                         : Expression::integer(n - 1);
+    return simplify_multiplication({Expression::integer(n), simplify_power(Expression::symbol(variable), exponent)});
+}
+
+Expression derivative(const Expression& e, const Symbol& variable) {
+    check_stack_depth();
+    // An undefined value stays undefined.
+    if (is_undefined_value(e)) return e;
+    switch (e.kind()) {
+        case ExprKind::Number:
+        case ExprKind::Constant: return zero();
+        case ExprKind::Symbol: return Expression::integer(is_variable(e, variable) ? 1 : 0);
+        case ExprKind::Add: return derivative_of_sum(e.operands(), variable);
+        case ExprKind::Mul: {
+            const ExprList& factors = e.operands();
+            if (factors.empty()) return zero();
+            if (factors.size() == 1) return derivative(factors.front(), variable);
+            return derivative_of_product(factors, variable);
+        }
+        case ExprKind::Pow: return derivative_of_power(e.base(), e.exponent(), variable);
+        case ExprKind::Function: return derivative_of_call(e, variable);
+        case ExprKind::Calculus:
+            if (e.as_calculus().kind() == CalculusData::Kind::Derivative) return derivative_of_derivative(e, variable);
+            return unevaluated_derivative(e, variable);
+        default: return unevaluated_derivative(e, variable);
+    }
+}
+
+// ---- Repeated differentiation ----
+
+DerivativeSequence::DerivativeSequence(Expression f, Symbol variable)
+    : current_(std::move(f)), variable_(std::move(variable)) {}
+
+void DerivativeSequence::advance() {
+    ++order_;
+    if (reached_zero_) return;
+    current_ = derivative(current_, variable_).simplify();
+    reached_zero_ = current_.is_integer(0);
+}
+
+namespace {
+
+// Derivatives that repeat (sin, cos, exp and their relatives) repeat for
+// ever: the n-th is then read off the cycle instead of computing n of them.
+// Only the first few are remembered, where such cycles show.
+class CycleFinder {
+public:
+    static constexpr std::size_t kRemembered = 64;
+
+    // Records f^(k) (k = the number recorded so far); when it equals an
+    // earlier f^(j), the index of f^(order) among the recorded ones.
+    std::optional<std::size_t> record(const Expression& f, std::uint64_t order) {
+        if (seen_.size() >= kRemembered) return std::nullopt;
+        const std::size_t k = seen_.size();
+        auto [first, end] = index_.equal_range(f.structure_hash());
+        for (auto it = first; it != end; ++it) {
+            const std::size_t j = it->second;
+            if (same_structural_text(seen_[j], f)) return j + static_cast<std::size_t>((order - j) % (k - j));
+        }
+        seen_.push_back(f);
+        index_.emplace(f.structure_hash(), k);
+        return std::nullopt;
+    }
+    const Expression& at(std::size_t i) const { return seen_[i]; }
+
+private:
+    std::vector<Expression> seen_;
+    std::unordered_multimap<std::uint64_t, std::size_t> index_;
+};
+
+}  // namespace
+
+Expression nth_derivative(const Expression& e, const Symbol& variable, std::uint32_t order) {
+    DerivativeSequence sequence(e, variable);
+    CycleFinder cycles;
+    while (sequence.order() < order && !sequence.reached_zero()) {
+        if (std::optional<std::size_t> index = cycles.record(sequence.current(), order)) return cycles.at(*index);
+        sequence.advance();
+    }
+    return sequence.current();
+}
+
+// ---- Differentiability ----
+
+bool is_differentiable(const Expression& e, const Symbol&) {
+    std::vector<const Expression*> pending{&e};
+    while (!pending.empty()) {
+        const Expression& node = *pending.back();
+        pending.pop_back();
+        switch (node.kind()) {
+            case ExprKind::Add:
+            case ExprKind::Mul:
+                for (const Expression& operand : node.operands()) pending.push_back(&operand);
+                break;
+            case ExprKind::Pow:
+                pending.push_back(&node.base());
+                pending.push_back(&node.exponent());
+                break;
+            case ExprKind::Function: {
+                const std::string& name = node.function_name();
+                if (name == "floor" || name == "ceil" || name == "sign" || name == "abs") return false;
+                for (const Expression& arg : node.function_args()) pending.push_back(&arg);
+                break;
+            }
+            default: break;
+        }
+    }
+    return true;
+}
+
+}  // namespace zentrope

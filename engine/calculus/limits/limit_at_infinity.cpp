@@ -1,0 +1,184 @@
+// The limit as the variable grows without bound.
+
+#include "calculus/derivatives/derivative.hpp"
+#include "calculus/limits/limit.hpp"
+#include "calculus/limits/limit_values.hpp"
+#include "core/guard/depth_guard.hpp"
+#include "core/polynomial/cache.hpp"
+#include "core/polynomial/properties.hpp"
+#include "simplify/arithmetic/arithmetic.hpp"
+
+namespace zentrope {
+namespace {
+
+using limits::is_decided;
+using limits::is_infinite;
+using limits::sign_of;
+using limits::sign_of_infinity;
+using limits::signed_infinity;
+
+Expression infinity() { return Expression::constant(MathConstant::Infinity); }
+
+// The rules below re-enter the limit on a new expression (L'Hôpital's
+// quotient of derivatives, the exponent of a 1^∞ form); `depth` counts these
+// turns and stops them, like L'Hôpital's rule at a point.
+class InfinityLimit {
+public:
+    explicit InfinityLimit(const Symbol& v) : v_(v) {}
+
+    Expression of(const Expression& e, unsigned depth) const {
+        check_stack_depth();
+        switch (e.kind()) {
+            case ExprKind::Number:
+            case ExprKind::Constant: return e;
+            case ExprKind::Symbol: return is_variable(e, v_) ? infinity() : undecided(e);
+            case ExprKind::Add: return of_polynomial(e);
+            case ExprKind::Mul: return of_product(e, depth);
+            case ExprKind::Pow: return of_power(e, depth);
+            case ExprKind::Function: {
+                const bool grows = (e.function_name() == "ln" || e.function_name() == "log") &&
+                                   e.function_args().size() == 1 && is_variable(e.function_args().front(), v_);
+                return grows ? infinity() : undecided(e);
+            }
+            default: return undecided(e);
+        }
+    }
+
+    Expression lhopital(const Expression& numerator, const Expression& denominator, unsigned depth) const {
+        Expression quotient = Expression::mul(
+            {derivative(numerator, v_), Expression::pow(derivative(denominator, v_), Expression::integer(-1))});
+        if (depth >= kMaxLhopitalDepth) return undecided(quotient);
+        return of(quotient, depth + 1);
+    }
+
+    Expression undecided(const Expression& e) const { return unevaluated_limit(e, v_, infinity()); }
+
+private:
+    // ∞ with the sign of `coefficient` times `sign`; undecided when the sign
+    // of the coefficient is unknown.
+    Expression infinity_signed_by(const Expression& coefficient, int sign, const Expression& e) const {
+        std::optional<int> s = sign_of(coefficient);
+        if (!s || *s == 0) return undecided(e);
+        return signed_infinity(*s * sign);
+    }
+
+    // A polynomial (or a product of Integer powers of polynomials) by its
+    // leading term c·x^d: ±∞ by the sign of c for d > 0, c for d = 0.  A
+    // term without a degree, or top terms that cancel, leave it undecided.
+    Expression of_polynomial(const Expression& e) const {
+        if (!degree_cached(e, v_)) return undecided(e);
+        std::optional<LeadingTerm> leading = exact_leading_term(e, v_);
+        if (!leading || leading->degree < 0) return undecided(e);
+        if (leading->degree == 0) return leading->coefficient;
+        return infinity_signed_by(leading->coefficient, 1, e);
+    }
+
+    Expression of_product(const Expression& e, unsigned depth) const {
+        ExprList numerators;
+        ExprList denominators;
+        for (const Expression& factor : e.operands()) {
+            if (factor.is_pow() && factor.exponent().is_integer(-1))
+                denominators.push_back(factor.base());
+            else
+                numerators.push_back(factor);
+        }
+        if (denominators.empty()) return of_polynomial(e);
+        Expression numerator = product_of(std::move(numerators));
+        Expression denominator = product_of(std::move(denominators));
+        const bool numerator_has_degree = degree_cached(numerator, v_).has_value();
+        const bool denominator_has_degree = degree_cached(denominator, v_).has_value();
+        if (numerator_has_degree && denominator_has_degree) return of_rational(numerator, denominator, e);
+        if (numerator_has_degree || denominator_has_degree)
+            return of_quotient_of_limits(numerator, denominator, e, depth);
+        return of_polynomial(e);
+    }
+
+    static Expression product_of(ExprList factors) {
+        if (factors.empty()) return Expression::integer(1);
+        if (factors.size() == 1) return factors.front();
+        return Expression::mul(std::move(factors));
+    }
+
+    // N/D with both polynomial: compare the degrees of the leading terms.
+    Expression of_rational(const Expression& numerator, const Expression& denominator, const Expression& e) const {
+        std::optional<LeadingTerm> n = exact_leading_term(numerator, v_);
+        std::optional<LeadingTerm> d = exact_leading_term(denominator, v_);
+        if (!n || !d) return undecided(e);
+        if (n->degree < d->degree) return Expression::integer(0);
+        if (n->degree == d->degree)
+            return Expression::mul({n->coefficient, Expression::pow(d->coefficient, Expression::integer(-1))});
+        std::optional<int> denominator_sign = sign_of(d->coefficient);
+        if (!denominator_sign || *denominator_sign == 0) return undecided(e);
+        return infinity_signed_by(n->coefficient, *denominator_sign, e);
+    }
+
+    // N/D where only one of them is polynomial: the limits of both, and
+    // L'Hôpital's rule when both grow without bound.
+    Expression of_quotient_of_limits(const Expression& numerator, const Expression& denominator,
+                                     const Expression& e, unsigned depth) const {
+        Expression ln = of(numerator, depth);
+        Expression ld = of(denominator, depth);
+        if (is_infinite(ln) && is_infinite(ld)) return lhopital(numerator, denominator, depth);
+        if (!is_decided(ln, v_) || !is_decided(ld, v_)) return undecided(e);
+        if (is_infinite(ld)) return Expression::integer(0);
+        std::optional<int> ld_sign = sign_of(ld);
+        if (!ld_sign) return undecided(e);
+        if (*ld_sign == 0) return over_vanishing_denominator(ln, denominator, e);
+        if (is_infinite(ln)) return signed_infinity(sign_of_infinity(ln) * *ld_sign);
+        return simplify_multiplication({ln, simplify_power(ld, Expression::integer(-1))}).simplify();
+    }
+
+    // L/D with D → 0: ±∞ when L is non-zero and D keeps one sign for large
+    // x (that of its leading coefficient); undecided otherwise.
+    Expression over_vanishing_denominator(const Expression& ln, const Expression& denominator,
+                                          const Expression& e) const {
+        std::optional<int> numerator_sign = sign_of(ln);
+        std::optional<LeadingTerm> d = exact_leading_term(denominator, v_);
+        if (!numerator_sign || *numerator_sign == 0 || !d) return undecided(e);
+        return infinity_signed_by(d->coefficient, *numerator_sign, e);
+    }
+
+    Expression of_power(const Expression& e, unsigned depth) const {
+        const Expression& b = e.base();
+        const Expression& p = e.exponent();
+        if (is_variable(p, v_)) return of_variable_power(e, depth);
+        if (is_variable(b, v_) && p.is_number() && p.as_number().is_integer()) {
+            const std::int64_t k = p.as_number().as_integer();
+            if (k > 0) return infinity();
+            if (k < 0) return Expression::integer(0);
+        }
+        return undecided(e);
+    }
+
+    // b^x with b → 1: b^x = e^(x·ln b) and x·ln b behaves like x·(b − 1), so
+    // the limit is e^c for c = lim x·(b − 1) (∞ and 0 for c = ±∞).  Any
+    // other base is undecided.
+    Expression of_variable_power(const Expression& e, unsigned depth) const {
+        Expression base_limit = of(e.base(), depth);
+        const bool tends_to_one = base_limit.is_number() && base_limit.as_number().is_exactly(1);
+        if (!tends_to_one || depth >= kMaxLhopitalDepth) return undecided(e);
+        Expression exponent = simplify_multiplication(
+            {Expression::symbol(v_), simplify_addition({e.base(), Expression::integer(-1)})}).simplify();
+        Expression c = of(exponent, depth + 1);
+        if (is_infinite(c)) return sign_of_infinity(c) > 0 ? infinity() : Expression::integer(0);
+        if (!is_decided(c, v_)) return undecided(e);
+        return simplify_power(Expression::constant(MathConstant::E), c).simplify();
+    }
+
+    const Symbol& v_;
+};
+
+}  // namespace
+
+Expression limit_at_infinity(const Expression& e, const Symbol& v) {
+    InfinityLimit limit(v);
+    Expression answer = limit.of(e, 0);
+    if (answer.is_function("limit") || is_decided(answer, v)) return answer;
+    return limit.undecided(e);
+}
+
+Expression lhopital_at_infinity(const Expression& numerator, const Expression& denominator, const Symbol& v) {
+    return InfinityLimit(v).lhopital(numerator, denominator, 0);
+}
+
+}  // namespace zentrope

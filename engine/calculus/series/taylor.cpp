@@ -1,0 +1,133 @@
+#include "calculus/series/taylor.hpp"
+
+#include <utility>
+
+#include "calculus/derivatives/derivative.hpp"
+#include "core/guard/depth_guard.hpp"
+#include "core/polynomial/properties.hpp"
+#include "simplify/arithmetic/arithmetic.hpp"
+
+namespace zentrope {
+namespace {
+
+Expression integer(std::int64_t value) { return Expression::integer(value); }
+
+// n! for n = 0, 1, 2, … in turn, exact: an Integer while it fits 64 bits, a
+// BigInteger beyond.
+class Factorials {
+public:
+    // (n+1)! after n!; the first call gives 1! = 1 from 0! = 1.
+    void step() { value_ *= ++n_; }
+    Expression reciprocal() const { return simplify_power(Expression::number(integer_number(value_)), integer(-1)); }
+
+private:
+    mpz_class value_ = 1;
+    unsigned long n_ = 0;
+};
+
+// The sign of the k-th term of the sine and cosine series.
+std::int64_t alternating_sign(std::uint64_t k) { return k % 2 == 0 ? 1 : -1; }
+
+// s·x^n/n!, simplified.
+Expression power_term(std::int64_t s, const Symbol& x, std::uint64_t n, const Factorials& factorials) {
+    Expression power = simplify_power(Expression::symbol(x), integer(static_cast<std::int64_t>(n)));
+    return simplify_multiplication({integer(s), power, factorials.reciprocal()}).simplify();
+}
+
+// sin (odd powers) and cos (even powers) about 0: the powers of the given
+// parity up to the order, with alternating signs.
+ExprList alternating_series(const Symbol& x, std::uint32_t order, std::uint64_t parity) {
+    ExprList terms;
+    Factorials factorials;
+    for (std::uint64_t n = 1; n <= order; ++n) {
+        factorials.step();
+        if (n % 2 == parity) terms.push_back(power_term(alternating_sign(n / 2), x, n, factorials));
+    }
+    return terms;
+}
+
+}  // namespace
+
+Expression series_substitute_point(const Expression& e, const Symbol& x, const Expression& a) {
+    check_stack_depth();
+    auto substituted = [&](const ExprList& list) {
+        ExprList out;
+        out.reserve(list.size());
+        for (const Expression& item : list) out.push_back(series_substitute_point(item, x, a));
+        return out;
+    };
+    switch (e.kind()) {
+        case ExprKind::Symbol: return is_variable(e, x) ? a : e;
+        case ExprKind::Add: return simplify_addition(substituted(e.operands())).simplify();
+        case ExprKind::Mul: return simplify_multiplication(substituted(e.operands())).simplify();
+        case ExprKind::Pow:
+            return simplify_power(series_substitute_point(e.base(), x, a), series_substitute_point(e.exponent(), x, a))
+                .simplify();
+        case ExprKind::Function: return Expression::function(e.function_name(), substituted(e.function_args()));
+        default: return e;
+    }
+}
+
+std::optional<Expression> known_taylor_series(std::string_view name, const Symbol& x, const Expression& a,
+                                              std::uint32_t order) {
+    ExprList terms;
+    if (name == "exp" && a.is_zero()) {
+        terms.push_back(integer(1));
+        Factorials factorials;
+        for (std::uint64_t n = 1; n <= order; ++n) {
+            factorials.step();
+            terms.push_back(power_term(1, x, n, factorials));
+        }
+    } else if (name == "sin" && a.is_zero()) {
+        terms = alternating_series(x, order, 1);
+    } else if (name == "cos" && a.is_zero()) {
+        terms.push_back(integer(1));
+        ExprList rest = alternating_series(x, order, 0);
+        terms.insert(terms.end(), rest.begin(), rest.end());
+    } else if (name == "ln" && a.is_integer(1)) {
+        // Σ (-1)^(n+1)·(x − 1)^n/n, the terms left as built.
+        Expression shifted = simplify_addition({Expression::symbol(x), integer(-1)});
+        for (std::uint64_t n = 1; n <= order; ++n) {
+            Expression power = simplify_power(shifted, integer(static_cast<std::int64_t>(n)));
+            Expression reciprocal = simplify_power(integer(static_cast<std::int64_t>(n)), integer(-1));
+            terms.push_back(simplify_multiplication({integer(n % 2 == 1 ? 1 : -1), power, reciprocal}));
+        }
+    } else {
+        return std::nullopt;
+    }
+    return simplify_addition(terms);
+}
+
+std::optional<Expression> taylor_series(const Expression& f, const Symbol& x, const Expression& a,
+                                        std::uint32_t order) {
+    // The known expansions never vanish, so beyond the bound they are refused
+    // by the general route below.
+    if (order <= kMaxTaylorOrder && f.is_function() && f.function_args().size() == 1 &&
+        is_variable(f.function_args().front(), x))
+        if (std::optional<Expression> known = known_taylor_series(f.function_name(), x, a, order)) return known;
+
+    const Expression base = a.is_zero() ? Expression::symbol(x)
+                                        : simplify_addition({Expression::symbol(x),
+                                                             simplify_multiplication({integer(-1), a})});
+    DerivativeSequence derivatives(f, x);
+    Factorials factorials;
+    ExprList terms;
+    for (std::uint64_t k = 0; k <= order; ++k) {
+        if (k > 0) {
+            derivatives.advance();
+            factorials.step();
+        }
+        if (derivatives.reached_zero()) break;
+        if (k > kMaxTaylorOrder) return std::nullopt;
+        Expression value = series_substitute_point(derivatives.current(), x, a);
+        if (k == 0) {
+            terms.push_back(std::move(value));
+            continue;
+        }
+        terms.push_back(simplify_multiplication(
+            {value, simplify_power(base, integer(static_cast<std::int64_t>(k))), factorials.reciprocal()}));
+    }
+    return simplify_addition(terms).simplify();
+}
+
+}  // namespace zentrope

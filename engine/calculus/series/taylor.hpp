@@ -1,0 +1,38 @@
+#pragma once
+// Taylor polynomials: the sum of f^(k)(a)/k!·(x − a)^k for k = 0 … N, as an
+// ordinary expression (no remainder term).  exp, sin and cos of the bare
+// variable about 0 and ln of it about the Integer 1 have known expansions;
+// everything else goes through successive derivatives, which stop as soon as
+// one is 0 (a polynomial is expanded in as many steps as its degree).
+// Coefficients are exact: k! stays an exact integer however large.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/expression/expression.hpp"
+
+namespace zentrope {
+
+// Orders beyond this are built only when a derivative vanishes first: a
+// longer polynomial would take unbounded time and memory (and could not be
+// printed: the formatters stop at 10000 terms).
+inline constexpr std::uint64_t kMaxTaylorOrder = 10000;
+
+// The Taylor polynomial of f in x about a up to and including `order`, or
+// nothing when it would need more than kMaxTaylorOrder nonzero derivatives.
+std::optional<Expression> taylor_series(const Expression& f, const Symbol& x, const Expression& a,
+                                        std::uint32_t order);
+
+// The expansion of name(x) about a when it is one of the known cases, the
+// terms summed without a further simplification; nothing otherwise.  The
+// order is at most kMaxTaylorOrder.
+std::optional<Expression> known_taylor_series(std::string_view name, const Symbol& x, const Expression& a,
+                                              std::uint32_t order);
+
+// e with a in place of x: sums, products and powers rebuilt through their
+// simplifiers, calls rebuilt but left unevaluated; other kinds of node are
+// copied without being searched.
+Expression series_substitute_point(const Expression& e, const Symbol& x, const Expression& a);
+
+}  // namespace zentrope
