@@ -110,6 +110,16 @@ std::optional<mpq_class> rational_value(const Number& n) {
     return q;
 }
 
+std::optional<mpq_class> exact_value(const Number& n) {
+    switch (n.kind()) {
+        case Number::Kind::Integer: return mpq_class(mpz_class(static_cast<long>(n.as_integer())));
+        case Number::Kind::BigInteger: return mpq_class(n.as_big_integer());
+        case Number::Kind::Rational: return rational_value(n);
+        case Number::Kind::Float: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 bool is_canonical_number(const Number& n) {
     switch (n.kind()) {
         case Number::Kind::Integer:

@@ -47,6 +47,10 @@ double nearest_double(const mpq_class& value);
 // arithmetic may touch.
 std::optional<mpq_class> rational_value(const Number& n);
 
+// The value of an exact number (Integer, BigInteger, or Rational with a
+// non-zero denominator); absent for a Float.
+std::optional<mpq_class> exact_value(const Number& n);
+
 // Whether a number is in its one form already: every Integer and Float, a
 // BigInteger beyond 64 bits, a reduced Rational with a denominator above 1
 // (and a Rational with denominator 0, which nothing can improve).

@@ -1,0 +1,19 @@
+#pragma once
+// Expansion: products are multiplied out over sums and integer powers of
+// sums from 0 to 10 are expanded by repeated distribution.  Larger, negative
+// and non-integer powers stay as they are.  Noncommuting factors keep their
+// order: the left operand's factors stay on the left.
+
+#include "core/expression/expression.hpp"
+
+namespace zentrope {
+
+// The algebraic expansion of `e`; never fails.  Calls keep their name and
+// get their arguments expanded, without simplifying the call itself.
+Expression expand(const Expression& e);
+
+// a·b distributed over the terms of both, a's terms on the left; each
+// product and sum goes through the canonical simplifiers.
+Expression distribute_product(const Expression& a, const Expression& b);
+
+}  // namespace zentrope
