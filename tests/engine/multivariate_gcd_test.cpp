@@ -81,6 +81,12 @@ TEST(GcdHeuristic, DivideIfExact) {
     EXPECT_FALSE(divide_if_exact(parsed("x"), num(0)));
 }
 
+TEST(MultivariateGcd, NoncommutingSymbolsFormNoPolynomialRing) {
+    Expression a = matrix_symbol("A"), b = matrix_symbol("B");
+    EXPECT_SAME(multivariate_gcd(raw_mul({a, b}), raw_mul({b, a}), {}), num(1));
+    EXPECT_FALSE(to_polynomial(a, std::vector<Symbol>{a.as_symbol()}));
+}
+
 TEST(GcdHeuristic, WorkedExamples) {
     auto found = multivariate_gcd_with_cofactors(parsed("x^2*y + x*y^2"), parsed("x*y^2 + y^3"), kXY);
     ASSERT_TRUE(found);

@@ -47,6 +47,7 @@ public:
         switch (e.kind()) {
             case ExprKind::Number: return number(e.as_number());
             case ExprKind::Symbol: {
+                if (!e.as_symbol().is_scalar()) return std::nullopt;  // noncommuting: no polynomial ring
                 auto found = std::find(variables_.begin(), variables_.end(), e.as_symbol());
                 if (found == variables_.end()) return std::nullopt;
                 return whole(Poly::variable(n(), static_cast<std::size_t>(found - variables_.begin())));

@@ -108,7 +108,7 @@ struct PolynomialFraction {
 };
 
 // `e` as a polynomial in `variables` (the first is the main variable):
-// integers and rationals, the listed symbols, sums, products and
+// integers and rationals, the listed scalar symbols, sums, products and
 // non-negative integer powers (products and powers of sums are multiplied
 // out).  Absent for anything else or beyond the limits above.
 std::optional<PolynomialFraction> to_polynomial(const Expression& e, std::span<const Symbol> variables);
