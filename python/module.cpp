@@ -20,7 +20,9 @@
 #include "patterns/py_pattern.hpp"
 #include "polyzp/polyzp_methods.hpp"
 #include "polyzp/py_polyzp.hpp"
+#include "solvers/math_solver.hpp"
 #include "solvers/ode_solver.hpp"
+#include "solvers/pde_solver.hpp"
 #include "steps/step_results.hpp"
 #include "testing/test_hooks.hpp"
 
@@ -50,11 +52,14 @@ struct ClassEntry {
 const ClassEntry module_classes[] = {
     {"EvalContext", eval_context_class},
     {"PyExpression", expression_class},
+    {"PyMathSolver", math_solver_class},
+    {"PySolverResult", solver_result_class},
     {"PySolveWithStepsResult", solve_with_steps_result_class},
     {"PyStep", step_class},
     {"PyStepByStepExplanation", explanation_class},
     {"PyPattern", pattern_class},
     {"PyODESolver", ode_solver_class},
+    {"PyPDESolver", pde_solver_class},
     {"PolyZp", polyzp_class},
 };
 
@@ -75,6 +80,20 @@ PyMethodDef module_functions[] = {
      "Names are separated by commas or spaces (\"x, y, z\", \"x y z\"), or given\n"
      "as a numbered range: \"x1:4\" makes x1, x2 and x3."},
     {"symbol", as_method(symbol_function), kFastKeywords, "symbol(name)\n--\n\nCreate a single symbol"},
+    {"solve", as_method(solve_function), kFastKeywords,
+     "solve(equation, variable)\n--\n\nSolve an equation for a variable\n\n"
+     "Solves the equation `expression = 0` for the given variable.\n\n"
+     "# Arguments\n"
+     "* `equation` - The equation to solve (treated as `equation = 0`)\n"
+     "* `variable` - The variable name to solve for\n\n"
+     "A relation left = right is solved as left - right = 0; a relation other than =\n"
+     "(such as <) is not an equation and gives no solutions.\n\n"
+     "# Examples\n"
+     "```python\n"
+     "from zentrope import symbol, solve\n"
+     "x = symbol('x')\n"
+     "solutions = solve(x**2 - 4, 'x')  # Returns [2, -2]\n"
+     "```"},
     {"init_printing", as_method(init_printing_function), kFastKeywords,
      "init_printing(use_latex=True, latex_mode=\"mathjax\", unicode=True)\n--\n\n"
      "Initialize printing for Jupyter/IPython"},

@@ -10,6 +10,19 @@ std::string_view fmt_display(OutputFormat format) {
     return names[static_cast<int>(format)];
 }
 
+bool FormattingFailure::record(FormattingError error) {
+    error_ = std::move(error);
+    return false;
+}
+
+bool FormattingFailure::depth_exceeded(std::uint64_t depth) {
+    return record(FormattingError::RecursionLimitExceeded{depth, kFormattingDepthLimit});
+}
+
+bool FormattingFailure::terms_exceeded(std::uint64_t count) {
+    return record(FormattingError::TooManyTerms{count, kFormattingTermLimit});
+}
+
 std::string FormattingError::fmt_display() const {
     return std::visit(
         [](const auto& e) -> std::string {

@@ -69,16 +69,30 @@ struct FormattingError {
 // The rendered text, or the first error met while rendering.
 using FormatResult = std::variant<std::string, FormattingError>;
 
-// The checks every formatter makes: on entering a node at `depth`, and before
-// formatting the operands of a limited list of `count` entries.
-inline std::optional<FormattingError> check_formatting_depth(std::uint64_t depth) {
-    if (depth > kFormattingDepthLimit)
-        return FormattingError::RecursionLimitExceeded{depth, kFormattingDepthLimit};
-    return std::nullopt;
-}
-inline std::optional<FormattingError> check_formatting_terms(std::uint64_t count) {
-    if (count > kFormattingTermLimit) return FormattingError::TooManyTerms{count, kFormattingTermLimit};
-    return std::nullopt;
-}
+// The first error of one rendering.  The recursive writers of the formatters
+// record it here and return false, rather than hand an error value back
+// through every level: what a level keeps on the stack must stay small, since
+// a tree of kFormattingDepthLimit levels renders on a 512 KiB thread stack.
+class FormattingFailure {
+public:
+    // The checks every formatter makes: on entering a node at `depth`, and
+    // before formatting the operands of a limited list of `count` entries.
+    // Beyond the limit the error is recorded and the result is false.
+    bool depth_within_limit(std::uint64_t depth) {
+        return depth <= kFormattingDepthLimit || depth_exceeded(depth);
+    }
+    bool terms_within_limit(std::uint64_t count) { return count <= kFormattingTermLimit || terms_exceeded(count); }
+
+    // The recorded error; present once a writer has returned false.
+    FormattingError take() { return std::move(*error_); }
+
+private:
+    std::optional<FormattingError> error_;
+
+    // Record the error and return false.
+    bool record(FormattingError error);
+    bool depth_exceeded(std::uint64_t depth);
+    bool terms_exceeded(std::uint64_t count);
+};
 
 }  // namespace zentrope

@@ -12,8 +12,6 @@
 namespace zentrope {
 namespace {
 
-using MaybeError = std::optional<FormattingError>;
-
 std::string_view relation_symbol(RelationType type, bool use_unicode) {
     static constexpr std::string_view ascii[] = {"=", "!=", "<", "<=", ">", ">=", "~=", "~", "prop", "cong"};
     return use_unicode ? relation_unicode_symbol(type) : ascii[static_cast<int>(type)];
@@ -49,173 +47,175 @@ bool renders_as_unknown(const Expression& e) {
 
 Binding simple_binding(const Expression& e) { return renders_as_unknown(e) ? Binding::Atom : binding_of(e); }
 
-// Appends to one buffer; the caller discards it when an error comes back.
+// Appends to one buffer and returns false at the first error, which it
+// records in `failure`; the caller then discards the buffer.  Every level of
+// a deep tree stacks one `write` and one handler, so both stay lean: the
+// handler of each kind of node (and of numbers) stays out of line, keeping
+// `write`'s frame to what all kinds need, and `write` is never inlined into
+// a handler, which would put its frame there a second time.
 class SimpleWriter {
 public:
-    SimpleWriter(std::string& out, const SimpleContext& context) : out_(out), context_(context) {}
+    SimpleWriter(std::string& out, const SimpleContext& context, FormattingFailure& failure)
+        : out_(out), context_(context), failure_(failure) {}
 
-    MaybeError write(const Expression& e, std::uint64_t depth) {
-        if (auto error = check_formatting_depth(depth)) return error;
+    [[gnu::noinline]] bool write(const Expression& e, std::uint64_t depth) {
+        if (!failure_.depth_within_limit(depth)) return false;
         check_stack_depth();
         const std::uint64_t child = depth + 1;
         switch (e.kind()) {
-            case ExprKind::Number: number(e.as_number()); return std::nullopt;
-            case ExprKind::Symbol: out_ += *e.as_symbol().name; return std::nullopt;
+            case ExprKind::Number: number(e.as_number()); return true;
+            case ExprKind::Symbol: out_ += *e.as_symbol().name; return true;
             case ExprKind::Add: return sum(e.operands(), child);
             case ExprKind::Mul: return product(e.operands(), child);
             case ExprKind::Pow: return power(e.base(), e.exponent(), child);
             case ExprKind::Function: return call(e.function_name(), e.function_args(), child);
-            case ExprKind::Constant: out_ += constant_text(e.as_constant()); return std::nullopt;
+            case ExprKind::Constant: out_ += constant_text(e.as_constant()); return true;
             case ExprKind::Set:
             case ExprKind::Complex:
             case ExprKind::Matrix:
-            case ExprKind::Calculus: out_ += "unknown"; return std::nullopt;
+            case ExprKind::Calculus: out_ += "unknown"; return true;
             case ExprKind::Relation: return relation(e.as_relation(), child);
             case ExprKind::Piecewise: return piecewise(e.as_piecewise(), child);
             case ExprKind::Interval: return interval(e.as_interval(), child);
             case ExprKind::MethodCall: return method_call(e.as_method_call(), child);
         }
-        return std::nullopt;
+        return true;
     }
 
 private:
     std::string& out_;
     const SimpleContext& context_;
+    FormattingFailure& failure_;
 
-    MaybeError write_grouped(const Expression& e, std::uint64_t depth, bool parenthesised) {
+    bool write_grouped(const Expression& e, std::uint64_t depth, bool parenthesised) {
         if (parenthesised) out_ += '(';
-        if (auto error = write(e, depth)) return error;
+        if (!write(e, depth)) return false;
         if (parenthesised) out_ += ')';
-        return std::nullopt;
+        return true;
     }
 
-    MaybeError write_list(const ExprList& items, std::uint64_t depth) {
+    bool write_list(const ExprList& items, std::uint64_t depth) {
         for (std::size_t i = 0; i < items.size(); ++i) {
             if (i) out_ += ", ";
-            if (auto error = write(items[i], depth)) return error;
+            if (!write(items[i], depth)) return false;
         }
-        return std::nullopt;
+        return true;
     }
 
     // Renders into a separate buffer, for text that must be inspected or
     // placed after something formatted later.
-    std::variant<std::string, FormattingError> render(const Expression& e, std::uint64_t depth) {
-        std::string text;
-        if (auto error = SimpleWriter(text, context_).write(e, depth)) return *error;
-        return text;
+    bool render(const Expression& e, std::uint64_t depth, std::string& text) {
+        return SimpleWriter(text, context_, failure_).write(e, depth);
     }
 
-    void number(const Number& n) {
+    [[gnu::noinline]] void number(const Number& n) {
         if (n.is_float() && context_.float_precision)
             append_fixed_float(out_, n.as_float(), *context_.float_precision);
         else
             append_display_number(out_, n);
     }
 
-    MaybeError sum(const ExprList& terms, std::uint64_t depth) {
-        if (auto error = check_formatting_terms(terms.size())) return error;
+    [[gnu::noinline]] bool sum(const ExprList& terms, std::uint64_t depth) {
+        if (!failure_.terms_within_limit(terms.size())) return false;
         for (std::size_t i = 0; i < terms.size(); ++i) {
             const Expression* negated = i ? as_negation(terms[i]) : nullptr;
             if (negated) {
                 out_ += " - ";
                 const bool parenthesised = needs_parentheses_after_minus(simple_binding(*negated));
-                if (auto error = write_grouped(*negated, depth, parenthesised)) return error;
+                if (!write_grouped(*negated, depth, parenthesised)) return false;
                 continue;
             }
             if (i) out_ += " + ";
-            if (auto error = write_grouped(terms[i], depth, needs_parentheses_as_term(simple_binding(terms[i]))))
-                return error;
+            if (!write_grouped(terms[i], depth, needs_parentheses_as_term(simple_binding(terms[i])))) return false;
         }
-        return std::nullopt;
+        return true;
     }
 
-    MaybeError product(const ExprList& factors, std::uint64_t depth) {
-        if (auto error = check_formatting_terms(factors.size())) return error;
+    [[gnu::noinline]] bool product(const ExprList& factors, std::uint64_t depth) {
+        if (!failure_.terms_within_limit(factors.size())) return false;
         if (const Expression* denominator = quotient_denominator(factors)) {
-            if (auto error =
-                    write_grouped(factors[0], depth, needs_parentheses_as_numerator(simple_binding(factors[0]))))
-                return error;
+            if (!write_grouped(factors[0], depth, needs_parentheses_as_numerator(simple_binding(factors[0]))))
+                return false;
             out_ += " / ";
             return write_grouped(*denominator, depth, needs_parentheses_as_denominator(simple_binding(*denominator)));
         }
         const std::string_view separator = context_.use_unicode ? " × " : " * ";
         for (std::size_t i = 0; i < factors.size(); ++i) {
             if (i) out_ += separator;
-            if (auto error = write_grouped(factors[i], depth, needs_parentheses_as_factor(simple_binding(factors[i]))))
-                return error;
+            if (!write_grouped(factors[i], depth, needs_parentheses_as_factor(simple_binding(factors[i]))))
+                return false;
         }
-        return std::nullopt;
+        return true;
     }
 
-    MaybeError power(const Expression& base, const Expression& exponent, std::uint64_t depth) {
-        if (auto error = write_grouped(base, depth, needs_parentheses_as_base(simple_binding(base)))) return error;
-        auto rendered = render(exponent, depth);
-        if (auto* error = std::get_if<FormattingError>(&rendered)) return std::move(*error);
-        const std::string& text = std::get<std::string>(rendered);
+    [[gnu::noinline]] bool power(const Expression& base, const Expression& exponent, std::uint64_t depth) {
+        if (!write_grouped(base, depth, needs_parentheses_as_base(simple_binding(base)))) return false;
+        std::string text;
+        if (!render(exponent, depth, text)) return false;
         const bool parenthesised = (!text.empty() && text[0] == '-') || text.find(' ') != std::string::npos ||
                                    needs_parentheses_as_exponent(simple_binding(exponent));
         out_ += '^';
         if (parenthesised) out_ += '(';
         out_ += text;
         if (parenthesised) out_ += ')';
-        return std::nullopt;
+        return true;
     }
 
-    MaybeError call(const std::string& name, const ExprList& args, std::uint64_t depth) {
+    [[gnu::noinline]] bool call(const std::string& name, const ExprList& args, std::uint64_t depth) {
         out_ += name;
-        if (args.empty()) return std::nullopt;
-        if (auto error = check_formatting_terms(args.size())) return error;
+        if (args.empty()) return true;
+        if (!failure_.terms_within_limit(args.size())) return false;
         out_ += '(';
-        if (auto error = write_list(args, depth)) return error;
+        if (!write_list(args, depth)) return false;
         out_ += ')';
-        return std::nullopt;
+        return true;
     }
 
-    MaybeError relation(const RelationData& r, std::uint64_t depth) {
-        if (auto error = write_grouped(r.left, depth, needs_parentheses_as_term(simple_binding(r.left)))) return error;
+    [[gnu::noinline]] bool relation(const RelationData& r, std::uint64_t depth) {
+        if (!write_grouped(r.left, depth, needs_parentheses_as_term(simple_binding(r.left)))) return false;
         out_ += ' ';
         out_ += relation_symbol(r.relation_type, context_.use_unicode);
         out_ += ' ';
         return write_grouped(r.right, depth, needs_parentheses_as_term(simple_binding(r.right)));
     }
 
-    MaybeError piecewise(const PiecewiseData& p, std::uint64_t depth) {
+    [[gnu::noinline]] bool piecewise(const PiecewiseData& p, std::uint64_t depth) {
         out_ += '{';
         for (std::size_t i = 0; i < p.pieces.size(); ++i) {
             if (i) out_ += ", ";
             // The value is printed first but the condition is formatted first.
-            auto condition = render(p.pieces[i].first, depth);
-            if (auto* error = std::get_if<FormattingError>(&condition)) return std::move(*error);
-            if (auto error = write(p.pieces[i].second, depth)) return error;
+            std::string condition;
+            if (!render(p.pieces[i].first, depth, condition)) return false;
+            if (!write(p.pieces[i].second, depth)) return false;
             out_ += " if ";
-            out_ += std::get<std::string>(condition);
+            out_ += condition;
         }
         if (p.default_value) {
             if (!p.pieces.empty()) out_ += ", ";
-            if (auto error = write(*p.default_value, depth)) return error;
+            if (!write(*p.default_value, depth)) return false;
             out_ += " otherwise";
         }
         out_ += '}';
-        return std::nullopt;
+        return true;
     }
 
-    MaybeError interval(const IntervalData& i, std::uint64_t depth) {
+    [[gnu::noinline]] bool interval(const IntervalData& i, std::uint64_t depth) {
         out_ += i.start_inclusive ? '[' : '(';
-        if (auto error = write(i.start, depth)) return error;
+        if (!write(i.start, depth)) return false;
         out_ += ", ";
-        if (auto error = write(i.end, depth)) return error;
+        if (!write(i.end, depth)) return false;
         out_ += i.end_inclusive ? ']' : ')';
-        return std::nullopt;
+        return true;
     }
 
-    MaybeError method_call(const MethodCallData& m, std::uint64_t depth) {
-        if (auto error = write_grouped(m.object, depth, simple_binding(m.object) != Binding::Atom)) return error;
+    [[gnu::noinline]] bool method_call(const MethodCallData& m, std::uint64_t depth) {
+        if (!write_grouped(m.object, depth, simple_binding(m.object) != Binding::Atom)) return false;
         out_ += '.';
         out_ += m.method_name;
         out_ += '(';
-        if (auto error = write_list(m.args, depth)) return error;
+        if (!write_list(m.args, depth)) return false;
         out_ += ')';
-        return std::nullopt;
+        return true;
     }
 };
 
@@ -223,7 +223,8 @@ private:
 
 FormatResult to_simple_with_depth(const Expression& e, const SimpleContext& context, std::uint64_t depth) {
     std::string text;
-    if (auto error = SimpleWriter(text, context).write(e, depth)) return std::move(*error);
+    FormattingFailure failure;
+    if (!SimpleWriter(text, context, failure).write(e, depth)) return failure.take();
     return text;
 }
 

@@ -8,8 +8,6 @@
 
 #include <cstdint>
 #include <string>
-#include <variant>
-#include <vector>
 
 #include "core/expression/expression_fwd.hpp"
 #include "formatter/formatting_error.hpp"
@@ -24,13 +22,4 @@ FormatResult to_wolfram_with_depth(const Expression& e, const WolframContext& co
 // `e` as a root, with the default options.
 FormatResult to_wolfram(const Expression& e);
 
-namespace wolfram {
-
-// The texts of `items`, each formatted one level below `parent_depth`, in
-// order; the first error instead.  No term limit.
-std::variant<std::vector<std::string>, FormattingError> format_children(const ExprList& items,
-                                                                        const WolframContext& context,
-                                                                        std::uint64_t parent_depth);
-
-}  // namespace wolfram
 }  // namespace zentrope

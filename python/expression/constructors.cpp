@@ -18,26 +18,6 @@ constexpr Parameters<2> kRational{"rational", {"numerator", "denominator"}};
 constexpr Parameters<1> kFloat{"float", {"value"}};
 constexpr Parameters<2> kComplex{"complex", {"real", "imag"}};
 
-// The `args` of `function`: any sequence but a str, every item a PyExpression.
-std::optional<ExprList> expression_list_argument(PyObject* value, const char* parameter) {
-    if (PyUnicode_Check(value) || !PySequence_Check(value)) {
-        set_argument_type_error(value, parameter, "Sequence");
-        return std::nullopt;
-    }
-    Py_ssize_t count = PySequence_Size(value);
-    if (count < 0) return std::nullopt;
-    ExprList items;
-    items.reserve(static_cast<std::size_t>(count));
-    for (Py_ssize_t i = 0; i < count; ++i) {
-        OwnedRef item = OwnedRef::steal(PySequence_GetItem(value, i));
-        if (!item) return std::nullopt;
-        std::optional<Expression> expression = expression_argument(item.get(), parameter);
-        if (!expression) return std::nullopt;
-        items.push_back(std::move(*expression));
-    }
-    return items;
-}
-
 PyObject* constant(MathConstant value) {
     return guarded([&] { return wrap_expression(Expression::constant(value)); });
 }
@@ -70,7 +50,7 @@ PyObject* expression_function(PyObject*, PyObject* const* args, Py_ssize_t nargs
         if (!bound) return nullptr;
         std::optional<std::string_view> name = text_argument((*bound)[0], "name");
         if (!name) return nullptr;
-        std::optional<ExprList> arguments = expression_list_argument((*bound)[1], "args");
+        std::optional<ExprList> arguments = expression_sequence_argument((*bound)[1], "args");
         if (!arguments) return nullptr;
         return wrap_expression(Expression::function(std::string(*name), std::move(*arguments)));
     });

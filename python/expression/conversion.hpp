@@ -14,7 +14,10 @@ namespace zentrope::py {
 // __index__ becomes an exact integer (Integer when it fits 64 signed bits,
 // else BigInteger); a float or anything with a float form becomes a Float;
 // a str becomes the scalar symbol of exactly that name (never parsed).
-// Anything else: TypeError "Cannot convert <type> to Expression".
+// Anything else: TypeError "Cannot convert <type> to Expression".  An
+// exception that the object's own __index__ or __float__ raises and that is
+// no conversion failure (KeyboardInterrupt, MemoryError, SystemExit, ...)
+// propagates as itself.
 std::optional<Expression> convert_to_expression(PyObject* object);
 
 // [expression, converted object] through the canonical sum / product.

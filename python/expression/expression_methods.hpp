@@ -41,6 +41,8 @@ PyObject* expression_evaluate(PyObject* self, PyObject*);
 PyObject* expression_evaluate_with_context(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
                                            PyObject* kwnames);
 
+// ---- solving.cpp: equations solved with their explanation ----
+PyObject* expression_solve_with_steps(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
 // ---- derivatives.cpp: derivatives ----
 PyObject* expression_derivative(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
 PyObject* expression_nth_derivative(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
@@ -57,6 +59,11 @@ PyObject* expression_finite_sum(PyObject* self, PyObject* const* args, Py_ssize_
 PyObject* expression_infinite_sum(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
 PyObject* expression_finite_product(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
 PyObject* expression_infinite_product(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+
+// ---- symbolic_integration.cpp: antiderivatives and definite integrals ----
+PyObject* expression_integrate(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_integrate_definite(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                                        PyObject* kwnames);
 
 // ---- numerical_integration.cpp: numerical integration ----
 PyObject* expression_integrate_simpson(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
@@ -107,5 +114,27 @@ PyObject* expression_to_wolfram(PyObject* self, PyObject*);
 PyObject* expression_repr_latex(PyObject* self, PyObject*);
 PyObject* expression_str(PyObject* self);
 PyObject* expression_repr(PyObject* self);
+
+// ---- matrix_methods.cpp: matrix constructors and methods ----
+PyObject* expression_matrix(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_identity_matrix(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_zero_matrix(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_determinant(PyObject* self, PyObject*);
+PyObject* expression_inverse(PyObject* self, PyObject*);
+PyObject* expression_transpose(PyObject* self, PyObject*);
+PyObject* expression_eigenvalues(PyObject* self, PyObject*);
+PyObject* expression_characteristic_polynomial(PyObject* self, PyObject*);
+PyObject* expression_trace(PyObject* self, PyObject*);
+PyObject* expression_determinant_via_eigenvalues(PyObject* self, PyObject*);
+PyObject* expression_is_diagonalizable(PyObject* self, PyObject*);
+PyObject* expression_matrix_power(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_matrix_exponential(PyObject* self, PyObject*);
+PyObject* expression_lu_decomposition(PyObject* self, PyObject*);
+PyObject* expression_qr_decomposition(PyObject* self, PyObject*);
+PyObject* expression_cholesky_decomposition(PyObject* self, PyObject*);
+PyObject* expression_svd(PyObject* self, PyObject*);
+PyObject* expression_rank(PyObject* self, PyObject*);
+PyObject* expression_is_positive_definite(PyObject* self, PyObject*);
+PyObject* expression_condition_number(PyObject* self, PyObject*);
 
 }  // namespace zentrope::py

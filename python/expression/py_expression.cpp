@@ -3,6 +3,8 @@
 #include "expression/expression_methods.hpp"
 #include "kit/arguments.hpp"
 #include "kit/class_cell.hpp"
+#include "kit/owned_ref.hpp"
+#include "kit/values.hpp"
 
 namespace zentrope::py {
 namespace {
@@ -43,6 +45,14 @@ PyMethodDef expression_methods[] = {
     {"is_differentiable", as_method(expression_is_differentiable), kFastKeywords,
      "is_differentiable($self, variable)\n--\n\nCheck if the expression is differentiable\n\n"
      "False when floor, ceil, sign or abs occurs anywhere in the expression."},
+    {"integrate", as_method(expression_integrate), kFastKeywords,
+     "integrate($self, variable)\n--\n\nCompute the indefinite integral with respect to a variable\n\n"
+     "An antiderivative without the constant of integration; what no rule covers comes back as the "
+     "unevaluated integral."},
+    {"integrate_definite", as_method(expression_integrate_definite), kFastKeywords,
+     "integrate_definite($self, variable, lower, upper)\n--\n\n"
+     "Compute the definite integral with respect to a variable\n\n"
+     "The unevaluated definite integral from lower to upper (both PyExpression); nothing is computed."},
     {"integrate_simpson", as_method(expression_integrate_simpson), kFastKeywords,
      "integrate_simpson($self, variable, lower, upper, tolerance)\n--\n\n"
      "Numerical integration using adaptive Simpson's rule\n\n"
@@ -119,6 +129,10 @@ PyMethodDef expression_methods[] = {
     {"divide", as_method(expression_divide), kFastKeywords,
      "divide($self, other)\n--\n\nDivide two expressions with auto-conversion"},
     {"negate", expression_negate, METH_NOARGS, "negate($self)\n--\n\nNegate the expression"},
+    {"solve_with_steps", as_method(expression_solve_with_steps), kFastKeywords,
+     "solve_with_steps($self, variable)\n--\n\nSolve equation with step-by-step explanation\n\n"
+     "The expression is an equation left = right or means expression = 0; the solutions come back\n"
+     "as the solver found them, with the steps that explain them."},
     {"limit", as_method(expression_limit), kFastKeywords,
      "limit($self, variable, value)\n--\n\nCompute limit of expression as variable approaches a value\n\n"
      "An undecided limit comes back as the unevaluated limit(expression, variable, value)."},
@@ -130,6 +144,15 @@ PyMethodDef expression_methods[] = {
     {"partial_derivative", as_method(expression_partial_derivative), kFastKeywords,
      "partial_derivative($self, variables)\n--\n\n"
      "Mixed partial derivative (differentiate with respect to variables in sequence)"},
+    {"matrix", as_method(expression_matrix), kFastKeywords | METH_STATIC,
+     "matrix(rows)\n--\n\nCreate a matrix from rows"},
+    {"identity_matrix", as_method(expression_identity_matrix), kFastKeywords | METH_STATIC,
+     "identity_matrix(size)\n--\n\nCreate identity matrix"},
+    {"zero_matrix", as_method(expression_zero_matrix), kFastKeywords | METH_STATIC,
+     "zero_matrix(rows, cols)\n--\n\nCreate zero matrix"},
+    {"determinant", expression_determinant, METH_NOARGS, "determinant($self)\n--\n\nMatrix determinant"},
+    {"inverse", expression_inverse, METH_NOARGS, "inverse($self)\n--\n\nMatrix inverse"},
+    {"transpose", expression_transpose, METH_NOARGS, "transpose($self)\n--\n\nMatrix transpose"},
     {"complex_conjugate", expression_complex_conjugate, METH_NOARGS,
      "complex_conjugate($self)\n--\n\nComplex conjugate"},
     {"complex_modulus", expression_complex_modulus, METH_NOARGS,
@@ -185,6 +208,31 @@ PyMethodDef expression_methods[] = {
     {"discriminant", as_method(expression_discriminant), kFastKeywords | METH_STATIC,
      "discriminant(poly, variable)\n--\n\nCompute polynomial discriminant\n\n"
      "Returns the unevaluated call discriminant(poly, variable)."},
+    {"eigenvalues", expression_eigenvalues, METH_NOARGS, "eigenvalues($self)\n--\n\nCompute eigenvalues"},
+    {"characteristic_polynomial", expression_characteristic_polynomial, METH_NOARGS,
+     "characteristic_polynomial($self)\n--\n\nCompute characteristic polynomial"},
+    {"trace", expression_trace, METH_NOARGS,
+     "trace($self)\n--\n\nCompute trace (sum of diagonal elements)"},
+    {"determinant_via_eigenvalues", expression_determinant_via_eigenvalues, METH_NOARGS,
+     "determinant_via_eigenvalues($self)\n--\n\nCompute determinant via eigenvalues"},
+    {"is_diagonalizable", expression_is_diagonalizable, METH_NOARGS,
+     "is_diagonalizable($self)\n--\n\nCheck if matrix is diagonalizable"},
+    {"matrix_power", as_method(expression_matrix_power), kFastKeywords,
+     "matrix_power($self, n)\n--\n\nCompute matrix power"},
+    {"matrix_exponential", expression_matrix_exponential, METH_NOARGS,
+     "matrix_exponential($self)\n--\n\nCompute matrix exponential"},
+    {"lu_decomposition", expression_lu_decomposition, METH_NOARGS,
+     "lu_decomposition($self)\n--\n\nPerform LU decomposition with partial pivoting"},
+    {"qr_decomposition", expression_qr_decomposition, METH_NOARGS,
+     "qr_decomposition($self)\n--\n\nPerform QR decomposition using Gram-Schmidt process"},
+    {"cholesky_decomposition", expression_cholesky_decomposition, METH_NOARGS,
+     "cholesky_decomposition($self)\n--\n\nPerform Cholesky decomposition for positive definite matrices"},
+    {"svd", expression_svd, METH_NOARGS, "svd($self)\n--\n\nPerform Singular Value Decomposition"},
+    {"rank", expression_rank, METH_NOARGS, "rank($self)\n--\n\nGet matrix rank using SVD"},
+    {"is_positive_definite", expression_is_positive_definite, METH_NOARGS,
+     "is_positive_definite($self)\n--\n\nCheck if matrix is positive definite"},
+    {"condition_number", expression_condition_number, METH_NOARGS,
+     "condition_number($self)\n--\n\nGet condition number (ratio of largest to smallest singular value)"},
     {"matches", as_method(expression_matches), kFastKeywords,
      "matches($self, pattern)\n--\n\nPattern matching\n\n"
      "The bindings of the wildcards when the whole expression matches, else None:\n"
@@ -264,6 +312,10 @@ std::optional<Expression> expression_argument(PyObject* value, const char* param
     return *borrowed;
 }
 
+std::optional<ExprList> expression_sequence_argument(PyObject* value, const char* parameter) {
+    return sequence_argument<Expression>(value, parameter, expression_argument);
+}
+
 PyObject* wrap_expression(Expression expression) {
     PyTypeObject* type = expression_cell.existing();
     PyObject* self = type->tp_alloc(type, 0);
@@ -273,6 +325,10 @@ PyObject* wrap_expression(Expression expression) {
     new (&object->expression) Expression(std::move(expression));
     object->cached_hash = -1;
     return self;
+}
+
+PyObject* wrap_expressions(const ExprList& expressions) {
+    return new_list(expressions.size(), [&](std::size_t i) { return wrap_expression(expressions[i]); });
 }
 
 }  // namespace zentrope::py

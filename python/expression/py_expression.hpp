@@ -33,10 +33,17 @@ bool is_expression(PyObject* object);
 // A new PyExpression owning `expression`; nullptr with the interpreter's
 // exception set when allocation fails.
 PyObject* wrap_expression(Expression expression);
+// A new list of new PyExpression objects, one per expression, in order.
+PyObject* wrap_expressions(const ExprList& expressions);
 
 // A parameter declared as PyExpression (no conversion): its payload, or
 // nothing with the argument error (label "PyExpression") set.
 std::optional<Expression> expression_argument(PyObject* value, const char* parameter);
+
+// A sequence other than a str whose every item is a PyExpression, read in
+// order: the items' payloads, or nothing with the argument error set
+// (label "Sequence" for the container, "PyExpression" for an item).
+std::optional<ExprList> expression_sequence_argument(PyObject* value, const char* parameter);
 
 // A PyExpression's payload, borrowed shared for the lifetime of this guard.
 // Check `held()` first: a refused borrow leaves RuntimeError set.

@@ -15,34 +15,43 @@ constexpr Parameters<2> kInfiniteSum{"infinite_sum", {"variable", "start"}};
 constexpr Parameters<3> kFiniteProduct{"finite_product", {"variable", "start", "end"}};
 constexpr Parameters<2> kInfiniteProduct{"infinite_product", {"variable", "start"}};
 
-using FiniteOperation = Expression (*)(const Expression&, const Symbol&, const Expression&, const Expression&);
-using InfiniteOperation = Expression (*)(const Expression&, const Symbol&, const Expression&);
+// The index and the start, then for a finite range the end, converted in
+// signature order.
+struct IndexRange {
+    Symbol index;
+    Expression start;
+    std::optional<Expression> end;
+};
 
-// finite_sum and finite_product: (variable, start, end).
-PyObject* over_range(const Parameters<3>& parameters, FiniteOperation operation, PyObject* self,
-                     PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    return with_receiver_and_arguments(parameters, self, args, nargs, kwnames,
-                                       [&](const Expression& e, const auto& bound) -> PyObject* {
-                                           std::optional<Symbol> i = variable_argument(bound[0], "variable");
-                                           if (!i) return nullptr;
-                                           std::optional<Expression> start = expression_argument(bound[1], "start");
-                                           if (!start) return nullptr;
-                                           std::optional<Expression> end = expression_argument(bound[2], "end");
-                                           if (!end) return nullptr;
-                                           return wrap_expression(operation(e, *i, *start, *end));
-                                       });
+template <std::size_t N>
+std::optional<IndexRange> index_range(const BoundArguments<N>& bound) {
+    std::optional<Symbol> index = variable_argument(bound[0], "variable");
+    if (!index) return std::nullopt;
+    std::optional<Expression> start = expression_argument(bound[1], "start");
+    if (!start) return std::nullopt;
+    if constexpr (N == 2) {
+        return IndexRange{std::move(*index), std::move(*start), std::nullopt};
+    } else {
+        std::optional<Expression> end = expression_argument(bound[2], "end");
+        if (!end) return std::nullopt;
+        return IndexRange{std::move(*index), std::move(*start), std::move(end)};
+    }
 }
 
-// infinite_sum and infinite_product: (variable, start).
-PyObject* from_start(const Parameters<2>& parameters, InfiniteOperation operation, PyObject* self,
-                     PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+// finite_sum and finite_product (variable, start, end), infinite_sum and
+// infinite_product (variable, start).
+template <std::size_t N, typename Operation>
+PyObject* over_index(const Parameters<N>& parameters, Operation operation, PyObject* self, PyObject* const* args,
+                     Py_ssize_t nargs, PyObject* kwnames) {
     return with_receiver_and_arguments(parameters, self, args, nargs, kwnames,
                                        [&](const Expression& e, const auto& bound) -> PyObject* {
-                                           std::optional<Symbol> i = variable_argument(bound[0], "variable");
-                                           if (!i) return nullptr;
-                                           std::optional<Expression> start = expression_argument(bound[1], "start");
-                                           if (!start) return nullptr;
-                                           return wrap_expression(operation(e, *i, *start));
+                                           std::optional<IndexRange> range = index_range(bound);
+                                           if (!range) return nullptr;
+                                           if constexpr (N == 2)
+                                               return wrap_expression(operation(e, range->index, range->start));
+                                           else
+                                               return wrap_expression(
+                                                   operation(e, range->index, range->start, *range->end));
                                        });
 }
 
@@ -68,20 +77,20 @@ PyObject* expression_taylor_series(PyObject* self, PyObject* const* args, Py_ssi
 }
 
 PyObject* expression_finite_sum(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    return over_range(kFiniteSum, finite_sum, self, args, nargs, kwnames);
+    return over_index(kFiniteSum, finite_sum, self, args, nargs, kwnames);
 }
 
 PyObject* expression_infinite_sum(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    return from_start(kInfiniteSum, infinite_sum, self, args, nargs, kwnames);
+    return over_index(kInfiniteSum, infinite_sum, self, args, nargs, kwnames);
 }
 
 PyObject* expression_finite_product(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    return over_range(kFiniteProduct, finite_product, self, args, nargs, kwnames);
+    return over_index(kFiniteProduct, finite_product, self, args, nargs, kwnames);
 }
 
 PyObject* expression_infinite_product(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
                                       PyObject* kwnames) {
-    return from_start(kInfiniteProduct, infinite_product, self, args, nargs, kwnames);
+    return over_index(kInfiniteProduct, infinite_product, self, args, nargs, kwnames);
 }
 
 }  // namespace zentrope::py

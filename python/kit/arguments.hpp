@@ -11,7 +11,10 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "kit/owned_ref.hpp"
 #include "kit/python.hpp"
 
 namespace zentrope::py {
@@ -89,6 +92,12 @@ std::optional<double> double_argument(PyObject* value, const char* parameter);
 // An instance of `type`, refused with the class name as label.
 bool check_instance(PyObject* value, PyTypeObject* type, const char* parameter, const char* label);
 
+// Any sequence but a str (refused with the label "Sequence"), each item
+// converted by convert(item, parameter) -> std::optional<T>; nothing, with
+// the exception set, at the first failure.
+template <typename T, typename Convert>
+std::optional<std::vector<T>> sequence_argument(PyObject* value, const char* parameter, Convert convert);
+
 // TypeError "argument '<parameter>': '<type>' object cannot be converted to '<label>'".
 void set_argument_type_error(PyObject* value, const char* parameter, const char* label);
 
@@ -99,6 +108,26 @@ std::string_view type_name(PyObject* value);
 template <typename Function>
 PyCFunction as_method(Function* function) {
     return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(function));
+}
+
+template <typename T, typename Convert>
+std::optional<std::vector<T>> sequence_argument(PyObject* value, const char* parameter, Convert convert) {
+    if (PyUnicode_Check(value) || !PySequence_Check(value)) {
+        set_argument_type_error(value, parameter, "Sequence");
+        return std::nullopt;
+    }
+    Py_ssize_t count = PySequence_Size(value);
+    if (count < 0) return std::nullopt;
+    std::vector<T> items;
+    items.reserve(static_cast<std::size_t>(count));
+    for (Py_ssize_t i = 0; i < count; ++i) {
+        OwnedRef item = OwnedRef::steal(PySequence_GetItem(value, i));
+        if (!item) return std::nullopt;
+        std::optional<T> converted = convert(item.get(), parameter);
+        if (!converted) return std::nullopt;
+        items.push_back(std::move(*converted));
+    }
+    return items;
 }
 
 }  // namespace zentrope::py

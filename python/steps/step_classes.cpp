@@ -19,10 +19,6 @@ using StepObject = RecordObject<StepRecord>;
 using ExplanationObject = RecordObject<std::vector<StepRecord>>;
 using SolveResultObject = RecordObject<SolveWithStepsRecord>;
 
-PyObject* expression_list(const ExprList& expressions) {
-    return new_list(expressions.size(), [&](std::size_t i) { return wrap_expression(expressions[i]); });
-}
-
 // ---- PyStep ----
 
 template <std::string StepRecord::*Field>
@@ -85,7 +81,7 @@ ClassCell explanation_cell(explanation_spec);
 
 PyObject* result_solutions(PyObject* self, void*) {
     return read_record<SolveWithStepsRecord>(self,
-                                             [](const SolveWithStepsRecord& r) { return expression_list(r.solutions); });
+                                             [](const SolveWithStepsRecord& r) { return wrap_expressions(r.solutions); });
 }
 
 PyObject* result_steps(PyObject* self, void*) {

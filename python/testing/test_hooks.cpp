@@ -74,7 +74,8 @@ PyMethodDef test_hooks[] = {
 }  // namespace
 
 bool add_test_hooks(PyObject* module) {
-    return PyModule_AddFunctions(module, test_hooks) == 0 && add_pattern_test_hooks(module);
+    return PyModule_AddFunctions(module, test_hooks) == 0 && add_pattern_test_hooks(module) &&
+           add_solver_test_hooks(module);
 }
 
 }  // namespace zentrope::py

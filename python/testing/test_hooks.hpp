@@ -14,6 +14,8 @@ bool add_test_hooks(PyObject* module);
 #ifdef ZENTROPE_TEST_HOOKS
 // pattern_hooks.cpp: builders of the composite patterns.
 bool add_pattern_test_hooks(PyObject* module);
+// solver_hooks.cpp: the equation classifier and the solver routes.
+bool add_solver_test_hooks(PyObject* module);
 #endif
 
 }  // namespace zentrope::py

@@ -67,7 +67,7 @@ TEST(DeepTree, RecursiveWalksStopAtTheGuard) {
     EXPECT_EQ(guarded_depth(nested_not(100)), 101u);
 }
 
-void* walk_on_small_stack(void* arg) {
+void* walk_deep_tree(void* arg) {
     auto* outcome = static_cast<int*>(arg);
     Expression tree = nested_not(kDepth);
     try {
@@ -79,16 +79,22 @@ void* walk_on_small_stack(void* arg) {
     return nullptr;
 }
 
+// Threads with stacks from the smallest default in use (musl) upwards: the
+// guard reads each thread's own bounds and stops the walk cleanly, where a
+// guess at the bounds would let it run off the end of the stack.
 TEST(DeepTree, TheGuardFollowsEachThreadsOwnStack) {
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, 1024 * 1024);
-    int outcome = 0;
-    pthread_t thread;
-    ASSERT_EQ(pthread_create(&thread, &attr, walk_on_small_stack, &outcome), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attr);
-    EXPECT_EQ(outcome, 2);
+    for (std::size_t kib : {128, 256, 512, 1024}) {
+        SCOPED_TRACE(kib);
+        pthread_attr_t attr;
+        pthread_attr_init(&attr);
+        pthread_attr_setstacksize(&attr, kib * 1024);
+        int outcome = 0;
+        pthread_t thread;
+        ASSERT_EQ(pthread_create(&thread, &attr, walk_deep_tree, &outcome), 0);
+        pthread_join(thread, nullptr);
+        pthread_attr_destroy(&attr);
+        EXPECT_EQ(outcome, 2);
+    }
 }
 
 }  // namespace

@@ -14,8 +14,9 @@ std::string detect(std::vector<ExprList> rows) {
 TEST(DetectSpecialForm, DenseMatricesTakeTheirMostSpecialKind) {
     EXPECT_EQ(detect({}), "Zero(ZeroMatrixData { rows: 0, cols: 0 })");
     EXPECT_EQ(detect({{}, {}}), "Zero(ZeroMatrixData { rows: 2, cols: 0 })");
-    EXPECT_EQ(detect({{num(0), flt(1e-12), num(0)}, {num(0), num(0), num(0)}}), "Zero(ZeroMatrixData { rows: 2, cols: 3 })");
-    EXPECT_EQ(detect({{num(0), flt(1e-9), num(0)}, {num(0), num(0), num(0)}}).substr(0, 5), "Dense");
+    EXPECT_EQ(detect({{num(0), flt(0.0), num(0)}, {num(0), num(0), num(0)}}), "Zero(ZeroMatrixData { rows: 2, cols: 3 })");
+    // A tiny float is a value: the matrix stays Dense.
+    EXPECT_EQ(detect({{num(0), flt(1e-12), num(0)}, {num(0), num(0), num(0)}}).substr(0, 5), "Dense");
     EXPECT_EQ(detect({{num(1), num(0)}, {num(0), num(1)}}), "Identity(IdentityMatrixData { size: 2 })");
     EXPECT_EQ(detect({{flt(1.0), num(0)}, {num(0), flt(1.0)}}),
               "Scalar(ScalarMatrixData { size: 2, scalar_value: Number(Float(1.0)) })");

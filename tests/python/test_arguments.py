@@ -126,3 +126,27 @@ def test_unconvertible_values_raise_type_error(value, type_name):
             call()
         assert str(raised.value) == message
 
+
+
+class Raising:
+    """Both number protocols raise the given exception."""
+
+    def __init__(self, exception):
+        self.exception = exception
+
+    def __index__(self):
+        raise self.exception
+
+    def __float__(self):
+        raise self.exception
+
+
+@pytest.mark.parametrize("exception", [
+    KeyboardInterrupt(), MemoryError(), SystemExit(3), ZeroDivisionError("own error of the caller's object"),
+])
+def test_exceptions_that_are_no_conversion_failure_reach_the_caller(exception):
+    value = Raising(exception)
+    for call in (lambda: x + value, lambda: value * x, lambda: x.pow(value), lambda: zentrope.sqrt(value)):
+        with pytest.raises(type(exception)) as raised:
+            call()
+        assert raised.value is exception

@@ -1,7 +1,7 @@
 """The step classes: PyStep, PyStepByStepExplanation, PySolveWithStepsResult.
 
-No public method produces them yet, so the objects come from a private hook
-that test builds compile into the module: engine steps (a bare step, one from
+The objects come from a private hook that test builds compile into the
+module, which makes every kind the public methods may produce: engine steps (a bare step, one from
 the message registry, steps showing expressions) and one solve result of each
 kind."""
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/polynomial/properties.hpp"
+#include "core/expression/symbol_queries.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
 #include "simplify/arithmetic/helpers/splice.hpp"
@@ -26,9 +26,9 @@ public:
     void add_term(const Expression& term) {
         if (is_exact_integer_node(term)) {
             constant_ += integer_value(term.as_number());
-        } else if (is_variable(term, variable_)) {
+        } else if (is_symbol(term, variable_)) {
             add(Expression::integer(1), 1, {});
-        } else if (term.is_pow() && is_variable(term.base(), variable_)) {
+        } else if (term.is_pow() && is_symbol(term.base(), variable_)) {
             add(term.exponent(), 1, {});
         } else if (ExprList factors = term.is_mul() ? spliced_operands(term) : ExprList{};
                    std::any_of(factors.begin(), factors.end(), [&](const Expression& f) { return is_variable_power(f); })) {
@@ -51,7 +51,7 @@ public:
 
 private:
     bool is_variable_power(const Expression& f) const {
-        return is_variable(f, variable_) || (f.is_pow() && is_variable(f.base(), variable_));
+        return is_symbol(f, variable_) || (f.is_pow() && is_symbol(f.base(), variable_));
     }
 
     // A product holding the variable: its integer factors multiply exactly,
@@ -63,9 +63,9 @@ private:
         for (const Expression& f : factors) {
             if (is_exact_integer_node(f))
                 integer *= integer_value(f.as_number());
-            else if (is_variable(f, variable_))
+            else if (is_symbol(f, variable_))
                 exponents.push_back(Expression::integer(1));
-            else if (f.is_pow() && is_variable(f.base(), variable_))
+            else if (f.is_pow() && is_symbol(f.base(), variable_))
                 exponents.push_back(f.exponent());
             else
                 rest.push_back(f);

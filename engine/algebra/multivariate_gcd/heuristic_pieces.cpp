@@ -13,7 +13,7 @@
 #include "algebra/multivariate_gcd/recursive_polynomial.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "core/polynomial/poly/dense.hpp"
-#include "core/polynomial/properties.hpp"
+#include "core/expression/symbol_queries.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
 #include "simplify/arithmetic/helpers/splice.hpp"
@@ -166,7 +166,7 @@ std::optional<std::int64_t> degree_in(const Expression& e, const Symbol& v) {
     check_stack_depth();
     switch (e.kind()) {
         case ExprKind::Number: return 0;
-        case ExprKind::Symbol: return is_variable(e, v) ? std::optional<std::int64_t>(1) : std::nullopt;
+        case ExprKind::Symbol: return is_symbol(e, v) ? std::optional<std::int64_t>(1) : std::nullopt;
         case ExprKind::Add: {
             std::int64_t highest = 0;
             for (const Expression& term : e.operands()) {
@@ -186,7 +186,7 @@ std::optional<std::int64_t> degree_in(const Expression& e, const Symbol& v) {
             return total;
         }
         case ExprKind::Pow:
-            if (is_variable(e.base(), v) && is_integer_node(e.exponent())) return e.exponent().as_number().as_integer();
+            if (is_symbol(e.base(), v) && is_integer_node(e.exponent())) return e.exponent().as_number().as_integer();
             return std::nullopt;
         default: return std::nullopt;
     }
@@ -213,12 +213,12 @@ Expression leading_coefficient(const Expression& e, const Symbol& v) {
             // Canonical terms nest as c·(x·y): the inner factors count one by one.
             Expression product = Expression::integer(1);
             for (const Expression& factor : spliced_operands(e)) {
-                const bool power_of_v = is_variable(factor, v) || (factor.is_pow() && is_variable(factor.base(), v));
+                const bool power_of_v = is_symbol(factor, v) || (factor.is_pow() && is_symbol(factor.base(), v));
                 if (!power_of_v && degree_in(factor, v)) product = simplify_multiplication({product, factor});
             }
             return product;
         }
-        case ExprKind::Pow: return is_variable(e.base(), v) ? Expression::integer(1) : e;
+        case ExprKind::Pow: return is_symbol(e.base(), v) ? Expression::integer(1) : e;
         default: return Expression::integer(1);
     }
 }
@@ -361,7 +361,7 @@ std::optional<std::int64_t> next_evaluation_point(std::int64_t xi) {
 Expression evaluate_at(const Expression& e, std::span<const Symbol> variables, std::int64_t xi) {
     check_stack_depth();
     switch (e.kind()) {
-        case ExprKind::Symbol: return is_variable(e, variables.front()) ? Expression::integer(xi) : e;
+        case ExprKind::Symbol: return is_symbol(e, variables.front()) ? Expression::integer(xi) : e;
         case ExprKind::Add:
         case ExprKind::Mul: {
             ExprList operands;

@@ -3,6 +3,8 @@
 #include <optional>
 #include <utility>
 
+#include "core/expression/symbol_queries.hpp"
+#include "core/expression/tree_size.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "core/polynomial/properties.hpp"
 #include "functions/registry/function_registry.hpp"
@@ -37,7 +39,7 @@ Expression derivative_of_product(const ExprList& factors, const Symbol& x) {
 // u^v: the power rule when u is the variable and v an Integer, else
 // d(u^v) = u^v · (v′·ln(u) + v·u′/u).
 Expression derivative_of_power(const Expression& u, const Expression& v, const Symbol& x) {
-    if (is_variable(u, x) && v.is_number() && v.as_number().is_integer())
+    if (is_symbol(u, x) && v.is_number() && v.as_number().is_integer())
         return power_rule_derivative(v.as_number().as_integer(), x);
     Expression log_term = simplify_multiplication({derivative(v, x), Expression::function("ln", {u})});
     Expression base_term = simplify_multiplication({v, Expression::div(derivative(u, x), u)});
@@ -89,12 +91,13 @@ Expression derivative(const Expression& e, const Symbol& variable) {
     switch (e.kind()) {
         case ExprKind::Number:
         case ExprKind::Constant: return zero();
-        case ExprKind::Symbol: return Expression::integer(is_variable(e, variable) ? 1 : 0);
+        case ExprKind::Symbol: return Expression::integer(is_symbol(e, variable) ? 1 : 0);
         case ExprKind::Add: return derivative_of_sum(e.operands(), variable);
         case ExprKind::Mul: {
             const ExprList& factors = e.operands();
             if (factors.empty()) return zero();
             if (factors.size() == 1) return derivative(factors.front(), variable);
+            if (factors.size() > kMaxProductRuleFactors) return unevaluated_derivative(e, variable);
             return derivative_of_product(factors, variable);
         }
         case ExprKind::Pow: return derivative_of_power(e.base(), e.exponent(), variable);
@@ -111,11 +114,14 @@ Expression derivative(const Expression& e, const Symbol& variable) {
 DerivativeSequence::DerivativeSequence(Expression f, Symbol variable)
     : current_(std::move(f)), variable_(std::move(variable)) {}
 
-void DerivativeSequence::advance() {
+bool DerivativeSequence::advance() {
+    if (!reached_zero_) {
+        if (tree_size_exceeds(current_, kMaxDifferentiatedNodes)) return false;
+        current_ = derivative(current_, variable_).simplify();
+        reached_zero_ = current_.is_integer(0);
+    }
     ++order_;
-    if (reached_zero_) return;
-    current_ = derivative(current_, variable_).simplify();
-    reached_zero_ = current_.is_integer(0);
+    return true;
 }
 
 namespace {
@@ -130,20 +136,27 @@ public:
     // Records f^(k) (k = the number recorded so far); when it equals an
     // earlier f^(j), the index of f^(order) among the recorded ones.
     std::optional<std::size_t> record(const Expression& f, std::uint64_t order) {
-        if (seen_.size() >= kRemembered) return std::nullopt;
-        const std::size_t k = seen_.size();
-        auto [first, end] = index_.equal_range(f.structure_hash());
-        for (auto it = first; it != end; ++it) {
-            const std::size_t j = it->second;
-            if (same_structural_text(seen_[j], f)) return j + static_cast<std::size_t>((order - j) % (k - j));
+        std::optional<std::size_t> j = earlier_equal(f);
+        if (j) return *j + static_cast<std::size_t>((order - *j) % (seen_.size() - *j));
+        if (seen_.size() < kRemembered) {
+            index_.emplace(f.structure_hash(), seen_.size());
+            seen_.push_back(f);
         }
-        seen_.push_back(f);
-        index_.emplace(f.structure_hash(), k);
         return std::nullopt;
     }
+    // Whether f^(k) repeats an earlier derivative, so the sequence never ends.
+    bool repeats(const Expression& f) { return record(f, seen_.size()).has_value(); }
     const Expression& at(std::size_t i) const { return seen_[i]; }
 
 private:
+    std::optional<std::size_t> earlier_equal(const Expression& f) const {
+        if (seen_.size() >= kRemembered) return std::nullopt;
+        auto [first, end] = index_.equal_range(f.structure_hash());
+        for (auto it = first; it != end; ++it)
+            if (same_structural_text(seen_[it->second], f)) return it->second;
+        return std::nullopt;
+    }
+
     std::vector<Expression> seen_;
     std::unordered_multimap<std::uint64_t, std::size_t> index_;
 };
@@ -155,37 +168,31 @@ Expression nth_derivative(const Expression& e, const Symbol& variable, std::uint
     CycleFinder cycles;
     while (sequence.order() < order && !sequence.reached_zero()) {
         if (std::optional<std::size_t> index = cycles.record(sequence.current(), order)) return cycles.at(*index);
-        sequence.advance();
+        if (!sequence.advance())
+            return unevaluated_derivative(sequence.current(), variable,
+                                          order - static_cast<std::uint32_t>(sequence.order()));
     }
     return sequence.current();
+}
+
+std::optional<std::uint64_t> order_of_vanishing(const Expression& f, const Symbol& variable, std::uint64_t limit) {
+    DerivativeSequence sequence(f, variable);
+    CycleFinder cycles;
+    while (!sequence.reached_zero()) {
+        if (sequence.order() >= limit || cycles.repeats(sequence.current()) || !sequence.advance())
+            return std::nullopt;
+    }
+    return sequence.order();
 }
 
 // ---- Differentiability ----
 
 bool is_differentiable(const Expression& e, const Symbol&) {
-    std::vector<const Expression*> pending{&e};
-    while (!pending.empty()) {
-        const Expression& node = *pending.back();
-        pending.pop_back();
-        switch (node.kind()) {
-            case ExprKind::Add:
-            case ExprKind::Mul:
-                for (const Expression& operand : node.operands()) pending.push_back(&operand);
-                break;
-            case ExprKind::Pow:
-                pending.push_back(&node.base());
-                pending.push_back(&node.exponent());
-                break;
-            case ExprKind::Function: {
-                const std::string& name = node.function_name();
-                if (name == "floor" || name == "ceil" || name == "sign" || name == "abs") return false;
-                for (const Expression& arg : node.function_args()) pending.push_back(&arg);
-                break;
-            }
-            default: break;
-        }
-    }
-    return true;
+    return !any_reachable_node(e, [](const Expression& node) {
+        if (!node.is_function()) return false;
+        const std::string& name = node.function_name();
+        return name == "floor" || name == "ceil" || name == "sign" || name == "abs";
+    });
 }
 
 }  // namespace zentrope

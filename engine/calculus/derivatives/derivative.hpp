@@ -9,7 +9,9 @@
 // node of order 1, so differentiation never fails.  Results are built
 // through the simplifiers and come back in canonical form.
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -18,15 +20,25 @@
 
 namespace zentrope {
 
-// d e / d variable.
+// d e / d variable.  A product of more than kMaxProductRuleFactors factors
+// stays unevaluated: the product rule writes out n products of n factors.
 Expression derivative(const Expression& e, const Symbol& variable);
+
+inline constexpr std::size_t kMaxProductRuleFactors = 1024;
 
 // d/dx x^n: 0 for n = 0, 1 for n = 1, else n·x^(n-1).
 Expression power_rule_derivative(std::int64_t n, const Symbol& variable);
 
 // The order-th derivative: the input itself for order 0, otherwise each
-// derivative simplified and taken from the one before.
+// derivative simplified and taken from the one before.  Where a derivative
+// grows too large to go on, the rest stays unevaluated: the Derivative node
+// of the remaining order around the last one computed.
 Expression nth_derivative(const Expression& e, const Symbol& variable, std::uint32_t order);
+
+// The least k <= limit with f^(k) = 0; nothing when no derivative up to
+// order `limit` vanishes (found early when the derivatives repeat) or one
+// grows too large to go on.
+std::optional<std::uint64_t> order_of_vanishing(const Expression& f, const Symbol& variable, std::uint64_t limit);
 
 // False when floor, ceil, sign or abs is called anywhere in the sums,
 // products, powers and call arguments of `e`, whatever their argument (the
@@ -35,6 +47,11 @@ bool is_differentiable(const Expression& e, const Symbol& variable);
 
 // The unevaluated derivative of `e` of the given order.
 Expression unevaluated_derivative(const Expression& e, const Symbol& variable, std::uint32_t order = 1);
+
+// Repeated differentiation can grow an expression exponentially (every
+// step of arccsc(x) multiplies its size): a derivative with more nodes than
+// this is not differentiated again.
+inline constexpr std::size_t kMaxDifferentiatedNodes = 250'000;
 
 // f, f', f'', …: each derivative simplified and taken from the one before.
 // Once a derivative is 0 every later one is 0 and no more work is done.
@@ -45,7 +62,9 @@ public:
     const Expression& current() const { return current_; }
     std::uint64_t order() const { return order_; }
     bool reached_zero() const { return reached_zero_; }
-    void advance();
+    // Moves to the next derivative; false, with nothing changed, when the
+    // current one has more than kMaxDifferentiatedNodes nodes.
+    bool advance();
 
 private:
     Expression current_;

@@ -31,13 +31,13 @@ public:
         switch (e.kind()) {
             case ExprKind::Number:
             case ExprKind::Constant: return e;
-            case ExprKind::Symbol: return is_variable(e, v_) ? infinity() : undecided(e);
+            case ExprKind::Symbol: return is_symbol(e, v_) ? infinity() : undecided(e);
             case ExprKind::Add: return of_polynomial(e);
             case ExprKind::Mul: return of_product(e, depth);
             case ExprKind::Pow: return of_power(e, depth);
             case ExprKind::Function: {
                 const bool grows = (e.function_name() == "ln" || e.function_name() == "log") &&
-                                   e.function_args().size() == 1 && is_variable(e.function_args().front(), v_);
+                                   e.function_args().size() == 1 && is_symbol(e.function_args().front(), v_);
                 return grows ? infinity() : undecided(e);
             }
             default: return undecided(e);
@@ -141,8 +141,8 @@ private:
     Expression of_power(const Expression& e, unsigned depth) const {
         const Expression& b = e.base();
         const Expression& p = e.exponent();
-        if (is_variable(p, v_)) return of_variable_power(e, depth);
-        if (is_variable(b, v_) && p.is_number() && p.as_number().is_integer()) {
+        if (is_symbol(p, v_)) return of_variable_power(e, depth);
+        if (is_symbol(b, v_) && p.is_number() && p.as_number().is_integer()) {
             const std::int64_t k = p.as_number().as_integer();
             if (k > 0) return infinity();
             if (k < 0) return Expression::integer(0);

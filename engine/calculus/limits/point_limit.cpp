@@ -1,12 +1,10 @@
 // The limit as the variable approaches a point.
 
-#include <vector>
-
 #include "calculus/derivatives/derivative.hpp"
+#include "calculus/point_substitution.hpp"
 #include "calculus/limits/limit.hpp"
 #include "calculus/limits/limit_values.hpp"
-#include "core/guard/depth_guard.hpp"
-#include "core/polynomial/properties.hpp"
+#include "core/expression/symbol_queries.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 
 namespace zentrope {
@@ -19,37 +17,10 @@ bool is_negative_integer(const Expression& e) {
     return e.is_number() && e.as_number().is_integer() && e.as_number().as_integer() < 0;
 }
 
-// 0^-k: what a pole turns into on substitution.
-bool is_zero_to_negative_power(const Expression& e) {
-    return e.is_pow() && e.base().is_zero() && is_negative_integer(e.exponent());
-}
-
-bool is_pole_value(const Expression& e) { return is_zero_to_negative_power(e) || e.is_function("undefined"); }
-
-// A pole (0^-k or undefined()) anywhere among the sums, products, powers and
-// call arguments of t.
-bool contains_pole(const Expression& t) {
-    std::vector<const Expression*> pending{&t};
-    while (!pending.empty()) {
-        const Expression& e = *pending.back();
-        pending.pop_back();
-        if (is_pole_value(e)) return true;
-        if (e.is_add() || e.is_mul()) {
-            for (const Expression& operand : e.operands()) pending.push_back(&operand);
-        } else if (e.is_pow()) {
-            pending.push_back(&e.base());
-            pending.push_back(&e.exponent());
-        } else if (e.is_function()) {
-            for (const Expression& arg : e.function_args()) pending.push_back(&arg);
-        }
-    }
-    return false;
-}
-
 // A substituted value that holds a pole anywhere (−1·0^-2 is no answer
 // either), or a product in which a zero meets ∞.
 bool is_indeterminate(const Expression& t) {
-    if (contains_pole(t)) return true;
+    if (any_reachable_node(t, is_pole_value)) return true;
     if (!t.is_mul()) return false;
     bool has_zero = false;
     bool has_infinity = false;
@@ -79,8 +50,7 @@ Expression pole_limit(const Expression& n, const Expression& numerator, const Ex
     if (!numerator_sign || *numerator_sign == 0) return undecided;
     DerivativeSequence derivatives(denominator, v);
     for (unsigned m = 1; m <= kMaxLhopitalDepth; ++m) {
-        derivatives.advance();
-        if (derivatives.reached_zero()) return undecided;
+        if (!derivatives.advance() || derivatives.reached_zero()) return undecided;
         Expression value = limit_substitute_point(derivatives.current(), v, a);
         if (value.is_zero()) continue;
         std::optional<int> denominator_sign = sign_of(value);
@@ -122,34 +92,7 @@ Expression limit(const Expression& f, const Symbol& v, const Expression& a) {
 }
 
 Expression limit_substitute_point(const Expression& e, const Symbol& v, const Expression& a) {
-    check_stack_depth();
-    auto substituted = [&](const ExprList& list) {
-        ExprList out;
-        out.reserve(list.size());
-        for (const Expression& item : list) out.push_back(limit_substitute_point(item, v, a));
-        return out;
-    };
-    switch (e.kind()) {
-        case ExprKind::Symbol: return is_variable(e, v) ? a : e;
-        case ExprKind::Add: return Expression::add(substituted(e.operands())).simplify();
-        case ExprKind::Mul: {
-            ExprList factors = substituted(e.operands());
-            bool has_zero = false;
-            bool has_pole = false;
-            for (const Expression& factor : factors) {
-                has_zero = has_zero || factor.is_zero();
-                has_pole = has_pole || is_pole_value(factor);
-            }
-            if (has_zero && has_pole) return Expression::make_mul(std::move(factors));
-            return Expression::mul(std::move(factors)).simplify();
-        }
-        case ExprKind::Pow:
-            return Expression::pow(limit_substitute_point(e.base(), v, a), limit_substitute_point(e.exponent(), v, a))
-                .simplify();
-        case ExprKind::Function:
-            return Expression::function(e.function_name(), substituted(e.function_args())).simplify();
-        default: return e;
-    }
+    return substitute_point(e, v, a, {.simplify_calls = true, .keep_zero_times_pole = true});
 }
 
 Expression limit_of_quotient(const Expression& numerator, const Expression& denominator, const Symbol& v,

@@ -52,26 +52,28 @@ Expression power_sum_closed_form(const Expression& k, const Expression& n) {
 
 Expression finite_sum(const Expression& summand, const Symbol& index, const Expression& start,
                       const Expression& end) {
-    if (is_variable(summand, index)) {
+    if (is_symbol(summand, index)) {
         // (b − a + 1)·(a + b)/2
         Expression count = simplify_addition({end, negated(start), integer(1)});
         return simplify_multiplication({count, simplify_addition({start, end}), half()}).simplify();
     }
     // i^k from 1, where k does not depend on i (power_sum binds its own index).
-    if (summand.is_pow() && is_variable(summand.base(), index) && start.is_integer(1) &&
+    if (summand.is_pow() && is_symbol(summand.base(), index) && start.is_integer(1) &&
         !contains_symbol(summand.exponent(), index))
         return power_sum_closed_form(summand.exponent(), end);
     return Expression::function("finite_sum", {summand, index_expression(index), start, end});
 }
 
 Expression infinite_sum(const Expression& summand, const Symbol& index, const Expression& start) {
-    // r^i from a with a float |r| < 1: r^a/(1 − r).
-    if (summand.is_pow() && is_variable(summand.exponent(), index) && summand.base().is_number() &&
+    // r^i from a with a float |r| < 1: r^a/(1 − r), a float like its ratio
+    // (for an Integer start the value itself).
+    if (summand.is_pow() && is_symbol(summand.exponent(), index) && summand.base().is_number() &&
         summand.base().as_number().is_float() && std::fabs(summand.base().as_number().as_float()) < 1.0) {
-        const Expression& r = summand.base();
-        Expression minus_one = Expression::mul({integer(-1), integer(1)});
-        Expression one_minus_r = Expression::add({integer(1), Expression::mul({minus_one, r})});
-        return Expression::mul({Expression::pow(r, start), Expression::pow(one_minus_r, minus_one)}).simplify();
+        const double r = summand.base().as_number().as_float();
+        if (start.is_number() && start.as_number().is_integer())
+            return Expression::float_value(std::pow(r, static_cast<double>(start.as_number().as_integer())) / (1.0 - r));
+        return simplify_multiplication({Expression::float_value(1.0 / (1.0 - r)), simplify_power(summand.base(), start)})
+            .simplify();
     }
     return Expression::function("infinite_sum", {summand, index_expression(index), start});
 }

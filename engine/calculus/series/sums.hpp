@@ -3,7 +3,8 @@
 // an end or to infinity.  A few shapes of summand have a closed form: the
 // index itself (an arithmetic series), a power of the index from 1 (the
 // power sums of degree 0 to 3) and a geometric series with a floating-point
-// ratio below 1 in magnitude.  Everything else, and every product, comes back
+// ratio below 1 in magnitude (its
+// value a float, like the ratio).  Everything else, and every product, comes back
 // unevaluated as the call finite_sum(summand, index, start, end),
 // infinite_sum(summand, index, start), finite_product(…),
 // infinite_product(…) or power_sum(k, n).  Start and end may be any

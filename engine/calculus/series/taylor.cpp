@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "calculus/derivatives/derivative.hpp"
-#include "core/guard/depth_guard.hpp"
+#include "calculus/point_substitution.hpp"
 #include "core/polynomial/properties.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 
@@ -49,23 +49,7 @@ ExprList alternating_series(const Symbol& x, std::uint32_t order, std::uint64_t 
 }  // namespace
 
 Expression series_substitute_point(const Expression& e, const Symbol& x, const Expression& a) {
-    check_stack_depth();
-    auto substituted = [&](const ExprList& list) {
-        ExprList out;
-        out.reserve(list.size());
-        for (const Expression& item : list) out.push_back(series_substitute_point(item, x, a));
-        return out;
-    };
-    switch (e.kind()) {
-        case ExprKind::Symbol: return is_variable(e, x) ? a : e;
-        case ExprKind::Add: return simplify_addition(substituted(e.operands())).simplify();
-        case ExprKind::Mul: return simplify_multiplication(substituted(e.operands())).simplify();
-        case ExprKind::Pow:
-            return simplify_power(series_substitute_point(e.base(), x, a), series_substitute_point(e.exponent(), x, a))
-                .simplify();
-        case ExprKind::Function: return Expression::function(e.function_name(), substituted(e.function_args()));
-        default: return e;
-    }
+    return substitute_point(e, x, a, {.simplify_calls = false, .keep_zero_times_pole = false});
 }
 
 std::optional<Expression> known_taylor_series(std::string_view name, const Symbol& x, const Expression& a,
@@ -100,10 +84,13 @@ std::optional<Expression> known_taylor_series(std::string_view name, const Symbo
 
 std::optional<Expression> taylor_series(const Expression& f, const Symbol& x, const Expression& a,
                                         std::uint32_t order) {
-    // The known expansions never vanish, so beyond the bound they are refused
-    // by the general route below.
-    if (order <= kMaxTaylorOrder && f.is_function() && f.function_args().size() == 1 &&
-        is_variable(f.function_args().front(), x))
+    // Beyond the bound only a polynomial whose derivatives vanish in time
+    // has a Taylor polynomial that can be built.
+    if (order > kMaxTaylorOrder &&
+        !(is_polynomial_in_variable(f, x) && order_of_vanishing(f, x, kMaxTaylorOrder)))
+        return std::nullopt;
+    if (f.is_function() && f.function_args().size() == 1 &&
+        is_symbol(f.function_args().front(), x))
         if (std::optional<Expression> known = known_taylor_series(f.function_name(), x, a, order)) return known;
 
     const Expression base = a.is_zero() ? Expression::symbol(x)
@@ -114,11 +101,10 @@ std::optional<Expression> taylor_series(const Expression& f, const Symbol& x, co
     ExprList terms;
     for (std::uint64_t k = 0; k <= order; ++k) {
         if (k > 0) {
-            derivatives.advance();
+            if (!derivatives.advance()) return std::nullopt;
             factorials.step();
         }
         if (derivatives.reached_zero()) break;
-        if (k > kMaxTaylorOrder) return std::nullopt;
         Expression value = series_substitute_point(derivatives.current(), x, a);
         if (k == 0) {
             terms.push_back(std::move(value));

@@ -20,7 +20,9 @@ namespace zentrope {
 inline constexpr std::uint64_t kMaxTaylorOrder = 10000;
 
 // The Taylor polynomial of f in x about a up to and including `order`, or
-// nothing when it would need more than kMaxTaylorOrder nonzero derivatives.
+// nothing when it is too large to build: the order exceeds kMaxTaylorOrder
+// and no derivative of f up to that bound is 0, or a derivative grows beyond
+// what is differentiated again (kMaxDifferentiatedNodes).
 std::optional<Expression> taylor_series(const Expression& f, const Symbol& x, const Expression& a,
                                         std::uint32_t order);
 

@@ -11,26 +11,10 @@ namespace {
 
 template <typename Add>
 void collect(const Expression& root, Add add) {
-    std::vector<const Expression*> pending{&root};
-    while (!pending.empty()) {
-        const Expression& e = *pending.back();
-        pending.pop_back();
-        switch (e.kind()) {
-            case ExprKind::Symbol: add(e.as_symbol()); break;
-            case ExprKind::Add:
-            case ExprKind::Mul:
-                for (const Expression& operand : e.operands()) pending.push_back(&operand);
-                break;
-            case ExprKind::Pow:
-                pending.push_back(&e.base());
-                pending.push_back(&e.exponent());
-                break;
-            case ExprKind::Function:
-                for (const Expression& arg : e.function_args()) pending.push_back(&arg);
-                break;
-            default: break;
-        }
-    }
+    any_reachable_node(root, [&](const Expression& e) {
+        if (e.is_symbol()) add(e.as_symbol());
+        return false;
+    });
 }
 
 // ---- Counting: every variant ----

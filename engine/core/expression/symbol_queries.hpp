@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "core/expression/expression.hpp"
 
@@ -19,6 +20,42 @@ namespace zentrope {
 
 using SymbolSet = std::unordered_set<Symbol, SymbolHash>;
 using SymbolNameSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+
+// Whether `e` is the symbol itself: same name and symbol type.
+inline bool is_symbol(const Expression& e, const Symbol& symbol) { return e.is_symbol() && e.as_symbol() == symbol; }
+
+// Whether call arguments are searched too.
+enum class CallArguments : bool { Skipped, Searched };
+
+// Visits `root` and every node reachable from it through sum and product
+// operands, power bases and exponents and (unless skipped) call arguments
+// (parents before children) until `visit` returns true; returns whether it
+// did.  The nodes the collectors below search, for any query of that kind.
+template <typename Visit>
+bool any_reachable_node(const Expression& root, Visit visit, CallArguments calls = CallArguments::Searched) {
+    std::vector<const Expression*> pending{&root};
+    while (!pending.empty()) {
+        const Expression& e = *pending.back();
+        pending.pop_back();
+        if (visit(e)) return true;
+        switch (e.kind()) {
+            case ExprKind::Add:
+            case ExprKind::Mul:
+                for (const Expression& operand : e.operands()) pending.push_back(&operand);
+                break;
+            case ExprKind::Pow:
+                pending.push_back(&e.base());
+                pending.push_back(&e.exponent());
+                break;
+            case ExprKind::Function:
+                if (calls == CallArguments::Searched)
+                    for (const Expression& arg : e.function_args()) pending.push_back(&arg);
+                break;
+            default: break;
+        }
+    }
+    return false;
+}
 
 // Adds the symbols (respectively their names) of `e` to `out`; never removes.
 void collect_symbols(const Expression& e, SymbolSet& out);

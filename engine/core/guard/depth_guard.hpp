@@ -3,7 +3,8 @@
 // arbitrarily deep (the parser builds them without recursing), so a walk that
 // recurses checks the remaining stack before each level and stops with
 // DepthLimitExceeded instead of overflowing.  The Python layer raises
-// RecursionError for it.  See docs/deep-trees.md.
+// RecursionError for it.  The guard reads the real bounds of whichever thread
+// it runs on, so it holds on small thread stacks too.  See docs/deep-trees.md.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,13 +18,16 @@ public:
 };
 
 namespace detail {
-// Lowest stack address this thread may recurse down to (computed once per thread).
+// Lowest stack address this thread may recurse down to: the low end of its
+// stack plus a reserve for the work below the last check (computed once per
+// thread, on its first check).
 std::uintptr_t stack_floor();
 [[noreturn]] void throw_depth_limit();
 }  // namespace detail
 
-// Throws DepthLimitExceeded when less than the reserved headroom is left on
-// this thread's stack.  Cheap: one comparison against a per-thread value.
+// Call once at the top of each recursive step.  Throws DepthLimitExceeded when
+// the frame has reached the floor.  Cheap: one comparison against a
+// per-thread value.
 inline void check_stack_depth() {
     // The frame address is always on the real stack, also under sanitizers
     // that move locals to a fake stack.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/expression/symbol_queries.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 
@@ -26,7 +27,7 @@ std::optional<std::int64_t> polynomial_degree(const Expression& e, const Symbol&
     check_stack_depth();
     switch (e.kind()) {
         case ExprKind::Number: return 0;
-        case ExprKind::Symbol: return is_variable(e, variable) ? 1 : 0;
+        case ExprKind::Symbol: return is_symbol(e, variable) ? 1 : 0;
         case ExprKind::Add: {
             std::optional<std::int64_t> highest;
             for (const Expression& term : e.operands())
@@ -57,7 +58,7 @@ Expression leading_coefficient(const Expression& e, const Symbol& variable) {
     check_stack_depth();
     switch (e.kind()) {
         case ExprKind::Number: return e;
-        case ExprKind::Symbol: return is_variable(e, variable) ? Expression::integer(1) : e;
+        case ExprKind::Symbol: return is_symbol(e, variable) ? Expression::integer(1) : e;
         case ExprKind::Add: {
             // Negative degrees never win: the running best starts at -1.
             const Expression* best = nullptr;
@@ -85,7 +86,7 @@ Expression leading_coefficient(const Expression& e, const Symbol& variable) {
             if (collected.size() == 1) return collected.front();
             return simplify_multiplication(collected);
         }
-        case ExprKind::Pow: return is_variable(e.base(), variable) ? Expression::integer(1) : e;
+        case ExprKind::Pow: return is_symbol(e.base(), variable) ? Expression::integer(1) : e;
         default: return Expression::integer(1);
     }
 }
@@ -97,7 +98,7 @@ std::optional<LeadingTerm> exact_leading_term(const Expression& e, const Symbol&
             if (e.is_zero()) return std::nullopt;
             return LeadingTerm{0, e};
         case ExprKind::Symbol:
-            return is_variable(e, variable) ? LeadingTerm{1, Expression::integer(1)} : LeadingTerm{0, e};
+            return is_symbol(e, variable) ? LeadingTerm{1, Expression::integer(1)} : LeadingTerm{0, e};
         case ExprKind::Pow: {
             if (!is_integer_exponent(e.exponent())) return std::nullopt;
             std::optional<LeadingTerm> base = exact_leading_term(e.base(), variable);
@@ -139,28 +140,27 @@ std::optional<LeadingTerm> exact_leading_term(const Expression& e, const Symbol&
     }
 }
 
-bool contains_variable(const Expression& e, const Symbol& variable) {
-    // Sums, products and powers only, on an explicit stack: no depth limit.
-    std::vector<const Expression*> pending{&e};
-    while (!pending.empty()) {
-        const Expression& node = *pending.back();
-        pending.pop_back();
-        switch (node.kind()) {
-            case ExprKind::Symbol:
-                if (node.as_symbol() == variable) return true;
-                break;
-            case ExprKind::Add:
-            case ExprKind::Mul:
-                for (const Expression& operand : node.operands()) pending.push_back(&operand);
-                break;
-            case ExprKind::Pow:
-                pending.push_back(&node.exponent());
-                pending.push_back(&node.base());
-                break;
-            default: break;
-        }
+bool is_polynomial_in_variable(const Expression& e, const Symbol& variable) {
+    check_stack_depth();
+    switch (e.kind()) {
+        case ExprKind::Number:
+        case ExprKind::Symbol: return true;
+        case ExprKind::Add:
+        case ExprKind::Mul:
+            for (const Expression& operand : e.operands())
+                if (!is_polynomial_in_variable(operand, variable)) return false;
+            return true;
+        case ExprKind::Pow:
+            if (!contains_symbol(e, variable)) return true;
+            return is_integer_exponent(e.exponent()) && e.exponent().as_number().as_integer() >= 0 &&
+                   is_polynomial_in_variable(e.base(), variable);
+        default: return !contains_symbol(e, variable);
     }
-    return false;
+}
+
+bool contains_variable(const Expression& e, const Symbol& variable) {
+    return any_reachable_node(
+        e, [&](const Expression& node) { return is_symbol(node, variable); }, CallArguments::Skipped);
 }
 
 }  // namespace zentrope

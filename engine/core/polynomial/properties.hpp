@@ -13,12 +13,9 @@
 #include <optional>
 
 #include "core/expression/expression.hpp"
+#include "core/expression/symbol_queries.hpp"
 
 namespace zentrope {
-
-inline bool is_variable(const Expression& e, const Symbol& variable) {
-    return e.is_symbol() && e.as_symbol() == variable;
-}
 
 // Numbers 0, the variable 1, other symbols 0; a sum the highest degree of its
 // terms that have one (x + sin(x) has degree 1), a product the sum of its
@@ -45,6 +42,13 @@ struct LeadingTerm {
     Expression coefficient;  // free of the variable, never 0
 };
 std::optional<LeadingTerm> exact_leading_term(const Expression& e, const Symbol& variable);
+
+// Whether e is a polynomial in the variable with coefficients free of it:
+// sums, products and non-negative Integer powers of the variable and of
+// subexpressions in which it does not occur (sin(y)·x^2 is one, x^-1 and
+// sin(x) are not).  Exactly these expressions have a derivative that
+// vanishes.
+bool is_polynomial_in_variable(const Expression& e, const Symbol& variable);
 
 // Whether the variable occurs in a sum, product or power, the exponent
 // included; function arguments (and every other kind of node) are not

@@ -24,7 +24,7 @@ std::string_view relation_text(RelationType type) {
     return texts[static_cast<int>(type)];
 }
 
-void append_number(std::string& out, const Number& n) {
+[[gnu::noinline]] void append_number(std::string& out, const Number& n) {
     if (!n.is_rational()) {
         append_display_number(out, n);
         return;
@@ -44,7 +44,7 @@ void append_number(std::string& out, const Number& n) {
     out += '}';
 }
 
-void append_symbol(std::string& out, const Symbol& s) {
+[[gnu::noinline]] void append_symbol(std::string& out, const Symbol& s) {
     switch (s.symbol_type) {
         case SymbolType::Matrix:
             out += "\\mathbf{";
@@ -92,175 +92,151 @@ bool is_compound(const Expression& e) {
     }
 }
 
-class LatexWriter {
-public:
-    LatexWriter(std::string& out, const LaTeXContext& context) : out_(out), context_(context) {}
+bool write_grouped(const Rendering& r, const Expression& e, std::uint64_t depth, bool parenthesised) {
+    if (parenthesised) r.out += "\\left(";
+    if (!write(r, e, depth)) return false;
+    if (parenthesised) r.out += "\\right)";
+    return true;
+}
 
-    MaybeError node(const Expression& e, std::uint64_t depth) {
-        if (auto error = check_formatting_depth(depth)) return error;
-        check_stack_depth();
-        const std::uint64_t child = depth + 1;
-        switch (e.kind()) {
-            case ExprKind::Number: append_number(out_, e.as_number()); return std::nullopt;
-            case ExprKind::Symbol: append_symbol(out_, e.as_symbol()); return std::nullopt;
-            case ExprKind::Add: return sum(e.operands(), child);
-            case ExprKind::Mul: return product(e.operands(), child);
-            case ExprKind::Pow: return format_power(out_, e.base(), e.exponent(), context_, depth);
-            case ExprKind::Function:
-                return format_function(out_, e.function_name(), e.function_args(), context_, child);
-            case ExprKind::Constant: out_ += constant_text(e.as_constant()); return std::nullopt;
-            case ExprKind::Set:
-                out_ += "\\{";
-                if (auto error = list(e.operands(), child)) return error;
-                out_ += "\\}";
-                return std::nullopt;
-            case ExprKind::Complex: return complex(e.as_complex(), child);
-            case ExprKind::Matrix: return matrix(e.as_matrix(), child);
-            case ExprKind::Relation: {
-                const RelationData& r = e.as_relation();
-                if (auto error = node(r.left, child)) return error;
-                out_ += ' ';
-                out_ += relation_text(r.relation_type);
-                out_ += ' ';
-                return node(r.right, child);
-            }
-            case ExprKind::Piecewise: return piecewise(e.as_piecewise(), child);
-            case ExprKind::Interval: {
-                const IntervalData& i = e.as_interval();
-                out_ += i.start_inclusive ? '[' : '(';
-                if (auto error = node(i.start, child)) return error;
-                out_ += ", ";
-                if (auto error = node(i.end, child)) return error;
-                out_ += i.end_inclusive ? ']' : ')';
-                return std::nullopt;
-            }
-            case ExprKind::Calculus: return format_calculus(out_, e.as_calculus(), context_, depth);
-            case ExprKind::MethodCall: return method_call(e.as_method_call(), child);
-        }
-        return std::nullopt;
+bool write_list(const Rendering& r, const ExprList& items, std::uint64_t depth) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i) r.out += ", ";
+        if (!write(r, items[i], depth)) return false;
     }
+    return true;
+}
 
-    MaybeError grouped(const Expression& e, std::uint64_t depth, bool parenthesised) {
-        if (parenthesised) out_ += "\\left(";
-        if (auto error = node(e, depth)) return error;
-        if (parenthesised) out_ += "\\right)";
-        return std::nullopt;
-    }
+// Every level of a deep tree stacks one `write` and one handler, so both
+// stay lean: the handlers of the compound kinds (and of numbers and symbols
+// above) stay out of line, keeping `write`'s frame to what all kinds need,
+// and `write` is never inlined into a handler, which would put its frame
+// there a second time.
 
-private:
-    std::string& out_;
-    const LaTeXContext& context_;
-
-    MaybeError list(const ExprList& items, std::uint64_t depth) {
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            if (i) out_ += ", ";
-            if (auto error = node(items[i], depth)) return error;
+[[gnu::noinline]] bool sum(const Rendering& r, const ExprList& terms, std::uint64_t depth) {
+    if (!r.failure.terms_within_limit(terms.size())) return false;
+    if (r.context.wrap_sums) r.out += "\\left(";
+    for (std::size_t i = 0; i < terms.size(); ++i) {
+        const Expression* negated = i ? as_negation(terms[i]) : nullptr;
+        if (negated) {
+            // x - (a + b) keeps its brackets, or it would read x - a + b.
+            r.out += " - ";
+            if (!write_grouped(r, *negated, depth, negated->is_add() || negated->is(ExprKind::Relation))) return false;
+            continue;
         }
-        return std::nullopt;
+        if (i) r.out += " + ";
+        if (!write(r, terms[i], depth)) return false;
     }
+    if (r.context.wrap_sums) r.out += "\\right)";
+    return true;
+}
 
-    MaybeError sum(const ExprList& terms, std::uint64_t depth) {
-        if (auto error = check_formatting_terms(terms.size())) return error;
-        if (context_.wrap_sums) out_ += "\\left(";
-        for (std::size_t i = 0; i < terms.size(); ++i) {
-            const Expression* negated = i ? as_negation(terms[i]) : nullptr;
-            if (negated) {
-                // x - (a + b) keeps its brackets, or it would read x - a + b.
-                out_ += " - ";
-                if (auto error = grouped(*negated, depth, negated->is_add() || negated->is(ExprKind::Relation)))
-                    return error;
-                continue;
-            }
-            if (i) out_ += " + ";
-            if (auto error = node(terms[i], depth)) return error;
-        }
-        if (context_.wrap_sums) out_ += "\\right)";
-        return std::nullopt;
+[[gnu::noinline]] bool product(const Rendering& r, const ExprList& factors, std::uint64_t depth) {
+    if (!r.failure.terms_within_limit(factors.size())) return false;
+    if (const Expression* denominator = quotient_denominator(factors)) {
+        r.out += "\\frac{";
+        if (!write(r, factors[0], depth)) return false;
+        r.out += "}{";
+        if (!write(r, *denominator, depth)) return false;
+        r.out += '}';
+        return true;
     }
+    // "2\pi"; but -\infty keeps its operator, or 2 times it would read 2 - ∞.
+    const bool juxtapose = factors.size() == 2 && factors[0].is_number() && factors[1].is_constant() &&
+                           factors[1].as_constant() != MathConstant::NegativeInfinity;
+    for (std::size_t i = 0; i < factors.size(); ++i) {
+        if (i && !juxtapose) r.out += " \\cdot ";
+        if (!write_grouped(r, factors[i], depth, factors[i].is_add())) return false;
+    }
+    return true;
+}
 
-    MaybeError product(const ExprList& factors, std::uint64_t depth) {
-        if (auto error = check_formatting_terms(factors.size())) return error;
-        if (const Expression* denominator = quotient_denominator(factors)) {
-            out_ += "\\frac{";
-            if (auto error = node(factors[0], depth)) return error;
-            out_ += "}{";
-            if (auto error = node(*denominator, depth)) return error;
-            out_ += '}';
-            return std::nullopt;
-        }
-        // "2\pi"; but -\infty keeps its operator, or 2 times it would read 2 - ∞.
-        const bool juxtapose = factors.size() == 2 && factors[0].is_number() && factors[1].is_constant() &&
-                               factors[1].as_constant() != MathConstant::NegativeInfinity;
-        for (std::size_t i = 0; i < factors.size(); ++i) {
-            if (i && !juxtapose) out_ += " \\cdot ";
-            if (auto error = grouped(factors[i], depth, factors[i].is_add())) return error;
-        }
-        return std::nullopt;
-    }
+[[gnu::noinline]] bool set(const Rendering& r, const ExprList& elements, std::uint64_t depth) {
+    r.out += "\\{";
+    if (!write_list(r, elements, depth)) return false;
+    r.out += "\\}";
+    return true;
+}
 
-    MaybeError matrix(const Matrix& m, std::uint64_t depth) {
-        const auto [rows, cols] = m.dimensions();
-        out_ += "\\begin{pmatrix} ";
-        for (std::uint64_t i = 0; i < rows; ++i) {
-            if (i) out_ += " \\\\ ";
-            for (std::uint64_t j = 0; j < cols; ++j) {
-                if (j) out_ += " & ";
-                if (auto error = node(m.get_element(i, j), depth)) return error;
-            }
+[[gnu::noinline]] bool matrix(const Rendering& r, const Matrix& m, std::uint64_t depth) {
+    const auto [rows, cols] = m.dimensions();
+    r.out += "\\begin{pmatrix} ";
+    for (std::uint64_t i = 0; i < rows; ++i) {
+        if (i) r.out += " \\\\ ";
+        for (std::uint64_t j = 0; j < cols; ++j) {
+            if (j) r.out += " & ";
+            if (!write(r, m.get_element(i, j), depth)) return false;
         }
-        out_ += " \\end{pmatrix}";
-        return std::nullopt;
     }
+    r.out += " \\end{pmatrix}";
+    return true;
+}
 
-    MaybeError piecewise(const PiecewiseData& p, std::uint64_t depth) {
-        out_ += "\\begin{cases} ";
-        for (std::size_t i = 0; i < p.pieces.size(); ++i) {
-            if (i) out_ += " \\\\ ";
-            // The value is written first but the condition is formatted first.
-            std::string condition;
-            if (auto error = LatexWriter(condition, context_).node(p.pieces[i].first, depth)) return error;
-            if (auto error = node(p.pieces[i].second, depth)) return error;
-            out_ += " & \\text{if } ";
-            out_ += condition;
-        }
-        if (p.default_value) {
-            if (!p.pieces.empty()) out_ += " \\\\ ";
-            if (auto error = node(*p.default_value, depth)) return error;
-            out_ += " & \\text{otherwise}";
-        }
-        out_ += " \\end{cases}";
-        return std::nullopt;
-    }
+[[gnu::noinline]] bool relation(const Rendering& r, const RelationData& relation, std::uint64_t depth) {
+    if (!write(r, relation.left, depth)) return false;
+    r.out += ' ';
+    r.out += relation_text(relation.relation_type);
+    r.out += ' ';
+    return write(r, relation.right, depth);
+}
 
-    MaybeError complex(const ComplexData& c, std::uint64_t depth) {
-        if (auto error = node(c.real, depth)) return error;
-        out_ += " + ";
-        // The i applies to the whole part: 3 + (1 + x)i, not 3 + 1 + xi
-        // (a signed number reads right as it is: 3 + -4i).
-        if (is_compound(c.imag)) {
-            out_ += "\\left(";
-            if (auto error = node(c.imag, depth)) return error;
-            out_ += "\\right) i";
-            return std::nullopt;
-        }
-        if (auto error = node(c.imag, depth)) return error;
-        // After a command (\pi) the i needs a space, or it reads \pii.
-        if (ends_with_control_word(out_)) out_ += ' ';
-        out_ += 'i';
-        return std::nullopt;
+[[gnu::noinline]] bool piecewise(const Rendering& r, const PiecewiseData& p, std::uint64_t depth) {
+    r.out += "\\begin{cases} ";
+    for (std::size_t i = 0; i < p.pieces.size(); ++i) {
+        if (i) r.out += " \\\\ ";
+        // The value is written first but the condition is formatted first.
+        std::string condition;
+        if (!write(r.into(condition), p.pieces[i].first, depth)) return false;
+        if (!write(r, p.pieces[i].second, depth)) return false;
+        r.out += " & \\text{if } ";
+        r.out += condition;
     }
+    if (p.default_value) {
+        if (!p.pieces.empty()) r.out += " \\\\ ";
+        if (!write(r, *p.default_value, depth)) return false;
+        r.out += " & \\text{otherwise}";
+    }
+    r.out += " \\end{cases}";
+    return true;
+}
 
-    MaybeError method_call(const MethodCallData& m, std::uint64_t depth) {
-        const bool parenthesised = needs_grouping(m.object) || m.object.is_pow();
-        if (auto error = grouped(m.object, depth, parenthesised)) return error;
-        out_ += '.';
-        append_name(out_, m.method_name);
-        out_ += '(';
-        if (auto error = list(m.args, depth)) return error;
-        out_ += ')';
-        return std::nullopt;
+[[gnu::noinline]] bool interval(const Rendering& r, const IntervalData& i, std::uint64_t depth) {
+    r.out += i.start_inclusive ? '[' : '(';
+    if (!write(r, i.start, depth)) return false;
+    r.out += ", ";
+    if (!write(r, i.end, depth)) return false;
+    r.out += i.end_inclusive ? ']' : ')';
+    return true;
+}
+
+[[gnu::noinline]] bool complex(const Rendering& r, const ComplexData& c, std::uint64_t depth) {
+    if (!write(r, c.real, depth)) return false;
+    r.out += " + ";
+    // The i applies to the whole part: 3 + (1 + x)i, not 3 + 1 + xi
+    // (a signed number reads right as it is: 3 + -4i).
+    if (is_compound(c.imag)) {
+        r.out += "\\left(";
+        if (!write(r, c.imag, depth)) return false;
+        r.out += "\\right) i";
+        return true;
     }
-};
+    if (!write(r, c.imag, depth)) return false;
+    // After a command (\pi) the i needs a space, or it reads \pii.
+    if (ends_with_control_word(r.out)) r.out += ' ';
+    r.out += 'i';
+    return true;
+}
+
+[[gnu::noinline]] bool method_call(const Rendering& r, const MethodCallData& m, std::uint64_t depth) {
+    const bool parenthesised = needs_grouping(m.object) || m.object.is_pow();
+    if (!write_grouped(r, m.object, depth, parenthesised)) return false;
+    r.out += '.';
+    append_name(r.out, m.method_name);
+    r.out += '(';
+    if (!write_list(r, m.args, depth)) return false;
+    r.out += ')';
+    return true;
+}
 
 }  // namespace
 
@@ -281,54 +257,72 @@ void append_script(std::string& out, char mark, std::string_view text) {
     out += '}';
 }
 
-MaybeError write(std::string& out, const Expression& e, const LaTeXContext& context, std::uint64_t depth) {
-    return LatexWriter(out, context).node(e, depth);
+[[gnu::noinline]] bool write(const Rendering& r, const Expression& e, std::uint64_t depth) {
+    if (!r.failure.depth_within_limit(depth)) return false;
+    check_stack_depth();
+    const std::uint64_t child = depth + 1;
+    switch (e.kind()) {
+        case ExprKind::Number: append_number(r.out, e.as_number()); return true;
+        case ExprKind::Symbol: append_symbol(r.out, e.as_symbol()); return true;
+        case ExprKind::Add: return sum(r, e.operands(), child);
+        case ExprKind::Mul: return product(r, e.operands(), child);
+        case ExprKind::Pow: return format_power(r, e.base(), e.exponent(), depth);
+        case ExprKind::Function: return format_function(r, e.function_name(), e.function_args(), child);
+        case ExprKind::Constant: r.out += constant_text(e.as_constant()); return true;
+        case ExprKind::Set: return set(r, e.operands(), child);
+        case ExprKind::Complex: return complex(r, e.as_complex(), child);
+        case ExprKind::Matrix: return matrix(r, e.as_matrix(), child);
+        case ExprKind::Relation: return relation(r, e.as_relation(), child);
+        case ExprKind::Piecewise: return piecewise(r, e.as_piecewise(), child);
+        case ExprKind::Interval: return interval(r, e.as_interval(), child);
+        case ExprKind::Calculus: return format_calculus(r, e.as_calculus(), depth);
+        case ExprKind::MethodCall: return method_call(r, e.as_method_call(), child);
+    }
+    return true;
 }
 
-MaybeError format_power(std::string& out, const Expression& base, const Expression& exponent,
-                        const LaTeXContext& context, std::uint64_t depth) {
-    LatexWriter writer(out, context);
+bool format_power(const Rendering& r, const Expression& base, const Expression& exponent, std::uint64_t depth) {
     const std::uint64_t child = depth + 1;
     if (is_exact_one_half(exponent)) {
-        out += "\\sqrt{";
-        if (auto error = writer.node(base, child)) return error;
-        out += '}';
-        return std::nullopt;
+        r.out += "\\sqrt{";
+        if (!write(r, base, child)) return false;
+        r.out += '}';
+        return true;
     }
     if (takes_function_power_form(base)) {
         // The call sits at depth + 1 and its argument two levels below it, as
         // when the call is written on its own.
-        if (auto error = check_formatting_depth(child)) return error;
-        if (auto error = check_formatting_depth(child + 1)) return error;
-        out += *function_command(base.function_name());
-        out += "^{";
-        if (auto error = writer.node(exponent, child)) return error;
-        out += "}(";
-        if (auto error = writer.node(base.function_args()[0], child + 2)) return error;
-        out += ')';
-        return std::nullopt;
+        if (!r.failure.depth_within_limit(child) || !r.failure.depth_within_limit(child + 1)) return false;
+        r.out += *function_command(base.function_name());
+        r.out += "^{";
+        if (!write(r, exponent, child)) return false;
+        r.out += "}(";
+        if (!write(r, base.function_args()[0], child + 2)) return false;
+        r.out += ')';
+        return true;
     }
     // A power of a power, of a negative number or of a call must be bracketed:
     // x^y^z is not LaTeX, -3^2 reads as -(3^2), and f(x, y)^2 or \nabla x^2
     // would put the exponent on the last argument.
     const bool parenthesised = needs_grouping(base) || base.is_pow() ||
                                (base.is_function() && !base.function_args().empty());
-    if (auto error = writer.grouped(base, child, parenthesised)) return error;
+    if (!write_grouped(r, base, child, parenthesised)) return false;
     std::string text;
-    if (auto error = LatexWriter(text, context).node(exponent, child)) return error;
+    if (!write(r.into(text), exponent, child)) return false;
     std::string_view superscript = text;
     // A set as exponent drops its \{ \} delimiters.
     if (exponent.is(ExprKind::Set) && superscript.size() >= 4)
         superscript = superscript.substr(2, superscript.size() - 4);
-    append_script(out, '^', superscript);
-    return std::nullopt;
+    append_script(r.out, '^', superscript);
+    return true;
 }
 
 }  // namespace latex
 
 FormatResult to_latex_with_depth(const Expression& e, const LaTeXContext& context, std::uint64_t depth) {
     std::string text;
-    if (auto error = latex::write(text, e, context, depth)) return std::move(*error);
+    FormattingFailure failure;
+    if (!latex::write(latex::Rendering{text, context, failure}, e, depth)) return failure.take();
     return text;
 }
 

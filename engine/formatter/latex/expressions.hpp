@@ -25,16 +25,24 @@ FormatResult to_latex(const Expression& e);
 
 namespace latex {
 
-// The LaTeX writers append to one buffer and return the first error; on an
-// error whatever they appended is to be discarded by the caller.
-using MaybeError = std::optional<FormattingError>;
+// One LaTeX rendering in progress: the buffer it appends to, the options, and
+// where the first error goes.  The writers return false once they have
+// recorded an error; whatever they appended is then to be discarded.
+struct Rendering {
+    std::string& out;
+    const LaTeXContext& context;
+    FormattingFailure& failure;
+
+    // The same rendering into another buffer, for text that must be inspected
+    // or written after something formatted later.
+    Rendering into(std::string& text) const { return {text, context, failure}; }
+};
 
 // Appends the LaTeX of `e`, a node at `depth`.
-MaybeError write(std::string& out, const Expression& e, const LaTeXContext& context, std::uint64_t depth);
+bool write(const Rendering& r, const Expression& e, std::uint64_t depth);
 
 // The power base^exponent of a Pow node at `depth`.
-MaybeError format_power(std::string& out, const Expression& base, const Expression& exponent,
-                        const LaTeXContext& context, std::uint64_t depth);
+bool format_power(const Rendering& r, const Expression& base, const Expression& exponent, std::uint64_t depth);
 
 // Whether `e` must be enclosed in \left( ... \right) before a "!" or a
 // superscript, so that the mark applies to the whole of it: sums, products,

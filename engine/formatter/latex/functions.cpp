@@ -133,10 +133,9 @@ void append_text_escaped(std::string& out, std::string_view text) {
 
 class FunctionWriter {
 public:
-    FunctionWriter(std::string& out, const LaTeXContext& context, std::uint64_t depth)
-        : out_(out), context_(context), arg_depth_(depth + 1) {}
+    FunctionWriter(const Rendering& r, std::uint64_t depth) : r_(r), arg_depth_(depth + 1) {}
 
-    MaybeError call(std::string_view name, const ExprList& args) {
+    bool call(std::string_view name, const ExprList& args) {
         const std::size_t n = args.size();
         if (name == "sqrt" && n == 2) return emit("\\sqrt[", args[1], "]{", args[0], "}");
         if (name == "sqrt" && n >= 1) return emit("\\sqrt{", args[0], "}");
@@ -155,193 +154,187 @@ public:
                           : listed("\\sum", args);
         if (std::string_view letter = indexed_letter(name); !letter.empty() && n >= 2) return indexed(letter, args);
         if (const NamedOperator* op = find_named_operator(name)) {
-            append_operator(out_, *op);
-            return n ? arguments(args) : std::nullopt;
+            append_operator(r_.out, *op);
+            return n ? arguments(args) : true;
         }
         // Any other name, and the special names above called without the
         // argument their form needs: the name, then the argument list if any.
-        append_name(out_, name);
-        return n ? arguments(args) : std::nullopt;
+        append_name(r_.out, name);
+        return n ? arguments(args) : true;
     }
 
 private:
-    std::string& out_;
-    const LaTeXContext& context_;
+    const Rendering& r_;
     const std::uint64_t arg_depth_;
 
-    MaybeError arg(const Expression& e) { return write(out_, e, context_, arg_depth_); }
+    bool arg(const Expression& e) { return write(r_, e, arg_depth_); }
 
     // Writes literal pieces and arguments alternately, in text order.
     template <typename... Rest>
-    MaybeError emit(std::string_view text, const Expression& e, Rest&&... rest) {
-        out_ += text;
-        if (auto error = arg(e)) return error;
+    bool emit(std::string_view text, const Expression& e, Rest&&... rest) {
+        r_.out += text;
+        if (!arg(e)) return false;
         return emit(std::forward<Rest>(rest)...);
     }
-    MaybeError emit(std::string_view text) {
-        out_ += text;
-        return std::nullopt;
+    bool emit(std::string_view text) {
+        r_.out += text;
+        return true;
     }
 
     // "(" the arguments joined by ", " ")".
-    MaybeError arguments(const ExprList& args) {
-        out_ += '(';
+    bool arguments(const ExprList& args) {
+        r_.out += '(';
         for (std::size_t i = 0; i < args.size(); ++i) {
-            if (i) out_ += ", ";
-            if (auto error = arg(args[i])) return error;
+            if (i) r_.out += ", ";
+            if (!arg(args[i])) return false;
         }
-        out_ += ')';
-        return std::nullopt;
+        r_.out += ')';
+        return true;
     }
 
-    MaybeError listed(std::string_view head, const ExprList& args) {
-        out_ += head;
+    bool listed(std::string_view head, const ExprList& args) {
+        r_.out += head;
         return arguments(args);
     }
 
     // n!, with a compound n bracketed: (x + 1)! rather than x + 1!.
-    MaybeError factorial(const Expression& operand, std::string_view mark) {
+    bool factorial(const Expression& operand, std::string_view mark) {
         const bool parenthesised = needs_grouping(operand);
-        if (parenthesised) out_ += "\\left(";
-        if (auto error = arg(operand)) return error;
-        if (parenthesised) out_ += "\\right)";
-        out_ += mark;
-        return std::nullopt;
+        if (parenthesised) r_.out += "\\left(";
+        if (!arg(operand)) return false;
+        if (parenthesised) r_.out += "\\right)";
+        r_.out += mark;
+        return true;
     }
 
     // derivative(f, t) and derivative(f, t, n): d/dt f, d^n/dt^n f.
-    MaybeError derivative(const ExprList& args) {
+    bool derivative(const ExprList& args) {
         std::string variable;
-        if (auto error = write(variable, args[1], context_, arg_depth_)) return error;
+        if (!write(r_.into(variable), args[1], arg_depth_)) return false;
         if (args.size() == 2 || args[2].is_integer(1)) {
-            out_ += "\\frac{d}{d" + variable + "} ";
+            r_.out += "\\frac{d}{d" + variable + "} ";
             return arg(args[0]);
         }
         std::string order;
-        if (auto error = write(order, args[2], context_, arg_depth_)) return error;
-        out_ += "\\frac{d^{" + order + "}}{d" + variable + "^{" + order + "}} ";
+        if (!write(r_.into(order), args[2], arg_depth_)) return false;
+        r_.out += "\\frac{d^{" + order + "}}{d" + variable + "^{" + order + "}} ";
         return arg(args[0]);
     }
 
     // J_n(x), J_{10}(x): the first argument is the index.
-    MaybeError indexed(std::string_view letter, const ExprList& args) {
+    bool indexed(std::string_view letter, const ExprList& args) {
         std::string index;
-        if (auto error = write(index, args[0], context_, arg_depth_)) return error;
-        out_ += letter;
-        out_ += '_';
+        if (!write(r_.into(index), args[0], arg_depth_)) return false;
+        r_.out += letter;
+        r_.out += '_';
         if (index.size() == 1) {
-            out_ += index;
+            r_.out += index;
         } else {
-            out_ += '{';
-            out_ += index;
-            out_ += '}';
+            r_.out += '{';
+            r_.out += index;
+            r_.out += '}';
         }
-        out_ += '(';
+        r_.out += '(';
         for (std::size_t i = 1; i < args.size(); ++i) {
-            if (i > 1) out_ += ", ";
-            if (auto error = arg(args[i])) return error;
+            if (i > 1) r_.out += ", ";
+            if (!arg(args[i])) return false;
         }
-        out_ += ')';
-        return std::nullopt;
+        r_.out += ')';
+        return true;
     }
 };
 
 class CalculusWriter {
 public:
-    CalculusWriter(std::string& out, const LaTeXContext& context, std::uint64_t depth)
-        : out_(out), context_(context), child_(depth + 1) {}
+    CalculusWriter(const Rendering& r, std::uint64_t depth) : r_(r), child_(depth + 1) {}
 
-    MaybeError operator()(const CalculusData::Derivative& d) {
+    bool operator()(const CalculusData::Derivative& d) {
         if (d.order == 1) {
-            out_ += "\\frac{d}{d";
-            append_name(out_, *d.variable.name);
-            out_ += "} ";
+            r_.out += "\\frac{d}{d";
+            append_name(r_.out, *d.variable.name);
+            r_.out += "} ";
         } else {
             const std::string order = std::to_string(d.order);
-            out_ += "\\frac{d";
-            append_script(out_, '^', order);
-            out_ += "}{d";
-            append_name(out_, *d.variable.name);
-            append_script(out_, '^', order);
-            out_ += "} ";
+            r_.out += "\\frac{d";
+            append_script(r_.out, '^', order);
+            r_.out += "}{d";
+            append_name(r_.out, *d.variable.name);
+            append_script(r_.out, '^', order);
+            r_.out += "} ";
         }
         return child(d.expression);
     }
 
-    MaybeError operator()(const CalculusData::Integral& i) {
-        out_ += "\\int";
+    bool operator()(const CalculusData::Integral& i) {
+        r_.out += "\\int";
         if (i.bounds) {
             std::string lower, upper;
-            if (auto error = write(lower, i.bounds->first, context_, child_)) return error;
-            if (auto error = write(upper, i.bounds->second, context_, child_)) return error;
-            append_script(out_, '_', lower);
-            append_script(out_, '^', upper);
+            if (!write(r_.into(lower), i.bounds->first, child_)) return false;
+            if (!write(r_.into(upper), i.bounds->second, child_)) return false;
+            append_script(r_.out, '_', lower);
+            append_script(r_.out, '^', upper);
         }
-        out_ += ' ';
-        if (auto error = child(i.integrand)) return error;
-        out_ += " d";
-        append_name(out_, *i.variable.name);
-        return std::nullopt;
+        r_.out += ' ';
+        if (!child(i.integrand)) return false;
+        r_.out += " d";
+        append_name(r_.out, *i.variable.name);
+        return true;
     }
 
-    MaybeError operator()(const CalculusData::Limit& l) {
+    bool operator()(const CalculusData::Limit& l) {
         // The expression is formatted before the point although written after it.
         std::string expression;
-        if (auto error = write(expression, l.expression, context_, child_)) return error;
-        out_ += "\\lim_{";
-        append_name(out_, *l.variable.name);
-        out_ += "\\to ";
+        if (!write(r_.into(expression), l.expression, child_)) return false;
+        r_.out += "\\lim_{";
+        append_name(r_.out, *l.variable.name);
+        r_.out += "\\to ";
         // A one-sided mark on a power needs braces: {x^2}^+, not x^2^+.
         const bool braced = l.direction != LimitDirection::Both && l.point.is_pow();
-        if (braced) out_ += '{';
-        if (auto error = child(l.point)) return error;
-        if (braced) out_ += '}';
-        if (l.direction == LimitDirection::Left) out_ += "^-";
-        if (l.direction == LimitDirection::Right) out_ += "^+";
-        out_ += "} ";
-        out_ += expression;
-        return std::nullopt;
+        if (braced) r_.out += '{';
+        if (!child(l.point)) return false;
+        if (braced) r_.out += '}';
+        if (l.direction == LimitDirection::Left) r_.out += "^-";
+        if (l.direction == LimitDirection::Right) r_.out += "^+";
+        r_.out += "} ";
+        r_.out += expression;
+        return true;
     }
 
-    MaybeError operator()(const CalculusData::Sum& s) {
+    bool operator()(const CalculusData::Sum& s) {
         return series("\\sum_{", s.variable, s.start, s.end, s.expression);
     }
-    MaybeError operator()(const CalculusData::Product& p) {
+    bool operator()(const CalculusData::Product& p) {
         return series("\\prod_{", p.variable, p.start, p.end, p.expression);
     }
 
 private:
-    std::string& out_;
-    const LaTeXContext& context_;
+    const Rendering& r_;
     const std::uint64_t child_;
 
-    MaybeError child(const Expression& e) { return write(out_, e, context_, child_); }
+    bool child(const Expression& e) { return write(r_, e, child_); }
 
-    MaybeError series(std::string_view head, const Symbol& variable, const Expression& start, const Expression& end,
+    bool series(std::string_view head, const Symbol& variable, const Expression& start, const Expression& end,
                       const Expression& body) {
-        out_ += head;
-        append_name(out_, *variable.name);
-        out_ += '=';
-        if (auto error = child(start)) return error;
-        out_ += "}^{";
-        if (auto error = child(end)) return error;
-        out_ += "} ";
+        r_.out += head;
+        append_name(r_.out, *variable.name);
+        r_.out += '=';
+        if (!child(start)) return false;
+        r_.out += "}^{";
+        if (!child(end)) return false;
+        r_.out += "} ";
         return child(body);
     }
 };
 
 }  // namespace
 
-MaybeError format_function(std::string& out, std::string_view name, const ExprList& args,
-                           const LaTeXContext& context, std::uint64_t depth) {
-    if (auto error = check_formatting_depth(depth)) return error;
-    if (auto error = check_formatting_terms(args.size())) return error;
-    return FunctionWriter(out, context, depth).call(name, args);
+bool format_function(const Rendering& r, std::string_view name, const ExprList& args, std::uint64_t depth) {
+    if (!r.failure.depth_within_limit(depth) || !r.failure.terms_within_limit(args.size())) return false;
+    return FunctionWriter(r, depth).call(name, args);
 }
 
-MaybeError format_calculus(std::string& out, const CalculusData& data, const LaTeXContext& context,
-                           std::uint64_t depth) {
-    return std::visit(CalculusWriter(out, context, depth), data.value);
+bool format_calculus(const Rendering& r, const CalculusData& data, std::uint64_t depth) {
+    return std::visit(CalculusWriter(r, depth), data.value);
 }
 
 std::optional<std::string> function_command(std::string_view name) {

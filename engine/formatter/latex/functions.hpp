@@ -13,13 +13,11 @@ namespace zentrope::latex {
 
 // A call `name(args)`; `depth` is the Function node's depth plus one, and
 // every argument is formatted one level below that.
-MaybeError format_function(std::string& out, std::string_view name, const ExprList& args,
-                           const LaTeXContext& context, std::uint64_t depth);
+bool format_function(const Rendering& r, std::string_view name, const ExprList& args, std::uint64_t depth);
 
 // A calculus node at `depth`, whose children are formatted at depth + 1.  The
 // caller has checked the depth.
-MaybeError format_calculus(std::string& out, const CalculusData& data, const LaTeXContext& context,
-                           std::uint64_t depth);
+bool format_calculus(const Rendering& r, const CalculusData& data, std::uint64_t depth);
 
 // The LaTeX operator a one-argument call of `name` is written with, such as
 // "\sin", "\log" or "\operatorname{sech}"; a power of such a call takes the

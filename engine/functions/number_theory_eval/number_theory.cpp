@@ -4,53 +4,11 @@
 #include <cmath>
 #include <numeric>
 
+#include "core/polynomial/finite_field/modular_arithmetic.hpp"
 #include "functions/function_values.hpp"
 #include "functions/special/numeric_kernels.hpp"
 
 namespace zentrope::functions {
-namespace {
-
-// ---- Deterministic Miller-Rabin for 64-bit integers: the first twelve
-// primes as bases decide every n < 3.3·10^24.  It answers as trial division
-// would, in microseconds instead of up to 1.5·10^9 divisions. ----
-
-std::uint64_t multiply_mod(std::uint64_t a, std::uint64_t b, std::uint64_t m) {
-    return static_cast<std::uint64_t>(static_cast<unsigned __int128>(a) * b % m);
-}
-
-std::uint64_t power_mod(std::uint64_t base, std::uint64_t exponent, std::uint64_t m) {
-    std::uint64_t result = 1;
-    base %= m;
-    for (; exponent > 0; exponent >>= 1) {
-        if (exponent & 1) result = multiply_mod(result, base, m);
-        base = multiply_mod(base, base, m);
-    }
-    return result;
-}
-
-bool is_prime(std::uint64_t n) {
-    constexpr std::uint64_t kBases[] = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37};
-    if (n < 2) return false;
-    for (std::uint64_t p : kBases) {
-        if (n % p == 0) return n == p;
-    }
-    std::uint64_t d = n - 1;
-    int twos = 0;
-    for (; d % 2 == 0; d /= 2) ++twos;
-    for (std::uint64_t a : kBases) {
-        std::uint64_t x = power_mod(a, d, n);
-        if (x == 1 || x == n - 1) continue;
-        bool composite = true;
-        for (int r = 1; r < twos && composite; ++r) {
-            x = multiply_mod(x, x, n);
-            composite = x != n - 1;
-        }
-        if (composite) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 std::optional<Number> factorial_bigint(std::uint64_t n) {
     if (n <= 1) return Number::integer(1);
@@ -71,7 +29,7 @@ Expression evaluate_factorial(const Expression& x) {
 Expression evaluate_isprime(const Expression& x) {
     auto n = integer_of(x);
     if (!n) return unevaluated("isprime", x);
-    return Expression::integer(*n >= 2 && is_prime(static_cast<std::uint64_t>(*n)) ? 1 : 0);
+    return Expression::integer(*n >= 2 && modular::is_prime(static_cast<std::uint64_t>(*n)) ? 1 : 0);
 }
 
 Expression evaluate_lcm(const Expression& a, const Expression& b) {

@@ -52,7 +52,10 @@ Expression outer_derivative(std::string_view name, const Expression& g, const Sy
 // name(v) dv when the name has no antiderivative rule.
 Expression registry_antiderivative(std::string_view name, const Symbol& v);
 
-// ∫ name(v) dv, left unevaluated (no bounds).
+// ∫ integrand dv, left unevaluated: the Integral node without bounds, the
+// one form in which integration gives up (the integrand is not simplified).
+Expression unevaluated_integral(Expression integrand, const Symbol& v);
+// ∫ name(v) dv, left unevaluated.
 Expression unevaluated_integral(std::string_view name, const Symbol& v);
 
 }  // namespace zentrope

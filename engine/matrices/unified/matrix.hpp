@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -12,6 +13,13 @@
 #include "core/expression/expression_fwd.hpp"
 
 namespace zentrope {
+
+struct MathError;
+class NumericMatrix;
+struct LUDecomposition;
+struct QRDecomposition;
+struct EigenDecomposition;
+struct SVDDecomposition;
 
 struct MatrixData {
     std::vector<ExprList> rows;
@@ -86,6 +94,45 @@ public:
     // (Defined with the sum simplifier, which is its one user.)
     static std::optional<Matrix> add(const Matrix& a, const Matrix& b);
 
+    // ---- Operations.  Each takes its operands by reference and returns new
+    // values; the decomposition records are in matrices/decomposition and
+    // matrices/eigenvalues. ----
+
+    // a·b; a DomainError when the inner dimensions differ (arithmetic.cpp).
+    static std::variant<Matrix, MathError> multiply(const Matrix& a, const Matrix& b);
+    // Every entry of m times s, the scalar written first.
+    static Matrix scalar_multiply(const Matrix& m, const Expression& s);
+    static Matrix transpose(const Matrix& m);
+    // The sum of the entries (i, i) below the row count; never fails.
+    static Expression trace(const Matrix& m);
+
+    // determinant.cpp: a DomainError for a matrix that is not square.
+    static std::variant<Expression, MathError> determinant(const Matrix& m);
+    static Expression determinant_by_elimination(const Matrix& m);
+
+    // The all-number matrix in doubles; nothing when empty or when an entry
+    // is not a Number (numeric_matrix.cpp).
+    static std::optional<NumericMatrix> to_numeric(const Matrix& m);
+
+    // lu.cpp: exact P·A = L·U; nothing for a matrix that is not square.
+    static std::optional<LUDecomposition> lu_decomposition(const Matrix& m);
+    static Matrix swap_rows(const Matrix& m, std::uint64_t i, std::uint64_t j);
+    static Matrix set_element(const Matrix& m, std::uint64_t i, std::uint64_t j, const Expression& value);
+
+    // inverse.cpp: never fails; a singular or non-square matrix gives the
+    // Dense matrix without rows.
+    static Matrix inverse(const Matrix& m);
+    static std::variant<ExprList, MathError> forward_substitution(const Matrix& l, const ExprList& b);
+    static std::variant<ExprList, MathError> backward_substitution(const Matrix& u, const ExprList& y);
+
+    static std::optional<QRDecomposition> qr_decomposition(const Matrix& m);
+    // The factor L of a symmetric positive-definite matrix; nothing otherwise.
+    static std::optional<Matrix> cholesky_decomposition(const Matrix& m);
+    static std::optional<EigenDecomposition> eigen_decomposition(const Matrix& m);
+    // The eigenvalues of eigen_decomposition, or none.
+    static ExprList eigenvalues(const Matrix& m);
+    static std::optional<SVDDecomposition> svd(const Matrix& m);
+
     friend bool operator==(const Matrix& a, const Matrix& b);
 
 private:
@@ -94,6 +141,12 @@ private:
 
 // True when every element is structurally equal to the first (and for none).
 bool all_elements_equal(const ExprList& elements);
+
+// "rowsxcols", as matrix messages write a shape.
+std::string shape_text(std::uint64_t rows, std::uint64_t cols);
+// A count (a size, an index) as an exact integer: Integer, or BigInteger
+// beyond 64 signed bits.
+Expression count_expression(std::uint64_t n);
 
 // The entry tests of special-form detection: a zero Number; the Integer 1.
 bool is_numeric_zero_entry(const Expression& entry);

@@ -1,6 +1,7 @@
 // The sum of two matrices, as the sum simplifier forms it for a sum of
 // exactly two matrix terms.  Special kinds are added without expanding them
 // where the result keeps a special kind.
+#include "matrices/unified/dense_builder.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 
 namespace zentrope {
@@ -34,15 +35,9 @@ Matrix dense_plus_identity(const MatrixData& dense, std::uint64_t size) {
 
 Matrix general_sum(const Matrix& a, const Matrix& b) {
     auto [rows, cols] = a.dimensions();
-    MatrixData sum;
-    sum.rows.reserve(rows);
-    for (std::uint64_t i = 0; i < rows; ++i) {
-        ExprList row;
-        row.reserve(cols);
-        for (std::uint64_t j = 0; j < cols; ++j) row.push_back(add_entries(a.get_element(i, j), b.get_element(i, j)));
-        sum.rows.push_back(std::move(row));
-    }
-    return Matrix::detect_special_form(std::move(sum));
+    return detected_matrix(rows, cols, [&](std::uint64_t i, std::uint64_t j) {
+        return add_entries(a.get_element(i, j), b.get_element(i, j));
+    });
 }
 
 }  // namespace

@@ -1,7 +1,13 @@
 #include "simplify/arithmetic/matrix_product.hpp"
 
+#include "core/expression/math_error.hpp"
+
 namespace zentrope {
 
-std::optional<Expression> multiply_matrix_factors(const Matrix&, const Matrix&) { return std::nullopt; }
+std::optional<Expression> multiply_matrix_factors(const Matrix& a, const Matrix& b) {
+    auto product = Matrix::multiply(a, b);
+    if (auto* matrix = std::get_if<Matrix>(&product)) return Expression::matrix(std::move(*matrix));
+    return std::nullopt;
+}
 
 }  // namespace zentrope

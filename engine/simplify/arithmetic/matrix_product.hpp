@@ -8,9 +8,8 @@
 namespace zentrope {
 
 // The matrix product a·b as a Matrix node, or nothing when it cannot be
-// formed; the product simplifier then keeps both factors in written order.
-// Symbolic matrix multiplication belongs to the matrix library; until it is
-// there, no product is formed.
+// formed (a shape mismatch); the product simplifier then keeps both factors
+// in written order.
 std::optional<Expression> multiply_matrix_factors(const Matrix& a, const Matrix& b);
 
 }  // namespace zentrope

@@ -1,0 +1,105 @@
+"""Times zentrope's derivative and Taylor series beside SymPy and SymEngine
+and prints the ratios.
+
+- the derivative of the sum over k = 1 … 200 of sin(k·x)·e^(x^k)·ln(1 + k·x);
+- the Taylor polynomial of exp(sin(x)) about 0 to order 12.
+
+SymPy and SymEngine are only needed here, never by the library.  Install
+them into a separate environment and point it at a built module, e.g.:
+
+    python -m venv build/bench-venv
+    build/bench-venv/bin/python -m pip install sympy symengine
+    PYTHONPATH=<directory holding the built zentrope module> \\
+        build/bench-venv/bin/python bench/calculus_bench.py
+
+Each case builds its input anew before every timed call (so no library
+answers from a cache built by an earlier run: SymPy's cache is cleared too)
+and keeps the fastest of several runs.  A library that is not installed is
+left out of the table.
+"""
+
+import importlib
+import time
+
+TERMS = 200
+TAYLOR_ORDER = 12
+RUNS = 7
+
+
+def load(name):
+    try:
+        return importlib.import_module(name)
+    except ImportError:
+        return None
+
+
+def derivative_text(power, log):
+    return " + ".join(f"sin({k}*x)*exp(x{power}{k})*{log}(1 + {k}*x)" for k in range(1, TERMS + 1))
+
+
+def zentrope_cases(zentrope):
+    text = derivative_text("^", "ln")
+    return {
+        "derivative": (lambda: zentrope.parse(text), lambda f: f.derivative("x")),
+        "taylor": (lambda: zentrope.parse("exp(sin(x))"),
+                   lambda f: f.taylor_series("x", zentrope.parse("0"), TAYLOR_ORDER)),
+    }
+
+
+def sympy_cases(sympy):
+    x = sympy.Symbol("x")
+    text = derivative_text("**", "log")
+
+    def fresh(build):
+        def make():
+            sympy.core.cache.clear_cache()
+            return build()
+        return make
+    return {
+        "derivative": (fresh(lambda: sympy.sympify(text)), lambda f: f.diff(x)),
+        "taylor": (fresh(lambda: sympy.exp(sympy.sin(x))), lambda f: f.series(x, 0, TAYLOR_ORDER + 1)),
+    }
+
+
+def symengine_cases(symengine):
+    x = symengine.Symbol("x")
+    text = derivative_text("**", "log")
+    return {
+        "derivative": (lambda: symengine.sympify(text), lambda f: f.diff(x)),
+        "taylor": (lambda: symengine.exp(symengine.sin(x)),
+                   lambda f: symengine.series(f, x, 0, TAYLOR_ORDER + 1)),
+    }
+
+
+def fastest(case):
+    build, run = case
+    best = float("inf")
+    for _ in range(RUNS):
+        f = build()
+        start = time.perf_counter()
+        run(f)
+        best = min(best, time.perf_counter() - start)
+    return best
+
+
+def main():
+    import zentrope
+
+    ours = {name: fastest(case) for name, case in zentrope_cases(zentrope).items()}
+    peers = {}
+    for name, cases in (("sympy", sympy_cases), ("symengine", symengine_cases)):
+        module = load(name)
+        if module is not None:
+            peers[name] = {case: fastest(c) for case, c in cases(module).items()}
+    header = f"{'case':<12}{'zentrope':>12}" + "".join(f"{name:>14}{'ratio':>8}" for name in peers)
+    print(header)
+    for case, seconds in ours.items():
+        row = f"{case:<12}{seconds * 1e3:>10.2f}ms"
+        for times in peers.values():
+            row += f"{times[case] * 1e3:>12.2f}ms{seconds / times[case]:>8.2f}"
+        print(row)
+    print("ratio = zentrope time / peer time (below 1: zentrope is faster)")
+
+
+if __name__ == "__main__":
+    main()

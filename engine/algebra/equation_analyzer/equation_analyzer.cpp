@@ -1,0 +1,141 @@
+#include "algebra/equation_analyzer/equation_analyzer.hpp"
+
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+#include <vector>
+
+namespace zentrope {
+namespace {
+
+bool contains_text(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+bool named_one_of(const Expression& e, std::initializer_list<std::string_view> names) {
+    return e.is_function() && std::find(names.begin(), names.end(), e.function_name()) != names.end();
+}
+
+bool is_transcendental_call(const Expression& e) { return named_one_of(e, {"sin", "cos", "tan", "exp", "log", "ln"}); }
+
+// The degree of one term or factor that max_degree does not enter.
+std::uint32_t leaf_degree(const Expression& e, const Symbol& variable) {
+    if (e.is_pow() && is_symbol(e.base(), variable)) {
+        const Expression& exponent = e.exponent();
+        if (exponent.is_number() && exponent.as_number().is_integer())
+            return static_cast<std::uint32_t>(static_cast<std::uint64_t>(exponent.as_number().as_integer()));
+        return 1;
+    }
+    return is_symbol(e, variable) ? 1 : 0;
+}
+
+}  // namespace
+
+bool EquationAnalyzer::has_derivatives(const Expression& e) {
+    return any_reachable_node(e, [](const Expression& node) {
+        if (node.is_symbol()) {
+            std::string_view name = node.as_symbol().text();
+            return name.ends_with('\'') || contains_text(name, "_prime");
+        }
+        return named_one_of(node, {"D", "diff", "derivative"});
+    });
+}
+
+bool EquationAnalyzer::has_partial_derivatives(const Expression& e) {
+    return any_reachable_node(e, [](const Expression& node) {
+        if (node.is_symbol()) {
+            std::string_view name = node.as_symbol().text();
+            return contains_text(name, "partial") || contains_text(name, "∂");
+        }
+        return named_one_of(node, {"pdiff", "partial", "Partial"});
+    });
+}
+
+bool EquationAnalyzer::has_noncommutative_symbols(const Expression& e) {
+    return any_reachable_node(e, [](const Expression& node) {
+        return node.is_symbol() && !node.as_symbol().is_scalar();
+    });
+}
+
+bool EquationAnalyzer::has_transcendental_functions(const Expression& e) {
+    return any_reachable_node(e, is_transcendental_call);
+}
+
+std::uint32_t EquationAnalyzer::count_transcendental_functions(const Expression& e) {
+    std::uint32_t count = 0;
+    any_reachable_node(e, [&](const Expression& node) {
+        if (is_transcendental_call(node)) ++count;
+        return false;
+    });
+    return count;
+}
+
+void EquationAnalyzer::collect_variables(const Expression& e, SymbolNameSet& names) { collect_symbol_names(e, names); }
+
+std::uint32_t EquationAnalyzer::max_degree(const Expression& e, const Symbol& variable) {
+    std::uint32_t highest = 0;
+    std::vector<const Expression*> pending{&e};
+    while (!pending.empty()) {
+        const Expression& node = *pending.back();
+        pending.pop_back();
+        if (node.is_add() || node.is_mul()) {
+            for (const Expression& operand : node.operands()) pending.push_back(&operand);
+        } else {
+            highest = std::max(highest, leaf_degree(node, variable));
+        }
+    }
+    return highest;
+}
+
+EquationClassification classify_equation(const Expression& equation, const Symbol& variable) {
+    using A = EquationAnalyzer;
+    if (A::has_partial_derivatives(equation)) return {EquationType::Pde, 0};
+    if (A::has_derivatives(equation)) return {EquationType::Ode, 0};
+    if (A::has_noncommutative_symbols(equation)) return {EquationType::Matrix, 0};
+
+    std::uint32_t degree = A::max_degree(equation, variable);
+    bool transcendental = A::has_transcendental_functions(equation);
+    if (transcendental && degree <= 4) {
+        if (degree >= 1 || A::count_transcendental_functions(equation) >= 2) return {EquationType::Numerical, degree};
+        return {EquationType::Transcendental, degree};
+    }
+    if (degree > 4) return {EquationType::Numerical, degree};
+    if (degree == 0) return {EquationType::Constant, degree};
+
+    SymbolNameSet names;
+    A::collect_variables(equation, names);
+    if (names.empty()) return {EquationType::Unknown, degree};
+    if (names.size() >= 2) return {EquationType::System, degree};
+    static constexpr std::array kByDegree{EquationType::Linear, EquationType::Quadratic, EquationType::Cubic,
+                                          EquationType::Quartic};
+    return {kByDegree[degree - 1], degree};
+}
+
+std::string detection_sentence(EquationClassification classification) {
+    auto with_degree = [&](std::string_view kind) {
+        std::string sentence = "Detected ";
+        sentence += kind;
+        sentence += " equation (highest degree: ";
+        sentence += std::to_string(classification.degree);
+        sentence += ')';
+        return sentence;
+    };
+    switch (classification.type) {
+        case EquationType::Constant: return "Detected constant equation (no variables)";
+        case EquationType::Linear: return with_degree("linear");
+        case EquationType::Quadratic: return with_degree("quadratic");
+        case EquationType::Cubic: return with_degree("cubic");
+        case EquationType::Quartic: return with_degree("quartic");
+        case EquationType::System: return "Detected system of equations (multiple variables)";
+        case EquationType::Transcendental:
+            return "Detected transcendental equation (contains trig/exp/log functions)";
+        case EquationType::Numerical:
+            return "Detected numerical equation (requires numerical methods - polynomial degree > 4 or mixed "
+                   "transcendental)";
+        case EquationType::Matrix: return "Detected matrix equation (contains noncommutative symbols)";
+        case EquationType::Ode: return "Detected ordinary differential equation (contains derivatives)";
+        case EquationType::Pde: return "Detected partial differential equation (contains partial derivatives)";
+        case EquationType::Unknown: return "Unknown equation type";
+    }
+    return "Unknown equation type";  // unreachable: every type is handled above
+}
+
+}  // namespace zentrope

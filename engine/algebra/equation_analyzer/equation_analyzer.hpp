@@ -1,0 +1,70 @@
+#pragma once
+// What kind of equation "expression = 0" is, for one variable: the syntactic
+// predicates the classifier consults and the classification itself.
+//
+// The analyzer reads the tree as written: it never simplifies, expands or
+// evaluates, and it never fails.  Its walks enter only sums, products,
+// powers (base and exponent) and function arguments; every other node
+// (numbers, constants, sets, matrices, relations, calculus nodes, ...)
+// contributes nothing.  All walks keep their own stack, so any depth is fine.
+
+#include <cstdint>
+#include <string>
+
+#include "core/expression/expression.hpp"
+#include "core/expression/symbol_queries.hpp"
+
+namespace zentrope {
+
+enum class EquationType : std::uint8_t {
+    Constant,
+    Linear,
+    Quadratic,
+    Cubic,
+    Quartic,
+    System,
+    Transcendental,
+    Numerical,
+    Matrix,
+    Ode,
+    Pde,
+    Unknown,
+};
+
+struct EquationAnalyzer {
+    // A symbol named like y' or y_prime, or a call of D, diff or derivative.
+    static bool has_derivatives(const Expression& e);
+    // A symbol whose name contains "partial" or "∂", or a call of pdiff,
+    // partial or Partial.
+    static bool has_partial_derivatives(const Expression& e);
+    // A symbol of type Matrix, Operator or Quaternion.
+    static bool has_noncommutative_symbols(const Expression& e);
+    // A call of sin, cos, tan, exp, log or ln (the names exactly).
+    static bool has_transcendental_functions(const Expression& e);
+    static std::uint32_t count_transcendental_functions(const Expression& e);
+    // Adds the name of every symbol reached to `names`.
+    static void collect_variables(const Expression& e, SymbolNameSet& names);
+    // The largest degree of `variable` over the terms of sums and the factors
+    // of products (a product takes the maximum, not the sum).  x^n for an
+    // Integer n gives the low 32 bits of n read unsigned (so x^-1 gives
+    // 4294967295), x to any other exponent gives 1, the variable itself 1 and
+    // everything else 0 without being entered.
+    static std::uint32_t max_degree(const Expression& e, const Symbol& variable);
+};
+
+struct EquationClassification {
+    EquationType type;
+    // The degree max_degree found (0 when a notation decided first).
+    std::uint32_t degree;
+};
+
+// Consults, in order: partial derivatives (Pde), derivatives (Ode),
+// noncommutative symbols (Matrix), then the degree, transcendental calls and
+// the number of variable names.
+EquationClassification classify_equation(const Expression& equation, const Symbol& variable);
+
+// The sentence the solver records for a classification, such as
+// "Detected quadratic equation (highest degree: 2)".
+std::string detection_sentence(EquationClassification classification);
+
+}  // namespace zentrope

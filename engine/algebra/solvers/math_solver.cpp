@@ -1,0 +1,73 @@
+#include "algebra/solvers/math_solver.hpp"
+
+#include <utility>
+#include <variant>
+
+#include "core/expression/display.hpp"
+#include "core/expression/records.hpp"
+
+namespace zentrope {
+namespace {
+
+ExplainedResult refuse_relation(RelationType type) {
+    std::string sign(relation_unicode_symbol(type));
+    return explained({SolverResult::NoSolution{}},
+                     {
+                         Step::new_("Equation Analysis", "Detected a relation with " + sign + ", not an equation"),
+                         Step::new_("Solver Selection", "No solver: " + relation_refusal(type)),
+                         Step::new_("Status", "No solution is reported for a relation other than equality"),
+                     });
+}
+
+// left = right as left + (-1)·right.
+Expression difference(const RelationData& relation) {
+    return Expression::add({relation.left, Expression::mul({Expression::integer(-1), relation.right})});
+}
+
+ExprList simplified(ExprList solutions) {
+    for (Expression& s : solutions) s = s.simplify();
+    return solutions;
+}
+
+}  // namespace
+
+std::optional<RelationType> non_equation_relation(const Expression& input) {
+    if (!input.is(ExprKind::Relation) || input.as_relation().relation_type == RelationType::Equal)
+        return std::nullopt;
+    return input.as_relation().relation_type;
+}
+
+std::string relation_refusal(RelationType type) {
+    return "only equations (=) are solved, not relations with " + std::string(relation_unicode_symbol(type));
+}
+
+MathSolver MathSolver::new_() { return MathSolver{SmartEquationSolver::new_()}; }
+
+ExplainedResult MathSolver::solve_with_explanation(const Expression& equation, const Symbol& variable) const {
+    if (std::optional<RelationType> refused = non_equation_relation(equation)) return refuse_relation(*refused);
+    if (equation.is(ExprKind::Relation))
+        return solver.solve_with_explanation(difference(equation.as_relation()), variable);
+    return solver.solve_with_explanation(equation, variable);
+}
+
+SolverResult MathSolver::solve(const Expression& equation, const Symbol& variable) const {
+    SolverResult result = solve_with_explanation(equation, variable).first;
+    using R = SolverResult;
+    auto finish = [&](ExprList solutions) -> SolverResult {
+        return {R::Multiple{simplify_solutions ? simplified(std::move(solutions)) : std::move(solutions)}};
+    };
+    switch (result.kind()) {
+        case R::Kind::Single: {
+            Expression& e = std::get<R::Single>(result.value).solution;
+            return {R::Single{simplify_solutions ? e.simplify() : std::move(e)}};
+        }
+        case R::Kind::Multiple: return finish(std::move(std::get<R::Multiple>(result.value).solutions));
+        case R::Kind::Parametric: return finish(std::move(std::get<R::Parametric>(result.value).solutions));
+        case R::Kind::Partial: return finish(std::move(std::get<R::Partial>(result.value).solutions));
+        case R::Kind::NoSolution:
+        case R::Kind::InfiniteSolutions: break;
+    }
+    return result;
+}
+
+}  // namespace zentrope

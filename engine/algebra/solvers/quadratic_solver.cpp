@@ -1,0 +1,240 @@
+#include "algebra/solvers/quadratic_solver.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "algebra/solvers/linear_solver.hpp"
+#include "core/expression/display.hpp"
+#include "core/expression/eval_numeric.hpp"
+#include "core/expression/symbol_queries.hpp"
+#include "simplify/arithmetic/arithmetic.hpp"
+#include "simplify/arithmetic/helpers/exact_numbers.hpp"
+
+namespace zentrope {
+namespace {
+
+// 1 for x, 2 for x^2, 0 for anything else.
+int power_of_variable(const Expression& e, const Symbol& variable) {
+    if (is_symbol(e, variable)) return 1;
+    if (e.is_pow() && is_symbol(e.base(), variable)) {
+        if (e.exponent().is_integer(2)) return 2;
+        if (e.exponent().is_integer(1)) return 1;
+    }
+    return 0;
+}
+
+// ---- Integer coefficients: exact ----
+
+struct IntegerQuadratic {
+    mpz_class a, b, c;
+
+    mpz_class discriminant() const { return b * b - 4 * a * c; }
+    bool vanishes_at(const mpz_class& x) const { return (a * x + b) * x + c == 0; }
+};
+
+std::optional<IntegerQuadratic> integer_quadratic(const Expression& a, const Expression& b, const Expression& c) {
+    auto ia = exact_integer_of(a), ib = exact_integer_of(b), ic = exact_integer_of(c);
+    if (!ia || !ib || !ic) return std::nullopt;
+    return IntegerQuadratic{*ia, *ib, *ic};
+}
+
+// The double nearest (offset + sign·√radicand) / denominator, radicand >= 0.
+// √radicand is taken to enough fractional bits that even the smallest
+// nonzero offset + sign·√radicand (about 1/√radicand, when the two nearly
+// cancel) keeps far more than the 53 bits a double needs.
+double nearest_root_value(const mpz_class& offset, int sign, const mpz_class& radicand, const mpz_class& denominator) {
+    unsigned scale_bits = 128 + static_cast<unsigned>(mpz_sizeinbase(radicand.get_mpz_t(), 2));
+    mpq_class value((offset << scale_bits) + sign * scaled_root(radicand, 2, scale_bits), denominator << scale_bits);
+    value.canonicalize();
+    return nearest_double(value);
+}
+
+// An Integer once substituting it back gives exactly 0; otherwise the Float
+// nearest the exact root.
+Expression root_value(const IntegerQuadratic& q, int sign, const mpz_class& discriminant) {
+    mpz_class offset = -q.b;
+    mpz_class denominator = 2 * q.a;
+    mpz_class root;
+    if (mpz_perfect_square_p(discriminant.get_mpz_t())) {
+        mpz_sqrt(root.get_mpz_t(), discriminant.get_mpz_t());
+        mpz_class numerator = offset + sign * root;
+        if (mpz_divisible_p(numerator.get_mpz_t(), denominator.get_mpz_t())) {
+            mpz_class x = numerator / denominator;
+            if (q.vanishes_at(x)) return Expression::number(integer_number(x));
+        }
+    }
+    return Expression::float_value(nearest_root_value(offset, sign, discriminant, denominator));
+}
+
+bool is_finite_value(const Expression& e) {
+    if (e.is(ExprKind::Complex)) return is_finite_value(e.as_complex().real) && is_finite_value(e.as_complex().imag);
+    return !e.is_number() || !e.as_number().is_float() || std::isfinite(e.as_number().as_float());
+}
+
+bool has_finite_values(const SolverResult& roots) {
+    if (auto* one = std::get_if<SolverResult::Single>(&roots.value)) return is_finite_value(one->solution);
+    const ExprList& all = std::get<SolverResult::Multiple>(roots.value).solutions;
+    return std::all_of(all.begin(), all.end(), is_finite_value);
+}
+
+SolverResult integer_quadratic_roots(const IntegerQuadratic& q) {
+    mpz_class d = q.discriminant();
+    if (sgn(d) == 0) return {SolverResult::Single{root_value(q, 1, d)}};
+    if (sgn(d) > 0) return {SolverResult::Multiple{{root_value(q, 1, d), root_value(q, -1, d)}}};
+    double real = nearest_double(mpq_class(-q.b) / (2 * q.a));
+    double imaginary = nearest_root_value(0, 1, -d, 2 * q.a);
+    auto root = [&](double im) {
+        return Expression::complex(Expression::float_value(real), Expression::float_value(im));
+    };
+    return {SolverResult::Multiple{{root(imaginary), root(-imaginary)}}};
+}
+
+// ---- Other coefficients: symbolic ----
+
+Expression symbolic_discriminant(const Expression& a, const Expression& b, const Expression& c) {
+    Expression four_ac = simplify_multiplication({Expression::integer(4), a, c});
+    return simplify_addition({simplify_power(b, Expression::integer(2)),
+                              simplify_multiplication({Expression::integer(-1), four_ac})})
+        .simplify();
+}
+
+SolverResult symbolic_quadratic_roots(const Expression& a, const Expression& b, const Expression& c) {
+    Expression root = Expression::sqrt(symbolic_discriminant(a, b, c));
+    Expression minus_b = simplify_multiplication({Expression::integer(-1), b});
+    Expression two_a = simplify_multiplication({Expression::integer(2), a});
+    Expression plus = Expression::div(simplify_addition({minus_b, root}), two_a);
+    Expression minus =
+        Expression::div(simplify_addition({minus_b, simplify_multiplication({Expression::integer(-1), root})}), two_a);
+    return {SolverResult::Multiple{{std::move(plus), std::move(minus)}}};
+}
+
+// ---- The discriminant steps ----
+
+// The sign of a discriminant that is not an integer: exact for exact
+// numbers, by value for anything that evaluates to a number.  A sign that
+// depends on free symbols reads as positive, matching the two roots the
+// symbolic path returns.
+int discriminant_sign(const Expression& d) {
+    if (d.is_number()) {
+        const Number& n = d.as_number();
+        if (n.is_float()) return (n.as_float() > 0) - (n.as_float() < 0);
+        if (is_exact_integer(n)) return sgn(integer_value(n));
+        if (auto q = rational_value(n)) return sgn(*q);
+    }
+    auto value = evaluate_to_f64(d);
+    if (const double* v = std::get_if<double>(&value)) return (*v > 0) - (*v < 0);
+    return 1;
+}
+
+std::vector<Step> discriminant_steps(const Expression& a, const Expression& b, const Expression& c) {
+    std::string text;
+    int sign;
+    if (auto q = integer_quadratic(a, b, c)) {
+        mpz_class d = q->discriminant();
+        text = d.get_str();
+        sign = sgn(d);
+    } else {
+        Expression d = symbolic_discriminant(a, b, c);
+        text = fmt_display(d);
+        sign = discriminant_sign(d);
+    }
+    const char* analysis = sign < 0   ? "Δ < 0: Equation has two complex conjugate solutions"
+                           : sign == 0 ? "Δ = 0: Equation has one repeated real solution"
+                                       : "Δ > 0: Equation has two distinct real solutions";
+    return {Step::new_("Compute Discriminant", "Discriminant Δ = b² - 4ac = " + text),
+            Step::new_("Discriminant Analysis", analysis)};
+}
+
+Step solution_step(const SolverResult& roots) {
+    if (auto* single = std::get_if<SolverResult::Single>(&roots.value))
+        return Step::new_("Solution", "x = " + latex_or(single->solution, "solution"));
+    const ExprList& both = std::get<SolverResult::Multiple>(roots.value).solutions;
+    return Step::new_("Solutions",
+                      "x₁ = " + latex_or(both[0], "solution") + ", x₂ = " + latex_or(both[1], "solution"));
+}
+
+// ---- a = 0 ----
+
+ExplainedResult linear_case(const QuadraticCoefficients& k, const std::string& tb, const std::string& tc,
+                            std::vector<Step> steps) {
+    steps.push_back(Step::new_("Special Case", "Coefficient a = 0, this is actually a linear equation"));
+    if (is_exactly_zero(k.b)) {
+        if (is_exactly_zero(k.c)) {
+            steps.push_back(Step::new_("Degenerate Case", "0 = 0 is always true (infinite solutions)"));
+            return explained({SolverResult::InfiniteSolutions{}}, std::move(steps));
+        }
+        steps.push_back(Step::new_("Degenerate Case", "Non-zero constant = 0 has no solution"));
+        return explained({SolverResult::NoSolution{}}, std::move(steps));
+    }
+    steps.push_back(Step::new_("Linear Solution", "Solving linear equation: " + tb + "x + " + tc + " = 0"));
+    auto ib = exact_integer_of(k.b), ic = exact_integer_of(k.c);
+    Expression root = ib && ic ? Expression::number(exact_number(mpq_class(-*ic) / *ib))
+                               : Expression::div(simplify_multiplication({Expression::integer(-1), k.c}), k.b);
+    return explained({SolverResult::Single{std::move(root)}}, std::move(steps));
+}
+
+}  // namespace
+
+QuadraticCoefficients quadratic_coefficients(const Expression& equation, const Symbol& variable) {
+    QuadraticCoefficients k{Expression::integer(0), Expression::integer(0), Expression::integer(0)};
+    auto add_to = [](Expression& sum, const Expression& addend) { sum = simplify_addition({sum, addend}); };
+    for (const Expression& term : flatten_sum_terms(equation)) {
+        if (term.is_mul()) {
+            Expression coefficient = Expression::integer(1);
+            int power = 0;
+            for (const Expression& factor : flatten_product_factors(term)) {
+                int p = power_of_variable(factor, variable);
+                if (p == 0) coefficient = simplify_multiplication({coefficient, factor});
+                power = std::max(power, p);
+            }
+            add_to(power == 2 ? k.a : power == 1 ? k.b : k.c, power == 0 ? term : coefficient);
+            continue;
+        }
+        int power = power_of_variable(term, variable);
+        add_to(power == 2 ? k.a : power == 1 ? k.b : k.c, power == 0 ? term : Expression::integer(1));
+    }
+    return k;
+}
+
+SolverResult quadratic_roots(const Expression& a, const Expression& b, const Expression& c) {
+    // (A zero a is the linear case, which callers settle first; should one
+    // arrive here, the symbolic quotients by 0 come out undefined.)
+    if (auto q = integer_quadratic(a, b, c); q && sgn(q->a) != 0) {
+        SolverResult roots = integer_quadratic_roots(*q);
+        // Coefficients far beyond 64 bits can have roots beyond the range of
+        // a double: those stay exact, as symbolic roots.
+        if (has_finite_values(roots)) return roots;
+    }
+    return symbolic_quadratic_roots(a, b, c);
+}
+
+ExplainedResult QuadraticSolver::solve_with_explanation(const Expression& equation, const Symbol& variable) {
+    Expression simplified = equation.simplify();
+    std::vector<Step> steps;
+    steps.push_back(Step::new_("Given Equation", "Solve: " + latex_or(simplified, "equation") + " = 0"));
+
+    QuadraticCoefficients k = quadratic_coefficients(simplified, variable);
+    k = {k.a.simplify(), k.b.simplify(), k.c.simplify()};
+    std::string ta = latex_or(k.a, "a"), tb = latex_or(k.b, "b"), tc = latex_or(k.c, "c");
+    steps.push_back(
+        Step::new_("Extract Coefficients", "Identified coefficients: a = " + ta + ", b = " + tb + ", c = " + tc));
+
+    for (const Expression* coefficient : {&k.a, &k.b, &k.c}) {
+        if (!contains_symbol(*coefficient, variable)) continue;
+        steps.push_back(cannot_isolate_step(variable, *coefficient));
+        return explained({SolverResult::NoSolution{}}, std::move(steps));
+    }
+    if (is_exactly_zero(k.a)) return linear_case(k, tb, tc, std::move(steps));
+
+    steps.push_back(Step::new_("Quadratic Formula", "Applying quadratic formula: x = (-b ± √(b² - 4ac)) / (2a)"));
+    for (Step& step : discriminant_steps(k.a, k.b, k.c)) steps.push_back(std::move(step));
+    SolverResult roots = quadratic_roots(k.a, k.b, k.c);
+    steps.push_back(solution_step(roots));
+    return explained(std::move(roots), std::move(steps));
+}
+
+}  // namespace zentrope

@@ -1,0 +1,42 @@
+#pragma once
+// Quadratic equations a·x² + b·x + c = 0.  The coefficients are split off the
+// simplified equation by a syntactic scan of its top-level sum.  Integer
+// coefficients are solved exactly: the discriminant b² - 4ac is a big
+// integer, its square root an exact integer square root, and a root is an
+// Integer only when substituting it back gives exactly 0 (otherwise it is
+// the Float nearest its exact value).  Other coefficients are solved
+// symbolically.  A zero leading coefficient falls back to the linear case.
+
+#include "algebra/solvers/solver_support.hpp"
+
+namespace zentrope {
+
+struct QuadraticSolver {
+    // Solves "equation = 0" for `variable`: six steps ending with the roots;
+    // four when a is 0; three when the equation is not of the form
+    // a·x² + b·x + c in the variable.  Never fails.
+    static ExplainedResult solve_with_explanation(const Expression& equation, const Symbol& variable);
+};
+
+struct QuadraticCoefficients {
+    Expression a;
+    Expression b;
+    Expression c;
+};
+
+// The coefficients of x², x and 1 in the terms of `equation`.  A term that
+// holds the variable in any other way (x^(1/2), sin(x)·x, ...) is kept whole
+// in c, and a factor such as x^(1/2) of a product stays in that product's
+// coefficient: no term is ever dropped, so a coefficient that still
+// contains the variable shows that the equation is not quadratic.
+QuadraticCoefficients quadratic_coefficients(const Expression& equation, const Symbol& variable);
+
+// The roots of a·x² + b·x + c with a not 0: Single for a repeated root,
+// otherwise Multiple of two, the one with +√Δ first.  Integer coefficients
+// (of any size) give exact roots: an Integer when verified, otherwise the
+// Float nearest the root; complex roots as Complex values with Float parts.
+// Any other coefficients, and roots beyond the range of a double, give the
+// two symbolic roots (-b ± sqrt(Δ)) / (2a).
+SolverResult quadratic_roots(const Expression& a, const Expression& b, const Expression& c);
+
+}  // namespace zentrope

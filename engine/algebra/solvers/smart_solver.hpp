@@ -1,0 +1,39 @@
+#pragma once
+// The one entry point through which every equation "expression = 0" is
+// solved: classify it, record why a route was chosen, run the route, and
+// return its result with an explanation that starts with the solver's own
+// steps ("Equation Analysis", "Solver Selection") and goes on with the
+// route's.  Routes without a working solver (numerical, ODE, and the types
+// no solver handles) explain that and report NoSolution.
+//
+// An equation that simplifies to a number is decided before classification:
+// 0 = 0 holds for every value, a non-zero constant for none.
+
+#include "algebra/solvers/solver_support.hpp"
+#include "calculus/pde/pde_registry.hpp"
+
+namespace zentrope {
+
+class SmartEquationSolver {
+public:
+    static SmartEquationSolver new_();
+
+    // Solves "equation = 0" for `variable`.  A relation node is not
+    // rewritten here (the facade does that).  Never fails; the explanation
+    // has at least three steps.
+    ExplainedResult solve_with_explanation(const Expression& equation, const Symbol& variable) const;
+
+private:
+    explicit SmartEquationSolver(PdeSolverRegistry registry) : pde_registry_(std::move(registry)) {}
+    ExplainedResult solve_pde(const Expression& equation, const Symbol& variable) const;
+
+    PdeSolverRegistry pde_registry_;
+};
+
+// The independent variables the PDE route solves for: every symbol of the
+// equation but the dependent one, ordered by name, with a time variable
+// ("t" or "time") last, since the standard solvers read the first variable
+// as space and the second as time.  The order never depends on hashing.
+std::vector<Symbol> pde_independent_variables(const Expression& equation, const Symbol& dependent);
+
+}  // namespace zentrope

@@ -1,0 +1,51 @@
+#include "algebra/solvers/solver_support.hpp"
+
+#include <variant>
+
+#include "core/expression/display.hpp"
+#include "formatter/latex/expressions.hpp"
+#include "simplify/arithmetic/helpers/exact_numbers.hpp"
+
+namespace zentrope {
+
+std::string latex_or(const Expression& e, std::string_view fallback) {
+    FormatResult latex = to_latex(e);
+    if (auto* text = std::get_if<std::string>(&latex)) return std::move(*text);
+    return std::string(fallback);
+}
+
+std::string latex_or_display(const Expression& e) {
+    FormatResult latex = to_latex(e);
+    if (auto* text = std::get_if<std::string>(&latex)) return std::move(*text);
+    return fmt_display(e);
+}
+
+bool is_exactly_zero(const Expression& e) {
+    Expression value = e.simplify();
+    return value.is_number() && value.as_number().is_exactly(0);
+}
+
+std::optional<mpz_class> exact_integer_of(const Expression& e) {
+    if (!e.is_number() || !is_exact_integer(e.as_number())) return std::nullopt;
+    return integer_value(e.as_number());
+}
+
+mpz_class scaled_root(const mpz_class& m, unsigned n, unsigned scale_bits) {
+    mpz_class scaled = m << (n * scale_bits);
+    mpz_class root;
+    mpz_root(root.get_mpz_t(), scaled.get_mpz_t(), n);
+    return root;
+}
+
+Step cannot_isolate_step(const Symbol& variable, const Expression& part) {
+    std::string x(variable.text());
+    std::string description =
+        "Cannot isolate " + x + " with inverse operations: " + fmt_display(part) + " still contains " + x;
+    return Step::new_("Cannot Isolate", description);
+}
+
+ExplainedResult explained(SolverResult result, std::vector<Step> steps) {
+    return {std::move(result), StepByStepExplanation::new_(std::move(steps))};
+}
+
+}  // namespace zentrope

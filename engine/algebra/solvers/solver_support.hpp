@@ -1,0 +1,48 @@
+#pragma once
+// What the equation solvers share: the pair they return, the texts of
+// expressions in their steps, and the one test by which a value counts as 0.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <gmpxx.h>
+
+#include "algebra/solvers/solver_result.hpp"
+#include "core/expression/expression.hpp"
+#include "educational/step.hpp"
+
+namespace zentrope {
+
+// A solver's answer together with the steps that explain it.
+using ExplainedResult = std::pair<SolverResult, StepByStepExplanation>;
+
+// The LaTeX of `e` (default context, depth 0), or `fallback` when the
+// formatter reports an error.
+std::string latex_or(const Expression& e, std::string_view fallback);
+// The LaTeX of `e`, or its plain display when the formatter reports an error.
+std::string latex_or_display(const Expression& e);
+
+// Whether `e` simplifies to a number whose value is exactly 0.  The solvers
+// decide with this test, never with the 1e-10 tolerance of is_zero: a
+// coefficient of 1e-12 is a coefficient, and a residual of 1e-12 is not a
+// root.
+bool is_exactly_zero(const Expression& e);
+
+// The value of an Integer or BigInteger number expression.
+std::optional<mpz_class> exact_integer_of(const Expression& e);
+
+// floor(m^(1/n) · 2^scale_bits) for m >= 0: an n-th root to scale_bits
+// fractional bits, from which the nearest double of an irrational root is
+// read without the rounding of a double-precision root.
+mpz_class scaled_root(const mpz_class& m, unsigned n, unsigned scale_bits);
+
+// The step that says why no solution is claimed: `part` of the equation
+// still contains the variable, so isolating it does not solve anything.
+Step cannot_isolate_step(const Symbol& variable, const Expression& part);
+
+// The explanation of a solver: its steps in order, "Custom" once per step.
+ExplainedResult explained(SolverResult result, std::vector<Step> steps);
+
+}  // namespace zentrope

@@ -1,0 +1,73 @@
+#include "calculus/integrals/registry_integrals.hpp"
+
+#include "calculus/integrals/integrand_queries.hpp"
+#include "core/guard/depth_guard.hpp"
+#include "functions/registry/function_registry.hpp"
+#include "functions/registry/notation.hpp"
+
+namespace zentrope {
+namespace {
+
+using registry_notation::times;
+
+// The number c of an argument c·x written as a product of exactly those two
+// factors in that order.  A zero c (only in unsimplified input) is refused:
+// f(0·x) is a constant, not a rescaled f.
+const Expression* linear_coefficient(const Expression& argument, const Symbol& x) {
+    if (!argument.is_mul() || argument.operands().size() != 2) return nullptr;
+    const Expression& c = argument.operands()[0];
+    if (!c.is_number() || c.as_number().is_zero() || !is_symbol(argument.operands()[1], x))
+        return nullptr;
+    return &c;
+}
+
+std::optional<Expression> unless_unevaluated(Expression antiderivative) {
+    if (is_unevaluated_integral(antiderivative)) return std::nullopt;
+    return antiderivative;
+}
+
+}  // namespace
+
+std::optional<Expression> registry_integral(const Expression& f, const Symbol& x) {
+    if (!f.is_function() || f.function_args().size() != 1) return std::nullopt;
+    const std::string& name = f.function_name();
+    const Expression& argument = f.function_args()[0];
+    if (argument.is_symbol()) {
+        if (is_symbol(argument, x)) return unless_unevaluated(registry_antiderivative(name, x));
+        return times(f, Expression::symbol(x));
+    }
+    if (!find_antiderivative_rule(name)) return std::nullopt;
+    const Expression* c = linear_coefficient(argument, x);
+    if (!c) return std::nullopt;
+    return unless_unevaluated(registry_antiderivative_linear(name, *c, x));
+}
+
+Expression registry_antiderivative_linear(std::string_view name, const Expression& c, const Symbol& x) {
+    Expression antiderivative = registry_antiderivative(name, x);
+    if (is_unevaluated_integral(antiderivative)) return antiderivative;
+    return times(registry_notation::power(c, Expression::integer(-1)), scale_variable(antiderivative, c, x));
+}
+
+Expression scale_variable(const Expression& e, const Expression& c, const Symbol& x) {
+    check_stack_depth();
+    switch (e.kind()) {
+        case ExprKind::Symbol: return is_symbol(e, x) ? times(c, e) : e;
+        case ExprKind::Add:
+        case ExprKind::Mul: {
+            ExprList scaled;
+            scaled.reserve(e.operands().size());
+            for (const Expression& operand : e.operands()) scaled.push_back(scale_variable(operand, c, x));
+            return e.is_add() ? Expression::add(std::move(scaled)) : Expression::mul(std::move(scaled));
+        }
+        case ExprKind::Pow: return registry_notation::power(scale_variable(e.base(), c, x), scale_variable(e.exponent(), c, x));
+        case ExprKind::Function: {
+            ExprList scaled;
+            scaled.reserve(e.function_args().size());
+            for (const Expression& arg : e.function_args()) scaled.push_back(scale_variable(arg, c, x));
+            return Expression::function(e.function_name(), std::move(scaled));
+        }
+        default: return e;
+    }
+}
+
+}  // namespace zentrope

@@ -1,0 +1,56 @@
+#include "calculus/point_substitution.hpp"
+
+#include <utility>
+
+#include "core/guard/depth_guard.hpp"
+#include "core/polynomial/properties.hpp"
+
+namespace zentrope {
+namespace {
+
+bool is_negative_integer(const Expression& e) {
+    return e.is_number() && e.as_number().is_integer() && e.as_number().as_integer() < 0;
+}
+
+}  // namespace
+
+bool is_pole_value(const Expression& e) {
+    return (e.is_pow() && e.base().is_zero() && is_negative_integer(e.exponent())) || e.is_function("undefined");
+}
+
+Expression substitute_point(const Expression& e, const Symbol& x, const Expression& a, PointSubstitution how) {
+    check_stack_depth();
+    auto substituted = [&](const ExprList& list) {
+        ExprList out;
+        out.reserve(list.size());
+        for (const Expression& item : list) out.push_back(substitute_point(item, x, a, how));
+        return out;
+    };
+    switch (e.kind()) {
+        case ExprKind::Symbol: return is_symbol(e, x) ? a : e;
+        case ExprKind::Add: return Expression::add(substituted(e.operands())).simplify();
+        case ExprKind::Mul: {
+            ExprList factors = substituted(e.operands());
+            if (how.keep_zero_times_pole) {
+                bool has_zero = false;
+                bool has_pole = false;
+                for (const Expression& factor : factors) {
+                    has_zero = has_zero || factor.is_zero();
+                    has_pole = has_pole || is_pole_value(factor);
+                }
+                if (has_zero && has_pole) return Expression::make_mul(std::move(factors));
+            }
+            return Expression::mul(std::move(factors)).simplify();
+        }
+        case ExprKind::Pow:
+            return Expression::pow(substitute_point(e.base(), x, a, how), substitute_point(e.exponent(), x, a, how))
+                .simplify();
+        case ExprKind::Function: {
+            Expression call = Expression::function(e.function_name(), substituted(e.function_args()));
+            return how.simplify_calls ? call.simplify() : call;
+        }
+        default: return e;
+    }
+}
+
+}  // namespace zentrope

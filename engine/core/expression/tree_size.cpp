@@ -1,0 +1,19 @@
+#include "core/expression/tree_size.hpp"
+
+#include <vector>
+
+namespace zentrope {
+
+bool tree_size_exceeds(const Expression& e, std::size_t limit) {
+    std::vector<const Expression*> pending{&e};
+    std::size_t count = 0;
+    while (!pending.empty()) {
+        const Expression& node = *pending.back();
+        pending.pop_back();
+        if (++count > limit) return true;
+        for_each_child(node, [&](const Expression& child) { pending.push_back(&child); });
+    }
+    return false;
+}
+
+}  // namespace zentrope

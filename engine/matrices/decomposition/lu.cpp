@@ -1,0 +1,139 @@
+// Exact LU decomposition P·A = L·U through the simplifier, with the first
+// non-zero entry of a column as pivot; matrices with Float entries are
+// factored in doubles with partial pivoting instead, for stability.  Neither
+// fails on a singular matrix: a column without a pivot is left as it is.
+//
+// The elimination works on one table of entries in place; reading entries of
+// an intermediate matrix does not depend on its kind, so this gives the same
+// factors as rebuilding the matrix after every change.
+
+#include <cmath>
+
+#include "core/matrix/numeric_matrix.hpp"
+#include "matrices/decomposition/decompositions.hpp"
+#include "matrices/unified/dense_builder.hpp"
+#include "matrices/unified/exact_matrix.hpp"
+#include "simplify/arithmetic/arithmetic.hpp"
+
+namespace zentrope {
+namespace {
+
+using Kind = Matrix::Kind;
+using Table = std::vector<ExprList>;
+
+Table entry_table(const Matrix& m, std::uint64_t n) {
+    return dense_matrix(n, n, [&](std::uint64_t i, std::uint64_t j) { return m.get_element(i, j); }).rows;
+}
+
+// The permutation matrix whose row i has its 1 in column perm[i].
+Matrix permutation_matrix(const std::vector<std::uint64_t>& perm) {
+    const std::uint64_t n = perm.size();
+    return detected_matrix(n, n, [&](std::uint64_t i, std::uint64_t j) { return Expression::integer(perm[i] == j); });
+}
+
+// L (unit diagonal, multipliers below) and U (the rest) from the
+// eliminated table.
+LUDecomposition extract(const Table& a, const std::vector<std::uint64_t>& perm) {
+    const std::uint64_t n = a.size();
+    if (n == 0) return {ZeroMatrixData{0, 0}, ZeroMatrixData{0, 0}, Matrix(IdentityMatrixData{0})};
+    Matrix l = detected_matrix(n, n, [&](std::uint64_t i, std::uint64_t j) {
+        return i == j ? Expression::integer(1) : i > j ? a[i][j] : Expression::integer(0);
+    });
+    Matrix u = detected_matrix(n, n, [&](std::uint64_t i, std::uint64_t j) { return i <= j ? a[i][j] : Expression::integer(0); });
+    return {std::move(l), std::move(u), permutation_matrix(perm)};
+}
+
+std::vector<std::uint64_t> identity_permutation(std::uint64_t n) {
+    std::vector<std::uint64_t> perm(n);
+    for (std::uint64_t i = 0; i < n; ++i) perm[i] = i;
+    return perm;
+}
+
+LUDecomposition exact_lu(const Matrix& m, std::uint64_t n) {
+    Table a = entry_table(m, n);
+    std::vector<std::uint64_t> perm = identity_permutation(n);
+    for (std::uint64_t k = 0; k < n; ++k) {
+        std::uint64_t p = k;
+        if (a[k][k].is_zero())
+            for (std::uint64_t i = k + 1; i < n; ++i)
+                if (!a[i][k].is_zero()) {
+                    p = i;
+                    break;
+                }
+        if (p != k) {
+            std::swap(a[k], a[p]);
+            std::swap(perm[k], perm[p]);
+        }
+        const Expression pivot = a[k][k];
+        if (pivot.is_zero()) continue;
+        const Expression reciprocal = simplify_power(pivot, Expression::integer(-1));
+        for (std::uint64_t i = k + 1; i < n; ++i) {
+            Expression factor = simplify_multiplication({a[i][k], reciprocal}).simplify();
+            a[i][k] = factor;
+            for (std::uint64_t j = k + 1; j < n; ++j)
+                a[i][j] = simplify_addition({a[i][j], simplify_multiplication({Expression::integer(-1), factor, a[k][j]})})
+                              .simplify();
+        }
+    }
+    return extract(a, perm);
+}
+
+// Partial pivoting in doubles: the largest magnitude of the column is the
+// pivot; a column of zeros is skipped.
+LUDecomposition float_lu(const NumericMatrix& numeric) {
+    const std::uint64_t n = numeric.rows();
+    NumericMatrix a = numeric;
+    std::vector<std::uint64_t> perm = identity_permutation(n);
+    for (std::uint64_t k = 0; k < n; ++k) {
+        std::uint64_t p = k;
+        for (std::uint64_t r = k + 1; r < n; ++r)
+            if (std::abs(a(r, k)) > std::abs(a(p, k))) p = r;
+        if (p != k) {
+            for (std::uint64_t j = 0; j < n; ++j) std::swap(a(k, j), a(p, j));
+            std::swap(perm[k], perm[p]);
+        }
+        if (a(k, k) == 0.0) continue;
+        for (std::uint64_t i = k + 1; i < n; ++i) {
+            const double f = a(i, k) / a(k, k);
+            a(i, k) = f;
+            for (std::uint64_t j = k + 1; j < n; ++j) a(i, j) -= f * a(k, j);
+        }
+    }
+    Table table = dense_matrix(n, n, [&](std::uint64_t i, std::uint64_t j) { return Expression::float_value(a(i, j)); }).rows;
+    return extract(table, perm);
+}
+
+}  // namespace
+
+std::optional<LUDecomposition> Matrix::lu_decomposition(const Matrix& m) {
+    auto [rows, cols] = m.dimensions();
+    if (rows != cols) return std::nullopt;
+    const std::uint64_t n = rows;
+    switch (m.kind()) {
+        case Kind::Identity: return LUDecomposition{m, m, m};
+        case Kind::Zero: return LUDecomposition{IdentityMatrixData{n}, m, Matrix(IdentityMatrixData{n})};
+        case Kind::Diagonal:
+        case Kind::Scalar:
+        case Kind::UpperTriangular:
+            return LUDecomposition{IdentityMatrixData{n}, m, Matrix(IdentityMatrixData{n})};
+        default: break;
+    }
+    if (classify_entries(m) == EntryClass::Float) return float_lu(*to_numeric(m));
+    return exact_lu(m, n);
+}
+
+Matrix Matrix::swap_rows(const Matrix& m, std::uint64_t i, std::uint64_t j) {
+    if (i == j) return m;
+    auto [rows, cols] = m.dimensions();
+    return detected_matrix(rows, cols, [&](std::uint64_t t, std::uint64_t s) {
+        return m.get_element(t == i ? j : t == j ? i : t, s);
+    });
+}
+
+Matrix Matrix::set_element(const Matrix& m, std::uint64_t i, std::uint64_t j, const Expression& value) {
+    auto [rows, cols] = m.dimensions();
+    return detected_matrix(rows, cols,
+                           [&](std::uint64_t t, std::uint64_t s) { return t == i && s == j ? value : m.get_element(t, s); });
+}
+
+}  // namespace zentrope

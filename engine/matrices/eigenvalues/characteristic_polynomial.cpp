@@ -1,0 +1,234 @@
+#include <algorithm>
+#include <cmath>
+
+#include "core/matrix/numeric_matrix.hpp"
+#include "matrices/eigenvalues/eigen.hpp"
+#include "matrices/eigenvalues/numeric_eigenvalues.hpp"
+#include "matrices/unified/dense_builder.hpp"
+#include "matrices/unified/exact_matrix.hpp"
+#include "simplify/arithmetic/arithmetic.hpp"
+#include "simplify/arithmetic/helpers/exact_numbers.hpp"
+
+namespace zentrope {
+namespace {
+
+// Berkowitz: the coefficients of det(λI − A), descending, from the leading
+// principal submatrices one size at a time.  Only ring operations are used.
+template <typename T, typename Entry, typename Add, typename Mul, typename Neg>
+std::vector<T> berkowitz(std::uint64_t n, Entry entry, T zero, T one, Add add, Mul mul, Neg neg) {
+    std::vector<T> p{one};
+    for (std::uint64_t k = 0; k < n; ++k) {
+        // t = [1, −a_kk, −r·c, −r·M·c, …] with r, c the new row and column.
+        std::vector<T> t{one, neg(entry(k, k))};
+        std::vector<T> v;
+        for (std::uint64_t i = 0; i < k; ++i) v.push_back(entry(i, k));
+        for (std::uint64_t power = 0; power < k; ++power) {
+            T dot = zero;
+            for (std::uint64_t i = 0; i < k; ++i) dot = add(dot, mul(entry(k, i), v[i]));
+            t.push_back(neg(dot));
+            if (power + 1 == k) break;
+            std::vector<T> next;
+            for (std::uint64_t i = 0; i < k; ++i) {
+                T sum = zero;
+                for (std::uint64_t j = 0; j < k; ++j) sum = add(sum, mul(entry(i, j), v[j]));
+                next.push_back(sum);
+            }
+            v = std::move(next);
+        }
+        std::vector<T> q;
+        for (std::uint64_t i = 0; i < k + 2; ++i) {
+            T sum = zero;
+            for (std::uint64_t j = 0; j <= std::min<std::uint64_t>(i, k); ++j) sum = add(sum, mul(t[i - j], p[j]));
+            q.push_back(sum);
+        }
+        p = std::move(q);
+    }
+    std::reverse(p.begin(), p.end());
+    return p;
+}
+
+// p(x) by Horner's rule.
+mpq_class evaluate(const std::vector<mpq_class>& p, const mpq_class& x) {
+    mpq_class value = 0;
+    for (auto it = p.rbegin(); it != p.rend(); ++it) value = value * x + *it;
+    return value;
+}
+
+// p / (x − root) for a root of p.
+std::vector<mpq_class> deflate(const std::vector<mpq_class>& p, const mpq_class& root) {
+    std::vector<mpq_class> q(p.size() - 1);
+    mpq_class carry = 0;
+    for (std::size_t i = p.size() - 1; i-- > 0;) {
+        carry = carry * root + p[i + 1];
+        q[i] = carry;
+    }
+    return q;
+}
+
+// The convergents of the continued fraction of x, up to a denominator bound.
+std::vector<mpq_class> convergents(double x) {
+    std::vector<mpq_class> out;
+    if (!std::isfinite(x)) return out;
+    mpq_class rest(x);
+    mpz_class h_prev = 1, h = 0, k_prev = 0, k = 1;
+    for (int step = 0; step < 40; ++step) {
+        mpz_class a;
+        mpz_fdiv_q(a.get_mpz_t(), rest.get_num_mpz_t(), rest.get_den_mpz_t());
+        mpz_class h_next = a * h_prev + h, k_next = a * k_prev + k;
+        h = h_prev;
+        k = k_prev;
+        h_prev = h_next;
+        k_prev = k_next;
+        if (k_prev > mpz_class("1000000000000")) break;
+        mpq_class convergent(h_prev, k_prev);
+        convergent.canonicalize();
+        out.push_back(convergent);
+        rest -= a;
+        if (rest == 0) break;
+        rest = 1 / rest;
+    }
+    return out;
+}
+
+// Floating-point roots of p from its companion matrix.
+std::vector<std::complex<double>> approximate_roots(const std::vector<mpq_class>& p) {
+    const std::uint64_t d = p.size() - 1;
+    NumericMatrix companion = NumericMatrix::zeros(d, d);
+    const mpq_class& lead = p.back();
+    for (std::uint64_t i = 1; i < d; ++i) companion(i, i - 1) = 1.0;
+    for (std::uint64_t i = 0; i < d; ++i) companion(i, d - 1) = -nearest_double(mpq_class(p[i] / lead));
+    return numeric_eigenvalues(companion).value_or(std::vector<std::complex<double>>{});
+}
+
+struct Root {
+    Expression value;
+    std::complex<double> approximation;
+};
+
+Expression float_root(std::complex<double> z) {
+    if (z.imag() == 0.0) return Expression::float_value(z.real());
+    return Expression::complex(Expression::float_value(z.real()), Expression::float_value(z.imag()));
+}
+
+// The two roots of c0 + c1·x + c2·x², larger first, in radicals.
+void quadratic_roots(const std::vector<mpq_class>& c, std::vector<Root>& roots) {
+    const mpq_class a = c[2], b = c[1], disc = c[1] * c[1] - 4 * c[2] * c[0];
+    const Expression s = simplify_power(exact_expression(disc), *Expression::rational(1, 2));
+    const Expression denominator = simplify_power(exact_expression(2 * a), Expression::integer(-1));
+    const double approx_s = std::sqrt(std::abs(nearest_double(disc)));
+    const double minus_b = nearest_double(mpq_class(-b)), two_a = nearest_double(mpq_class(2 * a));
+    for (int sign : {1, -1}) {
+        Expression value = simplify_multiplication(
+                               {simplify_addition({exact_expression(-b), simplify_multiplication({Expression::integer(sign), s})}),
+                                denominator})
+                               .simplify();
+        std::complex<double> z = sgn(disc) >= 0 ? std::complex<double>((minus_b + sign * approx_s) / two_a, 0.0)
+                                                : std::complex<double>(minus_b / two_a, sign * approx_s / two_a);
+        roots.push_back({std::move(value), z});
+    }
+}
+
+// With B = d·A for the common denominator d, Berkowitz runs in integers
+// (no fraction reduction per step), and det(λI − A) = d^−n·det(dλI − B)
+// gives coefficient k of A as coefficient k of B over d^(n−k).
+std::vector<mpq_class> rational_characteristic_coefficients(const RationalMatrix& a) {
+    const std::uint64_t n = a.rows;
+    mpz_class d = 1;
+    for (const mpq_class& x : a.data) mpz_lcm(d.get_mpz_t(), d.get_mpz_t(), x.get_den_mpz_t());
+    std::vector<mpz_class> b;
+    b.reserve(a.data.size());
+    for (const mpq_class& x : a.data) b.push_back(x.get_num() * (d / x.get_den()));
+    std::vector<mpz_class> c = berkowitz<mpz_class>(
+        n, [&](std::uint64_t i, std::uint64_t j) { return b[i * n + j]; }, mpz_class(0), mpz_class(1),
+        [](const mpz_class& x, const mpz_class& y) { return mpz_class(x + y); },
+        [](const mpz_class& x, const mpz_class& y) { return mpz_class(x * y); },
+        [](const mpz_class& x) { return mpz_class(-x); });
+    std::vector<mpq_class> out(n + 1);
+    mpz_class scale = 1;  // d^(n−k), from k = n down
+    for (std::uint64_t k = n + 1; k-- > 0;) {
+        out[k] = mpq_class(c[k], scale);
+        out[k].canonicalize();
+        scale *= d;
+    }
+    return out;
+}
+
+}  // namespace
+
+ExprList characteristic_coefficients(const Matrix& m) {
+    const std::uint64_t n = m.dimensions().first;
+    checked_entry_count(n, n);
+    auto add = [](const Expression& a, const Expression& b) { return simplify_addition({a, b}); };
+    auto mul = [](const Expression& a, const Expression& b) { return simplify_multiplication({a, b}); };
+    auto neg = [](const Expression& a) { return simplify_multiplication({Expression::integer(-1), a}); };
+    if (auto exact = to_rational_matrix(m)) {
+        ExprList out;
+        for (const mpq_class& x : rational_characteristic_coefficients(*exact)) out.push_back(exact_expression(x));
+        return out;
+    }
+    std::vector<Expression> c = berkowitz<Expression>(
+        n, [&](std::uint64_t i, std::uint64_t j) { return m.get_element(i, j); }, Expression::integer(0),
+        Expression::integer(1), add, mul, neg);
+    for (Expression& e : c) e = e.simplify();
+    return c;
+}
+
+ExprList exact_polynomial_roots(std::vector<mpq_class> p) {
+    std::vector<Root> roots;
+    std::vector<std::complex<double>> approximations = p.size() > 2 ? approximate_roots(p) : std::vector<std::complex<double>>{};
+    for (const auto& z : approximations) {
+        if (p.size() <= 2) break;
+        if (std::abs(z.imag()) > 1e-6 * std::max(1.0, std::abs(z.real()))) continue;
+        for (const mpq_class& candidate : convergents(z.real())) {
+            if (evaluate(p, candidate) != 0) continue;
+            p = deflate(p, candidate);
+            roots.push_back({exact_expression(candidate), {nearest_double(candidate), 0.0}});
+            break;
+        }
+    }
+    if (p.size() == 2) {
+        mpq_class root = -p[0] / p[1];
+        roots.push_back({exact_expression(root), {nearest_double(root), 0.0}});
+    } else if (p.size() == 3) {
+        quadratic_roots(p, roots);
+    } else if (p.size() > 3) {
+        for (const auto& z : approximate_roots(p)) roots.push_back({float_root(z), z});
+    }
+    std::stable_sort(roots.begin(), roots.end(), [](const Root& x, const Root& y) {
+        return x.approximation.real() != y.approximation.real() ? x.approximation.real() > y.approximation.real()
+                                                                : x.approximation.imag() > y.approximation.imag();
+    });
+    ExprList out;
+    for (Root& r : roots) out.push_back(std::move(r.value));
+    return out;
+}
+
+CharacteristicPolynomial CharacteristicPolynomial::multiply_linear_factor(const Expression& a, const Expression& b) const {
+    if (coefficients.empty()) return {{}, variable};
+    ExprList r(coefficients.size() + 1, Expression::integer(0));
+    for (std::size_t i = 0; i < coefficients.size(); ++i) {
+        r[i] = simplify_addition({r[i], simplify_multiplication({coefficients[i], a}).simplify()}).simplify();
+        r[i + 1] = simplify_addition({r[i + 1], simplify_multiplication({coefficients[i], b}).simplify()}).simplify();
+    }
+    return {std::move(r), variable};
+}
+
+Expression CharacteristicPolynomial::to_expression() const {
+    ExprList terms;
+    const Expression x = Expression::symbol(variable);
+    for (std::size_t i = 0; i < coefficients.size(); ++i) {
+        const Expression& c = coefficients[i];
+        if (c.is_zero()) continue;
+        if (i == 0)
+            terms.push_back(c);
+        else if (i == 1)
+            terms.push_back(simplify_multiplication({c, x}));
+        else
+            terms.push_back(simplify_multiplication({c, simplify_power(x, Expression::integer(static_cast<std::int64_t>(i)))}));
+    }
+    if (terms.empty()) return Expression::integer(0);
+    if (terms.size() == 1) return terms.front();
+    return simplify_addition(terms).simplify();
+}
+
+}  // namespace zentrope

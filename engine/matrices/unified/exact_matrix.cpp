@@ -1,0 +1,150 @@
+#include "matrices/unified/exact_matrix.hpp"
+
+#include "matrices/unified/size_guard.hpp"
+#include "simplify/arithmetic/helpers/exact_numbers.hpp"
+
+namespace zentrope {
+std::optional<mpq_class> exact_value(const Expression& e) {
+    if (!e.is_number()) return std::nullopt;
+    const Number& n = e.as_number();
+    if (n.is_integer()) return mpq_class(mpz_class(static_cast<long>(n.as_integer())));
+    if (n.is_big_integer()) return mpq_class(n.as_big_integer());
+    if (n.is_rational()) return rational_value(n);
+    return std::nullopt;
+}
+
+namespace {
+
+// Integer rows: each row of `a` times the lcm of its denominators.
+std::vector<mpz_class> cleared_rows(const RationalMatrix& a, mpq_class& scale) {
+    std::vector<mpz_class> out(a.data.size());
+    scale = 1;
+    for (std::uint64_t i = 0; i < a.rows; ++i) {
+        mpz_class l = 1;
+        for (std::uint64_t j = 0; j < a.cols; ++j) mpz_lcm(l.get_mpz_t(), l.get_mpz_t(), a(i, j).get_den_mpz_t());
+        for (std::uint64_t j = 0; j < a.cols; ++j) out[i * a.cols + j] = a(i, j).get_num() * (l / a(i, j).get_den());
+        scale *= l;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<RationalMatrix> to_rational_matrix(const Matrix& m) {
+    auto [rows, cols] = m.dimensions();
+    RationalMatrix out{rows, cols, {}};
+    out.data.reserve(checked_entry_count(rows, cols));
+    for (std::uint64_t i = 0; i < rows; ++i)
+        for (std::uint64_t j = 0; j < cols; ++j) {
+            auto value = exact_value(m.get_element(i, j));
+            if (!value) return std::nullopt;
+            out.data.push_back(std::move(*value));
+        }
+    return out;
+}
+
+Expression exact_expression(const mpq_class& value) {
+    mpq_class v = value;
+    v.canonicalize();
+    if (v.get_den() == 1) return Expression::number(integer_number(v.get_num()));
+    return Expression::number(Number::from_big_rational(BigRational{v.get_num(), v.get_den()}));
+}
+
+mpq_class rational_determinant(const RationalMatrix& a) {
+    const std::uint64_t n = a.rows;
+    mpq_class scale;
+    std::vector<mpz_class> m = cleared_rows(a, scale);
+    auto at = [&](std::uint64_t i, std::uint64_t j) -> mpz_class& { return m[i * n + j]; };
+    mpz_class previous = 1;
+    int sign = 1;
+    for (std::uint64_t k = 0; k < n; ++k) {
+        std::uint64_t p = k;
+        while (p < n && at(p, k) == 0) ++p;
+        if (p == n) return 0;
+        if (p != k) {
+            for (std::uint64_t j = 0; j < n; ++j) std::swap(at(k, j), at(p, j));
+            sign = -sign;
+        }
+        for (std::uint64_t i = k + 1; i < n; ++i) {
+            for (std::uint64_t j = k + 1; j < n; ++j) {
+                at(i, j) = at(i, j) * at(k, k) - at(i, k) * at(k, j);
+                mpz_divexact(at(i, j).get_mpz_t(), at(i, j).get_mpz_t(), previous.get_mpz_t());
+            }
+            at(i, k) = 0;
+        }
+        previous = at(k, k);
+    }
+    mpq_class det(n == 0 ? mpz_class(1) : mpz_class(sign * previous));
+    det /= scale;
+    det.canonicalize();
+    return det;
+}
+
+std::uint64_t rational_rank(const RationalMatrix& a) {
+    mpq_class scale;
+    std::vector<mpz_class> m = cleared_rows(a, scale);
+    auto at = [&](std::uint64_t i, std::uint64_t j) -> mpz_class& { return m[i * a.cols + j]; };
+    std::uint64_t rank = 0;
+    for (std::uint64_t col = 0; col < a.cols && rank < a.rows; ++col) {
+        std::uint64_t p = rank;
+        while (p < a.rows && at(p, col) == 0) ++p;
+        if (p == a.rows) continue;
+        for (std::uint64_t j = 0; j < a.cols; ++j) std::swap(at(rank, j), at(p, j));
+        for (std::uint64_t i = rank + 1; i < a.rows; ++i) {
+            if (at(i, col) == 0) continue;
+            mpz_class factor = at(i, col), pivot = at(rank, col), content = 0;
+            for (std::uint64_t j = col; j < a.cols; ++j) {
+                at(i, j) = at(i, j) * pivot - factor * at(rank, j);
+                mpz_gcd(content.get_mpz_t(), content.get_mpz_t(), at(i, j).get_mpz_t());
+            }
+            // Dividing out the row's content keeps the numbers small.
+            if (content > 1)
+                for (std::uint64_t j = col; j < a.cols; ++j)
+                    mpz_divexact(at(i, j).get_mpz_t(), at(i, j).get_mpz_t(), content.get_mpz_t());
+        }
+        ++rank;
+    }
+    return rank;
+}
+
+bool rational_is_symmetric(const RationalMatrix& a) {
+    if (a.rows != a.cols) return false;
+    for (std::uint64_t i = 0; i < a.rows; ++i)
+        for (std::uint64_t j = i + 1; j < a.cols; ++j)
+            if (a(i, j) != a(j, i)) return false;
+    return true;
+}
+
+bool rational_is_positive_definite(const RationalMatrix& a) {
+    if (!rational_is_symmetric(a)) return false;
+    RationalMatrix m = a;
+    const std::uint64_t n = a.rows;
+    for (std::uint64_t k = 0; k < n; ++k) {
+        if (sgn(m(k, k)) <= 0) return false;
+        for (std::uint64_t i = k + 1; i < n; ++i) {
+            if (sgn(m(i, k)) == 0) continue;
+            mpq_class f = m(i, k) / m(k, k);
+            for (std::uint64_t j = k; j < n; ++j) m(i, j) -= f * m(k, j);
+        }
+    }
+    return true;
+}
+
+}  // namespace zentrope
+
+namespace zentrope {
+
+EntryClass classify_entries(const Matrix& m) {
+    auto [rows, cols] = m.dimensions();
+    checked_entry_count(rows, cols);
+    bool any_float = false;
+    for (std::uint64_t i = 0; i < rows; ++i)
+        for (std::uint64_t j = 0; j < cols; ++j) {
+            Expression e = m.get_element(i, j);
+            if (!e.is_number()) return EntryClass::Symbolic;
+            any_float = any_float || e.as_number().is_float();
+        }
+    return any_float ? EntryClass::Float : EntryClass::Exact;
+}
+
+}  // namespace zentrope

@@ -1,0 +1,179 @@
+// The inverse of every kind.  Diagonal kinds are inverted entry by entry;
+// all-number matrices in floating point; the rest exactly, through the LU
+// factors and, when they give no answer, Gauss-Jordan elimination.  The
+// inverse never fails: a singular or non-square matrix gives the Dense
+// matrix without rows.
+
+#include "core/expression/math_error.hpp"
+#include "core/matrix/numeric_matrix.hpp"
+#include "matrices/decomposition/decompositions.hpp"
+#include "matrices/unified/dense_builder.hpp"
+#include "matrices/unified/exact_matrix.hpp"
+#include "simplify/arithmetic/arithmetic.hpp"
+
+namespace zentrope {
+namespace {
+
+using Kind = Matrix::Kind;
+
+Matrix failure() { return MatrixData{}; }
+
+Expression reciprocal(const Expression& e) { return simplify_power(e, Expression::integer(-1)).simplify(); }
+
+std::optional<Matrix> float_inverse(const NumericMatrix& a) {
+    auto factors = a.lu_decomposition();
+    if (!std::holds_alternative<NumericLU>(factors)) return std::nullopt;
+    const NumericLU& lu = std::get<NumericLU>(factors);
+    const std::uint64_t n = a.rows();
+    NumericMatrix result = NumericMatrix::zeros(n, n);
+    std::vector<double> unit(n, 0.0);
+    for (std::uint64_t j = 0; j < n; ++j) {
+        unit[j] = 1.0;
+        auto column = NumericMatrix::solve_factored(lu, unit);
+        unit[j] = 0.0;
+        if (!std::holds_alternative<std::vector<double>>(column)) return std::nullopt;
+        const auto& x = std::get<std::vector<double>>(column);
+        for (std::uint64_t i = 0; i < n; ++i) result(i, j) = x[i];
+    }
+    return result.to_matrix();
+}
+
+// The right-hand side b reordered by the rows of P.
+ExprList permuted(const std::optional<Matrix>& p, const ExprList& b) {
+    if (!p) return b;
+    ExprList out;
+    const std::uint64_t n = b.size();
+    for (std::uint64_t i = 0; i < n; ++i)
+        for (std::uint64_t k = 0; k < n; ++k)
+            if (!is_numeric_zero_entry(p->get_element(i, k))) {
+                out.push_back(b[k]);
+                break;
+            }
+    return out;
+}
+
+std::optional<Matrix> lu_inverse(const Matrix& m, std::uint64_t n) {
+    if (n == 0) return std::nullopt;
+    auto lu = Matrix::lu_decomposition(m);
+    if (!lu) return std::nullopt;
+    std::vector<ExprList> columns;
+    for (std::uint64_t j = 0; j < n; ++j) {
+        ExprList b(n, Expression::integer(0));
+        b[j] = Expression::integer(1);
+        auto y = Matrix::forward_substitution(lu->l, permuted(lu->p, b));
+        if (!std::holds_alternative<ExprList>(y)) return std::nullopt;
+        auto x = Matrix::backward_substitution(lu->u, std::get<ExprList>(y));
+        if (!std::holds_alternative<ExprList>(x)) return std::nullopt;
+        columns.push_back(std::get<ExprList>(std::move(x)));
+    }
+    return detected_matrix(n, n, [&](std::uint64_t i, std::uint64_t j) { return columns[j][i]; });
+}
+
+Matrix gauss_jordan_inverse(const Matrix& m, std::uint64_t n) {
+    std::vector<ExprList> rows = dense_matrix(n, 2 * n, [&](std::uint64_t i, std::uint64_t j) {
+                                     return j < n ? m.get_element(i, j) : Expression::integer(j - n == i);
+                                 }).rows;
+    for (std::uint64_t k = 0; k < n; ++k) {
+        std::uint64_t p = k;
+        for (std::uint64_t r = k + 1; r < n; ++r)
+            if (!rows[r][k].is_zero() && rows[p][k].is_zero()) p = r;
+        if (p != k) std::swap(rows[k], rows[p]);
+        if (rows[k][k].is_zero()) return failure();
+        const Expression inverse_pivot = simplify_power(rows[k][k], Expression::integer(-1));
+        for (Expression& e : rows[k]) e = simplify_multiplication({e, inverse_pivot}).simplify();
+        for (std::uint64_t r = 0; r < n; ++r) {
+            if (r == k) continue;
+            const Expression f = rows[r][k];
+            for (std::uint64_t c = 0; c < 2 * n; ++c)
+                rows[r][c] = simplify_addition({rows[r][c], simplify_multiplication({Expression::integer(-1),
+                                                                                     simplify_multiplication({f, rows[k][c]})})})
+                                 .simplify();
+        }
+    }
+    for (ExprList& row : rows) row.erase(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(n));
+    return MatrixData{std::move(rows)};
+}
+
+// a / d for the substitutions: exact quotients of Integers stay exact.
+Expression divide(const Expression& a, const Expression& d) {
+    if (d.is_integer(1)) return a;
+    if (a.is_number() && d.is_number() && a.as_number().is_integer() && d.as_number().is_integer()) {
+        mpq_class q(mpz_class(static_cast<long>(a.as_number().as_integer())),
+                    mpz_class(static_cast<long>(d.as_number().as_integer())));
+        q.canonicalize();
+        return exact_expression(q);
+    }
+    return simplify_multiplication({a, simplify_power(d, Expression::integer(-1))});
+}
+
+enum class Direction { Forward, Backward };
+
+std::variant<ExprList, MathError> substitute(const Matrix& t, const ExprList& b, Direction direction) {
+    const char* operation = direction == Direction::Forward ? "forward_substitution" : "backward_substitution";
+    auto [rows, cols] = t.dimensions();
+    if (rows != cols)
+        return MathError(MathError::DomainError{operation, Expression::function("matrix", {}),
+                                      std::string(direction == Direction::Forward ? "Forward" : "Backward") +
+                                          " substitution requires square matrix, got " + shape_text(rows, cols)});
+    if (b.size() != rows)
+        return MathError(MathError::DomainError{operation, Expression::function("vector", {}),
+                                      "Dimension mismatch: matrix is " + shape_text(rows, cols) + " but b has " +
+                                          std::to_string(b.size()) + " elements"});
+    const std::uint64_t n = rows;
+    ExprList x(n, Expression::integer(0));
+    for (std::uint64_t step = 0; step < n; ++step) {
+        const std::uint64_t i = direction == Direction::Forward ? step : n - 1 - step;
+        ExprList terms;
+        auto add_term = [&](std::uint64_t j) {
+            Expression coefficient = t.get_element(i, j);
+            if (!is_numeric_zero_entry(coefficient) && !is_numeric_zero_entry(x[j]))
+                terms.push_back(simplify_multiplication({coefficient, x[j]}));
+        };
+        if (direction == Direction::Forward) {
+            for (std::uint64_t j = 0; j < i; ++j) add_term(j);
+        } else {
+            for (std::uint64_t j = i + 1; j < n; ++j) add_term(j);
+        }
+        Expression d = t.get_element(i, i);
+        if (is_numeric_zero_entry(d)) return MathError(MathError::DivisionByZero{});
+        Expression value = terms.empty() ? b[i]
+                                         : simplify_addition({b[i], simplify_multiplication({Expression::integer(-1),
+                                                                                             simplify_addition(terms)})});
+        x[i] = divide(value, d);
+    }
+    return x;
+}
+
+}  // namespace
+
+Matrix Matrix::inverse(const Matrix& m) {
+    switch (m.kind()) {
+        case Kind::Identity: return m;
+        case Kind::Diagonal: {
+            ExprList out;
+            for (const Expression& d : m.get<DiagonalMatrixData>().diagonal_elements) out.push_back(reciprocal(d));
+            return DiagonalMatrixData{std::move(out)};
+        }
+        case Kind::Scalar: {
+            const auto& s = m.get<ScalarMatrixData>();
+            return ScalarMatrixData{s.size, reciprocal(s.scalar_value)};
+        }
+        default: break;
+    }
+    auto [rows, cols] = m.dimensions();
+    if (rows != cols) return failure();
+    if (auto numeric = to_numeric(m))
+        if (auto inverse = float_inverse(*numeric)) return *inverse;
+    if (auto inverse = lu_inverse(m, rows)) return *inverse;
+    return gauss_jordan_inverse(m, rows);
+}
+
+std::variant<ExprList, MathError> Matrix::forward_substitution(const Matrix& l, const ExprList& b) {
+    return substitute(l, b, Direction::Forward);
+}
+
+std::variant<ExprList, MathError> Matrix::backward_substitution(const Matrix& u, const ExprList& y) {
+    return substitute(u, y, Direction::Backward);
+}
+
+}  // namespace zentrope

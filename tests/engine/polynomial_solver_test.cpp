@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "algebra/solvers/polynomial_solver.hpp"
+#include "algebra/solvers/rational_roots.hpp"
+#include "functions/number_theory_eval/prime_factorization.hpp"
+#include "solver_test_support.hpp"
+
+namespace zentrope {
+namespace {
+
+using namespace testing;
+
+class PolynomialResults : public ::testing::TestWithParam<SolveCase> {};
+
+TEST_P(PolynomialResults, Solve) {
+    auto [result, explanation] = PolynomialSolver::solve_with_explanation(GetParam().equation, x_symbol());
+    EXPECT_EQ(describe(result), GetParam().result);
+    expect_explanation_bookkeeping(explanation);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Polynomial, PolynomialResults,
+    ::testing::Values(
+        SolveCase{"pure_cube", parsed("x^3 - 8"), multiple({num(2)})},
+        SolveCase{"negative_cube", parsed("x^3 + 27"), multiple({num(-3)})},
+        SolveCase{"three_probed_roots", parsed("x^3 - 6*x^2 + 11*x - 6"), multiple({num(1), num(2), num(3)})},
+        SolveCase{"no_constant_term", parsed("x^3 + x"), partial({num(0)})},
+        SolveCase{"irrational_cube_root", parsed("x^3 - 10"), kNoSolution},
+        SolveCase{"pure_fourth", parsed("x^4 - 16"), multiple({num(2), num(-2)})},
+        SolveCase{"irrational_fourth", parsed("x^4 - 2"), multiple({flt(1.189207115002721), flt(-1.189207115002721)})},
+        SolveCase{"no_real_fourth", parsed("x^4 + 16"), kNoSolution},
+        SolveCase{"biquadratic", parsed("x^4 - 5*x^2 + 4"), multiple({num(-2), num(-1), num(1), num(2)})},
+        // Roots beyond the probes come from the rational candidates.
+        SolveCase{"rational_root", parsed("2*x^3 - 3*x^2 - 3*x + 2"), multiple({num(-1), ratio(1, 2), num(2)})},
+        SolveCase{"root_beyond_probes", parsed("x^3 - 7*x^2 + 14*x - 8"), multiple({num(1), num(2), num(4)})},
+        // (6x² - 5x + 1)(x² - 25): none of the roots is among the probes.
+        SolveCase{"quartic_rational_roots", parsed("6*x^4 - 5*x^3 - 149*x^2 + 125*x - 25"),
+                       multiple({num(-5), ratio(1, 3), ratio(1, 2), num(5)})},
+        // A repeated root counts once: the list stays partial.
+        SolveCase{"repeated_root", parsed("x^3 - 3*x + 2"), partial({num(-2), num(1)})},
+        SolveCase{"complex_pair_left", parsed("x^4 - 3*x^3 + 3*x^2 - 3*x + 2"), partial({num(1), num(2)})},
+        // Cube roots near 2^21: exact arithmetic, not a rounded double.
+        SolveCase{"largest_cube", raw_add({raw_pow(sym("x"), num(3)), num(std::numeric_limits<std::int64_t>::min())}),
+                       multiple({num(2097152)})},
+        SolveCase{"almost_cube", raw_add({raw_pow(sym("x"), num(3)), num(-8000000000000000001)}),
+                       multiple({flt(2000000.0)})},
+        SolveCase{"degree_five", parsed("x^5 - 1"), kNoSolution}),
+    case_label);
+
+const std::vector<std::string> kFullExplanation{
+    "Polynomial Equation",     "Polynomial Solution Strategy", "Rational Root Theorem",
+    "Test Rational Root Candidate", "Synthetic Division",      "Complete Factorization",
+    "Polynomial Solutions",    "Verify Polynomial Root",       "Fundamental Theorem of Algebra"};
+
+TEST(PolynomialSolver, StepsOfACubicWithAnIntegerRoot) {
+    auto [result, explanation] = PolynomialSolver::solve_with_explanation(parsed("x^3 - 8"), x_symbol());
+    EXPECT_EQ(titles(explanation), kFullExplanation);
+    EXPECT_EQ(description_of(explanation, "Polynomial Equation"),
+              "Solve polynomial equation: -8 + x^3 = 0\nDegree: 3 (cubic equation)");
+    EXPECT_EQ(description_of(explanation, "Polynomial Solution Strategy"),
+              "Strategy for degree 3 polynomial:\nTest rational roots using the Rational Root Theorem, then factor "
+              "completely using synthetic division\nWe will use the Rational Root Theorem and factorization");
+    EXPECT_EQ(description_of(explanation, "Rational Root Theorem"),
+              "Apply Rational Root Theorem:\nPossible rational roots are p/q where:\n- p divides constant term: -8\n"
+              "- q divides leading coefficient: 1\nCandidates: -8, -4, -2, -1, 1, 2, 4, 8");
+    EXPECT_EQ(description_of(explanation, "Test Rational Root Candidate"),
+              "Test x = 2:\nSubstitute into -8 + x^3:\nP(2) = 0 = 0 (Root found!)");
+    EXPECT_EQ(description_of(explanation, "Synthetic Division"),
+              "Factor out (x - 2) using synthetic division:\nDivide -8 + x^3 by (x - 2)");
+    EXPECT_EQ(description_of(explanation, "Complete Factorization"),
+              "Complete factorization:\n-8 + x^3 = (x - 2)\nEach factor gives a root");
+    EXPECT_EQ(description_of(explanation, "Polynomial Solutions"),
+              "Solutions to -8 + x^3 = 0:\nx = 2\nTotal: 1 roots found");
+    EXPECT_EQ(description_of(explanation, "Verify Polynomial Root"),
+              "Verify x = 2:\nSubstitute into original equation:\n-8 + x^3 = 0");
+    EXPECT_EQ(description_of(explanation, "Fundamental Theorem of Algebra"),
+              "By the Fundamental Theorem of Algebra, a polynomial of degree 3 has exactly 3 roots (counting "
+              "multiplicity) in the complex numbers.\nWe found 1 real roots");
+}
+
+TEST(PolynomialSolver, CandidatesOverTheLeadingCoefficient) {
+    auto [result, explanation] =
+        PolynomialSolver::solve_with_explanation(parsed("2*x^3 - 3*x^2 - 3*x + 2"), x_symbol());
+    EXPECT_EQ(titles(explanation), kFullExplanation);
+    EXPECT_EQ(description_of(explanation, "Rational Root Theorem"),
+              "Apply Rational Root Theorem:\nPossible rational roots are p/q where:\n- p divides constant term: 2\n"
+              "- q divides leading coefficient: 2\nCandidates: -2, -1, -1/2, 1/2, 1, 2");
+    // The smallest candidate that is a root.
+    EXPECT_EQ(description_of(explanation, "Complete Factorization").find("= (x + 1)\n") != std::string::npos, true);
+
+    auto [half, half_steps] = PolynomialSolver::solve_with_explanation(parsed("2*x^3 - x^2 + 2*x - 1"), x_symbol());
+    EXPECT_EQ(describe(half), partial({ratio(1, 2)}));
+    EXPECT_EQ(description_of(half_steps, "Synthetic Division"),
+              "Factor out (x - 1/2) using synthetic division:\n"
+              "Divide -1 - x^2 + 2 \\cdot x^3 + 2 \\cdot x by (x - 1/2)");
+}
+
+TEST(PolynomialSolver, ShorterExplanations) {
+    auto titles_of = [](const char* text) {
+        return titles(PolynomialSolver::solve_with_explanation(parsed(text), x_symbol()).second);
+    };
+    // No constant term: no candidates; the found root is still verified.
+    EXPECT_EQ(titles_of("x^3 + x"), (std::vector<std::string>{"Polynomial Equation", "Polynomial Solution Strategy",
+                                                             "Polynomial Solutions", "Verify Polynomial Root",
+                                                             "Fundamental Theorem of Algebra"}));
+    // Candidates without a root, and no solution: nothing to test or verify.
+    EXPECT_EQ(titles_of("x^3 - 10"), (std::vector<std::string>{"Polynomial Equation", "Polynomial Solution Strategy",
+                                                              "Rational Root Theorem", "Polynomial Solutions",
+                                                              "Fundamental Theorem of Algebra"}));
+    auto [none, none_steps] = PolynomialSolver::solve_with_explanation(parsed("x^3 - 10"), x_symbol());
+    EXPECT_EQ(description_of(none_steps, "Polynomial Solutions"),
+              "Solutions to -10 + x^3 = 0:\nNo solutions found\nTotal: 0 roots found");
+}
+
+TEST(PolynomialSolver, SymbolicCoefficientsAreTestedBySubstitution) {
+    // Not an integer polynomial: the candidates of the constant alone, tested
+    // by substituting; the symbolic coefficient cancels at x = 1.
+    auto [result, explanation] = PolynomialSolver::solve_with_explanation(parsed("x^3 + a*x - a - 1"), x_symbol());
+    EXPECT_EQ(describe(result), partial({num(1)}));
+    EXPECT_EQ(description_of(explanation, "Test Rational Root Candidate"),
+              "Test x = 1:\nSubstitute into -1 + x^3 - a + a \\cdot x:\nP(1) = 0 = 0 (Root found!)");
+}
+
+TEST(PolynomialSolver, ProbesWithoutExplanation) {
+    EXPECT_EQ(describe(PolynomialSolver::solve_cubic(parsed("x^3 - 6*x^2 + 11*x - 6"), x_symbol())),
+              multiple({num(1), num(2), num(3)}));
+    EXPECT_EQ(describe(PolynomialSolver::solve_quartic(parsed("x^4 - 16"), x_symbol())), partial({num(-2), num(2)}));
+    // Float coefficients: a root only where the value is exactly 0.
+    EXPECT_EQ(describe(PolynomialSolver::solve_cubic(parsed("x^3 - 1.0000000000001"), x_symbol())), kNoSolution);
+}
+
+TEST(PolynomialSolver, SubstituteVariable) {
+    using polynomial_solver::substitute_variable;
+    EXPECT_EQ(substitute_variable(parsed("x^2 + sin(x*y)"), x_symbol(), num(0)), num(0));
+    EXPECT_EQ(substitute_variable(parsed("x^3 + 2*x"), x_symbol(), num(2)), num(12));
+    // A symbol of another type is another variable; relations are not entered.
+    Expression typed_x = matrix_symbol("x");
+    EXPECT_EQ(substitute_variable(typed_x, x_symbol(), num(1)), typed_x);
+    Expression relation = Expression::relation(sym("x"), num(1), RelationType::Equal);
+    EXPECT_EQ(substitute_variable(relation, x_symbol(), num(1)), relation);
+}
+
+TEST(RationalRoots, IntegerDivisors) {
+    EXPECT_EQ(integer_divisors(12), (std::vector<std::uint64_t>{1, 2, 3, 4, 6, 12}));
+    EXPECT_EQ(integer_divisors(-7), (std::vector<std::uint64_t>{1, 7}));
+    EXPECT_TRUE(integer_divisors(0).empty());
+    EXPECT_EQ(integer_divisors(1), (std::vector<std::uint64_t>{1}));
+    std::vector<std::uint64_t> powers;
+    for (int k = 0; k <= 63; ++k) powers.push_back(std::uint64_t{1} << k);
+    EXPECT_EQ(integer_divisors(std::numeric_limits<std::int64_t>::min()), powers);
+    // Two primes near 2^31 and a prime square near 2^64: no trial division
+    // up to the square root could list these in the time a test takes.
+    EXPECT_EQ(integer_divisors(4611686014132420609),  // (2^31 - 1)^2
+              (std::vector<std::uint64_t>{1, 2147483647, 4611686014132420609}));
+    EXPECT_EQ(integer_divisors(9223372021822390277),  // (2^31 - 1) · 4294967291
+              (std::vector<std::uint64_t>{1, 2147483647, 4294967291, 9223372021822390277}));
+    EXPECT_EQ(positive_divisors(18446743979220271189ull),  // 4294967279 · 4294967291
+              (std::vector<std::uint64_t>{1, 4294967279, 4294967291, 18446743979220271189ull}));
+    EXPECT_EQ(integer_divisors(963761198400).size(), 6720u);
+    EXPECT_EQ(positive_divisors(18446744073709551557ull), (std::vector<std::uint64_t>{1, 18446744073709551557ull}));
+}
+
+TEST(RationalRoots, PrimeFactorization) {
+    auto factors = prime_factorization(std::uint64_t{2} * 2 * 3 * 1000003 * 1000003);
+    ASSERT_EQ(factors.size(), 3u);
+    EXPECT_EQ(factors[0].prime, 2u);
+    EXPECT_EQ(factors[0].exponent, 2u);
+    EXPECT_EQ(factors[2].prime, 1000003u);
+    EXPECT_EQ(factors[2].exponent, 2u);
+    EXPECT_TRUE(prime_factorization(1).empty());
+    EXPECT_TRUE(prime_factorization(0).empty());
+}
+
+TEST(RationalRoots, Candidates) {
+    RationalRootCandidates c = rational_root_candidates(-6, 1);
+    EXPECT_TRUE(c.complete);
+    EXPECT_EQ(c.values, (std::vector<mpq_class>{-6, -3, -2, -1, 1, 2, 3, 6}));
+    c = rational_root_candidates(2, -4);
+    EXPECT_EQ(c.values, (std::vector<mpq_class>{-2, -1, mpq_class(-1, 2), mpq_class(-1, 4), mpq_class(1, 4),
+                                                mpq_class(1, 2), 1, 2}));
+    // Both with thousands of divisors: only q = 1, marked incomplete.
+    c = rational_root_candidates(963761198400, 963761198400);
+    EXPECT_FALSE(c.complete);
+    EXPECT_EQ(c.values.size(), 2 * 6720u);
+
+    EXPECT_TRUE(vanishes_at({2, -3, -3, 2}, mpq_class(1, 2)));
+    EXPECT_FALSE(vanishes_at({2, -3, -3, 2}, mpq_class(1, 3)));
+    EXPECT_TRUE(vanishes_at({std::numeric_limits<std::int64_t>::min(), 0, 0, 1}, mpq_class(2097152)));
+}
+
+}  // namespace
+}  // namespace zentrope

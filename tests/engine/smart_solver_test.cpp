@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "algebra/solvers/math_solver.hpp"
+#include "calculus/pde/separation_of_variables.hpp"
+#include "solver_test_support.hpp"
+
+namespace zentrope {
+namespace {
+
+using namespace testing;
+using Titles = std::vector<std::string>;
+
+ExplainedResult explain(const Expression& equation, const char* variable = "x") {
+    return SmartEquationSolver::new_().solve_with_explanation(equation, Symbol::new_(variable));
+}
+
+SolverResult facade(const Expression& equation, const char* variable = "x") {
+    return MathSolver::new_().solve(equation, Symbol::new_(variable));
+}
+
+std::vector<std::string> descriptions(const StepByStepExplanation& explanation) {
+    std::vector<std::string> out;
+    for (const Step& step : explanation.steps) out.push_back(step.description);
+    return out;
+}
+
+// ---- Routes ----
+
+TEST(SmartSolver, SystemGoesThroughTheLinearSolver) {
+    auto [result, explanation] = explain(parsed("x + y"));
+    EXPECT_EQ(describe(result), single(neg(sym("y"))));
+    ASSERT_EQ(explanation.steps.size(), 7u);
+    EXPECT_EQ(descriptions(explanation)[0], "Detected system of equations (multiple variables)");
+    EXPECT_EQ(descriptions(explanation)[1], "Using system equation solver");
+    EXPECT_EQ(titles(explanation)[2], "Given Equation");
+    expect_explanation_bookkeeping(explanation);
+}
+
+TEST(SmartSolver, LinearSevenSteps) {
+    auto [result, explanation] = explain(parsed("2*x - 4"));
+    EXPECT_EQ(describe(result), single(num(2)));
+    EXPECT_EQ(explanation.steps.size(), 7u);
+    EXPECT_EQ(descriptions(explanation)[0], "Detected linear equation (highest degree: 1)");
+    EXPECT_EQ(descriptions(explanation)[1], "Using linear equation solver (isolation method)");
+    expect_explanation_bookkeeping(explanation);
+}
+
+TEST(SmartSolver, QuadraticAndPolynomialRoutes) {
+    auto [two, two_steps] = explain(parsed("x^2 - 4"));
+    EXPECT_EQ(two.kind(), SolverResult::Kind::Multiple);
+    EXPECT_EQ(descriptions(two_steps)[1], "Using quadratic equation solver (quadratic formula)");
+    auto [three, three_steps] = explain(parsed("x^3 - 6*x^2 + 11*x - 6"));
+    EXPECT_EQ(describe(three), multiple({num(1), num(2), num(3)}));
+    EXPECT_EQ(descriptions(three_steps)[1], "Using polynomial solver");
+    expect_explanation_bookkeeping(three_steps);
+}
+
+TEST(SmartSolver, MatrixRoute) {
+    Expression equation = raw_add({raw_mul({matrix_symbol("A"), matrix_symbol("X")}), neg(matrix_symbol("B"))});
+    auto [result, explanation] = explain(equation, "X");
+    EXPECT_EQ(result.kind(), SolverResult::Kind::NoSolution);  // X here is a scalar symbol
+    auto [typed_result, typed_steps] =
+        SmartEquationSolver::new_().solve_with_explanation(equation, Symbol::typed("X", SymbolType::Matrix));
+    EXPECT_EQ(typed_result.kind(), SolverResult::Kind::Single);
+    EXPECT_EQ(descriptions(typed_steps)[1], "Using matrix equation solver (left/right division)");
+}
+
+struct NoticeCase {
+    const char* label;
+    Expression equation;
+    Titles titles;
+    std::string last;
+};
+void PrintTo(const NoticeCase& c, std::ostream* os) { *os << c.label; }
+
+class Notices : public ::testing::TestWithParam<NoticeCase> {};
+
+TEST_P(Notices, ExplainAndReportNoSolution) {
+    auto [result, explanation] = explain(GetParam().equation);
+    EXPECT_EQ(describe(result), kNoSolution);
+    EXPECT_EQ(titles(explanation), GetParam().titles);
+    EXPECT_EQ(descriptions(explanation).back(), GetParam().last);
+    expect_explanation_bookkeeping(explanation);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SmartSolver, Notices,
+    ::testing::Values(
+        NoticeCase{"transcendental",
+                   parsed("sin(x)"),
+                   {"Equation Analysis", "Solver Selection", "Status"},
+                   "This equation type is not yet fully implemented"},
+        NoticeCase{"numerical",
+                   parsed("x^5 - 1"),
+                   {"Equation Analysis", "Solver Selection", "Numerical Method Required", "Method Description"},
+                   "Newton-Raphson method with numerical differentiation provides robust convergence for smooth "
+                   "functions."},
+        NoticeCase{"ode",
+                   sym("y'"),
+                   {"Equation Analysis", "Solver Selection", "ODE Classification", "Status"},
+                   "ODE solving integration in progress (Wave 1-INT)"},
+        NoticeCase{"not_a_pde",
+                   sym("partial_u"),
+                   {"Equation Analysis", "Solver Selection", "Equation Analysis"},
+                   "This equation does not appear to be a PDE"},
+        // Another variable: constant in x, but not a constant.
+        NoticeCase{"other_variable_only",
+                   sym("y"),
+                   {"Equation Analysis", "Solver Selection", "Status"},
+                   "This equation type is not yet fully implemented"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(SmartSolver, NumericalNoticeNamesTheVariable) {
+    auto [result, explanation] = explain(parsed("q^5 - 1"), "q");
+    EXPECT_EQ(descriptions(explanation)[2],
+              "This equation requires numerical methods to solve for q. Newton-Raphson method integration is "
+              "available.");
+}
+
+// ---- The PDE route ----
+
+Expression heat_equation() {
+    // ∂u/∂t − ∂²u/∂x² written with calls of pdiff: a sum in u, t and x.
+    return raw_add({fn("pdiff", {sym("u"), sym("t")}), neg(fn("pdiff", {sym("u"), sym("x"), sym("x")}))});
+}
+
+TEST(SmartSolver, PdeRouteSolvesWithTheRegistry) {
+    auto [result, explanation] = explain(heat_equation(), "u");
+    Expression series = std::get<HeatSolution>(solve_heat_equation_1d(10, {Symbol::new_("x"), Symbol::new_("t")},
+                                                                       num(1)))
+                            .solution;
+    EXPECT_EQ(describe(result), single(series));
+    EXPECT_EQ(titles(explanation), (Titles{"Equation Analysis", "Solver Selection", "PDE Classification",
+                                           "PDE Type Detected", "Solution Found", "General Solution"}));
+    EXPECT_EQ(descriptions(explanation)[0], "Detected partial differential equation (contains partial derivatives)");
+    EXPECT_EQ(descriptions(explanation)[3], "This is a Parabolic PDE");
+    EXPECT_EQ(descriptions(explanation)[5].rfind("Solution: A_1 * ", 0), 0u);
+    expect_explanation_bookkeeping(explanation);
+}
+
+TEST(SmartSolver, PdeRouteReportsTheRegistryError) {
+    // Three independent variables, none named x: parabolic, and the heat solver needs two.
+    Expression equation = raw_add({fn("pdiff", {sym("u"), sym("a")}), sym("b"), sym("c")});
+    auto [result, explanation] = explain(equation, "u");
+    EXPECT_EQ(describe(result), kNoSolution);
+    EXPECT_EQ(descriptions(explanation).back(), "PDE solving: NoSolverAvailable { pde_type: Parabolic }");
+    // One independent variable: the classification error is only shown by the registry's step.
+    auto [single_result, single_steps] = explain(raw_add({fn("pdiff", {sym("u"), sym("t")}), num(1)}), "u");
+    EXPECT_EQ(titles(single_steps), (Titles{"Equation Analysis", "Solver Selection", "PDE Classification",
+                                            "Solver Status"}));
+    EXPECT_EQ(descriptions(single_steps).back(),
+              "PDE solving: ClassificationFailed { reason: \"Only second-order PDEs can be classified by type\" }");
+}
+
+TEST(PdeIndependentVariables, ByNameWithTimeLast) {
+    auto names = [](const Expression& e, const char* dependent) {
+        std::vector<std::string> out;
+        for (const Symbol& s : pde_independent_variables(e, Symbol::new_(dependent))) out.emplace_back(s.text());
+        return out;
+    };
+    EXPECT_EQ(names(heat_equation(), "u"), (std::vector<std::string>{"x", "t"}));
+    Expression mixed = raw_add({raw_mul({sym("time"), sym("y")}), raw_mul({sym("x"), sym("u")}), sym("w")});
+    EXPECT_EQ(names(mixed, "u"), (std::vector<std::string>{"w", "x", "y", "time"}));
+}
+
+// ---- Constant equations ----
+
+struct ConstantCase {
+    const char* label;
+    Expression equation;
+    std::string result;
+    std::string status;
+};
+void PrintTo(const ConstantCase& c, std::ostream* os) { *os << c.label; }
+
+class ConstantEquations : public ::testing::TestWithParam<ConstantCase> {};
+
+TEST_P(ConstantEquations, ZeroHoldsAlwaysOtherConstantsNever) {
+    auto [result, explanation] = explain(GetParam().equation);
+    EXPECT_EQ(describe(result), GetParam().result);
+    EXPECT_EQ(titles(explanation), (Titles{"Equation Analysis", "Solver Selection", "Status"}));
+    EXPECT_EQ(descriptions(explanation)[0], "Detected constant equation (no variables)");
+    EXPECT_EQ(descriptions(explanation).back(), GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SmartSolver, ConstantEquations,
+    ::testing::Values(
+        ConstantCase{"zero", parsed("x - x"), kInfiniteSolutions,
+                     "The equation reduces to 0 = 0, which holds for every value of x"},
+        ConstantCase{"unsimplified_zero", raw_add({sym("x"), neg(sym("x"))}), kInfiniteSolutions,
+                     "The equation reduces to 0 = 0, which holds for every value of x"},
+        ConstantCase{"float_zero", flt(0.0), kInfiniteSolutions,
+                     "The equation reduces to 0 = 0, which holds for every value of x"},
+        ConstantCase{"five", num(5), kNoSolution, "The equation reduces to 5 = 0, which holds for no value of x"},
+        // No tolerance: 1e-12 is not 0.
+        ConstantCase{"tiny_float", flt(1e-12), kNoSolution,
+                     "The equation reduces to 0.000000000001 = 0, which holds for no value of x"},
+        ConstantCase{"pi_minus_three", parsed("pi - 3"), kNoSolution,
+                     "The equation reduces to -3 + Pi = 0, which holds for no value of x"},
+        ConstantCase{"transcendental_constant", parsed("sin(1)"), kNoSolution,
+                     "The equation reduces to sin(1) = 0, which holds for no value of x"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(SmartSolver, UndecidedConstantsTakeTheOrdinaryRoutes) {
+    // undefined = 0 holds for no value; it is not claimed to be a non-zero constant.
+    auto [result, explanation] = explain(Expression::undefined());
+    EXPECT_EQ(describe(result), kNoSolution);
+    EXPECT_EQ(descriptions(explanation).back(), "This equation type is not yet fully implemented");
+}
+
+// ---- The facade ----
+
+TEST(MathSolver, RelationsAndBareExpressions) {
+    Expression x = sym("x");
+    EXPECT_EQ(describe(facade(relation(x, RelationType::Equal, num(3)))), single(num(3)));
+    EXPECT_EQ(describe(facade(parsed("x - 3"))), single(num(3)));
+    EXPECT_EQ(describe(facade(parsed("2*x - 4"))), single(num(2)));
+    EXPECT_EQ(describe(facade(parsed("3*x - 1"))), single(ratio(1, 3)));
+    EXPECT_EQ(describe(facade(relation(x, RelationType::Equal, x))), kInfiniteSolutions);
+    EXPECT_EQ(describe(facade(relation(num(1), RelationType::Equal, num(2)))), kNoSolution);
+    EXPECT_EQ(describe(facade(relation(parsed("x^2"), RelationType::Equal, num(9)))), multiple({num(3), num(-3)}));
+}
+
+TEST(MathSolver, OnlyEquationsAreSolved) {
+    for (RelationType type : {RelationType::NotEqual, RelationType::Less, RelationType::LessEqual,
+                              RelationType::Greater, RelationType::GreaterEqual, RelationType::Approximate,
+                              RelationType::Similar, RelationType::Proportional, RelationType::Congruent}) {
+        Expression inequality = relation(sym("x"), type, num(3));
+        EXPECT_EQ(describe(facade(inequality)), kNoSolution);
+        EXPECT_EQ(non_equation_relation(inequality), type);
+    }
+    EXPECT_FALSE(non_equation_relation(relation(sym("x"), RelationType::Equal, num(3))));
+    EXPECT_FALSE(non_equation_relation(sym("x")));
+    auto [result, explanation] =
+        MathSolver::new_().solve_with_explanation(relation(sym("x"), RelationType::Less, num(3)), x_symbol());
+    EXPECT_EQ(descriptions(explanation),
+              (std::vector<std::string>{"Detected a relation with <, not an equation",
+                                        "No solver: only equations (=) are solved, not relations with <",
+                                        "No solution is reported for a relation other than equality"}));
+    expect_explanation_bookkeeping(explanation);
+    EXPECT_EQ(relation_refusal(RelationType::NotEqual),
+              "only equations (=) are solved, not relations with \xE2\x89\xA0");
+}
+
+TEST(MathSolver, PartialRootsComeBackAsMultiple) {
+    // (x - 1)(x^2 + 1): only the root 1 is found.
+    EXPECT_EQ(describe(explain(parsed("x^3 - x^2 + x - 1")).first), partial({num(1)}));
+    EXPECT_EQ(describe(facade(parsed("x^3 - x^2 + x - 1"))), multiple({num(1)}));
+}
+
+TEST(MathSolver, SolutionsAreSimplified) {
+    // The linear route leaves a symbolic quotient as a fraction call; the facade simplifies it.
+    auto [raw, steps] = explain(parsed("a*x + b"));
+    SolverResult simplified = facade(parsed("a*x + b"));
+    const Expression& route = std::get<SolverResult::Single>(raw.value).solution;
+    EXPECT_EQ(describe(simplified), single(route.simplify()));
+}
+
+}  // namespace
+}  // namespace zentrope

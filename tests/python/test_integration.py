@@ -1,0 +1,173 @@
+"""integrate and integrate_definite: antiderivatives checked by differentiating
+them back, the shapes the strategies promise, the depth bound, and the
+argument rules of both methods."""
+
+import mpmath
+import pytest
+import sympy
+from sympy.parsing.sympy_parser import convert_xor, parse_expr, standard_transformations
+
+import zentrope
+from zentrope import PyExpression as E
+
+parse = zentrope.parse
+
+SYMPY_NAMES = {"ln": sympy.log, "log": lambda u: sympy.log(u, 10), "abs": sympy.Abs, "arctan": sympy.atan, "arcsin": sympy.asin, "arccos": sympy.acos,
+               "x": sympy.Symbol("x", real=True), "y": sympy.Symbol("y", real=True)}
+X = SYMPY_NAMES["x"]
+Y = SYMPY_NAMES["y"]
+
+
+def to_sympy(expression):
+    text = expression.to_simple().replace("π", "pi")
+    return parse_expr(text, local_dict=SYMPY_NAMES, transformations=standard_transformations + (convert_xor,))
+
+
+def assert_antiderivative(integrand_text, points=(0.2, 0.35, 0.45)):
+    """The result differentiated back, by our derivative and by SymPy's, is
+    the integrand at each point."""
+    integrand = parse(integrand_text)
+    result = integrand.integrate("x")
+    assert "Integrate" not in result.to_wolfram(), f"{integrand_text} left unevaluated"
+    derivatives = {"ours": to_sympy(result.derivative("x")), "SymPy's": sympy.diff(to_sympy(result), X)}
+    f = to_sympy(integrand)
+    for point in points:
+        at = {X: point, Y: 1.3}
+        expected = complex(f.evalf(30, subs=at))
+        for name, derivative in derivatives.items():
+            actual = complex(derivative.evalf(30, subs=at))
+            assert mpmath.almosteq(actual, expected, rel_eps=1e-12, abs_eps=1e-12), \
+                (integrand_text, str(result), name, point)
+
+
+# ---- Antiderivatives, each differentiated back ----
+
+POLYNOMIALS_AND_CONSTANTS = ["x", "5", "y", "x^2 + 1", "3*x^2 - 2*x + 7", "x^5/5 - x^3", "2*y*x^2", "(y + 1)^2",
+                             "pi", "sin(2)", "x*y + y^2"]
+TABLE_FORMS = ["x^(-3)", "1/x", "sqrt(x)", "x^(1/2)", "x^(-3/2)", "x^(2/3)", "exp(x)", "exp(-2*x)", "7*exp(3*x)",
+               "ln(x)", "sin(x)", "sin(4*x)", "cos(x)", "cos(-3*x)", "tan(x)", "cot(x)", "sec(x)", "csc(x)",
+               "sinh(x)", "cosh(x)", "tanh(x)", "2*y*tan(x)"]
+REGISTRY_OF_MULTIPLES = ["sinh(2*x)", "cosh(3*x)", "tanh(-2*x)", "ln(5*x)", "log(2*x)", "arctan(3*x)",
+                         "arcsin(x/2)", "arccos(2*x)", "abs(3*x)", "sqrt(4*x)", "tan(3*x)", "cot(2*x)",
+                         "sec(2*x)", "csc(2*x)", "sinh(2.5*x)"]
+SIN_COS = ["sin(x)^2", "cos(x)^2", "sin(x)^2*cos(x)^2", "sin(x)^3", "cos(x)^3", "sin(x)*cos(x)^5",
+           "sin(x)^4*cos(x)", "sin(x)*cos(x)", "sin(2*x)*cos(3*x)", "sin(3*x)*cos(x)", "sin(3*x)*sin(5*x)",
+           "cos(2*x)*cos(x)", "sin(x)*cos(x)^(-3)"]
+TAN_SEC = ["tan(x)^2", "sec(x)^2", "tan(x)*sec(x)", "tan(x)^3*sec(x)^2"]
+COT_CSC = ["cot(x)^2", "csc(x)^2", "cot(x)*csc(x)"]
+
+
+@pytest.mark.parametrize("integrand", POLYNOMIALS_AND_CONSTANTS + TABLE_FORMS + REGISTRY_OF_MULTIPLES + SIN_COS +
+                         TAN_SEC + COT_CSC)
+def test_antiderivative_differentiates_back_to_the_integrand(integrand):
+    assert_antiderivative(integrand)
+
+
+# ---- Shapes the strategies promise ----
+
+@pytest.mark.parametrize("integrand, result", [
+    ("x", "1/2 * x^2"),
+    ("3*x^2", "x^3"),
+    ("sqrt(x)", "2/3 * x^(3/2)"),
+    ("1/x", "ln(abs(x))"),
+    ("sin(y)", "x * sin(y)"),
+    ("exp(x)", "exp(x)"),
+    ("sin(x)*cos(x)", "-1/4 * cos(2 * x)"),
+    ("sec(x)", "ln(abs(sec(x) + tan(x)))"),
+    ("tan(x)^3*sec(x)^2", "1/4 * tan(x)^4"),
+    ("x^9223372036854775807", "1/9223372036854775808 * x^9223372036854775808"),
+])
+def test_results_in_the_form_the_rules_build(integrand, result):
+    assert str(parse(integrand).integrate("x")) == result
+
+
+@pytest.mark.parametrize("integrand, unevaluated", [
+    ("sin(x)^4", "Integrate[Power[Sin[x], 4], x]"),
+    ("x*sin(x)", "Integrate[Times[x, Sin[x]], x]"),
+    ("x^0.5", "Integrate[Power[x, 0.5], x]"),
+    ("sin(x)/cos(x)", "Integrate[Times[Power[Cos[x], -1], Sin[x]], x]"),
+    ("sin(2*x)^2", "Integrate[Power[Sin[Times[2, x]], 2], x]"),
+])
+def test_what_no_strategy_answers_stays_unevaluated(integrand, unevaluated):
+    assert parse(integrand).integrate("x").to_wolfram() == unevaluated
+
+
+def test_a_function_unknown_to_the_registry_stays_unevaluated():
+    f = E.function("f", [E.symbol("x")])
+    assert f.integrate("x").to_wolfram() == "Integrate[f[x], x]"
+
+
+def test_the_receiver_is_unchanged_and_the_variable_is_taken_verbatim():
+    expression = parse("x^2")
+    expression.integrate("x")
+    assert str(expression) == "x^2"
+    # "x " names another symbol, so x is a constant here.
+    assert parse("x").integrate("x ").to_wolfram() == "Times[x, x ]"
+
+
+# ---- The depth bound ----
+
+def nested(levels):
+    """cos(y)·(x^k + cos(y)·(x^(k-1) + ... x)): each level integrates its
+    inner sum two calls deeper."""
+    text = "x"
+    for k in range(1, levels + 1):
+        text = f"cos(y)*(x^{k + 1} + {text})"
+    return text
+
+
+def test_integration_gives_up_past_depth_nine():
+    assert_antiderivative(nested(4))
+    # The innermost sum's terms would be integrated at depth 10.
+    result = parse(nested(5)).integrate("x").to_wolfram()
+    assert "Plus[Integrate[Power[x, 2], x], Integrate[x, x]]" in result
+    assert result.count("Integrate[") == 2
+
+
+def test_deeply_nested_input_answers_or_raises_recursion_error():
+    deep = parse("sin(" * 20000 + "x" + ")" * 20000)
+    try:
+        deep.integrate("x")
+    except RecursionError as error:
+        assert str(error) == "Expression is nested too deeply to process"
+
+
+# ---- integrate_definite ----
+
+def test_integrate_definite_builds_the_unevaluated_definite_integral():
+    integrand = parse("x^2 + y")
+    result = integrand.integrate_definite("x", E.integer(0), E.integer(1))
+    assert result.to_wolfram() == "Integrate[Plus[y, Power[x, 2]], {x, 0, 1}]"
+    assert result.to_latex() == r"\int_0^1 y + x^2 dx"
+    assert str(integrand) == "y + x^2"
+    # The bounds are kept as given, symbols included.
+    assert parse("x").integrate_definite(upper=E.symbol("b"), lower=E.symbol("a"), variable="t").to_wolfram() == \
+        "Integrate[x, {t, a, b}]"
+
+
+# ---- Argument rules ----
+
+@pytest.mark.parametrize("call, message", [
+    (lambda e: e.integrate(1), "argument 'variable': 'int' object cannot be converted to 'PyString'"),
+    (lambda e: e.integrate_definite(None, E.integer(0), E.integer(1)),
+     "argument 'variable': 'NoneType' object cannot be converted to 'PyString'"),
+    (lambda e: e.integrate_definite("x", 0, E.integer(1)),
+     "argument 'lower': 'int' object cannot be converted to 'PyExpression'"),
+    (lambda e: e.integrate_definite("x", E.integer(0), "1"),
+     "argument 'upper': 'str' object cannot be converted to 'PyExpression'"),
+])
+def test_arguments_of_the_wrong_type_are_refused(call, message):
+    with pytest.raises(TypeError) as raised:
+        call(parse("x"))
+    assert str(raised.value) == message
+
+
+@pytest.mark.parametrize("call", [
+    lambda e: e.integrate(),
+    lambda e: e.integrate("x", "y"),
+    lambda e: e.integrate(var="x"),
+    lambda e: e.integrate_definite("x", E.integer(0)),
+])
+def test_missing_or_surplus_arguments_are_refused(call):
+    with pytest.raises(TypeError):
+        call(parse("x"))

@@ -1,0 +1,270 @@
+"""Matrix expressions: constructors, methods, errors, and properties checked
+against NumPy on random matrices."""
+
+import re
+
+import numpy as np
+import pytest
+
+import zentrope
+
+E = zentrope.PyExpression
+UNDEFINED = E.function("undefined", [])
+
+
+def entry(value):
+    if isinstance(value, str):
+        return E.symbol(value)
+    if isinstance(value, (float, np.floating)):
+        return E.float(float(value))
+    return E.integer(int(value))
+
+
+def matrix(rows):
+    return E.matrix([[entry(v) for v in row] for row in rows])
+
+
+def number(expr):
+    """The value of a numeric expression, read from its LaTeX."""
+    text = expr.to_latex()
+    complex_form = re.fullmatch(r"(\S+) \+ (\S+)i", text)
+    if complex_form:
+        return complex(float(complex_form[1]), float(complex_form[2]))
+    return float(text)
+
+
+def array(expr):
+    """A matrix expression with numeric entries as a NumPy array."""
+    text = expr.to_latex()
+    body = re.fullmatch(r"\\begin\{pmatrix\} (.*) \\end\{pmatrix\}", text)
+    assert body, text
+    return np.array([[float(cell) for cell in row.split(" & ")] for row in body[1].split(r" \\ ")])
+
+
+def random_matrix(rng, rows, cols):
+    return rng.uniform(-5, 5, size=(rows, cols))
+
+
+# A 1 × 1 matrix is held as a Scalar, whose Float powers the simplifier
+# leaves unevaluated; the properties are checked from size 2 on.
+SIZES = [2, 3, 4, 6]
+
+
+# ---- Constructors and argument errors ----
+
+def test_constructors_give_the_most_special_kind():
+    assert matrix([[1, 0], [0, 1]]) == E.identity_matrix(2)
+    assert matrix([[0, 0], [0, 0]]) == E.zero_matrix(2, 2)
+    assert matrix([]) == E.zero_matrix(0, 0)
+    assert matrix([[2, 0], [0, 2]]).trace() == E.integer(4)
+    assert E.identity_matrix(0) != E.zero_matrix(0, 0)
+
+
+@pytest.mark.parametrize("call, error", [
+    (lambda: E.matrix([[1, 2], [3, 4]]), "argument 'rows'"),
+    (lambda: E.matrix("ab"), "argument 'rows'"),
+    (lambda: E.matrix(["ab"]), "argument 'rows'"),
+    (lambda: E.matrix(5), "Sequence"),
+])
+def test_matrix_refuses_what_is_not_rows_of_expressions(call, error):
+    with pytest.raises(TypeError, match=error):
+        call()
+
+
+def test_size_arguments():
+    with pytest.raises(OverflowError):
+        E.identity_matrix(-1)
+    with pytest.raises(OverflowError):
+        E.zero_matrix(2, 2**64)
+    with pytest.raises(TypeError):
+        E.identity_matrix(2.0)
+    # The argument is checked before the receiver.
+    with pytest.raises(TypeError, match="argument 'n'"):
+        E.symbol("x").matrix_power("2")
+    with pytest.raises(OverflowError):
+        E.identity_matrix(2).matrix_power(2**63)
+
+
+MATRIX_ONLY = ["eigenvalues", "characteristic_polynomial", "trace", "determinant_via_eigenvalues",
+               "is_diagonalizable", "matrix_exponential", "lu_decomposition", "qr_decomposition",
+               "cholesky_decomposition", "svd", "rank", "is_positive_definite", "condition_number"]
+
+
+@pytest.mark.parametrize("name", MATRIX_ONLY)
+def test_methods_refuse_a_receiver_that_is_not_a_matrix(name):
+    with pytest.raises(TypeError, match=re.escape(f"{name}() requires a matrix expression")):
+        getattr(E.symbol("x"), name)()
+
+
+def test_matrix_power_refuses_a_receiver_that_is_not_a_matrix():
+    with pytest.raises(TypeError, match=re.escape("matrix_power() requires a matrix expression")):
+        E.symbol("x").matrix_power(2)
+
+
+def test_determinant_inverse_transpose_of_a_non_matrix_are_undefined():
+    x = E.symbol("x")
+    assert x.determinant() == UNDEFINED
+    assert x.inverse() == UNDEFINED
+    assert x.transpose() == UNDEFINED
+    assert matrix([[1, 2, 3], [4, 5, 6]]).determinant() == UNDEFINED
+    # A matrix without an inverse gives the same failure value.
+    assert matrix([[1, 2], [2, 4]]).inverse() == UNDEFINED
+    assert matrix([[1, 2, 3], [4, 5, 6]]).inverse() == UNDEFINED
+    assert E.zero_matrix(2, 2).inverse() == UNDEFINED
+
+
+@pytest.mark.parametrize("call, message", [
+    (lambda: matrix([[1, 2, 3], [4, 5, 6]]).lu_decomposition(), "LU decomposition failed"),
+    (lambda: matrix([[1, 0], [0, 0]]).qr_decomposition(), "QR decomposition failed"),
+    (lambda: matrix([[1, 2], [3, 4]]).cholesky_decomposition(),
+     "Cholesky decomposition failed (matrix may not be positive definite)"),
+    (lambda: matrix([["x", 1], [0, 1]]).svd(), "SVD decomposition failed"),
+    (lambda: matrix([[1, 2], [2, 4]]).matrix_power(-1), "Matrix power computation failed"),
+    (lambda: matrix([[1, 2, 3]]).matrix_exponential(), "Matrix exponential computation failed"),
+])
+def test_failures_raise_value_error_with_the_method_text(call, message):
+    with pytest.raises(ValueError, match=re.escape(message)):
+        call()
+
+
+def test_sizes_too_large_raise_memory_error():
+    huge = E.identity_matrix(10**15)
+    assert huge.determinant() == E.integer(1)
+    assert huge.trace() == E.integer(10**15)
+    assert huge.rank() == 10**15
+    with pytest.raises(MemoryError):
+        huge.eigenvalues()
+    with pytest.raises(MemoryError):
+        huge.matrix_exponential()
+    with pytest.raises(MemoryError):
+        E.identity_matrix(2**30) + E.identity_matrix(2**30)
+    # Kinds that need no entries answer at any size.
+    assert E.zero_matrix(2**40, 2**40).transpose() == E.zero_matrix(2**40, 2**40)
+
+
+# ---- Results ----
+
+def test_decompositions_return_tuples_of_matrices():
+    l, u, p = matrix([[4, 3], [6, 3]]).lu_decomposition()
+    assert p == E.identity_matrix(2)
+    assert l == E.matrix([[E.integer(1), E.integer(0)], [E.rational(3, 2), E.integer(1)]])
+    assert E.identity_matrix(3).cholesky_decomposition() == E.identity_matrix(3)
+    q, r = E.identity_matrix(3).qr_decomposition()
+    assert q == r == E.identity_matrix(3)
+
+
+def test_characteristic_polynomial_and_eigenvalue_products():
+    lam = E.symbol("lambda")
+    expected = lam ** 2 - 5 * lam + 6
+    assert matrix([[2, 0], [0, 3]]).characteristic_polynomial() == expected
+    assert matrix([[1, 2], [2, 4]]).characteristic_polynomial() == lam ** 2 - 5 * lam
+    assert matrix([]).characteristic_polynomial() == E.integer(0)
+    # Full degree for every size.
+    poly = matrix([[2, 0, 1], [1, 3, 2], [1, 1, 2]]).characteristic_polynomial()
+    assert poly == lam ** 3 - 7 * lam ** 2 + 13 * lam - 6
+    assert matrix([[2, 0, 0], [0, 3, 4], [0, 4, 9]]).determinant_via_eigenvalues() == E.integer(22)
+
+
+def test_rank_definiteness_diagonalisability_condition():
+    assert matrix([[1, 2, 3], [4, 5, 6], [7, 8, 9]]).rank() == 2
+    assert matrix([[1, 2]]).rank() == 1
+    assert matrix([[2, 1], [1, 2]]).is_positive_definite()
+    assert not matrix([[1, 2], [2, 1]]).is_positive_definite()
+    assert not E.zero_matrix(2, 2).is_positive_definite()
+    assert not matrix([[1, 1], [0, 1]]).is_diagonalizable()
+    assert matrix([[0, -1], [1, 0]]).is_diagonalizable()
+    assert E.identity_matrix(3).condition_number() == E.integer(1)
+    assert matrix([[1, 2], [2, 4]]).condition_number() == E.parse("oo") or \
+        matrix([[1, 2], [2, 4]]).condition_number().to_latex() == r"\infty"
+
+
+def test_powers_and_exponentials():
+    assert matrix([[2, 0], [0, 3]]).matrix_power(3) == matrix([[8, 0], [0, 27]])
+    np.testing.assert_allclose(array(matrix([[1, 1], [1, 0]]).matrix_power(30)),
+                               np.linalg.matrix_power(np.array([[1, 1], [1, 0]]), 30))
+    np.testing.assert_allclose(array(matrix([[2, 1], [1, 1]]).matrix_power(-3)),
+                               np.linalg.matrix_power(np.linalg.inv(np.array([[2.0, 1.0], [1.0, 1.0]])), 3),
+                               rtol=1e-12)
+    rotation = array(matrix([[0.0, 2.0], [-2.0, 0.0]]).matrix_exponential())
+    np.testing.assert_allclose(rotation, [[np.cos(2), np.sin(2)], [-np.sin(2), np.cos(2)]], atol=1e-14)
+
+
+def test_matrix_products_through_the_operators():
+    a, b = matrix([[1, 2], [3, 4]]), matrix([[5, 6], [7, 8]])
+    np.testing.assert_array_equal(array(a * b), [[19, 22], [43, 50]])
+    np.testing.assert_array_equal(array(E.identity_matrix(2) * a), [[1, 2], [3, 4]])
+
+
+# ---- Properties against NumPy on random matrices ----
+
+@pytest.mark.parametrize("n", SIZES)
+def test_determinant_and_inverse(n):
+    rng = np.random.default_rng(n)
+    a = random_matrix(rng, n, n)
+    m = matrix(a)
+    assert number(m.determinant()) == pytest.approx(np.linalg.det(a), rel=1e-9, abs=1e-12)
+    np.testing.assert_allclose(array(m.inverse()), np.linalg.inv(a), rtol=1e-8, atol=1e-10)
+    ints = rng.integers(-9, 10, size=(n, n))
+    assert number(matrix(ints).determinant()) == round(np.linalg.det(ints))
+
+
+@pytest.mark.parametrize("n", SIZES)
+def test_lu(n):
+    rng = np.random.default_rng(10 + n)
+    a = random_matrix(rng, n, n)
+    l, u, p = (array(x) for x in matrix(a).lu_decomposition())
+    np.testing.assert_allclose(p @ a, l @ u, atol=1e-10)
+    np.testing.assert_array_equal(np.diag(l), np.ones(n))
+    assert np.allclose(np.tril(u, -1), 0) and np.allclose(np.triu(l, 1), 0)
+
+
+@pytest.mark.parametrize("shape", [(3, 1), (3, 3), (5, 3), (6, 6)])
+def test_qr(shape):
+    rng = np.random.default_rng(sum(shape))
+    a = random_matrix(rng, *shape)
+    q, r = (array(x) for x in matrix(a).qr_decomposition())
+    np.testing.assert_allclose(q @ r, a, atol=1e-10)
+    np.testing.assert_allclose(q.T @ q, np.eye(shape[1]), atol=1e-10)
+    assert np.allclose(np.tril(r, -1), 0) and (np.diag(r) >= 0).all()
+
+
+@pytest.mark.parametrize("n", SIZES)
+def test_cholesky(n):
+    rng = np.random.default_rng(20 + n)
+    b = random_matrix(rng, n, n)
+    a = b @ b.T + n * np.eye(n)
+    a = (a + a.T) / 2
+    np.testing.assert_allclose(array(matrix(a).cholesky_decomposition()), np.linalg.cholesky(a), rtol=1e-10, atol=1e-10)
+    assert matrix(a).is_positive_definite()
+    assert not matrix(-a).is_positive_definite()
+
+
+@pytest.mark.parametrize("n", SIZES + [12])
+def test_eigenvalues(n):
+    rng = np.random.default_rng(30 + n)
+    a = random_matrix(rng, n, n)
+    ours = sorted((number(e) for e in matrix(a).eigenvalues()), key=lambda z: (complex(z).real, complex(z).imag))
+    theirs = sorted(np.linalg.eigvals(a), key=lambda z: (z.real, z.imag))
+    np.testing.assert_allclose(np.array(ours, dtype=complex), np.array(theirs), rtol=1e-8, atol=1e-9)
+
+
+@pytest.mark.parametrize("n", [3, 4, 5])
+def test_eigenvalues_of_exact_matrices_are_exact(n):
+    rng = np.random.default_rng(40 + n)
+    upper = np.triu(rng.integers(-5, 6, size=(n, n)))
+    unimodular = np.eye(n, dtype=int) + np.triu(rng.integers(-2, 3, size=(n, n)), 1)
+    inverse = np.rint(np.linalg.inv(unimodular)).astype(int)
+    a = unimodular @ upper @ inverse  # similar to `upper`, so same integer eigenvalues
+    values = matrix(a).eigenvalues()
+    assert sorted(int(v.to_latex()) for v in values) == sorted(np.diag(upper).tolist())
+
+
+@pytest.mark.parametrize("shape", [(1, 3), (2, 2), (3, 2), (2, 5), (6, 6)])
+def test_singular_values(shape):
+    rng = np.random.default_rng(50 + sum(shape))
+    a = random_matrix(rng, *shape)
+    u, s, v = (array(x) for x in matrix(a).svd())
+    np.testing.assert_allclose(u @ s @ v.T, a, atol=1e-10)
+    k = min(shape)
+    np.testing.assert_allclose(np.diag(s)[:k] if s.ndim == 2 else s, np.linalg.svd(a, compute_uv=False), rtol=1e-10)
+    assert matrix(a).rank() == np.linalg.matrix_rank(a)

@@ -1,0 +1,246 @@
+"""Solving equations from Python: the module function solve, the classes
+PyMathSolver and PySolverResult, and PyExpression.solve_with_steps.
+
+Roots of random polynomials with integer roots are checked against SymPy."""
+
+import random
+
+import pytest
+import sympy
+
+import zentrope
+from zentrope import PyExpression as E, PyMathSolver, PySolverResult, parse, solve, symbol
+
+x = symbol("x")
+
+
+def texts(expressions):
+    return [str(e) for e in expressions]
+
+
+def metadata_of(equation, variable="x"):
+    return PyMathSolver().solve(equation, variable).metadata
+
+
+# ---- The module function ----
+
+@pytest.mark.parametrize("equation, solutions", [
+    (x**2 - 4, ["2", "-2"]),
+    (parse("2*x - 4"), ["2"]),
+    (parse("3*x - 1"), ["1/3"]),
+    (E.equation(x, E.integer(3)), ["3"]),
+    (E.equation(x**2, E.integer(9)), ["3", "-3"]),
+    (parse("x^3 - 6*x^2 + 11*x - 6"), ["1", "2", "3"]),
+    # (x - 1)(x^2 + 1): the root found of a cubic whose other roots were not.
+    (parse("x^3 - x^2 + x - 1"), ["1"]),
+    (parse("x + y"), ["-1 * y"]),
+])
+def test_solve_returns_the_solutions_in_order(equation, solutions):
+    result = solve(equation, "x")
+    assert type(result) is list and all(type(s) is E for s in result)
+    assert texts(result) == solutions
+
+
+def test_solutions_are_exact_numbers():
+    (two,) = solve(parse("2*x - 4"), "x")
+    assert two == E.integer(2)
+    (third,) = solve(parse("3*x - 1"), "x")
+    assert third == E.rational(1, 3)
+
+
+@pytest.mark.parametrize("equation", [
+    parse("x - x"),                        # 0 = 0: every value
+    E.equation(x, x),
+    parse("5"),                            # 5 = 0: no value
+    E.equation(E.integer(1), E.integer(2)),
+    parse("x^5 - 1"),                      # no solver for degree 5
+    parse("sin(x)"),
+    parse("x < 3"),                        # not an equation
+])
+def test_no_solutions_give_the_empty_list(equation):
+    assert solve(equation, "x") == []
+
+
+@pytest.mark.parametrize("call, parameter", [
+    (lambda: solve("x - 3", "x"), "equation"),
+    (lambda: solve(3, "x"), "equation"),
+    (lambda: solve(x, x), "variable"),
+    (lambda: solve(equation=x, variable=1), "variable"),
+    (lambda: PyMathSolver().solve(3, "x"), "equation"),
+    (lambda: PyMathSolver().solve(x, symbol("x")), "variable"),
+])
+def test_argument_types_are_checked(call, parameter):
+    with pytest.raises(TypeError, match=f"argument '{parameter}'"):
+        call()
+
+
+def test_binding_errors():
+    with pytest.raises(TypeError):
+        solve(x)
+    with pytest.raises(TypeError):
+        solve(x, "x", "y")
+    with pytest.raises(TypeError):
+        PyMathSolver().solve(equation=x)
+    # An argument error before the second is looked at.
+    with pytest.raises(TypeError, match="argument 'equation'"):
+        solve(1, 2)
+
+
+@pytest.mark.parametrize("degree", [2, 3])
+def test_random_polynomials_with_integer_roots_match_sympy(degree):
+    rng = random.Random(degree)
+    X = sympy.Symbol("x")
+    for _ in range(40):
+        roots = [rng.randint(-3, 3) if degree == 3 else rng.randint(-50, 50) for _ in range(degree)]
+        lead = rng.choice([1, 2, -3])
+        polynomial = sympy.expand(lead * sympy.prod([X - r for r in roots]))
+        found = solve(parse(str(polynomial).replace("**", "^")), "x")
+        assert sorted(int(str(s)) for s in found) == sorted(sympy.solve(polynomial, X)), polynomial
+
+
+# ---- PyMathSolver and PySolverResult ----
+
+def test_classes():
+    assert PyMathSolver.__module__ == "builtins"
+    assert PyMathSolver.__doc__.splitlines()[0] == "Python wrapper for MathSolver"
+    assert PyMathSolver.__text_signature__ == "()"
+    assert PySolverResult.__doc__ is None
+    with pytest.raises(TypeError):
+        PyMathSolver(1)
+    with pytest.raises(TypeError):
+        PySolverResult()
+    solve_method = PyMathSolver.solve
+    assert solve_method.__text_signature__ == "($self, equation, variable)"
+    assert solve_method.__doc__.splitlines()[0] == "Solve an equation and return structured results"
+    assert PySolverResult.count.__text_signature__ == "($self)"
+    assert PySolverResult.has_solutions.__doc__.splitlines()[0] == "Check if any solutions were found"
+    assert PySolverResult.count.__doc__.splitlines()[0] == "Get number of solutions"
+    assert PySolverResult.solutions.__doc__ == "List of solution expressions"
+    assert PySolverResult.metadata.__doc__ == "Optional metadata about the solving process"
+
+
+def test_single_solution():
+    result = PyMathSolver().solve(E.equation(x, E.integer(5)), "x")
+    assert texts(result.solutions) == ["5"]
+    assert result.solutions[0] == E.integer(5)
+    assert result.metadata == "Single solution for variable: x"
+    assert result.count() == 1 and result.has_solutions() is True
+    assert str(result) == "Solutions: [5]"
+    assert repr(result) == 'PySolverResult(solutions=1, metadata=Some("Single solution for variable: x"))'
+
+
+def test_multiple_solutions():
+    y = symbol("y")
+    result = PyMathSolver().solve(y**2 - 9, "y")
+    assert result.metadata == "Found 2 solutions for variable: y"
+    assert str(result) == "Solutions: [3, -3]"
+    assert result.count() == 2
+
+
+@pytest.mark.parametrize("equation, metadata", [
+    (parse("x^5 - 1"), "No solution found"),
+    (parse("7"), "No solution found"),
+    (parse("x - x"), "Infinite solutions exist"),
+    (E.equation(x, x), "Infinite solutions exist"),
+    (parse("x < 3"), "No solution found: only equations (=) are solved, not relations with <"),
+    (parse("x <= 3"), "No solution found: only equations (=) are solved, not relations with \u2264"),
+    (parse("x != 3"), "No solution found: only equations (=) are solved, not relations with \u2260"),
+])
+def test_results_without_solutions(equation, metadata):
+    result = PyMathSolver().solve(equation, "x")
+    assert result.metadata == metadata
+    assert result.solutions == [] and result.count() == 0 and result.has_solutions() is False
+    assert str(result) == "No solutions found"
+
+
+def test_variable_text_is_copied_unchanged_and_escaped_in_repr():
+    named = PyMathSolver().solve(E.symbol('a"b') - E.integer(1), 'a"b')
+    assert named.metadata == 'Single solution for variable: a"b'
+    assert repr(named) == 'PySolverResult(solutions=1, metadata=Some("Single solution for variable: a\\"b"))'
+    odd = PyMathSolver().solve(E.symbol("\t\\\u0301\u00e9") - E.integer(1), "\t\\\u0301\u00e9")
+    assert repr(odd) == ('PySolverResult(solutions=1, metadata=Some("Single solution for variable: '
+                         '\\t\\\\\\u{301}\u00e9"))')
+
+
+def test_every_read_of_solutions_copies():
+    result = PyMathSolver().solve(x**2 - 4, "x")
+    first, second = result.solutions, result.solutions
+    assert first == second and first is not second
+    assert all(a is not b for a, b in zip(first, second))
+    first.clear()
+    assert result.count() == 2
+
+
+def test_solver_is_reusable_and_results_are_read_only():
+    solver = PyMathSolver()
+    assert texts(solver.solve(x - 1, "x").solutions) == texts(solver.solve(x - 1, "x").solutions) == ["1"]
+    result = solver.solve(x - 1, "x")
+    with pytest.raises(AttributeError):
+        result.metadata = "changed"
+    with pytest.raises(AttributeError):
+        result.solutions = []
+
+
+# ---- solve_with_steps ----
+
+def step_texts(result):
+    return [(s.title, s.description) for s in result.steps]
+
+
+def test_solve_with_steps_quadratic():
+    result = parse("x^2 - 4").solve_with_steps("x")
+    assert result.result_type == "multiple"
+    assert texts(result.solutions) == ["2", "-2"]
+    assert step_texts(result)[:2] == [
+        ("Equation Analysis", "Detected quadratic equation (highest degree: 2)"),
+        ("Solver Selection", "Using quadratic equation solver (quadratic formula)"),
+    ]
+    for step in result.steps:
+        assert step.after == "" and step.expression is not None and step.before == "0"
+
+
+@pytest.mark.parametrize("text, result_type, count, last", [
+    ("2*x - 4", "single", 7, None),
+    ("x + y", "single", 7, None),
+    ("sin(x)", "no_solution", 3, ("Status", "This equation type is not yet fully implemented")),
+    ("x^5 - 1", "no_solution", 4, None),
+    ("x - x", "infinite", 3, ("Status", "The equation reduces to 0 = 0, which holds for every value of x")),
+    ("3", "no_solution", 3, ("Status", "The equation reduces to 3 = 0, which holds for no value of x")),
+    # Partial: the solutions as the solver returned them.
+    ("x^3 - x^2 + x - 1", "partial", None, None),
+])
+def test_solve_with_steps_routes(text, result_type, count, last):
+    result = parse(text).solve_with_steps("x")
+    assert result.result_type == result_type
+    if count is not None:
+        assert len(result.steps) == count
+    if last is not None:
+        assert step_texts(result)[-1] == last
+    assert (result.solutions == []) == (result_type in ("no_solution", "infinite"))
+
+
+def test_solve_with_steps_of_relations():
+    equality = E.equation(x, E.integer(3)).solve_with_steps("x")
+    assert equality.result_type == "single" and texts(equality.solutions) == ["3"]
+    inequality = parse("x < 3").solve_with_steps("x")
+    assert inequality.result_type == "no_solution"
+    assert step_texts(inequality) == [
+        ("Equation Analysis", "Detected a relation with <, not an equation"),
+        ("Solver Selection", "No solver: only equations (=) are solved, not relations with <"),
+        ("Status", "No solution is reported for a relation other than equality"),
+    ]
+
+
+def test_solve_with_steps_solutions_are_not_simplified_further():
+    # The symbolic quotient stays as the linear solver built it.
+    raw = parse("a*x + b").solve_with_steps("x").solutions[0]
+    (simplified,) = solve(parse("a*x + b"), "x")
+    assert raw.simplify() == simplified
+
+
+def test_solve_with_steps_arguments():
+    with pytest.raises(TypeError, match="argument 'variable'.*PyString"):
+        x.solve_with_steps(1)
+    with pytest.raises(TypeError):
+        x.solve_with_steps()
+    assert texts(x.solve_with_steps(variable="x").solutions) == ["0"]
