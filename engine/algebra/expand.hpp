@@ -13,7 +13,10 @@ namespace zentrope {
 Expression expand(const Expression& e);
 
 // a·b distributed over the terms of both, a's terms on the left; each
-// product and sum goes through the canonical simplifiers.
+// product and sum goes through the canonical simplifiers.  A product of
+// more than 2^18 terms is not multiplied out (nor is a power or product in
+// expand that would reach that size): its value is kept, memory is not
+// exhausted.
 Expression distribute_product(const Expression& a, const Expression& b);
 
 }  // namespace zentrope

@@ -143,22 +143,24 @@ Expression monomial_expression(const mpq_class& coefficient, const Exponents& ex
 
 }  // namespace
 
-std::optional<Expression> monomial_sum_product(const Expression& a, const Expression& b) {
+MonomialProductResult monomial_sum_product(const Expression& a, const Expression& b, std::size_t max_terms) {
     MonomialReader reader;
     auto left = reader.terms(a);
-    if (!left) return std::nullopt;
+    if (!left) return NotMonomialSums{};
     auto right = reader.terms(b);
-    if (!right) return std::nullopt;
+    if (!right) return NotMonomialSums{};
     std::unordered_map<Exponents, mpq_class, ExponentsHash> sums;
     std::vector<const Exponents*> order;  // first appearance, for a stable term list
-    sums.reserve(left->size() * right->size());
+    sums.reserve(std::min(left->size() * right->size(), max_terms));
     for (const Monomial& s : *left) {
         for (const Monomial& t : *right) {
             std::optional<Exponents> exponents = product_exponents(s.exponents, t.exponents);
-            if (!exponents) return std::nullopt;
+            if (!exponents) return NotMonomialSums{};
             auto [slot, fresh] = sums.try_emplace(std::move(*exponents), 0);
             slot->second += s.coefficient * t.coefficient;
-            if (fresh) order.push_back(&slot->first);
+            if (!fresh) continue;
+            if (order.size() == max_terms) return TooManyTerms{};
+            order.push_back(&slot->first);
         }
     }
     ExprList terms;

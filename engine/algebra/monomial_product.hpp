@@ -9,15 +9,20 @@
 // sum of the same terms is the same expression, so this changes the cost of
 // expand, never its result.
 
-#include <optional>
+#include <cstddef>
+#include <variant>
 
 #include "core/expression/expression.hpp"
 
 namespace zentrope {
 
+struct NotMonomialSums {};
+struct TooManyTerms {};
+using MonomialProductResult = std::variant<Expression, NotMonomialSums, TooManyTerms>;
+
 // simplify_addition of every product s·t (s a term of a, t a term of b),
 // when both are sums of monomials (a single monomial counts as a sum of one
-// term); nothing otherwise.
-std::optional<Expression> monomial_sum_product(const Expression& a, const Expression& b);
+// term) and the product has at most max_terms terms.
+MonomialProductResult monomial_sum_product(const Expression& a, const Expression& b, std::size_t max_terms);
 
 }  // namespace zentrope

@@ -49,6 +49,13 @@ Expression distributed(const Expression& a, const Expression& b) {
     return simplify_addition(products);
 }
 
+// The one-pass product when both are monomial sums, else nothing.
+std::optional<Expression> fast_product(const Expression& a, const Expression& b, std::size_t max_terms = 1000) {
+    MonomialProductResult result = monomial_sum_product(a, b, max_terms);
+    if (const Expression* product = std::get_if<Expression>(&result)) return *product;
+    return std::nullopt;
+}
+
 struct ProductCase {
     const char* label;
     Expression a, b;
@@ -58,7 +65,7 @@ class MonomialSumProduct : public ::testing::TestWithParam<ProductCase> {};
 
 TEST_P(MonomialSumProduct, EqualsTermByTermDistribution) {
     const ProductCase& c = GetParam();
-    std::optional<Expression> fast = monomial_sum_product(c.a, c.b);
+    std::optional<Expression> fast = fast_product(c.a, c.b);
     ASSERT_TRUE(fast.has_value());
     EXPECT_SAME(*fast, distributed(c.a, c.b));
 }
@@ -91,17 +98,32 @@ TEST(MonomialSumProduct, EqualsDistributionOnRandomSums) {
     };
     for (int round = 0; round < 20; ++round) {
         Expression a = random_sum(), b = random_sum();
-        EXPECT_SAME(*monomial_sum_product(a, b), distributed(a, b));
+        EXPECT_SAME(*fast_product(a, b), distributed(a, b));
     }
 }
 
 TEST(MonomialSumProduct, DeclinesWhatItCannotCombineExactly) {
-    EXPECT_FALSE(monomial_sum_product(sum({x(), flt(0.5)}), sum({x(), num(1)})));  // float order matters
-    EXPECT_FALSE(monomial_sum_product(sum({x(), matrix_symbol("A")}), sum({x(), num(1)})));
-    EXPECT_FALSE(monomial_sum_product(sum({x(), fn("sin", {x()})}), sum({x(), num(1)})));
-    EXPECT_FALSE(monomial_sum_product(sum({x(), raw_pow(y(), ratio(1, 2))}), sum({x(), num(1)})));
+    EXPECT_FALSE(fast_product(sum({x(), flt(0.5)}), sum({x(), num(1)})));  // float order matters
+    EXPECT_FALSE(fast_product(sum({x(), matrix_symbol("A")}), sum({x(), num(1)})));
+    EXPECT_FALSE(fast_product(sum({x(), fn("sin", {x()})}), sum({x(), num(1)})));
+    EXPECT_FALSE(fast_product(sum({x(), raw_pow(y(), ratio(1, 2))}), sum({x(), num(1)})));
     const std::int64_t top = std::numeric_limits<std::int64_t>::max();
-    EXPECT_FALSE(monomial_sum_product(sum({power(x(), top), y()}), sum({x(), num(1)})));  // x^(2^63)
+    EXPECT_FALSE(fast_product(sum({power(x(), top), y()}), sum({x(), num(1)})));  // x^(2^63)
+}
+
+TEST(Expand, ProductsTooLargeToHoldStayProducts) {
+    Expression a = sum({x(), y(), num(1)});
+    EXPECT_TRUE(std::holds_alternative<TooManyTerms>(monomial_sum_product(a, a, 5)));  // 6 terms
+    EXPECT_TRUE(fast_product(a, a, 6));
+    // 600 × 600 products of calls: too many to distribute, the value is kept.
+    ExprList f, g;
+    for (int k = 0; k < 600; ++k) {
+        f.push_back(fn("f", {num(k)}));
+        g.push_back(fn("g", {num(k)}));
+    }
+    Expression big_f = simplify_addition(f), big_g = simplify_addition(g);
+    EXPECT_SAME(distribute_product(big_f, big_g), product({big_f, big_g}));
+    EXPECT_SAME(expand(raw_mul({big_f, big_g, sum({x(), num(1)})})), product({big_f, big_g, sum({x(), num(1)})}));
 }
 
 struct FactorCase {
