@@ -139,7 +139,16 @@ INSTANTIATE_TEST_SUITE_P(
                       GcdCase{"coprime", "x^2 + 1", "x + 1", kX, "1"},
                       GcdCase{"three_variables", "(x + y*z)*(x - z)", "(x + y*z)*(y + 3)", {v("x"), v("y"), v("z")},
                               "x + y*z"},
-                      GcdCase{"not_polynomials", "sin(x)*2", "sin(x)*4", kX, "1"}),
+                      GcdCase{"not_polynomials", "sin(x)*2", "sin(x)*4", kX, "1"},
+                      // The heuristic's inner level strips the image ξ of x as content and
+                      // answers 1 + y; the exact gcd restores the factor.
+                      GcdCase{"heuristic_lost_a_factor", "x^2 + 2*x + x^2*y + 2*x*y", "x*y^2 + 4*x*y + 3*x", kXY,
+                              "x + x*y"},
+                      // The remainder sequence divides by z (x·z is a gcd over Q(y, z)).
+                      GcdCase{"euclid_divided_by_another_symbol", "x*y + x*z", "x", kX, "x"},
+                      // The chain's answer stands where it is the gcd up to a constant factor.
+                      GcdCase{"heuristic_answer_stands", "2*x + 2", "4*x + 4", kX, "2*(x + 1)"},
+                      GcdCase{"primitive_answer_stands", "2*x + 2", "4*x + 4", {}, "x + 1"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // ---- Recursive integer polynomials ----

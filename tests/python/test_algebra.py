@@ -213,6 +213,8 @@ def test_the_first_bad_argument_is_reported():
     ("2*x", "4*y", ["x", "y"], "2"),        # a common factor is never answered with 1
     ("x^2 - 1", "2*x - 2", ["x"], "x - 1"),
     ("x^2 + 1", "x + 1", ["x"], "1"),
+    ("x^2 + 2*x + x^2*y + 2*x*y", "x*y^2 + 4*x*y + 3*x", ["x", "y"], "x + x*y"),  # no factor lost
+    ("x*y + x*z", "x", ["x"], "x"),
 ])
 def test_multivariate_gcd_cases(p1, p2, variables, expected):
     assert E.multivariate_gcd(parse(p1), parse(p2), variables) == parse(expected)

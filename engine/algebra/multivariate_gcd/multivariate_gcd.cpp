@@ -131,6 +131,13 @@ Expression euclidean_gcd(const Expression& p1, const Expression& p2, const Symbo
     return a;
 }
 
+// Whether a and b are polynomials in `variables` that differ by a constant
+// factor only.
+bool same_up_to_constant(const Expression& a, const Expression& b, std::span<const Symbol> variables) {
+    std::optional<PolynomialFraction> pa = to_polynomial(a, variables), pb = to_polynomial(b, variables);
+    return pa && pb && primitive_form(pa->numerator) == primitive_form(pb->numerator);
+}
+
 // The chain before the exact check: trivial cases, the heuristic, and for
 // one variable the Euclidean sequence.
 Expression heuristic_chain(const Expression& p1, const Expression& p2, std::span<const Symbol> variables) {
@@ -183,7 +190,7 @@ std::optional<GcdWithCofactors> univariate_case(const Expression& a, const Expre
     return std::nullopt;
 }
 
-std::optional<Expression> exact_gcd(const Expression& a, const Expression& b, std::span<const Symbol> variables) {
+std::optional<ExactGcd> exact_gcd(const Expression& a, const Expression& b, std::span<const Symbol> variables) {
     // The listed variables first, in order, then every other symbol by name.
     poly::SymbolSet found;
     poly::collect_symbols(a, found);
@@ -202,7 +209,8 @@ std::optional<Expression> exact_gcd(const Expression& a, const Expression& b, st
     // Over the rationals a gcd is fixed only up to a constant: the primitive one.
     if ((pa->denominator != 1 || pb->denominator != 1) && !g.is_zero())
         g = *divide_exact(g, RecursivePolynomial::constant(order.size(), integer_content(g)));
-    return to_expression(g, order);
+    Expression written = to_expression(g, order);
+    return ExactGcd{std::move(order), std::move(written)};
 }
 
 }  // namespace multivariate
@@ -215,10 +223,14 @@ std::optional<GcdWithCofactors> multivariate_gcd_with_cofactors(const Expression
 
 Expression multivariate_gcd(const Expression& p1, const Expression& p2, std::span<const Symbol> variables) {
     Expression g = variables.empty() ? *trivial_gcd(p1, p2, variables) : heuristic_chain(p1, p2, variables);
-    // 1 only when no common factor exists: the exact gcd decides.
-    if (g.is_one() && !p1.is_one() && !p2.is_one())
-        if (std::optional<Expression> exact = exact_gcd(p1, p2, variables)) return *exact;
-    return g;
+    if (p1.is_one() || p2.is_one()) return g;
+    std::optional<ExactGcd> exact = exact_gcd(p1, p2, variables);
+    if (!exact) return g;
+    // The chain's answer stands where it is the gcd up to a constant factor
+    // (x + 1 for 2·x + 2 and 4·x + 4); 1, or a divisor that misses a factor,
+    // gives way to the exact gcd.
+    if (!g.is_one() && same_up_to_constant(g, exact->gcd, exact->variables)) return g;
+    return exact->gcd;
 }
 
 }  // namespace zentrope

@@ -9,9 +9,11 @@
 // balanced base-ξ digits of its coefficients and accepted only when it
 // divides both inputs exactly; at most 6 points are tried per level.  When
 // the heuristic gives up, one variable falls back to a Euclidean remainder
-// sequence.  Before answering 1, an exact gcd over the integers (a
-// subresultant remainder sequence, recursive_polynomial.hpp) decides, so a
-// common factor is never missed where both inputs are polynomials.
+// sequence.  An exact gcd over the integers (recursive_polynomial.hpp) has
+// the last word wherever both inputs are polynomials: it decides before the
+// answer 1, and it replaces an answer that is not a gcd up to a constant
+// factor (a heuristic image that lost a factor, a remainder sequence that
+// divided by another symbol), so a common factor is never missed.
 
 #include <cstdint>
 #include <optional>
@@ -49,9 +51,13 @@ std::optional<Expression> trivial_gcd(const Expression& a, const Expression& b, 
 std::optional<GcdWithCofactors> univariate_case(const Expression& a, const Expression& b, const Symbol& variable);
 
 // The exact gcd over the integers (rationals: its primitive part) in the
-// listed variables and every other symbol of a and b; nothing when either
-// is not such a polynomial.
-std::optional<Expression> exact_gcd(const Expression& a, const Expression& b, std::span<const Symbol> variables);
+// listed variables, then every other symbol of a and b by name; nothing when
+// either is not such a polynomial.
+struct ExactGcd {
+    std::vector<Symbol> variables;  // the order it is written in
+    Expression gcd;
+};
+std::optional<ExactGcd> exact_gcd(const Expression& a, const Expression& b, std::span<const Symbol> variables);
 
 // ---- The pieces of the heuristic, pure functions of their arguments ----
 

@@ -12,10 +12,6 @@ namespace {
 
 using Poly = RecursivePolynomial;
 
-Poly scaled(const Poly& p, const mpz_class& factor) {
-    return factor == 1 ? p : p * Poly::constant(p.variables(), factor);
-}
-
 // Whether a product of these factors stays within the limits.
 bool product_fits(const Poly& a, const Poly& b) {
     const std::size_t ta = a.term_count(), tb = b.term_count();
@@ -89,7 +85,7 @@ private:
     static PolynomialFraction add(const PolynomialFraction& a, const PolynomialFraction& b) {
         mpz_class common;
         mpz_lcm(common.get_mpz_t(), a.denominator.get_mpz_t(), b.denominator.get_mpz_t());
-        return {scaled(a.numerator, common / a.denominator) + scaled(b.numerator, common / b.denominator), common};
+        return {a.numerator.scaled(common / a.denominator) + b.numerator.scaled(common / b.denominator), common};
     }
 
     // Added in pairs, so each term is copied O(log n) times, not O(n).

@@ -168,28 +168,16 @@ Poly Poly::shifted(std::uint64_t k) const {
     return from_terms(variables_, std::move(out));
 }
 
-namespace {
-
-Poly one(std::size_t variables) { return Poly::constant(variables, 1); }
-
-bool is_one(const Poly& p) {
+Poly Poly::scaled(const mpz_class& c) const {
     check_stack_depth();
-    if (p.variables() == 0) return p.value() == 1;
-    return p.terms().size() == 1 && p.terms().front().degree == 0 && is_one(p.terms().front().coefficient);
+    if (variables_ == 0) return constant(0, value_ * c);
+    if (sgn(c) == 0) return Poly(variables_);
+    std::vector<Term> out;
+    out.reserve(terms_.size());
+    for (const Term& t : terms_) out.push_back(Term{t.degree, t.coefficient.scaled(c)});
+    return from_terms(variables_, std::move(out));
 }
 
-Poly power(const Poly& base, std::uint64_t k) {
-    Poly result = one(base.variables());
-    Poly square = base;
-    while (k > 0) {
-        if (k & 1) result = result * square;
-        k >>= 1;
-        if (k > 0) square = square * square;
-    }
-    return result;
-}
-
-// Every coefficient of the main variable divided exactly by c.
 std::optional<Poly> divide_coefficients(const Poly& p, const Poly& c) {
     std::vector<Term> out;
     out.reserve(p.terms().size());
@@ -200,68 +188,6 @@ std::optional<Poly> divide_coefficients(const Poly& p, const Poly& c) {
     }
     return Poly::from_terms(p.variables(), std::move(out));
 }
-
-Poly with_positive_lead(Poly p) { return p.leading_sign() < 0 ? p.negated() : p; }
-
-// The gcd of the coefficients of the main variable.
-Poly content(const Poly& p) {
-    Poly c(p.variables() - 1);
-    for (const Term& t : p.terms()) {
-        c = gcd(c, t.coefficient);
-        if (is_one(c)) break;
-    }
-    return c;
-}
-
-Poly primitive_part(const Poly& p, const Poly& c) {
-    if (is_one(c)) return p;
-    return divide_coefficients(p, c).value_or(p);
-}
-
-// lc(b)^(deg a - deg b + 1) · a reduced by b in the main variable.
-Poly pseudo_remainder(const Poly& a, const Poly& b) {
-    const Poly& lead = b.leading_coefficient();
-    const std::uint64_t db = b.degree();
-    std::uint64_t unused = a.degree() - db + 1;
-    Poly r = a;
-    while (!r.is_zero() && r.degree() >= db) {
-        Poly cancelled = b.times_coefficient(r.leading_coefficient()).shifted(r.degree() - db);
-        r = r.times_coefficient(lead) - cancelled;
-        --unused;
-    }
-    return unused > 0 ? r.times_coefficient(power(lead, unused)) : r;
-}
-
-// The gcd of two primitive polynomials of positive degree, up to sign, by
-// the subresultant remainder sequence: each remainder is divided by the
-// factor the theory says it carries, which keeps coefficients small.
-Poly subresultant_gcd(Poly a, Poly b) {
-    if (a.degree() < b.degree()) std::swap(a, b);
-    const std::size_t n = a.variables();
-    Poly g = one(n - 1), h = one(n - 1);
-    while (true) {
-        const std::uint64_t delta = a.degree() - b.degree();
-        Poly r = pseudo_remainder(a, b);
-        if (r.is_zero()) break;
-        if (r.degree() == 0) return one(n);
-        a = std::move(b);
-        // Exact by theory; any exact divisor keeps the sequence valid, so
-        // the primitive part stands in should a division ever fail.
-        std::optional<Poly> reduced = divide_coefficients(r, g * power(h, delta));
-        b = reduced ? std::move(*reduced) : primitive_part(r, content(r));
-        g = a.leading_coefficient();
-        if (delta == 1) {
-            h = g;
-        } else if (delta > 1) {
-            std::optional<Poly> next = divide_exact(power(g, delta), power(h, delta - 1));
-            h = next ? std::move(*next) : one(n - 1);
-            if (!next) g = one(n - 1);
-        }
-    }
-    return primitive_part(b, content(b));
-}
-
-}  // namespace
 
 std::optional<Poly> divide_exact(const Poly& a, const Poly& b) {
     check_stack_depth();
@@ -289,23 +215,6 @@ std::optional<Poly> divide_exact(const Poly& a, const Poly& b) {
     }
     std::reverse(quotient.begin(), quotient.end());
     return Poly::from_terms(n, std::move(quotient));
-}
-
-Poly gcd(const Poly& a, const Poly& b) {
-    check_stack_depth();
-    const std::size_t n = a.variables();
-    if (n == 0) {
-        mpz_class g;
-        mpz_gcd(g.get_mpz_t(), a.value().get_mpz_t(), b.value().get_mpz_t());
-        return Poly::constant(0, g);
-    }
-    if (a.is_zero()) return with_positive_lead(b);
-    if (b.is_zero()) return with_positive_lead(a);
-    Poly ca = content(a), cb = content(b);
-    Poly common = gcd(ca, cb);
-    if (a.degree() == 0 || b.degree() == 0) return Poly::lifted(std::move(common));
-    Poly g = subresultant_gcd(primitive_part(a, ca), primitive_part(b, cb));
-    return with_positive_lead(g.times_coefficient(common));
 }
 
 mpz_class integer_content(const Poly& p) {

@@ -8,7 +8,11 @@
 // polynomials.
 //
 // Values are immutable after construction; every operation returns a new
-// polynomial.  Degrees stay small: conversion refuses a degree above
+// polynomial.  The gcd (integer_gcd.cpp) is exact and deterministic: a
+// heuristic by integer evaluation proposes a common divisor, which exact
+// division verifies; a proof by images modulo a prime shows that the
+// cofactors have no common factor left, and where that proof does not go
+// through, a subresultant remainder sequence finishes the computation.  Degrees stay small: conversion refuses a degree above
 // kMaxDegree in any variable, so sums of two degrees never wrap.
 
 #include <gmpxx.h>
@@ -68,6 +72,8 @@ public:
     RecursivePolynomial times_coefficient(const RecursivePolynomial& c) const;
     // Multiplied by the main variable to the power k.
     RecursivePolynomial shifted(std::uint64_t k) const;
+    // Every integer coefficient multiplied by c.
+    RecursivePolynomial scaled(const mpz_class& c) const;
 
     friend bool operator==(const RecursivePolynomial&, const RecursivePolynomial&);
 
@@ -85,13 +91,19 @@ struct RecursivePolynomial::Term {
 
 // q with q·b = a, when there is one with integer coefficients.
 std::optional<RecursivePolynomial> divide_exact(const RecursivePolynomial& a, const RecursivePolynomial& b);
+// Every coefficient of p's main variable divided exactly by c (a
+// polynomial in one variable fewer); nothing when one does not divide.
+std::optional<RecursivePolynomial> divide_coefficients(const RecursivePolynomial& p, const RecursivePolynomial& c);
 
 // The greatest common divisor over the integers, its leading coefficient
-// positive; gcd(0, 0) is 0.
+// positive; gcd(0, 0) is 0 (integer_gcd.cpp).
 RecursivePolynomial gcd(const RecursivePolynomial& a, const RecursivePolynomial& b);
 
 // The gcd of all integer coefficients (0 for zero).
 mpz_class integer_content(const RecursivePolynomial& p);
+// p divided by its integer content, leading coefficient positive: equal
+// for polynomials that differ by a constant factor only.
+RecursivePolynomial primitive_form(const RecursivePolynomial& p);
 
 // ---- Expressions ----
 
