@@ -1,5 +1,5 @@
 // The multivariate gcd: the front with its fallbacks, the heuristic's two
-// branches, and the exact gcd that decides before the answer 1.
+// branches, and the exact gcd that has the last word.
 #include "algebra/multivariate_gcd/multivariate_gcd.hpp"
 
 #include <algorithm>
