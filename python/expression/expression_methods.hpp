@@ -92,6 +92,20 @@ PyObject* expression_explain_simplification(PyObject* self, PyObject*);
 PyObject* expression_derivative_with_steps(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
                                            PyObject* kwnames);
 
+// ---- algebra_methods.cpp: expand, factor, collect, zero tests, polynomial operations ----
+PyObject* expression_expand(PyObject* self, PyObject*);
+PyObject* expression_factor(PyObject* self, PyObject*);
+PyObject* expression_collect(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_is_zero(PyObject* self, PyObject*);
+PyObject* expression_is_nonzero(PyObject* self, PyObject*);
+PyObject* expression_rational_simplify(PyObject* self, PyObject*);
+PyObject* expression_polynomial_div(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_polynomial_quo(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_polynomial_rem(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_multivariate_gcd(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_resultant(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* expression_discriminant(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+
 // ---- comparison.cpp: equality and hashing ----
 PyObject* expression_richcompare(PyObject* self, PyObject* other, int op);
 Py_hash_t expression_hash(PyObject* self);

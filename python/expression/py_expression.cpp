@@ -83,6 +83,26 @@ PyMethodDef expression_methods[] = {
      "* `max_iterations` - Maximum iterations (optional, default: 10)\n\n"
      "# Example\n"
      "parse(\"exp(x)\").integrate_romberg(\"x\", 0.0, 1.0, None)  # 1.718..."},
+    {"expand", expression_expand, METH_NOARGS,
+     "expand($self)\n--\n\nExpand the expression algebraically\n\n"
+     "Products are multiplied out over sums, and integer powers of sums from 0 to 10\n"
+     "are expanded; other powers stay as they are.\n\n"
+     "Examples:\n"
+     "    >>> parse(\"(x + 1)^2\").expand()\n"
+     "    PyExpression(1 + x^2 + 2 * x)"},
+    {"factor", expression_factor, METH_NOARGS,
+     "factor($self)\n--\n\nFactor the expression\n\n"
+     "A factor common to every term of a sum is pulled out; the value never changes.\n\n"
+     "Examples:\n"
+     "    >>> parse(\"2*x + 4*y\").factor()\n"
+     "    PyExpression(2 * (x + 2 * y))"},
+    {"collect", as_method(expression_collect), kFastKeywords,
+     "collect($self, variable)\n--\n\nCollect terms with respect to a variable\n\n"
+     "Terms with the same power of the variable are gathered into one; terms without\n"
+     "the variable stay as they are.\n\n"
+     "Examples:\n"
+     "    >>> parse(\"3*x*y + 2*x + 5\").collect(\"x\")\n"
+     "    PyExpression(5 + x * (2 + 3 * y))"},
     {"substitute", as_method(expression_substitute), kFastKeywords,
      "substitute($self, substitutions)\n--\n\nSubstitute variables with expressions\n\n"
      "substitutions maps symbol names to PyExpression values; all are put in at once."},
@@ -172,6 +192,32 @@ PyMethodDef expression_methods[] = {
      "finite_product($self, variable, start, end)\n--\n\nFinite product"},
     {"infinite_product", as_method(expression_infinite_product), kFastKeywords,
      "infinite_product($self, variable, start)\n--\n\nInfinite product"},
+    {"polynomial_div", as_method(expression_polynomial_div), kFastKeywords | METH_STATIC,
+     "polynomial_div(p1, p2, variable)\n--\n\nPolynomial division (returns quotient and remainder as tuple)\n\n"
+     "Examples:\n"
+     "    >>> PyExpression.polynomial_div(parse(\"x^2 - 1\"), parse(\"x - 1\"), \"x\")\n"
+     "    (PyExpression(1 + x), PyExpression(0))"},
+    {"polynomial_quo", as_method(expression_polynomial_quo), kFastKeywords | METH_STATIC,
+     "polynomial_quo(p1, p2, variable)\n--\n\nPolynomial quotient\n\n"
+     "Examples:\n"
+     "    >>> PyExpression.polynomial_quo(parse(\"x^2 - 1\"), parse(\"x - 1\"), \"x\")\n"
+     "    PyExpression(1 + x)"},
+    {"polynomial_rem", as_method(expression_polynomial_rem), kFastKeywords | METH_STATIC,
+     "polynomial_rem(p1, p2, variable)\n--\n\nPolynomial remainder\n\n"
+     "Examples:\n"
+     "    >>> PyExpression.polynomial_rem(parse(\"x^2 + 2*x + 1\"), parse(\"x + 1\"), \"x\")\n"
+     "    PyExpression(0)"},
+    {"multivariate_gcd", as_method(expression_multivariate_gcd), kFastKeywords | METH_STATIC,
+     "multivariate_gcd(p1, p2, variables)\n--\n\nMultivariate GCD\n\n"
+     "Examples:\n"
+     "    >>> PyExpression.multivariate_gcd(parse(\"x^2*y + x*y^2\"), parse(\"x*y^2 + y^3\"), [\"x\", \"y\"])\n"
+     "    PyExpression(y^2 + x * y)"},
+    {"resultant", as_method(expression_resultant), kFastKeywords | METH_STATIC,
+     "resultant(p1, p2, variable)\n--\n\nCompute polynomial resultant for elimination\n\n"
+     "Returns the unevaluated call resultant(p1, p2, variable)."},
+    {"discriminant", as_method(expression_discriminant), kFastKeywords | METH_STATIC,
+     "discriminant(poly, variable)\n--\n\nCompute polynomial discriminant\n\n"
+     "Returns the unevaluated call discriminant(poly, variable)."},
     {"eigenvalues", expression_eigenvalues, METH_NOARGS, "eigenvalues($self)\n--\n\nCompute eigenvalues"},
     {"characteristic_polynomial", expression_characteristic_polynomial, METH_NOARGS,
      "characteristic_polynomial($self)\n--\n\nCompute characteristic polynomial"},
@@ -209,6 +255,16 @@ PyMethodDef expression_methods[] = {
      "    >>> x = symbol(\"x\")\n"
      "    >>> parse(\"sin(x) + x^2\").replace(PyPattern.exact(x), PyPattern.exact(PyExpression.integer(3)))\n"
      "    PyExpression(3^2 + sin(3))"},
+    {"is_zero", expression_is_zero, METH_NOARGS, "is_zero($self)\n--\n\nCheck if expression is zero"},
+    {"is_nonzero", expression_is_nonzero, METH_NOARGS, "is_nonzero($self)\n--\n\nCheck if expression is non-zero"},
+    {"rational_simplify", expression_rational_simplify, METH_NOARGS,
+     "rational_simplify($self)\n--\n\nRational simplification\n\n"
+     "Returns the expression unchanged."},
+    {"trigsimp", expression_simplify, METH_NOARGS,
+     "trigsimp($self)\n--\n\nTrigonometric simplification (alias for simplify)"},
+    {"expand_trig", expression_expand, METH_NOARGS,
+     "expand_trig($self)\n--\n\nExpand trigonometric expressions\n\n"
+     "The same expansion as expand()."},
     {"_repr_latex_", expression_repr_latex, METH_NOARGS,
      "_repr_latex_($self)\n--\n\nLaTeX representation for Jupyter notebook rendering"},
     {nullptr, nullptr, 0, nullptr},

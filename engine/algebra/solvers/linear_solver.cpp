@@ -63,15 +63,6 @@ LinearForm linear_form(const ExprList& terms, const Symbol& variable) {
 
 Expression negated_integer(std::int64_t n) { return Expression::number(integer_number(-mpz_class(n))); }
 
-// The exact value of an Integer, BigInteger or Rational expression.
-std::optional<mpq_class> exact_value(const Expression& e) {
-    if (!e.is_number()) return std::nullopt;
-    const Number& n = e.as_number();
-    if (is_exact_integer(n)) return mpq_class(integer_value(n));
-    if (n.is_rational()) return rational_value(n);
-    return std::nullopt;
-}
-
 std::vector<Step> degenerate_steps(const Expression& rest) {
     if (is_exactly_zero(rest))
         return {Step::new_("Special Case", "0x + 0 = 0 is always true"),

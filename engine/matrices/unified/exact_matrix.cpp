@@ -4,14 +4,6 @@
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
-std::optional<mpq_class> exact_value(const Expression& e) {
-    if (!e.is_number()) return std::nullopt;
-    const Number& n = e.as_number();
-    if (n.is_integer()) return mpq_class(mpz_class(static_cast<long>(n.as_integer())));
-    if (n.is_big_integer()) return mpq_class(n.as_big_integer());
-    if (n.is_rational()) return rational_value(n);
-    return std::nullopt;
-}
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/expression/expression.hpp"
+#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 
@@ -27,8 +28,6 @@ struct RationalMatrix {
 // matrix included); nothing when an entry is a Float or not a number.
 std::optional<RationalMatrix> to_rational_matrix(const Matrix& m);
 
-// The value of an Integer, BigInteger or Rational; nothing for anything else.
-std::optional<mpq_class> exact_value(const Expression& e);
 // The exact number: Integer or BigInteger when whole, else Rational.
 Expression exact_expression(const mpq_class& value);
 

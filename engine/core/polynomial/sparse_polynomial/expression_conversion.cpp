@@ -18,14 +18,6 @@
 namespace zentrope {
 namespace {
 
-// The exact value of an Integer, BigInteger or Rational; absent for a
-// Float (and for a Rational with a zero denominator).
-std::optional<mpq_class> exact_value(const Number& n) {
-    if (is_exact_integer(n)) return mpq_class(integer_value(n));
-    if (n.is_rational()) return rational_value(n);
-    return std::nullopt;
-}
-
 class ExpressionReader {
 public:
     explicit ExpressionReader(std::span<const Symbol> variables)

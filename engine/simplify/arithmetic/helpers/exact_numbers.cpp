@@ -1,5 +1,7 @@
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
+#include "core/expression/expression.hpp"
+
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -108,6 +110,21 @@ std::optional<mpq_class> rational_value(const Number& n) {
     mpq_class q(r.numer, r.denom);
     q.canonicalize();
     return q;
+}
+
+std::optional<mpq_class> exact_value(const Number& n) {
+    switch (n.kind()) {
+        case Number::Kind::Integer: return mpq_class(mpz_class(static_cast<long>(n.as_integer())));
+        case Number::Kind::BigInteger: return mpq_class(n.as_big_integer());
+        case Number::Kind::Rational: return rational_value(n);
+        case Number::Kind::Float: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<mpq_class> exact_value(const Expression& e) {
+    if (!e.is_number()) return std::nullopt;
+    return exact_value(e.as_number());
 }
 
 bool is_canonical_number(const Number& n) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/expression/expression_fwd.hpp"
 #include "core/expression/number.hpp"
 
 namespace zentrope {
@@ -46,6 +47,12 @@ double nearest_double(const mpq_class& value);
 // The canonical value of a Rational; absent for a zero denominator, which no
 // arithmetic may touch.
 std::optional<mpq_class> rational_value(const Number& n);
+
+// The value of an exact number (Integer, BigInteger, or Rational with a
+// non-zero denominator); absent for a Float.
+std::optional<mpq_class> exact_value(const Number& n);
+// The same for an expression: absent for anything but an exact number.
+std::optional<mpq_class> exact_value(const Expression& e);
 
 // Whether a number is in its one form already: every Integer and Float, a
 // BigInteger beyond 64 bits, a reduced Rational with a denominator above 1

@@ -27,3 +27,16 @@ void for_each_spliced_operand(const ExprList& operands, ExprKind nested, Leaf&& 
 }
 
 }  // namespace zentrope
+
+namespace zentrope {
+
+// The operands of a sum or product with nested sums (products) spliced in:
+// a canonical term c·(x·y) reads as the factors c, x, y.
+inline ExprList spliced_operands(const Expression& e) {
+    ExprList flat;
+    flat.reserve(e.operands().size());
+    for_each_spliced_operand(e.operands(), e.kind(), [&](const Expression& operand) { flat.push_back(operand); });
+    return flat;
+}
+
+}  // namespace zentrope

@@ -1,0 +1,209 @@
+// The multivariate gcd: the heuristic's pieces (evaluation points and their
+// sequence, balanced base-ξ digits, content, exact division), its worked
+// examples, the exact gcd that decides before an answer of 1, and the
+// recursive integer polynomials under it.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "algebra/expand.hpp"
+#include "algebra/multivariate_gcd/multivariate_gcd.hpp"
+#include "algebra/multivariate_gcd/recursive_polynomial.hpp"
+#include "core/guard/depth_guard.hpp"
+#include "parser/parser.hpp"
+#include "simplify/arithmetic/arithmetic.hpp"
+#include "simplify_test_support.hpp"
+
+namespace zentrope {
+namespace {
+using namespace zentrope::testing;
+using namespace zentrope::multivariate;
+
+#define EXPECT_SAME(actual, expected) EXPECT_EQ(structural_text(actual), structural_text(expected))
+
+Expression parsed(std::string_view text) { return std::get<Expression>(Parser::parse(text, ParserConfig{true})); }
+Symbol v(std::string_view name) { return Symbol::new_(name); }
+const std::vector<Symbol> kX{v("x")};
+const std::vector<Symbol> kY{v("y")};
+const std::vector<Symbol> kXY{v("x"), v("y")};
+
+TEST(GcdHeuristic, EvaluationPoints) {
+    // Heights 1089 and 33, leading coefficients 33 and 1: q = 70 < r = 95.
+    EXPECT_EQ(evaluation_point(95, parsed("33*y + 1089"), parsed("y + 33"), kY), 95);
+    // No leading coefficient (y has no degree in x): q = 4, r = B.
+    EXPECT_EQ(evaluation_point(33, parsed("x^2*y + x*y^2"), parsed("x*y^2 + y^3"), kXY), 33);
+    // r = 99·floor(sqrt(B)) once that is the smaller.
+    EXPECT_EQ(evaluation_point(1000000, num(1), num(1), kX), 99 * 1000);
+    EXPECT_FALSE(evaluation_point(mpz_class("100000000000000000000000000000000000000000"), num(1), num(1), kX));
+
+    std::vector<std::int64_t> sequence{33};
+    while (sequence.size() < 7) sequence.push_back(*next_evaluation_point(sequence.back()));
+    EXPECT_EQ(sequence, (std::vector<std::int64_t>{33, 180, 1475, 24178, 792650, 62800029, 15269690691}));
+    EXPECT_FALSE(next_evaluation_point(std::numeric_limits<std::int64_t>::max() / 2));
+}
+
+TEST(GcdHeuristic, BalancedDigits) {
+    EXPECT_SAME(integer_to_polynomial(12160, 95, kY), parsed("y^2 + 33*y"));
+    EXPECT_SAME(integer_to_polynomial(-7, 10, kX), num(-7));  // negative remainders stay
+    EXPECT_SAME(integer_to_polynomial(30, 31, kX), parsed("x - 1"));
+    EXPECT_SAME(integer_to_polynomial(0, 31, kX), num(0));
+    EXPECT_SAME(integer_to_polynomial(mpz_class("-9223372036854775808"), 2, kX), parsed("-x^63"));
+    EXPECT_SAME(lift(parsed("33*y + y^2"), 33, kXY), parsed("x*y + y^2"));
+}
+
+TEST(GcdHeuristic, ContentAndHeight) {
+    EXPECT_EQ(content(parsed("4*x^3 + 6")), 1);  // the exponent 3 is a leaf
+    EXPECT_EQ(content(parsed("4*x^2 + 6")), 2);
+    EXPECT_EQ(content(parsed("x^2 + 2*x")), 1);  // x^2 carries the implicit coefficient 1
+    EXPECT_EQ(content(parsed("2*x + 2.5")), 1);
+    EXPECT_EQ(height(parsed("x^2 - 1089*y")), 1089);
+    EXPECT_EQ(height(parsed("x")), 1);
+    EXPECT_EQ(height(num(std::numeric_limits<std::int64_t>::min())), mpz_class("9223372036854775808"));
+
+    CommonContent common = extract_common_content(parsed("6*x + 12"), parsed("4*x^2"));
+    EXPECT_EQ(common.content, 2);
+    EXPECT_SAME(common.a, parsed("3*x + 6"));
+    EXPECT_SAME(common.b, parsed("2*x^2"));
+    EXPECT_EQ(extract_common_content(parsed("2*x + y"), num(4)).content, 1);
+}
+
+TEST(GcdHeuristic, DivideIfExact) {
+    EXPECT_SAME(*divide_if_exact(parsed("6*x^2*y"), parsed("2*x")), parsed("3*x*y"));
+    EXPECT_SAME(*divide_if_exact(parsed("2*x^2 + 4*x*y"), parsed("2*x")), parsed("x + 2*y"));
+    EXPECT_SAME(*divide_if_exact(parsed("x^2 - 1"), parsed("x - 1")), parsed("x + 1"));
+    EXPECT_SAME(*divide_if_exact(parsed("x^2*y - y^3"), parsed("x + y")), parsed("x*y - y^2"));
+    EXPECT_SAME(*divide_if_exact(num(std::numeric_limits<std::int64_t>::min()), num(-1)),
+                big("9223372036854775808"));
+    EXPECT_FALSE(divide_if_exact(parsed("x"), parsed("x^2")));
+    EXPECT_FALSE(divide_if_exact(parsed("x^2 + 1"), parsed("x + 1")));
+    EXPECT_FALSE(divide_if_exact(parsed("x/2 + 1"), parsed("x + 2")));  // integer polynomials only
+    EXPECT_FALSE(divide_if_exact(parsed("sin(x)*x"), parsed("x + 1")));
+    EXPECT_FALSE(divide_if_exact(parsed("x"), num(0)));
+}
+
+TEST(MultivariateGcd, NoncommutingSymbolsFormNoPolynomialRing) {
+    Expression a = matrix_symbol("A"), b = matrix_symbol("B");
+    EXPECT_SAME(multivariate_gcd(raw_mul({a, b}), raw_mul({b, a}), {}), num(1));
+    EXPECT_FALSE(to_polynomial(a, std::vector<Symbol>{a.as_symbol()}));
+}
+
+TEST(GcdHeuristic, WorkedExamples) {
+    auto found = multivariate_gcd_with_cofactors(parsed("x^2*y + x*y^2"), parsed("x*y^2 + y^3"), kXY);
+    ASSERT_TRUE(found);
+    EXPECT_SAME(found->gcd, parsed("x*y + y^2"));
+    EXPECT_SAME(found->cofactor_a, parsed("x"));
+    EXPECT_SAME(found->cofactor_b, parsed("y"));
+
+    found = multivariate_gcd_with_cofactors(parsed("x^2 - 1"), parsed("x - 1"), kX);
+    ASSERT_TRUE(found);
+    EXPECT_SAME(found->gcd, parsed("x - 1"));
+    EXPECT_SAME(found->cofactor_a, parsed("x + 1"));
+
+    // Disjoint symbols: the heuristic says 1 ...
+    found = multivariate_gcd_with_cofactors(parsed("2*x"), parsed("4*y"), kXY);
+    ASSERT_TRUE(found);
+    EXPECT_SAME(found->gcd, num(1));
+    // ... and the exact gcd, which has the last word on 1, finds the 2.
+    EXPECT_SAME(multivariate_gcd(parsed("2*x"), parsed("4*y"), kXY), num(2));
+}
+
+struct GcdCase {
+    const char* label;
+    const char* a;
+    const char* b;
+    std::vector<Symbol> variables;
+    const char* expected;
+};
+
+class MultivariateGcd : public ::testing::TestWithParam<GcdCase> {};
+
+TEST_P(MultivariateGcd, Front) {
+    const GcdCase& c = GetParam();
+    EXPECT_SAME(multivariate_gcd(parsed(c.a), parsed(c.b), c.variables), parsed(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MultivariateGcd,
+    ::testing::Values(GcdCase{"no_variables_integers", "6", "4", {}, "2"},
+                      GcdCase{"no_variables_same", "x", "x", {}, "x"},
+                      GcdCase{"no_variables_zero", "0", "x", {}, "x"},
+                      GcdCase{"no_variables_exact", "x*y", "x*z", {}, "x"},
+                      GcdCase{"one_is_one", "x", "1", kX, "1"},
+                      GcdCase{"zero_and_product", "0", "x*y", kXY, "x*y"},
+                      // The division by 2x - 2 stops at once; the exact gcd decides.
+                      GcdCase{"euclid_without_progress", "x^2 - 1", "2*x - 2", kX, "x - 1"},
+                      // The leaves see no coefficient on x^2: the content 2 would be wrong.
+                      GcdCase{"implicit_coefficient_one", "x^2 + 2*x", "2*x + 4", kX, "x + 2"},
+                      GcdCase{"euclid_sign", "x*y + y", "-x - 1", kX, "x + 1"},
+                      GcdCase{"rational_coefficients", "x/2 + 1/2", "x^2 - 1", kX, "x + 1"},
+                      GcdCase{"coprime", "x^2 + 1", "x + 1", kX, "1"},
+                      GcdCase{"three_variables", "(x + y*z)*(x - z)", "(x + y*z)*(y + 3)", {v("x"), v("y"), v("z")},
+                              "x + y*z"},
+                      GcdCase{"not_polynomials", "sin(x)*2", "sin(x)*4", kX, "1"},
+                      // The heuristic's inner level strips the image ξ of x as content and
+                      // answers 1 + y; the exact gcd restores the factor.
+                      GcdCase{"heuristic_lost_a_factor", "x^2 + 2*x + x^2*y + 2*x*y", "x*y^2 + 4*x*y + 3*x", kXY,
+                              "x + x*y"},
+                      // The remainder sequence divides by z (x·z is a gcd over Q(y, z)).
+                      GcdCase{"euclid_divided_by_another_symbol", "x*y + x*z", "x", kX, "x"},
+                      // The chain's answer stands where it is the gcd up to a constant factor.
+                      GcdCase{"heuristic_answer_stands", "2*x + 2", "4*x + 4", kX, "2*(x + 1)"},
+                      GcdCase{"primitive_answer_stands", "2*x + 2", "4*x + 4", {}, "x + 1"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// ---- Recursive integer polynomials ----
+
+RecursivePolynomial polynomial(std::string_view text, const std::vector<Symbol>& variables) {
+    return *to_integer_polynomial(parsed(text), variables);
+}
+
+TEST(RecursivePolynomial, ConvertsAndMultipliesOut) {
+    const std::vector<Symbol> xyz{v("x"), v("y"), v("z")};
+    RecursivePolynomial p = polynomial("(x + y + z + 1)^3", xyz);
+    EXPECT_EQ(p.term_count(), 20u);
+    EXPECT_EQ(p.max_degree(), 3u);
+    EXPECT_EQ(*to_integer_polynomial(to_expression(p, xyz), xyz), p);
+    EXPECT_EQ(*to_integer_polynomial(expand(parsed("(x + y + z + 1)^3")), xyz), p);
+    EXPECT_EQ(polynomial("x*y - y*x", xyz), RecursivePolynomial(3));
+    EXPECT_FALSE(to_integer_polynomial(parsed("x/2"), xyz));
+    EXPECT_FALSE(to_polynomial(parsed("x^-1"), xyz));
+    EXPECT_FALSE(to_polynomial(parsed("w + 1"), xyz));   // not a listed variable
+    EXPECT_FALSE(to_polynomial(parsed("x^20000"), xyz));  // beyond kMaxDegree
+    EXPECT_FALSE(to_polynomial(parsed("(x + y + z + 1)^200"), xyz));  // beyond kMaxTerms
+    PolynomialFraction half = *to_polynomial(parsed("x/2 + 1/3"), xyz);
+    EXPECT_EQ(half.denominator, 6);
+    EXPECT_EQ(half.numerator, polynomial("3*x + 2", xyz));
+}
+
+TEST(RecursivePolynomial, ExactDivisionAndGcd) {
+    const std::vector<Symbol> xy{v("x"), v("y")};
+    RecursivePolynomial g = polynomial("3*x^2*y - 5*y^3 + 7", xy);
+    RecursivePolynomial a = g * polynomial("x^3 + 2*y - 1", xy);
+    RecursivePolynomial b = g * polynomial("4*x*y + 9", xy) * polynomial("6", xy);
+    EXPECT_EQ(*divide_exact(a, g), polynomial("x^3 + 2*y - 1", xy));
+    EXPECT_FALSE(divide_exact(a, polynomial("x + 1", xy)));
+    EXPECT_EQ(gcd(a, b), g);
+    EXPECT_EQ(gcd(b.negated(), polynomial("12", xy)), polynomial("6", xy));
+    EXPECT_EQ(gcd(polynomial("x^7 - 1", xy), polynomial("x^3 - 1", xy)), polynomial("x - 1", xy));  // degree gaps
+    EXPECT_EQ(gcd(RecursivePolynomial(2), a.negated()), a);
+    EXPECT_EQ(integer_content(b), 6);
+}
+
+TEST(DeepTrees, GcdPiecesStopAtTheGuard) {
+    Expression e = sym("x");
+    for (int i = 0; i < 100000; ++i) e = raw_pow(std::move(e), num(1));
+    auto stops_cleanly = [](auto&& run) {
+        try {
+            run();
+        } catch (const DepthLimitExceeded&) {
+        }
+    };
+    stops_cleanly([&] { integer_leaves(e); });
+    stops_cleanly([&] { degree_in(e, v("x")); });
+    stops_cleanly([&] { evaluate_at(e, kX, 2); });
+    stops_cleanly([&] { to_polynomial(e, kX); });
+    stops_cleanly([&] { multivariate_gcd(e, sym("x"), kX); });
+}
+
+}  // namespace
+}  // namespace zentrope

@@ -1,0 +1,246 @@
+"""Algebra methods of PyExpression: expand, factor, collect, the zero tests,
+the simplification aliases and the static polynomial operations, checked
+against SymPy (a test oracle only) and by value at random points."""
+
+import random
+
+import pytest
+import sympy
+
+import zentrope
+from zentrope import PyExpression as E
+from zentrope import parse
+
+
+def to_sympy(e):
+    return sympy.sympify(str(e).replace("^", "**"))
+
+
+def from_sympy(s):
+    return parse(str(s).replace("**", "^"))
+
+
+def numeric_value(e, point):
+    """The float value of e with every symbol of `point` replaced."""
+    return float(str(e.substitute({name: E.float(value) for name, value in point.items()}).evaluate()))
+
+
+def assert_same_value(result, original, names, points=5):
+    rng = random.Random(str(original))
+    for _ in range(points):
+        point = {name: rng.uniform(0.25, 2.0) for name in names}  # positive: x^y stays real
+        assert numeric_value(result, point) == pytest.approx(numeric_value(original, point), rel=1e-9, abs=1e-9)
+
+
+# ---- expand ----
+
+@pytest.mark.parametrize("text", [
+    "(x + 1)^2", "(x + 1)^3", "(x + y)*(x - y)", "(x + y + z + 1)^4", "(2*x - 3*y)^5", "x*(x + 1)*(x + 2)",
+    "(a + b)^2*(a - b)", "((x + 1)^2 + 1)^2", "(x/2 + 1/3)^3", "(x + 1)^10", "3*(x + y)^2 - (x - y)^2",
+    "(x^-1 + x)^2", "(x + 2.5)^2",
+])
+def test_expand_matches_sympy(text):
+    ours = parse(text).expand()
+    assert sympy.expand(to_sympy(ours) - sympy.sympify(text.replace("^", "**"))) == 0
+    # Fully multiplied out: SymPy finds nothing left to expand.
+    assert sympy.expand(to_sympy(ours)) == to_sympy(ours)
+
+
+@pytest.mark.parametrize("text, expected", [
+    ("(x + 1)^11", "(x + 1)^11"),          # above the exponent bound
+    ("(x + 1)^-1", "(x + 1)^-1"),
+    ("(x + 1)^(1/2)", "(x + 1)^(1/2)"),
+    ("0^0", "1"),
+    ("sin((x + 1)^2)", "sin(x^2 + 2*x + 1)"),
+    ("7", "7"),
+])
+def test_expand_leaves_what_it_does_not_multiply_out(text, expected):
+    assert parse(text).expand() == parse(expected)
+
+
+def test_expand_trig_and_trigsimp_are_expand_and_simplify():
+    for text in ["(x + 1)^3", "sin(x)^2 + cos(x)^2", "(x + y)*(x - y)", "x"]:
+        e = parse(text)
+        assert e.expand_trig() == e.expand()
+        assert e.trigsimp() == e.simplify()
+
+
+# ---- factor ----
+
+@pytest.mark.parametrize("text, expected", [
+    ("x*a + x*b", "x*(a + b)"),
+    ("2*x + 2*y", "2*(x + y)"),
+    ("-x - y", "-1*(x + y)"),
+    ("x + 1", "x + 1"),
+    ("2*x + 4*y", "2*(x + 2*y)"),
+    ("x^2 + x*y", "x*(x + y)"),
+    ("x*y*a + x*y*b", "x*y*(a + b)"),
+    ("3*x + 3", "3*(x + 1)"),
+    ("x/2 + y/2", "1/2*(x + y)"),
+    ("6*x^2*y + 9*x*y", "3*y*(2*x^2 + 3*x)"),
+    ("x^2 + 2*x + 1", "x^2 + 2*x + 1"),
+    ("sin(x)*x + sin(x)*y", "sin(x)*(x + y)"),
+])
+def test_factor_pulls_out_the_common_factor(text, expected):
+    ours = parse(text).factor()
+    assert str(ours) == str(parse(expected))
+    assert sympy.expand(to_sympy(ours) - sympy.sympify(text.replace("^", "**"))) == 0
+
+
+@pytest.mark.parametrize("text", [
+    "2*x + 4*y + 6", "x^3 + x^2*y", "4*x*y^2 - 6*x^2*y", "x^2*y + x*z", "12*x + 18*x^2 + 30",
+    "2*x*(y + 1) + 4*x", "sqrt(2)*x + sqrt(2)", "x^-2 + x^-1",
+])
+def test_factor_keeps_the_value(text):
+    original = parse(text)
+    assert_same_value(original.factor(), original, ["x", "y", "z"])
+
+
+def test_factor_recurses_into_products_powers_and_calls():
+    assert parse("sin(2*x + 2*y)").factor() == parse("sin(2*(x + y))")
+    assert str(parse("(2*x + 2)^3").factor()) == str(parse("(2*(x + 1))^3"))
+
+
+# ---- collect ----
+
+@pytest.mark.parametrize("text", [
+    "3*x^2 + 2*x^2 + x + 5", "3*x*y + 2*x", "x + y", "x^2*y + x^2*z + x*y + 7", "a*x^3 + b*x^3 + c*x - x",
+    "x*sin(x) + 2*x + 3", "x^y + 2*x^y + x", "x/2 + x/3 + 1/4",
+])
+def test_collect_gathers_each_power_once(text):
+    original = parse(text)
+    ours = original.collect("x")
+    x = sympy.Symbol("x")
+    collected = to_sympy(ours)
+    assert sympy.simplify(collected - to_sympy(original)) == 0
+    powers = [term.as_independent(x, as_Add=False)[1] for term in sympy.Add.make_args(collected)]
+    assert len(powers) == len(set(powers))
+    assert_same_value(ours, original, ["x", "y", "z", "a", "b", "c"])
+
+
+@pytest.mark.parametrize("text, expected", [
+    ("x + x + x", "3*x"),
+    ("2*x^y + 3*x^y", "5*x^y"),
+    ("3*x*y + 2*x", "x*(2 + 3*y)"),
+    ("x + y", "x + y"),
+    ("2*x", "2*x"),
+    ("x", "x"),
+])
+def test_collect_results(text, expected):
+    assert parse(text).collect("x") == parse(expected)
+
+
+def test_collect_adds_integer_constants_exactly():
+    big = E.integer(2**62)
+    collected = (parse("x") + big + big + big).collect("x")
+    assert to_sympy(collected) == sympy.Symbol("x") + 3 * 2**62
+
+
+# ---- zero tests and rational_simplify ----
+
+def test_zero_tests():
+    assert parse("x - x").is_zero() is True
+    assert parse("x - x").is_nonzero() is False
+    tiny = E.float(1e-11)
+    assert tiny.is_zero() is True and tiny.is_nonzero() is False
+    assert parse("x").is_zero() is False and parse("x").is_nonzero() is True
+
+
+def test_rational_simplify_returns_the_expression():
+    e = parse("(x^2 - 1)/(x - 1)")
+    result = e.rational_simplify()
+    assert result == e and result is not e
+
+
+# ---- polynomial division, resultant, discriminant ----
+
+def test_polynomial_division():
+    q, r = E.polynomial_div(parse("x^2 - 1"), parse("x - 1"), "x")
+    assert (q, r) == (parse("x + 1"), parse("0"))
+    result = E.polynomial_div(p1=parse("2*x^2 + 3*x + 1"), p2=parse("2*x + 2"), variable="x")
+    assert type(result) is tuple and len(result) == 2 and all(isinstance(part, E) for part in result)
+    assert result == (parse("x"), parse("x + 1"))
+    assert E.polynomial_quo(parse("x^2 - 1"), parse("x - 1"), "x") == parse("x + 1")
+    assert E.polynomial_rem(parse("x^2 + 2*x + 1"), parse("x + 1"), "x") == parse("0")
+    # A zero divisor gives the constant Undefined twice (the call undefined()
+    # renders "undefined" in Wolfram form, the constant "Undefined").
+    q, r = E.polynomial_div(parse("x"), parse("x - x"), "x")
+    assert q == r == parse("undefined") and q.to_wolfram() == "Undefined"
+
+
+def test_resultant_and_discriminant_are_unevaluated_calls():
+    r = E.resultant(parse("x^2 + 1"), parse("x + 1"), "x")
+    assert r == E.function("resultant", [parse("x^2 + 1"), parse("x + 1"), E.symbol("x")])
+    assert E.resultant(parse("1"), parse("2"), "x") == E.function("resultant", [parse("1"), parse("2"), E.symbol("x")])
+    d = E.discriminant(poly=parse("x^2 - 4"), variable="t")
+    assert d == E.function("discriminant", [parse("x^2 - 4"), E.symbol("t")])
+
+
+# ---- argument errors ----
+
+@pytest.mark.parametrize("call, message", [
+    (lambda: E.polynomial_div(parse("x"), 1, "x"), "argument 'p2': 'int' object cannot be converted to 'PyExpression'"),
+    (lambda: E.polynomial_quo("x", parse("x"), "x"), "argument 'p1': 'str' object cannot be converted to 'PyExpression'"),
+    (lambda: E.polynomial_rem(parse("x"), parse("x"), 1), "argument 'variable': 'int' object cannot be converted to 'PyString'"),
+    (lambda: E.multivariate_gcd(parse("x"), parse("x"), "x"), "argument 'variables': 'str' object cannot be converted to 'Sequence'"),
+    (lambda: E.multivariate_gcd(parse("x"), parse("x"), 5), "argument 'variables': 'int' object cannot be converted to 'Sequence'"),
+    (lambda: E.multivariate_gcd(parse("x"), parse("x"), ["x", 1]), "argument 'variables': 'int' object cannot be converted to 'PyString'"),
+    (lambda: E.resultant(parse("x"), None, "x"), "argument 'p2': 'NoneType' object cannot be converted to 'PyExpression'"),
+    (lambda: E.discriminant(2, "x"), "argument 'poly': 'int' object cannot be converted to 'PyExpression'"),
+    (lambda: parse("x").collect(1), "argument 'variable': 'int' object cannot be converted to 'PyString'"),
+])
+def test_argument_errors_name_the_argument(call, message):
+    with pytest.raises(TypeError) as raised:
+        call()
+    assert str(raised.value) == message
+
+
+def test_the_first_bad_argument_is_reported():
+    with pytest.raises(TypeError, match="'p1'"):
+        E.polynomial_div(1, 2, 3)
+
+
+# ---- multivariate gcd ----
+
+@pytest.mark.parametrize("p1, p2, variables, expected", [
+    ("x^2*y + x*y^2", "x*y^2 + y^3", ["x", "y"], "x*y + y^2"),
+    ("x^2 - 1", "x - 1", ["x"], "x - 1"),
+    ("6", "4", [], "2"),
+    ("x", "x", [], "x"),
+    ("0", "x", [], "x"),
+    ("x", "1", ["x"], "1"),
+    ("0", "x*y", ["x", "y"], "x*y"),
+    ("2*x", "4*y", ["x", "y"], "2"),        # a common factor is never answered with 1
+    ("x^2 - 1", "2*x - 2", ["x"], "x - 1"),
+    ("x^2 + 1", "x + 1", ["x"], "1"),
+    ("x^2 + 2*x + x^2*y + 2*x*y", "x*y^2 + 4*x*y + 3*x", ["x", "y"], "x + x*y"),  # no factor lost
+    ("x*y + x*z", "x", ["x"], "x"),
+])
+def test_multivariate_gcd_cases(p1, p2, variables, expected):
+    assert E.multivariate_gcd(parse(p1), parse(p2), variables) == parse(expected)
+    assert E.multivariate_gcd(p1=parse(p1), p2=parse(p2), variables=tuple(variables)) == parse(expected)
+
+
+def random_polynomial(rng, symbols, terms):
+    return sum(rng.randint(-10**6, 10**6) * sympy.prod(s**rng.randint(0, 2) for s in symbols)
+               for _ in range(terms))
+
+
+@pytest.mark.parametrize("seed", range(12))
+def test_multivariate_gcd_of_random_products_matches_sympy(seed):
+    rng = random.Random(seed)
+    symbols = sympy.symbols("x y z w")[:2 + seed % 3]
+    g, a, b = (random_polynomial(rng, symbols, rng.randint(2, 4)) for _ in range(3))
+    p1, p2 = sympy.expand(g * a), sympy.expand(g * b)
+    ours = to_sympy(E.multivariate_gcd(from_sympy(p1), from_sympy(p2), [str(s) for s in symbols]))
+    expected = sympy.gcd(p1, p2)
+    assert sympy.simplify(ours / expected) in (1, -1)
+
+
+def test_deep_input_raises_recursion_error_not_a_crash():
+    deep = parse("sin(" * 30000 + "x" + ")" * 30000)
+    for method in (E.expand, E.factor):
+        try:
+            method(deep)
+        except RecursionError as error:
+            assert str(error) == "Expression is nested too deeply to process"
