@@ -94,7 +94,7 @@ TEST(PolynomialSolver, CandidatesOverTheLeadingCoefficient) {
     EXPECT_EQ(describe(half), partial({ratio(1, 2)}));
     EXPECT_EQ(description_of(half_steps, "Synthetic Division"),
               "Factor out (x - 1/2) using synthetic division:\n"
-              "Divide -1 - x^2 + 2 \\cdot x^3 + 2 \\cdot x by (x - 1/2)");
+              "Divide -1 - x^2 + 2 \\cdot x + 2 \\cdot x^3 by (x - 1/2)");
 }
 
 TEST(PolynomialSolver, ShorterExplanations) {

@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
         SimplifyCase{"different_arguments", raw_add({sin_sq(x()), cos_sq(y())}), raw_add({cos_sq(y()), sin_sq(x())})},
         SimplifyCase{"scaled_squares_do_not_match",
                      raw_add({raw_mul({num(2), sin_sq(x())}), raw_mul({num(2), cos_sq(x())})}),
-                     raw_add({raw_mul({num(2), sin_sq(x())}), raw_mul({num(2), cos_sq(x())})})},
+                     raw_add({raw_mul({num(2), cos_sq(x())}), raw_mul({num(2), sin_sq(x())})})},
         SimplifyCase{"two_pairs", raw_add({sin_sq(x()), cos_sq(y()), cos_sq(x()), sin_sq(y())}), num(2)}),
     case_label);
 

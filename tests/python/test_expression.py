@@ -100,6 +100,18 @@ def test_equality_and_hash_are_structural():
     assert (2 == x) is False and (2 != x) is True
 
 
+@pytest.mark.parametrize("one, other", [
+    ("x*y + x*z", "x*z + x*y"),
+    ("3*x0 + 3*x3", "3*x3 + 3*x0"),
+    ("2*a*c + 2*a*b + 1", "1 + 2*a*b + 2*a*c"),
+    ("(x + y)*(x + z)", "(x + z)*(x + y)"),
+    ("sin(x + 1) + sin(x + 2)", "sin(x + 2) + sin(x + 1)"),
+])
+def test_equal_sums_and_products_built_in_any_order_are_equal(one, other):
+    a, b = zentrope.parse(one), zentrope.parse(other)
+    assert a == b and hash(a) == hash(b) and str(a) == str(b)
+
+
 def test_hash_is_siphash13_with_zero_keys_over_the_structural_text():
     # CPython's bytes hash is SipHash-1-3 too; PYTHONHASHSEED=0 zeroes its keys.
     if sys.hash_info.algorithm != "siphash13":

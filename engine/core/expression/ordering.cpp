@@ -27,54 +27,46 @@ bool any_noncommutative(const ExprList& list) {
     return std::any_of(list.begin(), list.end(), [](const Expression& e) { return e.is_noncommutative(); });
 }
 
-// What one comparison step decides: a result, or a pair of argument lists
-// that must be compared element by element first.
+// What one comparison step decides: a result, or a pair of operand or
+// argument lists that must be compared element by element first.
 struct Step {
     std::optional<std::weak_ordering> result;
     const ExprList* left_args = nullptr;
     const ExprList* right_args = nullptr;
 };
 
-Step compare_step(const Expression*& a, const Expression*& b) {
+Step compare_step(const Expression* a, const Expression* b) {
     using std::weak_ordering;
-    // Sums against sums and products against products decide by their first
-    // operands: loop down instead of recursing.
-    for (;;) {
-        if (a->is_number()) {
-            if (!b->is_number()) return {weak_ordering::less};
-            return {compare_numbers(a->as_number(), b->as_number())};
-        }
-        if (b->is_number()) return {weak_ordering::greater};
-        if (b->is_symbol()) {
-            if (!a->is_symbol()) return {weak_ordering::greater};
-            return {compare_bytes(a->as_symbol().text(), b->as_symbol().text())};
-        }
-        if (a->is_symbol()) return {weak_ordering::less};
-        for (ExprKind compound : {ExprKind::Add, ExprKind::Mul}) {
-            if (b->kind() == compound && a->kind() != compound) return {weak_ordering::less};
-            if (a->kind() == compound && b->kind() != compound) return {weak_ordering::greater};
-            if (a->kind() == compound) break;
-        }
-        if (a->is_add() || a->is_mul()) {
-            const ExprList& x = a->operands();
-            const ExprList& y = b->operands();
-            if (x.empty() || y.empty()) return {!x.empty() <=> !y.empty()};
-            a = &x.front();
-            b = &y.front();
-            continue;
-        }
-        if (a->is_function() && b->is_function()) {
-            auto by_name = compare_bytes(a->function_name(), b->function_name());
-            if (by_name != 0) return {by_name};
-            const ExprList& x = a->function_args();
-            const ExprList& y = b->function_args();
-            if (any_noncommutative(x) || any_noncommutative(y)) return {weak_ordering::equivalent};
-            return {std::nullopt, &x, &y};
-        }
-        if (a->is_function()) return {weak_ordering::greater};
-        if (b->is_function()) return {weak_ordering::less};
-        return {compare_bytes(structural_text(*a), structural_text(*b))};
+    if (a->is_number()) {
+        if (!b->is_number()) return {weak_ordering::less};
+        return {compare_numbers(a->as_number(), b->as_number())};
     }
+    if (b->is_number()) return {weak_ordering::greater};
+    if (b->is_symbol()) {
+        if (!a->is_symbol()) return {weak_ordering::greater};
+        return {compare_bytes(a->as_symbol().text(), b->as_symbol().text())};
+    }
+    if (a->is_symbol()) return {weak_ordering::less};
+    for (ExprKind compound : {ExprKind::Add, ExprKind::Mul}) {
+        if (b->kind() == compound && a->kind() != compound) return {weak_ordering::less};
+        if (a->kind() == compound && b->kind() != compound) return {weak_ordering::greater};
+        if (a->kind() == compound) break;
+    }
+    // Sums against sums and products against products: their operands
+    // in order, then the shorter list first, so that sums equal as sets
+    // of terms sort alike whatever order they were built in.
+    if (a->is_add() || a->is_mul()) return {std::nullopt, &a->operands(), &b->operands()};
+    if (a->is_function() && b->is_function()) {
+        auto by_name = compare_bytes(a->function_name(), b->function_name());
+        if (by_name != 0) return {by_name};
+        const ExprList& x = a->function_args();
+        const ExprList& y = b->function_args();
+        if (any_noncommutative(x) || any_noncommutative(y)) return {weak_ordering::equivalent};
+        return {std::nullopt, &x, &y};
+    }
+    if (a->is_function()) return {weak_ordering::greater};
+    if (b->is_function()) return {weak_ordering::less};
+    return {compare_bytes(structural_text(*a), structural_text(*b))};
 }
 
 }  // namespace
@@ -95,8 +87,8 @@ double sort_value(const Number& n) {
     return 0.0;
 }
 
-// Function arguments are compared pairwise with an explicit stack of
-// argument lists, so nested calls of any depth cost no native stack.
+// Operand and argument lists are compared pairwise with an explicit stack of
+// lists, so nested sums, products and calls of any depth cost no native stack.
 std::weak_ordering canonical_order(const Expression& a_in, const Expression& b_in) {
     struct ArgumentFrame {
         const ExprList* left;
