@@ -155,6 +155,8 @@ TEST(RationalFunctions, ShapesOfTheTerms) {
     EXPECT_FALSE(integrate_quadratic_reciprocal(flt(0.0), flt(-1.0), x_symbol()));
     EXPECT_FALSE(integrate_quadratic_reciprocal(constant(MathConstant::Pi), num(1), x_symbol()));
     EXPECT_TRUE(integrate_quadratic_reciprocal(num(0), constant(MathConstant::Pi), x_symbol()));
+    // y^2 + 4 ≥ 0: real roots whatever y is.
+    EXPECT_FALSE(integrate_quadratic_reciprocal(sym("y"), num(-1), x_symbol()));
     // Symbolic coefficients: s = √y.
     EXPECT_SAME_TREE(*integrate_quadratic_reciprocal(num(0), sym("y"), x_symbol()),
                      times(pow(Expression::sqrt(sym("y")), num(-1)),
@@ -236,8 +238,9 @@ TEST(Risch, DifferentialEquationSolver) {
     const Expression three_x = times(num(3), x());
     const auto solved = [&](const Expression& f) {
         RdeResult r = solve_risch_differential_equation(f, v);
-        EXPECT_TRUE(std::holds_alternative<RdeSolved>(r)) << structural_text(f);
-        return std::holds_alternative<RdeSolved>(r) ? std::get<RdeSolved>(r).antiderivative : num(0);
+        const auto* s = std::get_if<RdeResult::Solved>(&r.value);
+        EXPECT_TRUE(s) << structural_text(f);
+        return s ? s->antiderivative : num(0);
     };
     EXPECT_SAME_TREE(solved(call("exp", three_x)), Expression::div(call("exp", three_x), num(3)));
     const Expression two_xy = Expression::mul({num(2), x(), sym("y")});
@@ -258,10 +261,10 @@ TEST(Risch, DifferentialEquationSolver) {
                                 raw_mul({call("exp", x()), pow(x(), num(-1))}),
                                 raw_mul({call("sin", x()), pow(x(), num(-1))}), pow(call("ln", x()), num(-1)),
                                 pow(call("log", x()), num(-1))})
-        EXPECT_TRUE(std::holds_alternative<RdeNonElementary>(solve_risch_differential_equation(f, v)))
+        EXPECT_TRUE(std::holds_alternative<RdeResult::NonElementary>(solve_risch_differential_equation(f, v).value))
             << structural_text(f);
-    EXPECT_TRUE(std::holds_alternative<RdeUnsolved>(
-        solve_risch_differential_equation(call("exp", sum({num(1), x()})), v)));
+    EXPECT_TRUE(std::holds_alternative<RdeResult::Unsolved>(
+        solve_risch_differential_equation(call("exp", sum({num(1), x()})), v).value));
 }
 
 TEST(Risch, RationalPathAndDeclines) {

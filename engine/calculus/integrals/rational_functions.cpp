@@ -1,5 +1,6 @@
 #include "calculus/integrals/rational_functions.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -561,12 +562,27 @@ ExprList distributed(const Expression& c, const ExprList& terms) {
     return out;
 }
 
+// Squares, positive numbers, and sums and products of them: never negative
+// whatever real values the symbols take.
+bool is_evidently_nonnegative(const Expression& e) {
+    check_stack_depth();
+    if (e.is_number()) return !e.as_number().is_float() && !e.as_number().is_negative();
+    if (e.is_pow()) {
+        const Expression& k = e.exponent();
+        return k.is_number() && k.as_number().is_integer() && k.as_number().as_integer() % 2 == 0;
+    }
+    if (!e.is_add() && !e.is_mul()) return false;
+    return std::all_of(e.operands().begin(), e.operands().end(), is_evidently_nonnegative);
+}
+
 // Whether a discriminant leaves the quadratic without real roots: exactly
 // for an exact number, in floating point for any other value without symbols
-// (π, a Float); one with symbols is taken as it comes.
+// (π, a Float); one with symbols is taken as it comes unless it is evidently
+// never negative (y^2 + 4).
 bool is_known_negative_or_symbolic(const Expression& disc) {
     if (disc.is_number() && !disc.as_number().is_float()) return disc.as_number().is_negative();
-    if (any_reachable_node(disc, [](const Expression& node) { return node.is_symbol(); })) return true;
+    if (any_reachable_node(disc, [](const Expression& node) { return node.is_symbol(); }))
+        return !is_evidently_nonnegative(disc);
     return evaluate_at_values(disc, {}, {}) < 0;
 }
 

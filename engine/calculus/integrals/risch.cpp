@@ -116,16 +116,16 @@ RdeResult exponential_of_square(const Expression& exponential, const Symbol& x) 
     const Expression* u = &exponential.function_args()[0];
     while (u->is_mul()) {
         const ExprList& factors = u->operands();
-        if (factors.size() != 2) return RdeUnsolved{};
+        if (factors.size() != 2) return {RdeResult::Unsolved{}};
         if (is_minus_one(factors[0]))
             u = &factors[1];
         else if (is_minus_one(factors[1]))
             u = &factors[0];
         else
-            return RdeUnsolved{};
+            return {RdeResult::Unsolved{}};
     }
-    if (u->is_pow() && is_symbol(u->base(), x) && u->exponent().is_integer(2)) return RdeNonElementary{};
-    return RdeUnsolved{};
+    if (u->is_pow() && is_symbol(u->base(), x) && u->exponent().is_integer(2)) return {RdeResult::NonElementary{}};
+    return {RdeResult::Unsolved{}};
 }
 
 // ---- The rational path ----
@@ -276,28 +276,28 @@ bool is_free_of_transcendentals(const Expression& e) {
 RdeResult solve_risch_differential_equation(const Expression& f, const Symbol& x) {
     if (is_call_of(f, "exp"))
         if (std::optional<Expression> c = linear_coefficient(f.function_args()[0], x))
-            return RdeSolved{Expression::div(f, *c)};
+            return {RdeResult::Solved{Expression::div(f, *c)}};
     const std::optional<NumeratorDenominator> quotient = split_numerator_denominator(f);
     if (quotient && quotient->numerator.is_number() && quotient->numerator.as_number().is_one()) {
         if (auto linear = linear_denominator(quotient->denominator, x)) {
             const auto& [a, b] = *linear;
             const Expression ax = times(a, Expression::symbol(x));
             const Expression inner = b.is_integer(0) ? ax : plus(ax, b);
-            return RdeSolved{Expression::div(call("ln", inner), a)};
+            return {RdeResult::Solved{Expression::div(call("ln", inner), a)}};
         }
     }
     if (quotient && is_small_enough_to_guess_on(quotient->denominator) &&
         derivative(quotient->denominator, x).simplify() == quotient->numerator.simplify())
-        return RdeSolved{call("ln", quotient->denominator)};
+        return {RdeResult::Solved{call("ln", quotient->denominator)}};
     if (f.is_mul() && f.operands().size() == 2) {
         const Expression& first = f.operands()[0];
         const Expression& second = f.operands()[1];
-        if (auto r = integrate_x_times_exp(first, second, x)) return RdeSolved{*r};
-        if (auto r = integrate_x_times_exp(second, first, x)) return RdeSolved{*r};
+        if (auto r = integrate_x_times_exp(first, second, x)) return {RdeResult::Solved{*r}};
+        if (auto r = integrate_x_times_exp(second, first, x)) return {RdeResult::Solved{*r}};
     }
-    if (quotient && is_known_non_elementary_quotient(*quotient, x)) return RdeNonElementary{};
+    if (quotient && is_known_non_elementary_quotient(*quotient, x)) return {RdeResult::NonElementary{}};
     if (is_call_of(f, "exp")) return exponential_of_square(f, x);
-    return RdeUnsolved{};
+    return {RdeResult::Unsolved{}};
 }
 
 std::optional<Expression> risch_integrate(const Expression& f, const Symbol& x) {
@@ -309,7 +309,7 @@ std::optional<Expression> risch_integrate(const Expression& f, const Symbol& x) 
         return rational_result(f, x);
     }
     RdeResult solved = solve_risch_differential_equation(f, x);
-    if (auto* s = std::get_if<RdeSolved>(&solved)) return std::move(s->antiderivative);
+    if (auto* s = std::get_if<RdeResult::Solved>(&solved.value)) return std::move(s->antiderivative);
     return std::nullopt;
 }
 

@@ -19,15 +19,18 @@
 
 namespace zentrope {
 
-struct RdeSolved {
-    Expression antiderivative;
+// What the solver of the Risch differential equation found.
+struct RdeResult {
+    struct Solved {
+        Expression antiderivative;
+    };
+    // One of the recognised integrals without an elementary antiderivative
+    // (e^(±x²), e^x/x, sin(x)/x, 1/ln(x)).
+    struct NonElementary {};
+    // No rule applied.
+    struct Unsolved {};
+    std::variant<Solved, NonElementary, Unsolved> value;
 };
-// One of the recognised integrals without an elementary antiderivative
-// (e^(±x²), e^x/x, sin(x)/x, 1/ln(x)).
-struct RdeNonElementary {};
-// No rule applied.
-struct RdeUnsolved {};
-using RdeResult = std::variant<RdeSolved, RdeNonElementary, RdeUnsolved>;
 
 RdeResult solve_risch_differential_equation(const Expression& f, const Symbol& x);
 

@@ -130,6 +130,30 @@ bool collect_candidate_slots(const Expression& e, const Symbol& x, std::vector<s
     }
 }
 
+// e with each operand, base, exponent and call argument replaced by
+// part(child): sums, products and powers rebuilt through their simplifiers,
+// calls as they are; other nodes unchanged.
+template <typename Part>
+Expression with_parts_mapped(const Expression& e, Part part) {
+    switch (e.kind()) {
+        case ExprKind::Add:
+        case ExprKind::Mul: {
+            ExprList operands;
+            operands.reserve(e.operands().size());
+            for (const Expression& operand : e.operands()) operands.push_back(part(operand));
+            return e.is_add() ? Expression::add(std::move(operands)) : Expression::mul(std::move(operands));
+        }
+        case ExprKind::Pow: return power(part(e.base()), part(e.exponent()));
+        case ExprKind::Function: {
+            ExprList args;
+            args.reserve(e.function_args().size());
+            for (const Expression& arg : e.function_args()) args.push_back(part(arg));
+            return Expression::function(e.function_name(), std::move(args));
+        }
+        default: return e;
+    }
+}
+
 bool is_square_root(const Expression& e) { return e.is_function("sqrt") && e.function_args().size() == 1; }
 
 // sqrt(t) written as t^(1/2) throughout: derivatives come out in powers
@@ -138,22 +162,8 @@ bool is_square_root(const Expression& e) { return e.is_function("sqrt") && e.fun
 Expression square_roots_as_powers(const Expression& e) {
     check_stack_depth();
     if (!any_reachable_node(e, is_square_root)) return e;
-    switch (e.kind()) {
-        case ExprKind::Add:
-        case ExprKind::Mul: {
-            ExprList operands;
-            for (const Expression& operand : e.operands()) operands.push_back(square_roots_as_powers(operand));
-            return e.is_add() ? Expression::add(std::move(operands)) : Expression::mul(std::move(operands));
-        }
-        case ExprKind::Pow: return power(square_roots_as_powers(e.base()), square_roots_as_powers(e.exponent()));
-        case ExprKind::Function: {
-            ExprList args;
-            for (const Expression& arg : e.function_args()) args.push_back(square_roots_as_powers(arg));
-            if (is_square_root(e)) return power(std::move(args[0]), *Expression::rational(1, 2));
-            return Expression::function(e.function_name(), std::move(args));
-        }
-        default: return e;
-    }
+    if (is_square_root(e)) return power(square_roots_as_powers(e.function_args()[0]), *Expression::rational(1, 2));
+    return with_parts_mapped(e, square_roots_as_powers);
 }
 
 // The candidates of f in the order they are tried: largest first, equal
@@ -273,26 +283,7 @@ bool contains_subterm(const Expression& e, const Expression& target) {
 Expression replace_subterm(const Expression& e, const Expression& target, const Expression& replacement) {
     check_stack_depth();
     if (e == target) return replacement;
-    switch (e.kind()) {
-        case ExprKind::Add:
-        case ExprKind::Mul: {
-            ExprList replaced;
-            replaced.reserve(e.operands().size());
-            for (const Expression& operand : e.operands())
-                replaced.push_back(replace_subterm(operand, target, replacement));
-            return e.is_add() ? Expression::add(std::move(replaced)) : Expression::mul(std::move(replaced));
-        }
-        case ExprKind::Pow:
-            return power(replace_subterm(e.base(), target, replacement),
-                         replace_subterm(e.exponent(), target, replacement));
-        case ExprKind::Function: {
-            ExprList args;
-            args.reserve(e.function_args().size());
-            for (const Expression& arg : e.function_args()) args.push_back(replace_subterm(arg, target, replacement));
-            return Expression::function(e.function_name(), std::move(args));
-        }
-        default: return e;
-    }
+    return with_parts_mapped(e, [&](const Expression& part) { return replace_subterm(part, target, replacement); });
 }
 
 std::optional<Expression> constant_ratio(const Expression& a, const Expression& b) {
