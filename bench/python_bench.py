@@ -7,14 +7,21 @@ into a separate environment and point it at a built module, e.g.:
     build/bench-venv/bin/python -m pip install sympy symengine
     PYTHONPATH=build/python build/bench-venv/bin/python bench/python_bench.py
 
-A library that is not installed is left out of the table.
+A library that is not installed is left out of the table.  The second table
+times parsing one long sum or product (n = 1 000, 10 000, 100 000); a peer
+whose time for one size passed PEER_BUDGET seconds is not run on the larger
+sizes (its parsing grows quadratically, 100 000 terms would take minutes).
 """
 
 import importlib
+import sys
+import time
 import timeit
 
-PARSE_TEXT = "x^2 + 2*x + 1"
+SHORT_FORMULAS = ["x^2 + 2*x + 1", "sin(x)*cos(y) + x/y", "(a + b)^3 - 3*a*b"]
 CHAIN_LENGTH = 200
+LONG_SIZES = [1_000, 10_000, 100_000]
+PEER_BUDGET = 2.0
 
 
 def load(name):
@@ -24,53 +31,62 @@ def load(name):
         return None
 
 
-def zentrope_cases(zentrope):
-    names = zentrope.symbols(f"s0:{CHAIN_LENGTH}")
-    x, y = zentrope.symbols("x y")
-    hashed = zentrope.parse("x^3*y + x*y^2 + 3/4*x - y^5 + 7")
-    return {
-        "parse": lambda: zentrope.parse(PARSE_TEXT),
-        "x + y": lambda: x + y,
-        f"{CHAIN_LENGTH}-term + chain": lambda: chain(names),
-        "hash": lambda: hash(hashed),
-    }
+def python_syntax(text):
+    return text.replace("^", "**")
 
 
-# SymPy and SymEngine keep an object's hash once computed; zentrope renders
-# the structural text on every call, so the "hash" row compares a cache hit
-# with a full hash.  SymPy also caches the results of building sums, so its
-# repeated "+" rows mostly time cache look-ups.
-
-
-def sympy_cases(sympy):
-    names = sympy.symbols(f"s0:{CHAIN_LENGTH}")
-    x, y = sympy.symbols("x y")
-    hashed = sympy.sympify("x**3*y + x*y**2 + 3/4*x - y**5 + 7")
-    return {
-        "parse": lambda: sympy.sympify(PARSE_TEXT),
-        "x + y": lambda: x + y,
-        f"{CHAIN_LENGTH}-term + chain": lambda: chain(names),
-        "hash": lambda: hash(hashed),
-    }
-
-
-def symengine_cases(symengine):
-    names = symengine.symbols(" ".join(f"s{i}" for i in range(CHAIN_LENGTH)))
-    x, y = symengine.symbols("x y")
-    hashed = symengine.sympify("x**3*y + x*y**2 + 3/4*x - y**5 + 7")
-    return {
-        "parse": lambda: symengine.sympify(PARSE_TEXT.replace("^", "**")),
-        "x + y": lambda: x + y,
-        f"{CHAIN_LENGTH}-term + chain": lambda: chain(names),
-        "hash": lambda: hash(hashed),
-    }
-
-
-def chain(names):
+def chain_sum(names):
     total = names[0]
     for name in names[1:]:
         total = total + name
     return total
+
+
+def chain_product(names):
+    total = names[0]
+    for name in names[1:]:
+        total = total * name
+    return total
+
+
+def operation_cases(symbols, parse, native_syntax):
+    """The table of small operations, for one library."""
+    x, y = symbols("x y")
+    names = symbols(" ".join(f"s{i}" for i in range(CHAIN_LENGTH)))
+    hashed = parse(native_syntax("x^3*y + x*y^2 + 3/4*x - y^5 + 7"))
+    cases = {
+        "x + y": lambda: x + y,
+        "x * y": lambda: x * y,
+        "(x + y)*2 - y": lambda: (x + y) * 2 - y,
+        "hash(x + y)": lambda: hash(x + y),
+        "hash(parsed)": lambda: hash(hashed),
+        f"{CHAIN_LENGTH}-term + chain": lambda: chain_sum(names),
+        f"{CHAIN_LENGTH}-factor * chain": lambda: chain_product(names),
+    }
+    for formula in SHORT_FORMULAS:
+        text = native_syntax(formula)
+        cases[f"parse {formula}"] = lambda text=text: parse(text)
+    return cases
+
+
+def long_texts(size, native_syntax):
+    """A univariate polynomial of `size` terms and a product of `size` symbols."""
+    polynomial = " + ".join(f"{k + 1}*x^{k}" for k in range(size))
+    product = "*".join(f"s{k}" for k in range(size))
+    return {"polynomial": native_syntax(polynomial), "product": native_syntax(product)}
+
+
+def libraries():
+    found = {}
+    zentrope = importlib.import_module("zentrope")
+    found["zentrope"] = (zentrope.symbols, zentrope.parse, lambda text: text)
+    sympy = load("sympy")
+    if sympy is not None:
+        found["sympy"] = (sympy.symbols, sympy.sympify, python_syntax)
+    symengine = load("symengine")
+    if symengine is not None:
+        found["symengine"] = (lambda names: symengine.symbols(names), symengine.sympify, python_syntax)
+    return found
 
 
 def seconds_per_call(function):
@@ -79,26 +95,60 @@ def seconds_per_call(function):
     return min(timer.repeat(repeat=5, number=calls)) / calls
 
 
-def main():
-    zentrope = importlib.import_module("zentrope")
-    libraries = {"zentrope": zentrope_cases(zentrope)}
-    for name, cases in (("sympy", sympy_cases), ("symengine", symengine_cases)):
-        module = load(name)
-        if module is not None:
-            libraries[name] = cases(module)
-    others = [name for name in libraries if name != "zentrope"]
+def once(function):
+    start = time.perf_counter()
+    function()
+    return time.perf_counter() - start
 
-    header = f"{'case':<22}{'zentrope':>12}" + "".join(f"{n:>12}{'ratio':>8}" for n in others)
+
+def print_operations(found, others):
+    cases = {name: operation_cases(*found[name]) for name in found}
+    header = f"{'operation':<28}{'zentrope':>12}" + "".join(f"{n:>12}{'ratio':>9}" for n in others)
     print(header)
     print("-" * len(header))
-    for case in libraries["zentrope"]:
-        ours = seconds_per_call(libraries["zentrope"][case])
-        row = f"{case:<22}{ours * 1e6:>10.2f}us"
+    for case in cases["zentrope"]:
+        ours = seconds_per_call(cases["zentrope"][case])
+        row = f"{case:<28}{ours * 1e6:>10.2f}us"
         for name in others:
-            theirs = seconds_per_call(libraries[name][case])
-            row += f"{theirs * 1e6:>10.2f}us{theirs / ours:>7.2f}x"
+            theirs = seconds_per_call(cases[name][case])
+            row += f"{theirs * 1e6:>10.2f}us{theirs / ours:>8.2f}x"
         print(row)
+        sys.stdout.flush()
+
+
+def print_long_parses(found, others):
+    header = f"{'parse':<28}{'zentrope':>12}" + "".join(f"{n:>12}{'ratio':>9}" for n in others)
+    print(header)
+    print("-" * len(header))
+    over_budget = set()
+    for size in LONG_SIZES:
+        for shape in ("polynomial", "product"):
+            parse, syntax = found["zentrope"][1], found["zentrope"][2]
+            text = long_texts(size, syntax)[shape]
+            ours = once(lambda: parse(text))
+            row = f"{f'{size}-term {shape}':<28}{ours * 1e3:>10.1f}ms"
+            for name in others:
+                if (name, shape) in over_budget:
+                    row += f"{'skipped':>12}{'':>9}"
+                    continue
+                parse, syntax = found[name][1], found[name][2]
+                text = long_texts(size, syntax)[shape]
+                theirs = once(lambda: parse(text))
+                if theirs > PEER_BUDGET:
+                    over_budget.add((name, shape))
+                row += f"{theirs * 1e3:>10.1f}ms{theirs / ours:>8.2f}x"
+            print(row)
+            sys.stdout.flush()
+
+
+def main():
+    found = libraries()
+    others = [name for name in found if name != "zentrope"]
+    print_operations(found, others)
+    print()
+    print_long_parses(found, others)
     print("\nratio = the other library's time / zentrope's time (above 1: zentrope is faster)")
+    print("SymPy caches the results of building sums and keeps hashes, so its repeated rows mostly time look-ups.")
 
 
 if __name__ == "__main__":

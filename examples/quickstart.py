@@ -24,3 +24,14 @@ print("built:       ", built)
 print("equal to itself rebuilt:", built == (x + 1) * y - 2 / x)
 print("hash:        ", hash(built))
 print("symbols x1:4:", zentrope.symbols("x1:4"))
+
+# Calculus, solving with explanations, matrices and special functions.
+print("d/dx:        ", parse("x^3*sin(x)").derivative("x"))
+print("integral:    ", parse("x^2 + 3*x").integrate("x").to_latex())
+print("limit:       ", parse("sin(x)/x").limit("x", parse("0")))
+print("solutions:   ", zentrope.solve(parse("x^2 - 5*x + 6"), "x"))
+for step in parse("2*x + 4 = 10").solve_with_steps("x").steps:
+    print("  step:      ", step.title, "-", step.description.splitlines()[0])
+m = zentrope.PyExpression.matrix([[parse("2"), parse("1")], [parse("1"), parse("2")]])
+print("eigenvalues: ", m.eigenvalues())
+print("gamma(5):    ", zentrope.gamma(5).simplify())

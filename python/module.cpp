@@ -14,6 +14,7 @@
 #include "expression/py_expression.hpp"
 #include "functions/function_calls.hpp"
 #include "functions/module_functions.hpp"
+#include "groebner/py_groebner_basis.hpp"
 #include "kit/arguments.hpp"
 #include "kit/owned_ref.hpp"
 #include "kit/python.hpp"
@@ -60,6 +61,7 @@ const ClassEntry module_classes[] = {
     {"PyPattern", pattern_class},
     {"PyODESolver", ode_solver_class},
     {"PyPDESolver", pde_solver_class},
+    {"PyGroebnerBasis", groebner_basis_class},
     {"PolyZp", polyzp_class},
 };
 

@@ -1,24 +1,20 @@
 #include "calculus/compiled_function.hpp"
 
-#include <array>
-
 #include "calculus/numeric_program.hpp"
 #include "calculus/point_evaluation.hpp"
-#include "core/expression/symbol_queries.hpp"
 
 namespace zentrope {
+
 namespace {
 
-// Whether substitution can change `e`: a symbol of one of the names occurs,
-// of any symbol type (substitution matches by name alone).
-bool mentions_any(const Expression& e, const std::vector<std::string>& names) {
-    constexpr std::array kTypes = {SymbolType::Scalar, SymbolType::Matrix, SymbolType::Operator,
-                                   SymbolType::Quaternion};
-    for (const std::string& name : names)
-        for (SymbolType type : kTypes)
-            if (contains_symbol(e, Symbol::typed(name, type))) return true;
-    return false;
-}
+// At most this many programs, one per set of operand orders.  Compiling at a
+// point costs about as much as a few dozen evaluations the long way, and it
+// fails at points the program cannot reach (where the expression has no
+// value, say), so compilations are rationed: a few at once, then one more
+// per so many points evaluated.
+constexpr std::size_t kMaxPrograms = 8;
+constexpr std::size_t kFirstCompilations = 4;
+constexpr std::size_t kPointsPerCompilation = 32;
 
 }  // namespace
 
@@ -30,7 +26,9 @@ CompiledFunction::CompiledFunction(Expression e, std::vector<std::string> names)
         constant_ = reference(any_point);
         return;
     }
-    program_ = NumericProgram::compile(expression_, names_);
+    NumericProgram::Compilation compiled = NumericProgram::compile(expression_, names_);
+    if (compiled.program) programs_.push_back(std::move(compiled.program));
+    orders_vary_ = compiled.needs_point;
 }
 
 CompiledFunction::~CompiledFunction() = default;
@@ -39,17 +37,47 @@ CompiledFunction& CompiledFunction::operator=(CompiledFunction&&) noexcept = def
 
 double CompiledFunction::operator()(std::span<const double> values) const {
     if (constant_) return *constant_;
-    if (program_)
-        if (std::optional<double> value = program_->run(values)) return *value;
+    if (std::optional<double> value = from_programs(values)) return *value;
     return reference(values);
+}
+
+std::optional<double> CompiledFunction::from_programs(std::span<const double> values) const {
+    using Kind = NumericProgram::Result::Kind;
+    bool special_point = false;
+    // The program that answered last is tried first: neighbouring points
+    // mostly share their orders.
+    for (std::size_t k = 0; k < programs_.size(); ++k) {
+        std::size_t i = (last_used_ + k) % programs_.size();
+        NumericProgram::Result result = programs_[i]->run(values);
+        if (result.kind == Kind::Value) {
+            last_used_ = i;
+            return result.value;
+        }
+        special_point = special_point || result.kind == Kind::LongWay;
+    }
+    if (special_point || !orders_vary_ || programs_.size() == kMaxPrograms) return std::nullopt;
+    ++points_without_program_;
+    if (compilations_ >= kFirstCompilations + points_without_program_ / kPointsPerCompilation) return std::nullopt;
+    ++compilations_;
+    NumericProgram::Compilation compiled = NumericProgram::compile(expression_, names_, values);
+    if (!compiled.program) {
+        orders_vary_ = compiled.needs_point;  // else no point will do
+        return std::nullopt;
+    }
+    programs_.push_back(std::move(compiled.program));
+    last_used_ = programs_.size() - 1;
+    NumericProgram::Result result = programs_.back()->run(values);
+    if (result.kind == Kind::Value) return result.value;
+    return std::nullopt;
 }
 
 CompiledFunction::Mode CompiledFunction::mode() const {
     if (constant_) return Mode::Constant;
-    return program_ ? Mode::Program : Mode::Reference;
+    return programs_.empty() && !orders_vary_ ? Mode::Reference : Mode::Program;
 }
 
 double CompiledFunction::reference(std::span<const double> values) const {
+    ++long_way_points_;
     return evaluate_at_values(expression_, names_, values);
 }
 

@@ -16,7 +16,13 @@ ParseResult Parser::parse(std::string_view input, ParserConfig config) {
 
     parsing::Lexer lexer = parsing::build_lexer(text);
     parsing::MachineResult result = parsing::drive_parser(lexer);
-    if (auto* expression = std::get_if<Expression>(&result)) return std::move(*expression);
+    if (auto* expression = std::get_if<Expression>(&result)) {
+        // A long sum or product grows with its operand list left to make on
+        // first use (core/expression/operand_log.hpp); a parse hands out the
+        // finished tree, so that it pays for all of its work at once.
+        if (expression->is_add() || expression->is_mul()) (void)expression->operands();
+        return std::move(*expression);
+    }
     const auto& error = std::get<parsing::ParseMachineError>(result);
     std::string message(kParseMachineLabel);
     message += parsing::structural_text(error);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/guard/depth_guard.hpp"
+#include "simplify/arithmetic/arithmetic_steps.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
@@ -29,9 +30,19 @@ bool stable_by_kind(const Expression& e) {
 
 Expression settle(Expression result) {
     if (!canonical_shortcut || result.has_flag(Expression::Canonical)) return result;
-    if (stable_by_kind(result) || identical(simplify_step(result), result))
+    if (stable_by_kind(result) || (result.is_add() && sum_is_settled(result)) ||
+        identical(simplify_step(result), result))
         return std::move(result).with_flag(Expression::Canonical);
     return result;
+}
+
+bool is_known_canonical(const Expression& e) { return e.has_flag(Expression::Canonical) || stable_by_kind(e); }
+
+Expression kept_node(Expression node) {
+    if (!canonical_shortcut) return node;
+    bool parts_canonical = true;
+    for_each_child(node, [&](const Expression& part) { parts_canonical &= is_known_canonical(part); });
+    return parts_canonical ? std::move(node).with_flag(Expression::Canonical) : node;
 }
 
 bool canonical_marks_enabled() { return canonical_shortcut; }

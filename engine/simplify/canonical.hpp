@@ -30,6 +30,17 @@ Expression settle(Expression result);
 // numerator and denominator).
 inline bool identical(const Expression& a, const Expression& b) { return same_structural_text(a, b); }
 
+// Whether `e` is known to simplify to itself without a step: it is marked
+// canonical, or its variant always simplifies to itself (a symbol, a
+// constant, a number in its one form, a call without arguments).
+bool is_known_canonical(const Expression& e);
+
+// A node that a step built as it is from parts it had just simplified (a
+// power it keeps, a call it does not evaluate).  When every part is known
+// canonical, another step would build the same node from the same parts, so
+// the node is marked canonical without taking that step.
+Expression kept_node(Expression node);
+
 // False while a FullSimplificationScope lives on this thread.
 bool canonical_marks_enabled();
 

@@ -6,6 +6,7 @@
 
 #include "functions/evaluate_function.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
+#include "simplify/canonical.hpp"
 #include "simplify/matrix_method_call.hpp"
 
 namespace zentrope {
@@ -48,6 +49,14 @@ bool is_exact_zero(const Expression& e) {
     return false;
 }
 
+// Whether `value` is the call name(args) with the very argument nodes.
+bool is_same_call(const Expression& value, const std::string& name, const ExprList& args) {
+    if (!value.is_function(name) || value.function_args().size() != args.size()) return false;
+    for (std::size_t i = 0; i < args.size(); ++i)
+        if (value.function_args()[i].identity() != args[i].identity()) return false;
+    return true;
+}
+
 }  // namespace
 
 Expression simplify_function(const std::string& name, const ExprList& args) {
@@ -66,7 +75,11 @@ Expression simplify_function(const std::string& name, const ExprList& args) {
     bool keeps_call = !value || value->is_function() ||
                       (value->is_number() && simplified.size() == 1 && is_trigonometric_family(name) &&
                        is_nonzero_exact_integer(simplified.front()));
-    if (keeps_call) return Expression::function(name, std::move(simplified));
+    if (keeps_call) {
+        // The library's unevaluated call is usually this very call: keep it.
+        if (value && is_same_call(*value, name, simplified)) return detail::kept_node(std::move(*value));
+        return detail::kept_node(Expression::function(name, std::move(simplified)));
+    }
     return std::move(*value);
 }
 

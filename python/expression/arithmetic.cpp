@@ -13,7 +13,11 @@
 namespace zentrope::py {
 namespace {
 
-Expression minus_one() { return Expression::integer(-1); }
+// One node for every negation and difference.
+const Expression& minus_one() {
+    static const Expression* const value = new Expression(Expression::integer(-1));
+    return *value;
+}
 
 Expression sum(const Expression& a, const Expression& b) { return Expression::add({a, b}); }
 Expression product(const Expression& a, const Expression& b) { return Expression::mul({a, b}); }

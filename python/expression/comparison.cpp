@@ -13,9 +13,11 @@
 namespace zentrope::py {
 namespace {
 
+// Compares the texts without rendering them (structure hashes, then the
+// trees).
 bool structurally_equal(const Expression& a, const Expression& b) {
     if (a.identity() == b.identity()) return true;
-    return structural_text(a) == structural_text(b);
+    return same_structural_text(a, b);
 }
 
 PyObject* equal(PyObject* a, PyObject* b) {
@@ -39,19 +41,33 @@ PyObject* expression_richcompare(PyObject* self, PyObject* other, int op) {
     });
 }
 
+namespace {
+
+// A buffer that grew past this for a large expression is given back.
+constexpr std::size_t kKeptBufferBytes = 1 << 16;
+
 // SipHash-1-3 with both keys 0 over the structural text and one byte 0xFF.
-Py_hash_t expression_hash(PyObject* self) {
-    auto* object = reinterpret_cast<PyExpressionObject*>(self);
-    if (object->cached_hash != -1) return object->cached_hash;
+// Kept out of line, so that the cached case below stays a few instructions.
+[[gnu::noinline]] Py_hash_t first_hash(PyExpressionObject* object) {
     return guarded(Py_hash_t{-1}, [&]() -> Py_hash_t {
-        BorrowedExpression receiver(self);
-        if (!receiver.held()) return -1;
-        std::string text = structural_text(*receiver);
+        // One buffer per thread: hashing a fresh expression allocates nothing.
+        thread_local std::string text;
+        text.clear();
+        append_structural_text(text, object->expression);
         text.push_back('\xFF');
         auto hash = static_cast<Py_hash_t>(siphash13(0, 0, text));
+        if (text.capacity() > kKeptBufferBytes) std::string().swap(text);
         object->cached_hash = hash == -1 ? -2 : hash;  // -1 signals an error to the interpreter
         return object->cached_hash;
     });
+}
+
+}  // namespace
+
+Py_hash_t expression_hash(PyObject* self) {
+    auto* object = reinterpret_cast<PyExpressionObject*>(self);
+    if (object->cached_hash != -1) return object->cached_hash;
+    return first_hash(object);
 }
 
 }  // namespace zentrope::py

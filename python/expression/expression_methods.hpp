@@ -87,6 +87,11 @@ PyObject* expression_is_pure_imaginary(PyObject* self, PyObject*);
 PyObject* expression_matches(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
 PyObject* expression_replace(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
 
+// ---- explanations.cpp: explained operations ----
+PyObject* expression_explain_simplification(PyObject* self, PyObject*);
+PyObject* expression_derivative_with_steps(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                                           PyObject* kwnames);
+
 // ---- comparison.cpp: equality and hashing ----
 PyObject* expression_richcompare(PyObject* self, PyObject* other, int op);
 Py_hash_t expression_hash(PyObject* self);

@@ -109,6 +109,16 @@ PyMethodDef expression_methods[] = {
     {"divide", as_method(expression_divide), kFastKeywords,
      "divide($self, other)\n--\n\nDivide two expressions with auto-conversion"},
     {"negate", expression_negate, METH_NOARGS, "negate($self)\n--\n\nNegate the expression"},
+    {"explain_simplification", expression_explain_simplification, METH_NOARGS,
+     "explain_simplification($self)\n--\n\nGet step-by-step simplification explanation\n\n"
+     "# Example\n"
+     "expr = PyExpression.integer(2).add(PyExpression.integer(3))\n"
+     "for step in expr.explain_simplification().steps:\n"
+     "    print(f\"{step.title}: {step.description}\")"},
+    {"derivative_with_steps", as_method(expression_derivative_with_steps), kFastKeywords,
+     "derivative_with_steps($self, variable)\n--\n\nDerivative with step-by-step explanation\n\n"
+     "The steps name the rule for the outermost form of the expression; the last\n"
+     "step shows the derivative."},
     {"solve_with_steps", as_method(expression_solve_with_steps), kFastKeywords,
      "solve_with_steps($self, variable)\n--\n\nSolve equation with step-by-step explanation\n\n"
      "The expression is an equation left = right or means expression = 0; the solutions come back\n"
@@ -208,7 +218,6 @@ void expression_dealloc(PyObject* self) {
     PyTypeObject* type = Py_TYPE(self);
     auto* object = reinterpret_cast<PyExpressionObject*>(self);
     object->expression.~Expression();
-    object->borrow.~BorrowCounter();
     type->tp_free(self);
     Py_DECREF(type);  // instances of heap types own a reference to their type
 }
@@ -265,7 +274,6 @@ PyObject* wrap_expression(Expression expression) {
     PyObject* self = type->tp_alloc(type, 0);
     if (!self) return nullptr;
     auto* object = reinterpret_cast<PyExpressionObject*>(self);
-    new (&object->borrow) BorrowCounter();
     new (&object->expression) Expression(std::move(expression));
     object->cached_hash = -1;
     return self;

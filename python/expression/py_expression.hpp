@@ -10,15 +10,16 @@
 #include <optional>
 
 #include "core/expression/expression.hpp"
-#include "kit/borrow.hpp"
 #include "kit/errors.hpp"
 #include "kit/python.hpp"
 
 namespace zentrope::py {
 
+// A PyExpression is never borrowed exclusively (no method changes it), so a
+// shared borrow could never be refused: the object carries no borrow counter
+// and reading its payload costs nothing.
 struct PyExpressionObject {
     PyObject_HEAD
-    BorrowCounter borrow;
     Expression expression;
     // The payload never changes, so its hash is computed once; -1 until then.
     Py_hash_t cached_hash;
@@ -45,19 +46,19 @@ std::optional<Expression> expression_argument(PyObject* value, const char* param
 // (label "Sequence" for the container, "PyExpression" for an item).
 std::optional<ExprList> expression_sequence_argument(PyObject* value, const char* parameter);
 
-// A PyExpression's payload, borrowed shared for the lifetime of this guard.
-// Check `held()` first: a refused borrow leaves RuntimeError set.
+// A PyExpression's payload, read for the lifetime of this guard.  The
+// borrow is always held (see PyExpressionObject); `held()` keeps the shape
+// of the other classes' borrows.
 class BorrowedExpression {
 public:
     explicit BorrowedExpression(PyObject* object) noexcept
-        : object_(reinterpret_cast<PyExpressionObject*>(object)), borrow_(object_->borrow) {}
-    bool held() const noexcept { return borrow_.held(); }
+        : object_(reinterpret_cast<PyExpressionObject*>(object)) {}
+    static constexpr bool held() noexcept { return true; }
     const Expression& operator*() const noexcept { return object_->expression; }
     const Expression* operator->() const noexcept { return &object_->expression; }
 
 private:
     PyExpressionObject* object_;
-    SharedBorrow borrow_;
 };
 
 // Runs `body` on the receiver's expression, borrowed shared, at the guarded

@@ -21,4 +21,11 @@ void set_error_from_current_exception() noexcept {
     }
 }
 
+void set_error(PyObject* type, std::string_view message) noexcept {
+    PyObject* text = PyUnicode_DecodeUTF8(message.data(), static_cast<Py_ssize_t>(message.size()), "replace");
+    if (!text) return;  // the decoding error is set instead
+    PyErr_SetObject(type, text);
+    Py_DECREF(text);
+}
+
 }  // namespace zentrope::py

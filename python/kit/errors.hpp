@@ -8,6 +8,7 @@
 // its body through `guarded`, so none of them ever crosses into the
 // interpreter, which would end the process.
 
+#include <string_view>
 #include <utility>
 
 #include "kit/python.hpp"
@@ -18,6 +19,9 @@ namespace zentrope::py {
 // std::bad_alloc -> MemoryError, DepthLimitExceeded -> RecursionError,
 // anything else -> RuntimeError with its message.  Call only from a catch.
 void set_error_from_current_exception() noexcept;
+
+// Raises `type` with exactly `message` (UTF-8, NUL bytes included).
+void set_error(PyObject* type, std::string_view message) noexcept;
 
 // Runs `body`; when it throws, sets the matching Python exception and
 // returns `on_failure` instead.

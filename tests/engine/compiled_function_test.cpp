@@ -1,9 +1,11 @@
 // The compiled form of an expression gives evaluate_at_values bit for bit,
-// whether a point runs through the straight-line program or the long way.
+// whether a point runs through a straight-line program or the long way, and
+// ordinary integrands and right-hand sides run through the program.
 
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -26,12 +28,23 @@ Expression parsed(const std::string& text) {
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b)); }
 
+// Points of both signs on a grid, and the values at which the simplifier
+// takes other turns: zeros, ones, values within its tolerances, huge and
+// tiny values, and no numbers at all.
 std::vector<double> sample_points() {
     std::vector<double> points;
     for (int i = -40; i <= 40; ++i) points.push_back(i * 0.0737);
-    for (double special : {0.0, -0.0, 1.0, -1.0, 0.5, 2.0, 1e-11, -1e-11, 1.00000000001, 0.99999999999, 1e150, -1e-300,
-                           1e308, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
+    for (double special : {0.0, -0.0, 1.0, -1.0, 0.5, -0.5, 2.0, -2.0, 3.0, 1e-11, -1e-11, 1.00000000001,
+                           0.99999999999, 1e150, -1e-300, 1e308, std::numeric_limits<double>::quiet_NaN(),
+                           std::numeric_limits<double>::infinity()})
         points.push_back(special);
+    return points;
+}
+
+// Ordinary points: where nothing special happens to the integrands below.
+std::vector<double> ordinary_points() {
+    std::vector<double> points;
+    for (int i = 1; i <= 60; ++i) points.push_back(0.0123 + i * 0.0491);
     return points;
 }
 
@@ -52,37 +65,57 @@ TEST_P(OneVariable, MatchesTheLongWayAtEveryPoint) {
     }
 }
 
-// The program itself answers at ordinary points (calls wait for the function
-// library's values).
-TEST(NumericProgram, AnswersAtOrdinaryPoints) {
-    for (const char* text : {"x^3 - 2*x + 1", "1/(1 + 100*x^2)", "x^(1/2)", "(1 - x)*(2 + x)*x", "2^x"}) {
-        auto program = NumericProgram::compile(parsed(text), std::vector<std::string>{"x"});
-        ASSERT_TRUE(program) << text;
-        const double x = 0.3;
-        EXPECT_TRUE(program->run(std::span(&x, 1)).has_value()) << text;
-    }
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Table, OneVariable,
     testing::Values(Case{"x", Mode::Program}, Case{"2", Mode::Constant}, Case{"y", Mode::Constant},
                     Case{"x^2", Mode::Program}, Case{"x^2 + 1", Mode::Program}, Case{"3*x - 1/2", Mode::Program},
                     Case{"x^3 - 2*x + 1", Mode::Program}, Case{"2.5*x^2 + 0.1", Mode::Program},
-                    Case{"1/(1 + 100*x^2)", Mode::Program}, Case{"x^(1/2)", Mode::Program},
-                    Case{"(x + 1)^(-2)", Mode::Program}, Case{"2^x", Mode::Program}, Case{"x^x", Mode::Program},
-                    Case{"-x*(1 - x)", Mode::Program}, Case{"(1 - x)*(2 + x)*x", Mode::Program},
+                    Case{"x^2 + x^3", Mode::Program}, Case{"3*x^4 - 2*x + 1", Mode::Program},
+                    Case{"x^5 + 2*x^3 + 2*x^2 + 7", Mode::Program}, Case{"1/(1 + 100*x^2)", Mode::Program},
+                    Case{"(x^2 + 1)/(x^3 - x + 2)", Mode::Program}, Case{"x*(x - 1)*(x + 2)", Mode::Program},
+                    Case{"x^(1/2)", Mode::Program}, Case{"(x + 1)^(-2)", Mode::Program}, Case{"2^x", Mode::Program},
+                    Case{"x^x", Mode::Program}, Case{"-x*(1 - x)", Mode::Program},
                     Case{"x/(x - 1/3)", Mode::Program}, Case{"1/3*x^2 + 2/7", Mode::Program},
-                    Case{"x^2*(x + 1)^(1/2)", Mode::Reference}, Case{"sin(x)", Mode::Program},
-                    Case{"x*sin(x) + 1", Mode::Program}, Case{"exp(-x^2)", Mode::Program},
+                    Case{"x^2*(x + 1)^(1/2)", Mode::Program}, Case{"((x^2)^(1/2) + 1)^3", Mode::Program},
+                    Case{"pi*x", Mode::Program}, Case{"x + 2^(1/2)", Mode::Program},
+                    Case{"exp(-x^2/2)/sqrt(2*pi)", Mode::Program}, Case{"sin(pi*x) + x", Mode::Program},
+                    Case{"sin(x)", Mode::Program}, Case{"sqrt(x)", Mode::Program}, Case{"exp(-x^2)", Mode::Program},
+                    Case{"sin(10*x)", Mode::Program}, Case{"x*sin(x) + 1", Mode::Program},
                     Case{"sin(cos(x)) + x", Mode::Program}, Case{"ln(x) + x", Mode::Program},
-                    Case{"sqrt(x)*2", Mode::Program}, Case{"sin(10*x)", Mode::Program},
-                    Case{"3*sin(x^2)", Mode::Program},
-                    // Outside the program: several pending terms, constants that are not numbers.
-                    Case{"x^2 + x^3", Mode::Reference}, Case{"pi*x", Mode::Reference},
-                    Case{"x*y", Mode::Reference}, Case{"x + 2^(1/2)", Mode::Reference}));
+                    Case{"x*ln(x)", Mode::Program}, Case{"sqrt(1 - x^2)", Mode::Program},
+                    Case{"3*sin(x^2)", Mode::Program}, Case{"exp(ln(x)) + 1", Mode::Program},
+                    Case{"besselj(1, x)", Mode::Program}, Case{"x^2*sin(x) + x^3*cos(x) + 0.5", Mode::Program},
+                    Case{"(x + 1)^(1/2) + (x + 2)^(1/3) + x", Mode::Program},
+                    // Another symbol leaves no number at any point.
+                    Case{"x*y", Mode::Reference}));
+
+// The integrands of the benchmark and their kin run through the program at
+// ordinary points; only special points take the long way.
+TEST(CompiledFunction, OrdinaryIntegrandsRunThroughTheProgram) {
+    for (const char* text : {"x^2 + x^3", "3*x^4 - 2*x + 1", "x^4 - 3*x^2 + 2", "(x^2 + 1)/(x^3 - x + 2)", "pi*x",
+                             "sqrt(x)", "exp(-x^2)", "sin(10*x)", "1/(1 + 100*x^2)", "x^(1/2)", "x*exp(-x)*cos(2*pi*x)",
+                             "x^2*sin(x) + x^3*cos(x) + 0.5"}) {
+        Expression e = parsed(text);
+        CompiledFunction f(e, {"x"});
+        for (double x : ordinary_points()) EXPECT_PRED2(same_bits, f(x), evaluate_at_point(e, "x", x)) << text;
+        EXPECT_EQ(f.long_way_points(), 0u) << text;
+    }
+}
+
+// Where evaluation fails (a root of a negative number, a logarithm on its
+// branch cut), the program ends with NaN itself.
+TEST(CompiledFunction, FailedEvaluationIsNaNWithoutTheLongWay) {
+    for (const char* text : {"sqrt(x)", "ln(x)", "sin(ln(x))", "sqrt(2*x - 1)"}) {
+        CompiledFunction f(parsed(text), {"x"});
+        EXPECT_TRUE(std::isnan(f(-0.75))) << text;
+        EXPECT_EQ(f.long_way_points(), 0u) << text;
+    }
+}
 
 TEST(CompiledFunction, TwoVariablesAndRepeatedNames) {
-    const char* texts[] = {"x*y", "-y", "sin(x)*y", "y*(1 - y)", "x^2 - y", "x + y + 1", "x^2*y^2", "z*x"};
+    const char* texts[] = {"x*y",           "-y",        "sin(x)*y",          "y*(1 - y)",
+                           "x^2 - y",       "x + y + 1", "x^2*y^2",           "z*x",
+                           "x*y^2 + y*x^2", "x^2 + y^2", "x^2*y + x*y^2 + x*y", "cos(x) - y + x*y"};
     std::vector<double> points = sample_points();
     for (const char* text : texts) {
         Expression e = parsed(text);
@@ -95,6 +128,74 @@ TEST(CompiledFunction, TwoVariablesAndRepeatedNames) {
                 EXPECT_PRED2(same_bits, f(x, y), evaluate_at_values(e, names, values))
                     << text << " at (" << x << ", " << y << ")";
             }
+        }
+    }
+}
+
+TEST(CompiledFunction, RightHandSidesRunThroughTheProgram) {
+    for (const char* text : {"-y", "sin(x)*y", "y*(1 - y)", "x*y^2 + y*x^2 + x*y", "x - y^2"}) {
+        Expression e = parsed(text);
+        CompiledFunction f(e, {"x", "y"});
+        for (double x : ordinary_points()) {
+            const double values[2] = {x, 1.7 - x};
+            EXPECT_PRED2(same_bits, f(x, 1.7 - x), evaluate_at_values(e, std::vector<std::string>{"x", "y"}, values));
+        }
+        EXPECT_EQ(f.long_way_points(), 0u) << text;
+    }
+}
+
+// Random sums, products, powers and calls of the variables and of exact,
+// float and symbolic constants.
+class RandomExpressions {
+public:
+    explicit RandomExpressions(unsigned seed) : rng_(seed) {}
+
+    std::string next() { return expression(4); }
+
+private:
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+
+    std::string leaf() {
+        static const char* leaves[] = {"x", "x", "x", "y", "y", "-3", "2", "1", "0", "3/4", "-5/2", "0.5", "2.5", "pi", "1.0"};
+        return leaves[pick(std::size(leaves))];
+    }
+
+    std::string expression(int depth) {
+        if (depth == 0 || pick(4) == 0) return leaf();
+        auto sub = [&] { return expression(depth - 1); };
+        static const char* exponents[] = {"2", "3", "-1", "1/2", "-2", "0.5", "y", "4", "1/3"};
+        static const char* functions[] = {"sin", "cos", "exp", "ln", "sqrt", "atan", "abs", "tanh", "asin"};
+        switch (pick(11)) {
+            case 0:
+            case 1: return "(" + sub() + " + " + sub() + ")";
+            case 2: return "(" + sub() + " - " + sub() + ")";
+            case 3:
+            case 4: return "(" + sub() + " * " + sub() + ")";
+            case 5: return "(" + sub() + " / " + sub() + ")";
+            case 6: return "(" + sub() + ")^" + exponents[pick(std::size(exponents))];
+            case 7: return std::string(functions[pick(std::size(functions))]) + "(" + sub() + ")";
+            case 8: return "(" + sub() + " + " + sub() + " + " + sub() + ")";
+            case 9: return "(" + sub() + " * " + sub() + " * " + sub() + ")";
+            default: return "-(" + sub() + ")";
+        }
+    }
+
+    std::mt19937 rng_;
+};
+
+TEST(CompiledFunction, MatchesTheLongWayOnRandomExpressions) {
+    RandomExpressions generate(20240611);
+    const std::vector<std::string> names = {"x", "y"};
+    for (int n = 0; n < 400; ++n) {
+        std::string text = generate.next();
+        Expression e = parsed(text);
+        CompiledFunction f(e, names);
+        for (int i = -12; i <= 12; ++i) {
+            double x = i % 4 == 0 ? i / 4 : i * 0.1937 + 0.0011;
+            double y = 0.7 - i * 0.0413;
+            const double values[2] = {x, y};
+            ASSERT_PRED2(same_bits, f(x, y), evaluate_at_values(e, names, values))
+                << text << " at (" << x << ", " << y << ")";
         }
     }
 }

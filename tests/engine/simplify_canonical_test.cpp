@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 
 #include "core/guard/depth_guard.hpp"
 #include "simplify/canonical.hpp"
@@ -173,6 +174,167 @@ TEST(CanonicalMark, SumsGrownOneTermAtATimeMatchTheFullStep) {
                 return grow(new_term_first);
             }();
             ASSERT_TRUE(detail::identical(fast, full)) << "fast: " << text(fast) << "\n full: " << text(full);
+        }
+    }
+}
+
+// Long chains grow through a shared log whose operand lists are made on
+// first use; a version that grows after a later one did starts its own log.
+// Every version, read in any order, is what the full step makes.
+class LongChains : public ::testing::Test {
+protected:
+    // Mostly new terms, some like terms, numbers and the odd special term.
+    Expression term(std::mt19937& random) {
+        const int k = static_cast<int>(random() % 60);
+        const Expression x = sym("x");
+        switch (random() % 10) {
+            case 0: return num(k - 30);
+            case 1: return raw_mul({num(k + 2), raw_pow(x, num(k % 7))}).simplify();
+            case 2: return raw_mul({num(3), x, sym("v" + std::to_string(k))}).simplify();
+            case 3: return raw_pow(fn(k % 2 ? "sin" : "cos", {x}), num(2));
+            case 4: return trees_.tree(2).simplify();
+            default: return raw_mul({num(k % 5 + 1), sym("v" + std::to_string(k))}).simplify();
+        }
+    }
+
+    template <typename Combine>
+    static void expect_same_as_full(const ExprList& terms, Combine combine, std::size_t branch_at) {
+        auto grow = [&](std::size_t from, Expression sum, std::vector<Expression>& versions) {
+            for (std::size_t k = from; k < terms.size(); ++k) {
+                sum = combine(sum, terms[k]);
+                versions.push_back(sum);
+            }
+        };
+        std::vector<Expression> fast, full;
+        grow(1, terms.front(), fast);
+        // A second branch from an early version, grown after the first.
+        std::vector<Expression> fast_branch;
+        grow(branch_at, fast[branch_at - 2], fast_branch);
+        {
+            detail::FullSimplificationScope scope;
+            grow(1, terms.front(), full);
+        }
+        // Read the versions newest first, so older ones are made later.
+        for (std::size_t k = fast.size(); k-- > 0;)
+            ASSERT_TRUE(detail::identical(fast[k], full[k])) << k << "\n fast: " << text(fast[k]) << "\n full: " << text(full[k]);
+        for (std::size_t k = 0; k < fast_branch.size(); ++k)
+            ASSERT_TRUE(detail::identical(fast_branch[k], full[branch_at - 1 + k])) << k;
+    }
+
+    RandomTrees trees_{3};
+};
+
+TEST_F(LongChains, SumsMatchTheFullStep) {
+    std::mt19937 random(17);
+    for (int round = 0; round < 40; ++round) {
+        ExprList terms;
+        for (int k = 0; k < 80; ++k) terms.push_back(term(random));
+        expect_same_as_full(terms, [](const Expression& s, const Expression& t) { return Expression::add({s, t}); }, 40);
+        expect_same_as_full(terms, [](const Expression& s, const Expression& t) { return Expression::add({t, s}); }, 40);
+    }
+}
+
+TEST_F(LongChains, ProductsMatchTheFullStep) {
+    std::mt19937 random(23);
+    auto factor = [&]() -> Expression {
+        const int k = static_cast<int>(random() % 60);
+        const Expression v = sym("v" + std::to_string(k));
+        switch (random() % 12) {
+            case 0: return k % 3 ? num(k % 7 - 3 + (k % 7 == 3 && k > 5 ? 5 : 0)) : ratio(k + 1, 3);
+            case 1: return raw_pow(v, num(k % 5 - 2)).simplify();
+            case 2: return raw_pow(num(2), ratio(1, 2)).simplify();
+            case 3: return raw_pow(num(k % 3 + 2), num(-1)).simplify();
+            case 4: return raw_add({v, num(1)}).simplify();
+            case 5: return fn("f", {num(k % 4)});
+            case 6: return trees_.tree(2).simplify();
+            case 7: return flt(0.5 * (k % 4 + (k > 2 ? 1 : 0)));
+            default: return v;
+        }
+    };
+    for (int round = 0; round < 40; ++round) {
+        ExprList factors;
+        for (int k = 0; k < 80; ++k) factors.push_back(factor());
+        expect_same_as_full(factors, [](const Expression& p, const Expression& f) { return Expression::mul({p, f}); }, 40);
+        expect_same_as_full(factors, [](const Expression& p, const Expression& f) { return Expression::mul({f, p}); }, 40);
+    }
+}
+
+TEST_F(LongChains, GrownSumsInsideOtherExpressionsCompareAsTheirFullForm) {
+    Expression sum = sym("a");
+    for (int k = 0; k < 50; ++k) sum = Expression::add({sum, raw_mul({num(k + 2), sym("v" + std::to_string(k))}).simplify()});
+    Expression full = [&] {
+        detail::FullSimplificationScope scope;
+        Expression s = sym("a");
+        for (int k = 0; k < 50; ++k) s = Expression::add({s, raw_mul({num(k + 2), sym("v" + std::to_string(k))})});
+        return s;
+    }();
+    ASSERT_NE(sum.pending_operands(), nullptr);  // grown through a log, not made yet
+    // Built into a parent before its operand list was read.
+    Expression call = fn("f", {sum});
+    EXPECT_EQ(call.structure_hash(), fn("f", {full}).structure_hash());
+    EXPECT_TRUE(call == fn("f", {full}));
+    EXPECT_SAME_TREE(Expression::mul({sum, sym("y")}), Expression::mul({full, sym("y")}));
+}
+
+TEST_F(LongChains, VersionsGrownFromSeveralThreadsMatchTheFullStep) {
+    Expression shared = sym("a");
+    for (int k = 0; k < 30; ++k) shared = Expression::add({shared, sym("v" + std::to_string(k))});
+    std::vector<std::optional<Expression>> results(4);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            Expression s = shared;
+            for (int k = 0; k < 200; ++k) s = Expression::add({s, sym("w" + std::to_string(t) + "_" + std::to_string(k))});
+            results[t] = s;
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < 4; ++t) {
+        detail::FullSimplificationScope scope;
+        Expression s = shared;
+        for (int k = 0; k < 200; ++k) s = Expression::add({s, sym("w" + std::to_string(t) + "_" + std::to_string(k))});
+        EXPECT_TRUE(detail::identical(*results[t], s)) << t;
+    }
+}
+
+// Every pair from a pool of operands, raw and canonical, summed and
+// multiplied in both orders: the shortcuts for two operands give what the
+// full step gives.
+TEST(CanonicalMark, PairsOfOperandsMatchTheFullStep) {
+    const Expression x = sym("x");
+    const Expression y = sym("y");
+    const ExprList raw{num(0), num(1), num(-1), num(2), num(-2), ratio(1, 2), ratio(-3, 4), flt(0.0), flt(-0.0),
+                       flt(1.0), flt(2.5), flt(1e-11), two_to(70), x, y, sym("a"), pi(),
+                       constant(MathConstant::Infinity), raw_mul({num(2), x}), raw_mul({num(-2), x}),
+                       raw_mul({flt(0.5), x}), raw_mul({num(2), x, y}), raw_mul({num(-2), x, y}),
+                       raw_mul({ratio(1, 2), y, x}), raw_mul({x, y}), raw_pow(x, num(2)), raw_pow(x, num(-1)),
+                       raw_pow(x, ratio(1, 2)), raw_pow(num(2), ratio(1, 2)), raw_pow(num(3), num(-1)),
+                       raw_pow(fn("sin", {x}), num(2)), raw_pow(fn("cos", {x}), num(2)), fn("sin", {x}),
+                       raw_add({x, num(1)}), raw_add({x, y}), raw_mul({num(2), raw_add({x, y})}),
+                       raw_add({num(1), raw_mul({num(3), x, y})}), raw_add({x, raw_mul({num(3), x, y})}),
+                       undefined_call(), nan_float(), matrix_symbol("A"), constant(MathConstant::Undefined)};
+    // As written (the full step reads their values) and simplified.
+    ExprList pool = raw;
+    for (const Expression& e : raw) pool.push_back(e.simplify());
+    auto full = [](auto combine) {
+        detail::FullSimplificationScope scope;
+        return combine();
+    };
+    for (const Expression& a : pool) {
+        for (const Expression& b : pool) {
+            auto sum = [&] { return Expression::add({a, b}); };
+            auto product = [&] { return Expression::mul({a, b}); };
+            ASSERT_TRUE(detail::identical(sum(), full(sum))) << text(a) << " + " << text(b) << "\n fast: " << text(sum())
+                                                             << "\n full: " << text(full(sum));
+            ASSERT_TRUE(detail::identical(product(), full(product)))
+                << text(a) << " * " << text(b) << "\n fast: " << text(product()) << "\n full: " << text(full(product));
+            // A third operand meets the result as the parser's next step would.
+            for (const Expression& c : {x, num(3), raw_mul({num(5), x, y}).simplify()}) {
+                auto longer_sum = [&] { return Expression::add({sum(), c}); };
+                auto longer_product = [&] { return Expression::mul({product(), c}); };
+                ASSERT_TRUE(detail::identical(longer_sum(), full(longer_sum))) << text(a) << " + " << text(b) << " + " << text(c);
+                ASSERT_TRUE(detail::identical(longer_product(), full(longer_product)))
+                    << text(a) << " * " << text(b) << " * " << text(c);
+            }
         }
     }
 }

@@ -118,24 +118,49 @@ def test_negative_counts_overflow(rule):
 # ---- Accuracy against mpmath ----
 
 ACCURACY = [
-    # (integrand, lower, upper, mpmath form, Simpson's tolerance, needs function values)
-    ("x^4 - 3*x^2 + 2", -1.0, 2.0, lambda t: t**4 - 3 * t**2 + 2, None, False),
+    # (integrand, lower, upper, mpmath form, Simpson's tolerance)
+    ("x^4 - 3*x^2 + 2", -1.0, 2.0, lambda t: t**4 - 3 * t**2 + 2, None),
     # Peaked and with an unbounded derivative: ten halvings cannot meet 1e-10.
-    ("1/(1 + 100*x^2)", -1.0, 1.0, lambda t: 1 / (1 + 100 * t**2), 1e-7, False),
-    ("x^(1/2)", 0.0, 1.0, lambda t: mpmath.sqrt(t), 1e-4, False),
-    ("exp(-x^2)", 0.0, 2.0, lambda t: mpmath.exp(-t**2), None, True),  # smooth
-    ("sin(10*x)", 0.0, 3.0, lambda t: mpmath.sin(10 * t), None, True),  # oscillatory
+    ("1/(1 + 100*x^2)", -1.0, 1.0, lambda t: 1 / (1 + 100 * t**2), 1e-7),
+    ("x^(1/2)", 0.0, 1.0, lambda t: mpmath.sqrt(t), 1e-4),
+    ("exp(-x^2)", 0.0, 2.0, lambda t: mpmath.exp(-t**2), None),  # smooth
+    ("sin(10*x)", 0.0, 3.0, lambda t: mpmath.sin(10 * t), None),  # oscillatory
+    # Constants, calls inside products and sums, and sums whose operand order
+    # changes with x.
+    ("exp(-x^2/2)/sqrt(2*pi)", -3.0, 3.0, lambda t: mpmath.exp(-t**2 / 2) / mpmath.sqrt(2 * mpmath.pi), None),
+    ("x*exp(-x)*cos(2*pi*x)", 0.0, 4.0, lambda t: t * mpmath.exp(-t) * mpmath.cos(2 * mpmath.pi * t), None),
+    ("x^2*sin(x) + x^3*cos(x) + 0.5", 0.0, 3.0, lambda t: t**2 * mpmath.sin(t) + t**3 * mpmath.cos(t) + 0.5, None),
+    ("ln(1 + x^2)/(1 + x^2)", -2.0, 2.0, lambda t: mpmath.log(1 + t**2) / (1 + t**2), None),
+    ("1/(2 + sin(10*x))", 0.0, 2.0, lambda t: 1 / (2 + mpmath.sin(10 * t)), None),
 ]
 
 
-@pytest.mark.parametrize("text, lower, upper, oracle, tolerance, functions", ACCURACY)
-def test_accuracy_against_mpmath(text, lower, upper, oracle, tolerance, functions):
+@pytest.mark.parametrize("text, lower, upper, oracle, tolerance", ACCURACY)
+def test_accuracy_against_mpmath(text, lower, upper, oracle, tolerance):
     exact = float(mpmath.quad(oracle, [lower, 0.0, upper] if lower < 0.0 < upper else [lower, upper]))
-    assert integrate("integrate_simpson", text, lower, upper, tolerance) == pytest.approx(exact, abs=1e-5)
-    assert integrate("integrate_romberg", text, lower, upper, 20) == pytest.approx(exact, abs=1e-5)
+    # The rules' own error, met by the integrand's values being exact.
+    close = 1e-5 if tolerance else 1e-9
+    assert integrate("integrate_simpson", text, lower, upper, tolerance) == pytest.approx(exact, abs=close)
+    assert integrate("integrate_romberg", text, lower, upper, 20) == pytest.approx(exact, abs=close)
     # A single five-point rule: exact only for the polynomial.
     if text.startswith("x^4"):
         assert integrate("integrate_gaussian", text, lower, upper) == pytest.approx(exact, rel=1e-14)
+
+
+GAUSS_NODES = {
+    2: ([-0.5773502691896257, 0.5773502691896257], [1.0, 1.0]),
+    5: ([-0.906179845938664, -0.538469310105683, 0.0, 0.538469310105683, 0.906179845938664],
+        [0.2369268850561891, 0.4786286704993665, 0.5688888888888889, 0.4786286704993665, 0.2369268850561891]),
+}
+
+
+@pytest.mark.parametrize("text, lower, upper, oracle, tolerance", ACCURACY[5:])
+@pytest.mark.parametrize("order", [2, 5])
+def test_gaussian_samples_the_integrand_at_its_nodes(text, lower, upper, oracle, tolerance, order):
+    nodes, weights = GAUSS_NODES[order]
+    points = [((lower + upper) + (upper - lower) * t) * 0.5 for t in nodes]
+    rule = (upper - lower) * 0.5 * sum(w * oracle(mpmath.mpf(p)) for w, p in zip(weights, points))
+    assert integrate("integrate_gaussian", text, lower, upper, order) == pytest.approx(float(rule), rel=1e-13)
 
 
 def test_sin_over_zero_to_pi_with_simpson():

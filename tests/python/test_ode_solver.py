@@ -83,6 +83,16 @@ def test_known_solutions_forward_and_backward(stepper):
         assert y == pytest.approx(1 / (1 + math.exp(-x)), rel=0.05 if stepper is STEPPERS[0] else 1e-5)
 
 
+@pytest.mark.parametrize("stepper", STEPPERS[1:])
+def test_right_hand_sides_with_functions_and_constants(stepper):
+    # y' = sin(x)·y: y = exp(1 - cos x); y' = -pi·x·y: y = exp(-pi·x²/2).
+    for x_end in [3.0, -3.0]:
+        x, y = stepper("sin(x)*y", 0.0, 1.0, x_end)[-1]
+        assert y == pytest.approx(math.exp(1 - math.cos(x)), rel=1e-5)
+        x, y = stepper("-pi*x*y", 0.0, 1.0, x_end / 3)[-1]
+        assert y == pytest.approx(math.exp(-math.pi * x * x / 2), rel=1e-4)
+
+
 @pytest.mark.parametrize("stepper", STEPPERS)
 def test_no_interval_or_no_step_gives_the_start(stepper):
     assert stepper("y", 0.5, 2.0, 0.5) == [(0.5, 2.0)]

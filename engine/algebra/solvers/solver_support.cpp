@@ -3,22 +3,9 @@
 #include <variant>
 
 #include "core/expression/display.hpp"
-#include "formatter/latex/expressions.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
-
-std::string latex_or(const Expression& e, std::string_view fallback) {
-    FormatResult latex = to_latex(e);
-    if (auto* text = std::get_if<std::string>(&latex)) return std::move(*text);
-    return std::string(fallback);
-}
-
-std::string latex_or_display(const Expression& e) {
-    FormatResult latex = to_latex(e);
-    if (auto* text = std::get_if<std::string>(&latex)) return std::move(*text);
-    return fmt_display(e);
-}
 
 bool is_exactly_zero(const Expression& e) {
     Expression value = e.simplify();

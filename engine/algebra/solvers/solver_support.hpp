@@ -12,17 +12,12 @@
 #include "algebra/solvers/solver_result.hpp"
 #include "core/expression/expression.hpp"
 #include "educational/step.hpp"
+#include "formatter/latex/expressions.hpp"
 
 namespace zentrope {
 
 // A solver's answer together with the steps that explain it.
 using ExplainedResult = std::pair<SolverResult, StepByStepExplanation>;
-
-// The LaTeX of `e` (default context, depth 0), or `fallback` when the
-// formatter reports an error.
-std::string latex_or(const Expression& e, std::string_view fallback);
-// The LaTeX of `e`, or its plain display when the formatter reports an error.
-std::string latex_or_display(const Expression& e);
 
 // Whether `e` simplifies to a number whose value is exactly 0.  The solvers
 // decide with this test, never with the 1e-10 tolerance of is_zero: a

@@ -283,17 +283,20 @@ private:
         const std::string& name = e.function_name();
         // A value that does not exist has no value in any domain.
         if (name == "undefined") return MathError::DivisionByZero{};
-        return then(e.function_args(), [&](ExprList& args) -> EvalResult {
-            if (!args.empty())
-                if (std::optional<double> v = to_f64(args.front()))
-                    if (auto error = real_domain_error(name, *v, args.front())) return std::move(*error);
-            if (auto value = evaluate_function(name, args)) return std::move(*value);
-            return Expression::function(name, std::move(args)).simplify();
-        });
+        return then(e.function_args(), [&](ExprList& args) { return evaluate_call(name, std::move(args)); });
     }
 };
 
 }  // namespace
+
+EvalResult evaluate_call(const std::string& name, ExprList evaluated_args) {
+    if (name == "undefined") return MathError::DivisionByZero{};
+    if (!evaluated_args.empty())
+        if (std::optional<double> v = to_f64(evaluated_args.front()))
+            if (auto error = real_domain_error(name, *v, evaluated_args.front())) return std::move(*error);
+    if (auto value = evaluate_function(name, evaluated_args)) return std::move(*value);
+    return Expression::function(name, std::move(evaluated_args)).simplify();
+}
 
 EvalResult eval_numeric(const Expression& e) { return NumericEvaluation()(e); }
 

@@ -15,6 +15,7 @@
 // error.  A tree too deep for the stack throws DepthLimitExceeded.
 
 #include <optional>
+#include <string>
 #include <variant>
 
 #include "core/expression/expression.hpp"
@@ -26,6 +27,11 @@ using EvalResult = std::variant<Expression, MathError>;
 
 EvalResult eval_numeric(const Expression& e);
 EvalResult evaluate(const Expression& e);
+
+// What evaluate makes of the call name(args) once its arguments are
+// evaluated: the real-domain checks on the first argument, then the
+// function's value, else the simplified call.
+EvalResult evaluate_call(const std::string& name, ExprList evaluated_args);
 
 // The value of a Number as a double (BigInteger and the parts of a Rational
 // rounded to nearest; a Rational is the quotient of the two, so one whose

@@ -3,6 +3,9 @@
 #include <bit>
 #include <cmath>
 #include <functional>
+#include <mutex>
+
+#include "core/expression/operand_log.hpp"
 
 namespace zentrope {
 namespace detail {
@@ -129,14 +132,51 @@ std::uint64_t structure_hash_of(const Node& node) {
     return h;
 }
 
+// structure_hash_of for a sum, product or set holding `items`.
+std::uint64_t list_structure_hash(ExprKind kind, const ExprList& items) {
+    std::uint64_t h = mix(static_cast<std::uint64_t>(kind) + 1, items.size());
+    for (const Expression& child : items) h = mix(h, child.structure_hash());
+    return h;
+}
+
 }  // namespace
+
+void make_pending_operands(const Node& node) {
+    // Made outside any lock (merging compares entries, which reads their
+    // operand lists), then published by the first thread to finish.
+    const Expression::PendingOperands& pending = *node.pending;
+    ExprList operands = merged_operands(*pending.log, pending.count);
+    const std::uint64_t hash = list_structure_hash(node.kind, operands);
+    static std::mutex publishing;
+    std::lock_guard<std::mutex> lock(publishing);
+    if (!(node.flags.load(std::memory_order_acquire) & kOperandsPending)) return;
+    Node& target = const_cast<Node&>(node);  // filling in what was left to make, once
+    std::get<ExprList>(target.payload) = std::move(operands);
+    target.structure_hash = hash;
+    target.flags.fetch_and(static_cast<std::uint8_t>(~kOperandsPending), std::memory_order_release);
+}
 
 Node::~Node() {
     if (Node* memo = simplified.load(std::memory_order_relaxed)) release_node(memo);
 }
 
+namespace {
+
+// A number, symbol or constant holds no expression, so destroying it cannot
+// recurse: it needs no queue (its remembered simplification, if any, is
+// released the ordinary way).
+bool is_leaf(ExprKind kind) {
+    return kind == ExprKind::Number || kind == ExprKind::Symbol || kind == ExprKind::Constant;
+}
+
+}  // namespace
+
 void release_node(Node* node) noexcept {
     if (node->refcount.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    if (is_leaf(node->kind)) {
+        delete node;
+        return;
+    }
     if (pending_destruction) {
         pending_destruction->push(node);
         return;
@@ -150,16 +190,11 @@ void release_node(Node* node) noexcept {
 
 }  // namespace detail
 
-namespace {
-
-Expression make(ExprKind kind, detail::Node::Payload payload);
-
-}  // namespace
-
 class ExpressionBuilder {
 public:
-    static Expression build(ExprKind kind, detail::Node::Payload payload) {
-        auto* node = new detail::Node(kind, std::move(payload));
+    template <typename Alternative>
+    static Expression build(ExprKind kind, Alternative&& alternative) {
+        auto* node = new detail::Node(kind, std::forward<Alternative>(alternative));
         node->flags.store(detail::derived_flags(*node), std::memory_order_relaxed);
         node->structure_hash = detail::structure_hash_of(*node);
         return Expression::from_node(node);
@@ -168,8 +203,9 @@ public:
 };
 
 namespace {
-Expression make(ExprKind kind, detail::Node::Payload payload) {
-    return ExpressionBuilder::build(kind, std::move(payload));
+template <typename Alternative>
+Expression make(ExprKind kind, Alternative&& alternative) {
+    return ExpressionBuilder::build(kind, std::forward<Alternative>(alternative));
 }
 }  // namespace
 
@@ -209,6 +245,19 @@ Expression Expression::sqrt(Expression value) {
     return function("sqrt", std::move(args));
 }
 Expression Expression::undefined() { return function("undefined", {}); }
+
+Expression Expression::grown_list(ExprKind kind, std::shared_ptr<OperandLog> log, std::size_t count,
+                                  std::uint8_t flags) {
+    auto* node = new detail::Node(kind, ExprList{});
+    node->pending = std::make_unique<PendingOperands>(PendingOperands{std::move(log), count});
+    node->flags.store(static_cast<std::uint8_t>(flags | detail::kOperandsPending), std::memory_order_release);
+    return Expression(node);
+}
+
+const Expression::PendingOperands* Expression::pending_operands() const {
+    if (!(node_->flags.load(std::memory_order_acquire) & detail::kOperandsPending)) return nullptr;
+    return node_->pending.get();
+}
 
 std::optional<Expression> Expression::rational(std::int64_t numerator, std::int64_t denominator) {
     if (denominator == 0) return std::nullopt;

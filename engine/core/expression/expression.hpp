@@ -28,7 +28,9 @@ struct Node {
     using Payload = std::variant<Number, Symbol, ExprList, PowData, FunctionData, MathConstant, ComplexData, Matrix,
                                  RelationData, PiecewiseData, IntervalData, CalculusData, MethodCallData>;
 
-    Node(ExprKind k, Payload p) : kind(k), payload(std::move(p)) {}
+    // The payload is made in place from its one alternative.
+    template <typename Alternative>
+    Node(ExprKind k, Alternative&& alternative) : kind(k), payload(std::forward<Alternative>(alternative)) {}
     ~Node();
 
     // The node behind a handle (Node is a friend of Expression).
@@ -43,7 +45,22 @@ struct Node {
     // nodes are immutable and simplification is a pure function).
     std::atomic<Node*> simplified{nullptr};
     Payload payload;
+    // Set for a grown list (Expression::grown_list) until its operand list is
+    // made; kept for the node's life, as the lock-free readers may hold it.
+    std::unique_ptr<Expression::PendingOperands> pending;
 };
+
+// A flag bit of Node::flags, set while a grown list's operand list and
+// structure hash are not made yet.
+constexpr std::uint8_t kOperandsPending = 0x80;
+
+// Makes the operand list and structure hash of a grown list (once, whatever
+// the number of threads asking).
+void make_pending_operands(const Node& node);
+
+inline void ensure_operands(const Node& node) {
+    if (node.flags.load(std::memory_order_acquire) & kOperandsPending) make_pending_operands(node);
+}
 
 inline void retain_node(Node* node) noexcept {
     if (node) node->refcount.fetch_add(1, std::memory_order_relaxed);
@@ -52,6 +69,7 @@ inline void retain_node(Node* node) noexcept {
 // Visits the direct child expressions of a node in declaration order.
 template <typename F>
 void for_each_child(const Node& node, F&& f) {
+    ensure_operands(node);
     switch (node.kind) {
         case ExprKind::Number:
         case ExprKind::Symbol:
@@ -162,7 +180,10 @@ void for_each_child(const Expression& e, F&& f) {
 inline ExprKind Expression::kind() const { return node_->kind; }
 inline const Number& Expression::as_number() const { return std::get<Number>(node_->payload); }
 inline const Symbol& Expression::as_symbol() const { return std::get<Symbol>(node_->payload); }
-inline const ExprList& Expression::operands() const { return std::get<ExprList>(node_->payload); }
+inline const ExprList& Expression::operands() const {
+    detail::ensure_operands(*node_);
+    return std::get<ExprList>(node_->payload);
+}
 inline const Expression& Expression::base() const { return std::get<detail::PowData>(node_->payload).base; }
 inline const Expression& Expression::exponent() const { return std::get<detail::PowData>(node_->payload).exponent; }
 inline const std::string& Expression::function_name() const {
@@ -188,7 +209,10 @@ inline bool Expression::is_constant(MathConstant c) const { return is_constant()
 inline bool Expression::is_integer(std::int64_t value) const {
     return is_number() && as_number().is_integer() && as_number().as_integer() == value;
 }
-inline std::uint64_t Expression::structure_hash() const { return node_->structure_hash; }
+inline std::uint64_t Expression::structure_hash() const {
+    detail::ensure_operands(*node_);
+    return node_->structure_hash;
+}
 inline bool Expression::has_flag(Flag flag) const {
     return (node_->flags.load(std::memory_order_relaxed) & flag) != 0;
 }

@@ -4,6 +4,7 @@
 // only lets other record headers (such as the matrix types) name them.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,6 +73,7 @@ struct IntervalData;
 struct CalculusData;
 struct MethodCallData;
 class Matrix;
+class OperandLog;
 
 namespace detail {
 struct Node;
@@ -201,6 +203,20 @@ public:
     // are remembered, so no chain of memos can lead back to its start.
     std::optional<Expression> remembered_simplification() const;
     void remember_simplification(const Expression& result) const;
+
+    // ---- Sums and products grown through an OperandLog ----
+    // (core/expression/operand_log.hpp.)  A version of a growing sum or
+    // product: its operand list and structure hash are made on first use.
+    // `flags` are its node flags, which the caller vouches for.
+    static Expression grown_list(ExprKind kind, std::shared_ptr<OperandLog> log, std::size_t count,
+                                 std::uint8_t flags);
+    struct PendingOperands {
+        std::shared_ptr<OperandLog> log;
+        std::size_t count;
+    };
+    // The log and count of a version whose operand list is not made yet;
+    // null for every other expression.
+    const PendingOperands* pending_operands() const;
 
     // Identity of the underlying node: two handles to one node.  Only for
     // caches and fast paths; never part of observable behaviour.

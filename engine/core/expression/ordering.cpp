@@ -16,23 +16,6 @@ std::weak_ordering compare_bytes(std::string_view a, std::string_view b) {
     return c < 0 ? std::weak_ordering::less : c > 0 ? std::weak_ordering::greater : std::weak_ordering::equivalent;
 }
 
-// The value a number sorts by.  Big integers deliberately sort as 0.
-double sort_value(const Number& n) {
-    switch (n.kind()) {
-        case Number::Kind::Integer: return static_cast<double>(n.as_integer());
-        case Number::Kind::Float: return n.as_float();
-        case Number::Kind::BigInteger: return 0.0;
-        case Number::Kind::Rational: {
-            const BigRational& r = n.as_rational();
-            if (sgn(r.denom) == 0) return 0.0;
-            mpq_class q(r.numer, r.denom);
-            q.canonicalize();
-            return q.get_d();
-        }
-    }
-    return 0.0;
-}
-
 std::weak_ordering compare_numbers(const Number& a, const Number& b) {
     double x = sort_value(a), y = sort_value(b);
     if (x < y) return std::weak_ordering::less;
@@ -95,6 +78,22 @@ Step compare_step(const Expression*& a, const Expression*& b) {
 }
 
 }  // namespace
+
+double sort_value(const Number& n) {
+    switch (n.kind()) {
+        case Number::Kind::Integer: return static_cast<double>(n.as_integer());
+        case Number::Kind::Float: return n.as_float();
+        case Number::Kind::BigInteger: return 0.0;
+        case Number::Kind::Rational: {
+            const BigRational& r = n.as_rational();
+            if (sgn(r.denom) == 0) return 0.0;
+            mpq_class q(r.numer, r.denom);
+            q.canonicalize();
+            return q.get_d();
+        }
+    }
+    return 0.0;
+}
 
 // Function arguments are compared pairwise with an explicit stack of
 // argument lists, so nested calls of any depth cost no native stack.

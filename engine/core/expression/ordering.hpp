@@ -15,6 +15,10 @@ namespace zentrope {
 // every number; big integers compare as 0), so sort only with stable_sort_by.
 std::weak_ordering canonical_order(const Expression& a, const Expression& b);
 
+// The value a number sorts by: its value as a double, a Rational's
+// truncated; big integers deliberately sort as 0.
+double sort_value(const Number& n);
+
 // Sorts operands stably by canonical_order.
 void canonical_sort(ExprList& operands);
 

@@ -13,13 +13,15 @@
 namespace zentrope {
 
 // `Derived` provides `void describe(const Expression&)`, which calls text,
-// owned, expr and held in the order the pieces are to appear.
+// owned, write, expr and held in the order the pieces are to appear.
 template <typename Derived>
 class PieceWriter {
 public:
     explicit PieceWriter(std::string& out) : out_(out) {}
 
     void run(const Expression& root) {
+        stack_.reserve(16);
+        pieces_.reserve(16);
         stack_.emplace_back(&root);
         while (!stack_.empty()) {
             Item item = std::move(stack_.back());
@@ -40,19 +42,51 @@ public:
     }
 
 protected:
-    void text(std::string_view t) { pieces_.emplace_back(t); }
-    void owned(std::string t) { pieces_.emplace_back(std::move(t)); }
+    void text(std::string_view t) {
+        if (direct_)
+            out_ += t;
+        else
+            pieces_.emplace_back(t);
+    }
+    void owned(std::string t) {
+        if (direct_)
+            out_ += t;
+        else
+            pieces_.emplace_back(std::move(t));
+    }
+    // Text made by `render(std::string&)`, which appends it: straight into
+    // the output where it comes next, else through an owned piece.
+    template <typename Render>
+    void write(Render&& render) {
+        if (direct_) {
+            render(out_);
+        } else {
+            std::string t;
+            render(t);
+            pieces_.emplace_back(std::move(t));
+        }
+    }
     // A sub-expression of the root (it outlives the walk).
-    void expr(const Expression& e) { pieces_.emplace_back(&e); }
+    void expr(const Expression& e) {
+        direct_ = false;
+        pieces_.emplace_back(&e);
+    }
     // An expression made while describing (a matrix entry read by value).
-    void held(Expression e) { pieces_.emplace_back(std::move(e)); }
+    void held(Expression e) {
+        direct_ = false;
+        pieces_.emplace_back(std::move(e));
+    }
 
 private:
     using Item = std::variant<std::string_view, std::string, const Expression*, Expression>;
 
+    // The pieces before a node's first sub-expression would be the next ones
+    // taken off the stack, so they go straight to the output.
     void expand(const Expression& e) {
         pieces_.clear();
+        direct_ = true;
         static_cast<Derived*>(this)->describe(e);
+        direct_ = false;
         for (std::size_t i = pieces_.size(); i-- > 0;) stack_.push_back(std::move(pieces_[i]));
     }
 
@@ -60,6 +94,7 @@ private:
     std::vector<Item> stack_;
     std::vector<Item> pieces_;
     std::vector<Expression> held_;
+    bool direct_ = false;
 };
 
 }  // namespace zentrope

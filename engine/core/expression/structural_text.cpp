@@ -2,6 +2,7 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -147,7 +148,23 @@ void append_hex_escape(std::string& out, UChar32 c) {
 
 }  // namespace
 
+namespace {
+
+// Printable ASCII other than a quote or a backslash stands for itself.
+bool is_plain_ascii(std::string_view text) {
+    auto stands_for_itself = [](char c) { return c >= 0x20 && c <= 0x7E && c != '"' && c != '\\'; };
+    return std::all_of(text.begin(), text.end(), stands_for_itself);
+}
+
+}  // namespace
+
 void append_quoted_text(std::string& out, std::string_view text) {
+    if (is_plain_ascii(text)) {
+        out += '"';
+        out += text;
+        out += '"';
+        return;
+    }
     out += '"';
     std::size_t i = 0;
     while (i < text.size()) {
@@ -229,28 +246,26 @@ private:
         text("]");
     }
     void symbol_record(const Symbol& s) {
-        std::string t;
-        append_symbol(t, s);
-        owned(std::move(t));
+        write([&](std::string& out) { append_symbol(out, s); });
     }
     void count(std::uint64_t n) { owned(std::to_string(n)); }
 
     void describe(const Expression& e) {
         switch (e.kind()) {
-            case ExprKind::Number: {
-                std::string t = "Number(";
-                append_number(t, e.as_number());
-                t += ')';
-                owned(std::move(t));
+            case ExprKind::Number:
+                write([&](std::string& out) {
+                    out += "Number(";
+                    append_number(out, e.as_number());
+                    out += ')';
+                });
                 return;
-            }
-            case ExprKind::Symbol: {
-                std::string t = "Symbol(";
-                append_symbol(t, e.as_symbol());
-                t += ')';
-                owned(std::move(t));
+            case ExprKind::Symbol:
+                write([&](std::string& out) {
+                    out += "Symbol(";
+                    append_symbol(out, e.as_symbol());
+                    out += ')';
+                });
                 return;
-            }
             case ExprKind::Add: text("Add("); list(e.operands()); text(")"); return;
             case ExprKind::Mul: text("Mul("); list(e.operands()); text(")"); return;
             case ExprKind::Set: text("Set("); list(e.operands()); text(")"); return;
@@ -261,15 +276,15 @@ private:
                 expr(e.exponent());
                 text(")");
                 return;
-            case ExprKind::Function: {
-                std::string t = "Function { name: ";
-                append_quoted_text(t, e.function_name());
-                t += ", args: ";
-                owned(std::move(t));
+            case ExprKind::Function:
+                write([&](std::string& out) {
+                    out += "Function { name: ";
+                    append_quoted_text(out, e.function_name());
+                    out += ", args: ";
+                });
                 list(e.function_args());
                 text(" }");
                 return;
-            }
             case ExprKind::Constant:
                 text("Constant(");
                 text(constant_name(e.as_constant()));

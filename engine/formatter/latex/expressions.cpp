@@ -328,4 +328,16 @@ FormatResult to_latex_with_depth(const Expression& e, const LaTeXContext& contex
 
 FormatResult to_latex(const Expression& e) { return to_latex_with_depth(e, LaTeXContext{}, 0); }
 
+std::string latex_or(const Expression& e, std::string_view fallback) {
+    FormatResult latex = to_latex(e);
+    if (auto* text = std::get_if<std::string>(&latex)) return std::move(*text);
+    return std::string(fallback);
+}
+
+std::string latex_or_display(const Expression& e) {
+    FormatResult latex = to_latex(e);
+    if (auto* text = std::get_if<std::string>(&latex)) return std::move(*text);
+    return fmt_display(e);
+}
+
 }  // namespace zentrope

@@ -23,6 +23,12 @@ FormatResult to_latex_with_depth(const Expression& e, const LaTeXContext& contex
 // `e` as a root, with the default options.
 FormatResult to_latex(const Expression& e);
 
+// For the texts of explanation steps, which never fail: the LaTeX of `e` as
+// a root, or `fallback` (or the plain display) when the formatter reports
+// an error.
+std::string latex_or(const Expression& e, std::string_view fallback);
+std::string latex_or_display(const Expression& e);
+
 namespace latex {
 
 // One LaTeX rendering in progress: the buffer it appends to, the options, and

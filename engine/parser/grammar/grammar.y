@@ -701,7 +701,7 @@ static_assert(LalrMachine::symbol_kind::YYNTOKENS == kFirstTerminalSymbol + stat
 }  // namespace
 
 LalrMachine::symbol_type yylex(ParseSession& session) {
-    const LexStep step = session.lexer.next();
+    const LexStep step = session.lexer->next();
     if (std::holds_alternative<EndOfInput>(step)) return LalrMachine::symbol_type(LalrMachine::token::TOK_YYEOF);
     if (const auto* failure = std::get_if<LexFailure>(&step)) {
         session.error = InvalidToken{failure->offset};

@@ -84,13 +84,44 @@ struct StructuralText {
 
 std::string structural_text(const ParseMachineError& error) { return std::visit(StructuralText{}, error); }
 
-MachineResult drive_parser(Lexer& lexer) {
-    ParseSession session(lexer);
-    LalrMachine machine(session);
-    if (machine.parse() == 0 && session.result) return std::move(*session.result);
-    if (session.error) return std::move(*session.error);
+namespace {
+
+// A machine with its session.  Making one builds a stack of 200 empty
+// entries, which costs as much as reading a short formula, so each thread
+// keeps one between parses.
+struct Machine {
+    ParseSession session;
+    LalrMachine machine{session};
+    bool busy = false;
+};
+
+MachineResult run(Machine& m, Lexer& lexer) {
+    m.session.start(lexer);
+    const int status = m.machine.parse();
+    if (status == 0 && m.session.result) return std::move(*m.session.result);
+    if (m.session.error) return std::move(*m.session.error);
     std::fputs("BUG: the parse machine stopped without a result or an error\n", stderr);
     std::abort();
+}
+
+}  // namespace
+
+MachineResult drive_parser(Lexer& lexer) {
+    thread_local Machine kept;
+    if (kept.busy) {
+        // A parse inside a parse on this thread gets a machine of its own.
+        Machine fresh;
+        return run(fresh, lexer);
+    }
+    kept.busy = true;
+    struct Release {
+        Machine& m;
+        ~Release() {
+            m.busy = false;
+            m.session.clear();
+        }
+    } release{kept};
+    return run(kept, lexer);
 }
 
 }  // namespace zentrope::parsing

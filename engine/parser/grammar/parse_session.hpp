@@ -15,9 +15,21 @@
 namespace zentrope::parsing {
 
 struct ParseSession {
-    explicit ParseSession(Lexer& source) : lexer(source) {}
+    // Ready for a parse of `source`'s tokens.
+    void start(Lexer& source) {
+        clear();
+        lexer = &source;
+    }
+    // Nothing left of the last parse.
+    void clear() {
+        lexer = nullptr;
+        lookahead.reset();
+        last_location = 0;
+        result.reset();
+        error.reset();
+    }
 
-    Lexer& lexer;
+    Lexer* lexer = nullptr;
     // The last token handed to the machine, and the end of it.
     std::optional<Token> lookahead;
     std::size_t last_location = 0;

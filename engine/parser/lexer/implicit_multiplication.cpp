@@ -270,42 +270,47 @@ private:
 
         if (const Delimiter delimiter = std::exchange(delimiter_, Delimiter::None); delimiter != Delimiter::None)
             return Placed{.kind = delimiter_kind(delimiter, text)};
-        if (text == U"{") return open_brace(script, second_name_of);
-        if (text == U"}") return close_brace();
-        if (text == U"(" || text == U"[") {
+        // A token of one character is told by that character, without
+        // comparing texts.
+        const char32_t single = text.size() == 1 ? text[0] : U'\0';
+        if (single == U'{') return open_brace(script, second_name_of);
+        if (single == U'}') return close_brace();
+        if (single == U'(' || single == U'[') {
             open(Frame{.opener = Opener::Bracket});
             return Placed{.kind = token.kind};
         }
-        if (text == U")" || text == U"]") {
+        if (single == U')' || single == U']') {
             close(Opener::Bracket);
             return Placed{.kind = Kind::RightParen};
         }
-        if (text == U"|") return bar();
-        if (text == U"\\{") {
-            open(Frame{.opener = Opener::SetBrace});
-            return Placed{.kind = Kind::LeftParen};
+        if (single == U'|') return bar();
+        if (text.size() > 1 && text[0] == U'\\') {
+            if (text == U"\\{") {
+                open(Frame{.opener = Opener::SetBrace});
+                return Placed{.kind = Kind::LeftParen};
+            }
+            if (text == U"\\}") {
+                close(Opener::SetBrace);
+                return Placed{.kind = Kind::RightParen};
+            }
+            if (text == U"\\left") {
+                open(Frame{.opener = Opener::LeftRight});
+                delimiter_ = Delimiter::Left;
+                return Placed{.kind = Kind::LeftParen};
+            }
+            if (text == U"\\right") {
+                close(Opener::LeftRight);
+                delimiter_ = Delimiter::Right;
+                return Placed{.kind = Kind::Other};
+            }
         }
-        if (text == U"\\}") {
-            close(Opener::SetBrace);
-            return Placed{.kind = Kind::RightParen};
-        }
-        if (text == U"\\left") {
-            open(Frame{.opener = Opener::LeftRight});
-            delimiter_ = Delimiter::Left;
-            return Placed{.kind = Kind::LeftParen};
-        }
-        if (text == U"\\right") {
-            close(Opener::LeftRight);
-            delimiter_ = Delimiter::Right;
-            return Placed{.kind = Kind::Other};
-        }
-        if (text == U"^" || text == U"_") {
-            script_ = Script{text[0], previous_.value_or(Placed{})};
+        if (single == U'^' || single == U'_') {
+            script_ = Script{single, previous_.value_or(Placed{})};
             return Placed{.kind = token.kind};
         }
-        if (text == U"." && previous_ && previous_->kind == Kind::Identifier && start == previous_end_)
+        if (single == U'.' && previous_ && previous_->kind == Kind::Identifier && start == previous_end_)
             method_dot_ = true;
-        if (token.kind == Kind::Identifier && text == U"d" && frames_.back().open_integrals > 0) {
+        if (token.kind == Kind::Identifier && single == U'd' && frames_.back().open_integrals > 0) {
             // The differential of an integral: "\int x d x" keeps its form.
             --frames_.back().open_integrals;
             return Placed{.kind = Kind::Operator};

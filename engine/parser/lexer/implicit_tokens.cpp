@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <optional>
+#include <cstdint>
 #include <unordered_map>
 
 #include "functions/evaluate_function.hpp"
@@ -37,7 +38,17 @@ const std::array<std::array<std::uint8_t, kImplicitTokenKindCount>, kImplicitTok
 
 namespace {
 
-using NameTable = std::unordered_map<std::u32string_view, Kind>;
+// FNV-1a over the characters: the names are short, and the library's byte
+// hash costs more than the look-up it serves.
+struct NameHash {
+    std::size_t operator()(std::u32string_view name) const noexcept {
+        std::uint64_t h = 0xCBF29CE484222325ull;
+        for (char32_t c : name) h = (h ^ c) * 0x100000001B3ull;
+        return static_cast<std::size_t>(h);
+    }
+};
+
+using NameTable = std::unordered_map<std::u32string_view, Kind, NameHash>;
 
 void add_names(NameTable& table, Kind kind, std::initializer_list<std::u32string_view> names) {
     for (std::u32string_view name : names) table.emplace(name, kind);
@@ -257,12 +268,18 @@ ImplicitToken letter_token(std::span<const char32_t> chars, std::size_t position
 
 }  // namespace
 
-bool is_implicit_whitespace(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
+// In ASCII, White_Space is the tab to carriage-return range and the space,
+// and Alphabetic is the Latin letters: no table look-up for those.
+bool is_implicit_whitespace(char32_t c) {
+    if (c < 0x80) return c == U' ' || (c >= U'\t' && c <= U'\r');
+    return u_isUWhiteSpace(static_cast<UChar32>(c));
+}
 
 // The superscript letters "ⁿ" and "ⁱ" are exponents, not letters of a name.
 bool is_implicit_alphabetic(char32_t c) {
+    if (c < 0x80) return is_ascii_letter(c);
     if (c == U'ⁿ' || c == U'ⁱ') return false;
-    return is_ascii_letter(c) || u_isUAlphabetic(static_cast<UChar32>(c));
+    return u_isUAlphabetic(static_cast<UChar32>(c));
 }
 
 bool is_greek_command_call(std::span<const char32_t> chars, std::size_t after_command, std::u32string_view command) {
@@ -273,9 +290,9 @@ bool is_greek_command_call(std::span<const char32_t> chars, std::size_t after_co
 }
 
 bool splits_into_letters(std::u32string_view run) {
-    if (known_identifiers().contains(run)) return false;
     if (run.size() < 2 || run.size() > 4) return false;
-    return std::all_of(run.begin(), run.end(), [](char32_t c) { return c >= U'a' && c <= U'z'; });
+    if (!std::all_of(run.begin(), run.end(), [](char32_t c) { return c >= U'a' && c <= U'z'; })) return false;
+    return !known_identifiers().contains(run);
 }
 
 ImplicitToken next_implicit_token(std::span<const char32_t> chars, std::size_t position, LetterRuns runs) {

@@ -1,6 +1,7 @@
 #include "parser/lexer/lexer.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "parser/lexer/token_vocabulary.hpp"
 
@@ -59,12 +60,37 @@ Match longest_regular_match(std::string_view rest) {
 // so the texts sharing a prefix form one range, and the text equal to that
 // prefix, if any, comes first in it: narrowing the range byte by byte walks
 // the texts as a trie.
+// The range of texts of at least one byte that begin with each byte: the
+// first step of the walk below, looked up instead of searched.
+using TextIterator = decltype(FIXED_TOKEN_TEXTS)::const_iterator;
+struct TextRange {
+    TextIterator lo;
+    TextIterator hi;
+};
+
+const std::array<TextRange, 256>& ranges_by_first_byte() {
+    static const std::array<TextRange, 256> ranges = [] {
+        const auto& texts = FIXED_TOKEN_TEXTS;
+        auto lo = std::partition_point(texts.begin(), texts.end(), [](std::string_view t) { return t.empty(); });
+        std::array<TextRange, 256> table;
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            auto starts_below = [&](std::string_view t) { return static_cast<unsigned char>(t[0]) < byte; };
+            auto starts_with = [&](std::string_view t) { return static_cast<unsigned char>(t[0]) == byte; };
+            auto first = std::partition_point(lo, texts.end(), starts_below);
+            table[byte] = {first, std::partition_point(first, texts.end(), starts_with)};
+        }
+        return table;
+    }();
+    return ranges;
+}
+
 std::optional<Match> longest_fixed_match(std::string_view rest) {
     const auto& texts = FIXED_TOKEN_TEXTS;
-    auto lo = texts.begin();
-    auto hi = texts.end();
     std::optional<Match> best;
-    for (std::size_t depth = 0; lo != hi; ++depth) {
+    if (!texts.empty() && texts.front().empty()) best = Match{kFirstFixedPattern, 0};
+    if (rest.empty()) return best;
+    auto [lo, hi] = ranges_by_first_byte()[static_cast<unsigned char>(rest[0])];
+    for (std::size_t depth = 1; lo != hi; ++depth) {
         if (lo->size() == depth) {
             best = Match{kFirstFixedPattern + static_cast<std::size_t>(lo - texts.begin()), depth};
             ++lo;

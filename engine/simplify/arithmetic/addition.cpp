@@ -1,16 +1,19 @@
 // Sums: flatten, fold the numbers, merge like terms, apply sin² + cos² = 1,
 // and sort.
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "core/expression/operand_log.hpp"
 #include "core/expression/ordering.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/arithmetic_steps.hpp"
+#include "simplify/arithmetic/helpers/canonical_join.hpp"
 #include "simplify/arithmetic/helpers/numeric_fold.hpp"
 #include "simplify/arithmetic/helpers/splice.hpp"
 #include "simplify/arithmetic/helpers/undefined_values.hpp"
@@ -186,7 +189,7 @@ Expression final_sum(ExprList terms) {
     return Expression::make_add(std::move(terms));
 }
 
-// ---- One new term added to a canonical sum ----
+// ---- Joining two canonical operands without the full step ----
 //
 // Parsing "a + b + c + …" and Python chains of + add one term at a time to a
 // sum that is already canonical.  The full step would re-read every term,
@@ -194,8 +197,17 @@ Expression final_sum(ExprList terms) {
 // long chain quadratic with a large constant.  When the new term has no like
 // term in the sum, the full step's answer is known: the sum's terms (each of
 // which comes through grouping as the same node) with the new term, in the
-// form grouping gives it, sorted in; and that result is itself canonical.
-// Anything else takes the full step.
+// form grouping gives it, sorted in; and that result is itself canonical.  A
+// new number is folded into the sum's number the same way.  A single term
+// counts as a sum of one term.  Anything else takes the full step.
+//
+// What makes this sound: a sum marked canonical with two or more terms
+// besides its number is a fixed point of the full step, so its number folds
+// to itself, every term regroups as the same node, no two are like terms, no
+// sin² + cos² pair is left and the terms are sorted.  Without NaN and
+// noncommutative operands the order is consistent, so the stable sort of the
+// full step puts a new term after (or, written first, before) the terms that
+// rank equal to it.
 
 // The non-numeric part that like terms share, without building anything:
 // the second factor of a two-factor product with a number in front, else the
@@ -204,6 +216,14 @@ const Expression& like_term_base(const Expression& term) {
     if (term.is_mul() && term.operands().size() == 2 && term.operands().front().is_number())
         return term.operands()[1];
     return term;
+}
+
+std::uint64_t like_term_key(const Expression& term) { return like_term_base(term).structure_hash(); }
+
+bool are_like_terms(const Expression& a, const Expression& b) {
+    const Expression& x = like_term_base(a);
+    const Expression& y = like_term_base(b);
+    return x.structure_hash() == y.structure_hash() && same_structural_text(x, y);
 }
 
 // A product of a number and two or more other factors: grouping rebuilds it
@@ -216,16 +236,18 @@ bool is_pythagorean_square(const Expression& term) {
     return squared_argument(term, "sin") || squared_argument(term, "cos");
 }
 
-// The node a canonical new term takes in the sum when it has no like term:
-// the term itself, or for a longer product the nested form grouping builds,
-// provided simplifying that form gives the term back (so that the sum stays
-// a fixed point).
+// The node a canonical term takes in a sum of two or more terms when it has
+// no like term: the term itself, or for a longer product the nested form
+// grouping builds, provided simplifying that form gives the term back (so
+// that the sum stays a fixed point).
 std::optional<Expression> grouped_form(const Expression& term) {
     if (!is_long_product_with_coefficient(term)) return term;
     const ExprList& factors = term.operands();
     Expression nested = Expression::make_mul(
         {factors.front(), Expression::make_mul(ExprList(factors.begin() + 1, factors.end()))});
-    if (!detail::identical(nested.simplify(), term)) return std::nullopt;
+    // Simplifying the nested form splices it back into the term's own
+    // factors and takes the very step that gave a canonical term back.
+    if (!term.has_flag(Expression::Canonical) && !detail::identical(nested.simplify(), term)) return std::nullopt;
     return std::move(nested).with_flag(Expression::GroupsAsItself);
 }
 
@@ -233,7 +255,7 @@ std::optional<Expression> grouped_form(const Expression& term) {
 // as the same node: a canonical term other than a longer product, or the
 // nested form [c, [f1, f2, …]] whose simplification is c·f1·f2·… exactly.
 bool regroups_to_itself(const Expression& old) {
-    if (old.has_flag(Expression::Canonical) && !is_long_product_with_coefficient(old)) return true;
+    if (detail::is_known_canonical(old) && !is_long_product_with_coefficient(old)) return true;
     if (old.has_flag(Expression::GroupsAsItself)) return true;
     if (!old.is_mul() || old.operands().size() != 2 || !old.operands()[0].is_number() || !old.operands()[1].is_mul())
         return false;
@@ -248,54 +270,173 @@ bool regroups_to_itself(const Expression& old) {
     return true;
 }
 
-// Whether `term` can join the canonical sum `sum` by the shortcut: both are
-// marked canonical and free of NaN (whose order is not consistent) and of
-// noncommutative operands (whose order is fixed), and `term` is neither a
-// number, a sum, a number times a sum, an undefined value nor half of a
-// sin² + cos² pair.
-bool joins_by_shortcut(const Expression& sum, const Expression& term) {
-    if (!sum.is_add() || !sum.has_flag(Expression::Canonical) || !term.has_flag(Expression::Canonical)) return false;
-    for (const Expression* e : {&sum, &term})
-        if (e->has_flag(Expression::ContainsNaN) || e->is_noncommutative()) return false;
-    return !(term.is_number() || term.is_add() || number_times_sum(term) || is_undefined_value(term) ||
-             is_pythagorean_square(term));
+// A term the shortcut can place: neither a sum, a number times a sum, an
+// undefined value nor half of a sin² + cos² pair.
+bool is_plain_term(const Expression& term) {
+    return !(term.is_add() || number_times_sum(term) || is_undefined_value(term) || is_pythagorean_square(term));
 }
 
-std::optional<Expression> add_term_to_canonical_sum(const Expression& sum, const Expression& term, bool term_first) {
-    if (!detail::canonical_marks_enabled() || !joins_by_shortcut(sum, term)) return std::nullopt;
+// The numbers folded in the order the full step meets them, when the result
+// takes no special path: absent for an undefined value (which the full step
+// returns on its own) and for a folded number that would not fold to itself
+// once more.  The inner optional is empty when they cancel exactly.
+std::optional<std::optional<Expression>> folded_numbers(std::initializer_list<const Expression*> numbers) {
+    if (numbers.size() == 1 && is_canonical_number((*numbers.begin())->as_number())) {
+        // One number in its one form folds to itself, a zero (-0.0 too) to nothing.
+        const Expression& number = **numbers.begin();
+        if (number.as_number().is_exactly(0)) return std::optional<Expression>();
+        return number;
+    }
+    NumericSum sum;
+    for (const Expression* n : numbers) sum.absorb(*n);
+    std::optional<Expression> folded = sum.result();
+    if (!folded) return folded;
+    if (is_undefined_value(*folded)) return std::nullopt;
+    NumericSum again;
+    again.absorb(*folded);
+    std::optional<Expression> refolded = again.result();
+    if (!refolded || !detail::identical(*refolded, *folded)) return std::nullopt;
+    return folded;
+}
+
+// number + term, or term + number, for a term that is no number: the full
+// step keeps the term as it is beside the folded number.
+std::optional<Expression> number_beside_term(const Expression& number, const Expression& term) {
+    std::optional<std::optional<Expression>> folded = folded_numbers({&number});
+    if (!folded) return std::nullopt;
+    if (!*folded) return term;
+    return canonical_list(ExprKind::Add, {std::move(**folded), term});
+}
+
+// Two single terms, neither a number, in the order written.
+std::optional<Expression> two_terms(const Expression& first, const Expression& second) {
+    // Like terms are told apart in grouped form: c·x·y shares x·y with d·x·y.
+    std::optional<Expression> a = grouped_form(first);
+    std::optional<Expression> b = a ? grouped_form(second) : std::nullopt;
+    if (!b || are_like_terms(*a, *b)) return std::nullopt;
+    if (canonical_order(*b, *a) < 0) std::swap(a, b);
+    return canonical_list(ExprKind::Add, {std::move(*a), std::move(*b)});
+}
+
+// A canonical sum with a number joining it, written before or after it.
+std::optional<Expression> number_into_sum(const Expression& sum, const Expression& number, bool number_first) {
+    const ExprList& terms = sum.operands();
+    const bool has_number = terms.front().is_number();
+    std::optional<std::optional<Expression>> folded =
+        !has_number    ? folded_numbers({&number})
+        : number_first ? folded_numbers({&number, &terms.front()})
+                       : folded_numbers({&terms.front(), &number});
+    if (!folded) return std::nullopt;
+    return with_folded_number(ExprKind::Add, terms, std::move(*folded));
+}
+
+// A long canonical sum (its operand list made or not) grown by `entry`
+// written after it, through the sum's log.  Absent when a like term is there.
+std::optional<Expression> grow_logged_sum(const Expression& sum, Expression entry) {
+    const Expression base = like_term_base(entry);  // a handle: `entry` moves on
+    auto like = [&](const Expression& old) { return same_structural_text(like_term_base(old), base); };
+    return grow_through_log(sum, std::move(entry), like_term_key, like, Expression::Canonical);
+}
+
+// A canonical sum with a new term (no number) joining it.
+std::optional<Expression> term_into_sum(const Expression& sum, const Expression& term, bool term_first) {
     std::optional<Expression> entry = grouped_form(term);
     if (!entry) return std::nullopt;
-    const ExprList& old_terms = sum.operands();
-    const Expression& new_base = like_term_base(*entry);
-    for (const Expression& old : old_terms) {
-        if (old.is_number()) {
-            // The folded number leads; it must come through folding as it is.
-            NumericSum numbers;
-            numbers.absorb(old);
-            std::optional<Expression> folded = numbers.result();
-            if (!folded || !detail::identical(*folded, old)) return std::nullopt;
-            continue;
-        }
-        if (!regroups_to_itself(old)) return std::nullopt;
-        const Expression& base = like_term_base(old);
-        if (base.structure_hash() == new_base.structure_hash() && same_structural_text(base, new_base))
-            return std::nullopt;  // like terms merge: the full step decides
+    const bool long_sum = sum.pending_operands() != nullptr || sum.operands().size() >= kGrowThroughLogFrom;
+    if (long_sum && !term_first) return grow_logged_sum(sum, std::move(*entry));
+    const ExprList& terms = sum.operands();
+    const std::size_t numbers = terms.front().is_number() ? 1 : 0;
+    // [c, t]: the full step left t as it is, which grouping may not.
+    if (terms.size() - numbers == 1 && !regroups_to_itself(terms.back())) return std::nullopt;
+    for (const Expression& old : terms)
+        if (are_like_terms(old, *entry)) return std::nullopt;
+    return canonical_list(ExprKind::Add, inserted_in_order(terms, std::move(*entry), term_first));
+}
+
+// simplify_addition({first, second}) for two canonical operands, when the
+// answer is known without the full step.
+std::optional<Expression> join_canonical_operands(const Expression& first, const Expression& second) {
+    if (!detail::canonical_marks_enabled() || !is_settled_operand(first) || !is_settled_operand(second))
+        return std::nullopt;
+    if (first.is_add() && second.is_add()) return std::nullopt;
+    if (first.is_number() && second.is_number()) {
+        // Only numbers: their fold, as the full step's numeric part.
+        NumericSum numbers;
+        numbers.absorb(first);
+        numbers.absorb(second);
+        std::optional<Expression> folded = numbers.result();
+        return folded ? std::move(*folded) : Expression::integer(0);
     }
-    // The sum is sorted and, without NaN or noncommutative operands, the order
-    // is consistent, so the stable sort of the full step puts the new term
-    // after (or, written first, before) the operands that rank equal to it.
-    auto before = [](const Expression& a, const Expression& b) { return canonical_order(a, b) < 0; };
-    auto position = term_first ? std::lower_bound(old_terms.begin(), old_terms.end(), *entry, before)
-                               : std::upper_bound(old_terms.begin(), old_terms.end(), *entry, before);
-    ExprList terms;
-    terms.reserve(old_terms.size() + 1);
-    terms.insert(terms.end(), old_terms.begin(), position);
-    terms.push_back(std::move(*entry));
-    terms.insert(terms.end(), position, old_terms.end());
-    return Expression::make_add(std::move(terms)).with_flag(Expression::Canonical);
+    const bool sum_first = !second.is_add();
+    const Expression& sum = sum_first ? first : second;
+    const Expression& term = sum_first ? second : first;
+    if (!is_plain_term(term)) return std::nullopt;
+    if (!sum.is_add()) {
+        if (!is_plain_term(sum)) return std::nullopt;
+        if (first.is_number()) return number_beside_term(first, second);
+        if (second.is_number()) return number_beside_term(second, first);
+        return two_terms(first, second);
+    }
+    if (term.is_number()) return number_into_sum(sum, term, !sum_first);
+    return term_into_sum(sum, term, !sum_first);
+}
+
+// A term of a sum that settles by inspection: free of NaN and
+// noncommutative values, a plain term, and canonical or the nested product
+// grouping keeps.
+bool is_settled_term(const Expression& term) {
+    if (term.has_flag(Expression::ContainsNaN) || term.is_noncommutative() || term.is_number()) return false;
+    if (!detail::is_known_canonical(term) && !term.has_flag(Expression::GroupsAsItself)) return false;
+    return is_plain_term(term);
+}
+
+// Whether no two of `terms` are like terms.
+bool no_like_terms(const ExprList& terms, std::size_t first) {
+    if (terms.size() - first < kGrowThroughLogFrom) {
+        for (std::size_t i = first; i < terms.size(); ++i)
+            for (std::size_t j = i + 1; j < terms.size(); ++j)
+                if (are_like_terms(terms[i], terms[j])) return false;
+        return true;
+    }
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> seen;
+    for (std::size_t i = first; i < terms.size(); ++i) {
+        std::vector<std::size_t>& same_key = seen[like_term_key(terms[i])];
+        for (std::size_t j : same_key)
+            if (are_like_terms(terms[i], terms[j])) return false;
+        same_key.push_back(i);
+    }
+    return true;
 }
 
 }  // namespace
+
+namespace detail {
+
+// What the full step does to a sum of settled terms, checked without running
+// it: the number folds to itself, a lone term beside it is kept as it is, and
+// two or more terms each regroup as the same node, are no like terms, hold no
+// sin² + cos² pair and are sorted.
+bool sum_is_settled(const Expression& sum) {
+    const ExprList& terms = sum.operands();
+    if (terms.size() < 2) return false;
+    std::size_t first = 0;
+    if (terms.front().is_number()) {
+        if (terms.front().has_flag(Expression::ContainsNaN)) return false;
+        std::optional<std::optional<Expression>> folded = folded_numbers({&terms.front()});
+        if (!folded || !*folded || !identical(**folded, terms.front())) return false;
+        first = 1;
+    }
+    for (std::size_t i = first; i < terms.size(); ++i)
+        if (!is_settled_term(terms[i])) return false;
+    if (terms.size() - first == 1) return is_known_canonical(terms.back());
+    for (std::size_t i = first; i < terms.size(); ++i)
+        if (!regroups_to_itself(terms[i])) return false;
+    for (std::size_t i = 1; i < terms.size(); ++i)
+        if (canonical_order(terms[i], terms[i - 1]) < 0) return false;
+    return no_like_terms(terms, first) && !find_pythagorean_pair(terms);
+}
+
+}  // namespace detail
 
 std::pair<Expression, Expression> split_term_coefficient(const Expression& term) {
     if (term.is_mul() && term.operands().size() >= 2 && term.operands().front().is_number()) {
@@ -303,7 +444,9 @@ std::pair<Expression, Expression> split_term_coefficient(const Expression& term)
         if (factors.size() == 2) return {factors[0], factors[1]};
         return {factors[0], Expression::make_mul(ExprList(factors.begin() + 1, factors.end()))};
     }
-    return {Expression::integer(1), term};
+    // Most terms have this coefficient: one node serves them all.
+    static const Expression* const one = new Expression(Expression::integer(1));
+    return {*one, term};
 }
 
 namespace detail {
@@ -359,9 +502,16 @@ Expression sum_step(const ExprList& input) {
 }  // namespace detail
 
 Expression simplify_addition(const ExprList& terms) {
-    if (terms.size() == 2) {
-        if (auto joined = add_term_to_canonical_sum(terms[0], terms[1], false)) return std::move(*joined);
-        if (auto joined = add_term_to_canonical_sum(terms[1], terms[0], true)) return std::move(*joined);
+    if (terms.size() == 2 && detail::canonical_marks_enabled()) {
+        // The full step reads each term's value, except that it distributes
+        // a raw number·sum: the shortcut takes the values of other terms.
+        auto value_of = [](const Expression& term) -> std::optional<Expression> {
+            if (number_times_sum(term)) return std::nullopt;
+            return settled_value(term, ExprKind::Add);
+        };
+        if (std::optional<Expression> first = value_of(terms[0]))
+            if (std::optional<Expression> second = value_of(terms[1]))
+                if (auto joined = join_canonical_operands(*first, *second)) return std::move(*joined);
     }
     return detail::settle(detail::sum_step(terms));
 }

@@ -45,6 +45,10 @@ std::optional<Expression> combine_factor_pair(const Expression& f, const Express
 // order.
 ExprList combine_powers(ExprList factors);
 
+// The key combine_powers files bases under: bases it merges share it (and
+// are equal by ==).
+std::size_t power_base_key(const Expression& base);
+
 // base^exponent, where the exponent is the sum of the exponents of equal
 // bases: undefined() when they cancel on a base without bound (∞·∞^-1 has
 // no value), else simplify_power.

@@ -11,4 +11,8 @@ Expression sum_step(const ExprList& terms);
 Expression product_step(const ExprList& factors);
 Expression power_step(const Expression& base, const Expression& exponent);
 
+// Whether one more step would give this sum back unchanged, told by looking
+// at it (false when that takes the step itself).
+bool sum_is_settled(const Expression& sum);
+
 }  // namespace zentrope::detail

@@ -1,14 +1,17 @@
 // Products: flatten, settle two-factor products outright where a rule
 // applies, fold the numbers into one coefficient, merge equal bases, sort.
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 #include <variant>
 #include <vector>
 
+#include "core/expression/operand_log.hpp"
 #include "core/expression/ordering.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/arithmetic_steps.hpp"
+#include "simplify/arithmetic/helpers/canonical_join.hpp"
 #include "simplify/arithmetic/helpers/numeric_fold.hpp"
 #include "simplify/arithmetic/helpers/splice.hpp"
 #include "simplify/arithmetic/helpers/undefined_values.hpp"
@@ -179,6 +182,127 @@ std::optional<Expression> two_factor_rules(const Expression& f, const Expression
     return std::nullopt;
 }
 
+// ---- Joining two canonical operands without the full step ----
+//
+// Products grown one factor at a time ("a·b·c·…" as the parser reads it, or
+// a Python loop of *) would otherwise re-read every factor, rebuild the base
+// index and check the result once more at every step.  When the new factor
+// shares no base with the product, the full step's answer is known: the
+// product's factors with the new one sorted in (written first, before the
+// factors that rank equal to it; else after them), which is canonical again.
+// A new number folds into the coefficient the same way, and a single factor
+// counts as a product of one factor.  Anything else takes the full step.
+//
+// What makes this sound: a product marked canonical is a fixed point of the
+// full step, so its coefficient folds to itself and its factors keep their
+// nodes, have distinct bases and are sorted; without NaN and noncommutative
+// factors the order is consistent.
+
+const Expression& power_base(const Expression& factor) { return factor.is_pow() ? factor.base() : factor; }
+
+// Whether combine_powers would merge the two factors.
+bool share_a_base(const Expression& a, const Expression& b) {
+    const Expression& x = power_base(a);
+    const Expression& y = power_base(b);
+    return power_base_key(x) == power_base_key(y) && x == y;
+}
+
+std::uint64_t factor_key(const Expression& factor) { return power_base_key(power_base(factor)); }
+
+// A factor the shortcut can place: no product (its factors would be spliced
+// in) and no undefined value.
+bool is_plain_factor(const Expression& factor) { return !factor.is_mul() && !is_undefined_value(factor); }
+
+// The numbers folded in the order the full step meets them, when no special
+// rule applies: absent when they make the product zero or undefined, and for
+// a coefficient that would not fold to itself once more.  The inner optional
+// is empty for a coefficient of exactly one.
+std::optional<std::optional<Expression>> folded_coefficient(std::initializer_list<const Expression*> numbers) {
+    if (numbers.size() == 1 && is_canonical_number((*numbers.begin())->as_number())) {
+        // One number in its one form is its own coefficient; a one (1.0 too)
+        // is none, and a zero is the full step's to decide.
+        const Expression& number = **numbers.begin();
+        if (number.as_number().is_exactly(0)) return std::nullopt;
+        if (number.as_number().is_exactly(1)) return std::optional<Expression>();
+        return number;
+    }
+    NumericProduct product;
+    for (const Expression* n : numbers) product.absorb(*n);
+    if (product.is_zero()) return std::nullopt;
+    std::optional<Expression> coefficient = product.coefficient();
+    if (!coefficient) return coefficient;
+    if (is_undefined_value(*coefficient)) return std::nullopt;
+    NumericProduct again;
+    again.absorb(*coefficient);
+    std::optional<Expression> refolded = again.coefficient();
+    if (!refolded || !detail::identical(*refolded, *coefficient)) return std::nullopt;
+    return coefficient;
+}
+
+// A number and a factor that is no number: the coefficient beside the factor.
+std::optional<Expression> number_beside_factor(const Expression& number, const Expression& factor) {
+    if (factor.is_pow() && factor.base().is_number()) return std::nullopt;  // n·k^-1 folds
+    std::optional<std::optional<Expression>> coefficient = folded_coefficient({&number});
+    if (!coefficient) return std::nullopt;
+    if (!*coefficient) return factor;
+    return canonical_list(ExprKind::Mul, {std::move(**coefficient), factor});
+}
+
+// Two single factors, neither a number, in the order written.
+std::optional<Expression> two_factors(const Expression& first, const Expression& second) {
+    if (share_a_base(first, second)) return std::nullopt;
+    if (canonical_order(second, first) < 0) return canonical_list(ExprKind::Mul, {second, first});
+    return canonical_list(ExprKind::Mul, {first, second});
+}
+
+// A canonical product with a number joining it, written before or after it.
+std::optional<Expression> number_into_product(const Expression& product, const Expression& number,
+                                              bool number_first) {
+    const ExprList& factors = product.operands();
+    const bool has_number = factors.front().is_number();
+    std::optional<std::optional<Expression>> coefficient =
+        !has_number    ? folded_coefficient({&number})
+        : number_first ? folded_coefficient({&number, &factors.front()})
+                       : folded_coefficient({&factors.front(), &number});
+    if (!coefficient) return std::nullopt;
+    return with_folded_number(ExprKind::Mul, factors, std::move(*coefficient));
+}
+
+// A canonical product with a new factor (no number) joining it.
+std::optional<Expression> factor_into_product(const Expression& product, const Expression& factor,
+                                              bool factor_first) {
+    const bool long_product = product.pending_operands() || product.operands().size() >= kGrowThroughLogFrom;
+    if (long_product && !factor_first) {
+        auto shares = [&](const Expression& old) { return !old.is_number() && share_a_base(old, factor); };
+        return grow_through_log(product, factor, factor_key, shares, Expression::Canonical);
+    }
+    const ExprList& factors = product.operands();
+    for (const Expression& old : factors)
+        if (!old.is_number() && share_a_base(old, factor)) return std::nullopt;
+    return canonical_list(ExprKind::Mul, inserted_in_order(factors, factor, factor_first));
+}
+
+// simplify_multiplication({first, second}) for two canonical operands, when
+// the answer is known without the full step.
+std::optional<Expression> join_canonical_operands(const Expression& first, const Expression& second) {
+    if (!detail::canonical_marks_enabled() || !is_settled_operand(first) || !is_settled_operand(second))
+        return std::nullopt;
+    if (first.is_mul() && second.is_mul()) return std::nullopt;
+    const bool product_first = !second.is_mul();
+    const Expression& product = product_first ? first : second;
+    const Expression& factor = product_first ? second : first;
+    if (!is_plain_factor(factor)) return std::nullopt;
+    if (!product.is_mul()) {
+        if (is_undefined_value(product)) return std::nullopt;
+        if (first.is_number() && second.is_number()) return std::nullopt;
+        if (first.is_number()) return number_beside_factor(first, second);
+        if (second.is_number()) return number_beside_factor(second, first);
+        return two_factors(first, second);
+    }
+    if (factor.is_number()) return number_into_product(product, factor, !product_first);
+    return factor_into_product(product, factor, !product_first);
+}
+
 }  // namespace
 
 std::optional<Expression> combine_factor_pair(const Expression& f, const Expression& g) {
@@ -206,6 +330,12 @@ Expression product_step(const ExprList& input) {
 }  // namespace detail
 
 Expression simplify_multiplication(const ExprList& factors) {
+    if (factors.size() == 2 && detail::canonical_marks_enabled()) {
+        // The full step reads each factor's value.
+        if (std::optional<Expression> first = settled_value(factors[0], ExprKind::Mul))
+            if (std::optional<Expression> second = settled_value(factors[1], ExprKind::Mul))
+                if (auto joined = join_canonical_operands(*first, *second)) return std::move(*joined);
+    }
     return detail::settle(detail::product_step(factors));
 }
 

@@ -120,7 +120,7 @@ bool powers_multiply(const Expression& inner, const Expression& outer) {
 
 // The new power is simplified in turn: (2^(1/2))^4 is 4.
 Expression power_of_power(const Expression& b, const Expression& e) {
-    if (!powers_multiply(b.exponent(), e)) return Expression::make_pow(b, e);
+    if (!powers_multiply(b.exponent(), e)) return detail::kept_node(Expression::make_pow(b, e));
     return simplify_power(b.base(), simplify_multiplication({b.exponent(), e}));
 }
 
@@ -128,7 +128,7 @@ Expression power_of_power(const Expression& b, const Expression& e) {
 Expression power_of_product(const Expression& b, const Expression& e) {
     bool distributes = e.is_number() && e.as_number().is_integer() && e.as_number().as_integer() >= 1 &&
                        !b.is_noncommutative();
-    if (!distributes) return Expression::make_pow(b, e);
+    if (!distributes) return detail::kept_node(Expression::make_pow(b, e));
     ExprList powers;
     powers.reserve(b.operands().size());
     for (const Expression& factor : b.operands()) powers.push_back(simplify_power(factor, e));
@@ -159,7 +159,7 @@ Expression power_step(const Expression& base, const Expression& exponent) {
             break;
         default: break;
     }
-    return Expression::make_pow(std::move(b), std::move(e));
+    return detail::kept_node(Expression::make_pow(std::move(b), std::move(e)));
 }
 
 }  // namespace detail

@@ -17,9 +17,10 @@ struct BaseGroup {
     const Expression* first_factor;  // the factor that opened the group
 };
 
-// A hash that structurally equal expressions share, computed from the top
-// node only; it narrows the equality tests to likely candidates.
-std::size_t shallow_hash(const Expression& e) {
+}  // namespace
+
+// From the top node only: it narrows the equality tests to likely candidates.
+std::size_t power_base_key(const Expression& e) {
     std::size_t h = static_cast<std::size_t>(e.kind()) * 0x9E3779B97F4A7C15ull;
     switch (e.kind()) {
         case ExprKind::Symbol: return h ^ SymbolHash{}(e.as_symbol());
@@ -35,6 +36,8 @@ std::size_t shallow_hash(const Expression& e) {
         default: return h;
     }
 }
+
+namespace {
 
 Expression merged_factor(const BaseGroup& group) {
     if (group.exponents.size() == 1) {
@@ -65,7 +68,7 @@ ExprList combine_powers(ExprList factors) {
         }
         const Expression& base = factor.is_pow() ? factor.base() : factor;
         Expression exponent = factor.is_pow() ? factor.exponent() : Expression::integer(1);
-        std::vector<std::size_t>& same_hash = candidates[shallow_hash(base)];
+        std::vector<std::size_t>& same_hash = candidates[power_base_key(base)];
         auto match = std::find_if(same_hash.begin(), same_hash.end(),
                                   [&](std::size_t g) { return groups[g].base == base; });
         if (match != same_hash.end()) {

@@ -1,0 +1,140 @@
+#pragma once
+// Multivariate polynomials with exact rational coefficients over an ordered
+// list of variables: the working form of the Gröbner-basis computation.
+//
+// A polynomial maps monomials (one unsigned 64-bit exponent per variable, in
+// variable-list order) to nonzero rationals; the zero polynomial has no
+// terms.  It is stored as a positive rational content times a primitive
+// integer polynomial (integer coefficients without a common factor): sums
+// are then integer multiply-adds with one content step per operation, not a
+// rational normalisation per coefficient, which is where exact Gröbner
+// computations spend their time.  The terms are packed and kept sorted by
+// descending lex order, so every value has one representation (equality is
+// plain comparison) and the lex order the conversion back needs comes for
+// free.  Multiplying by a monomial keeps any monomial order, so sums are
+// merges.
+//
+// Operations return new polynomials and leave their operands unchanged; the
+// operands of one operation share the variable list.
+// Exponents never wrap: an operation whose result would need an exponent
+// beyond 2^64 - 1 reports that instead of a result.
+
+#include <gmpxx.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <variant>
+#include <vector>
+
+#include "core/expression/expression.hpp"
+#include "core/guard/stop_request.hpp"
+#include "core/polynomial/sparse_polynomial/monomial_order.hpp"
+
+namespace zentrope {
+
+using Monomial = std::vector<std::uint64_t>;
+using ExponentView = std::span<const std::uint64_t>;
+
+// Why an arithmetic step gave no result.
+enum class PolynomialFailure : std::uint8_t {
+    ExponentOverflow,  // an exponent would pass 2^64 - 1
+    Stopped,           // the caller's StopRequest asked to stop
+};
+
+template <typename T>
+using PolynomialResult = std::variant<T, PolynomialFailure>;
+
+class SparsePolynomial {
+public:
+    // The zero polynomial in `variable_count` variables.
+    explicit SparsePolynomial(std::size_t variable_count) : variable_count_(variable_count) {}
+
+    // ---- Conversion (expression_conversion.cpp) ----
+    // Absent when `e` is not a sum of terms, each an exact rational times
+    // non-negative integer powers of listed variables.  Products nested in
+    // products and sums nested in sums are read through; a product or power
+    // of a sum is not expanded and fails.
+    static std::optional<SparsePolynomial> from_expression(const Expression& e, std::span<const Symbol> variables);
+    // The terms in descending lex order, built as unsimplified nodes: a
+    // coefficient 1 is left out, -1 is the Integer -1, a variable's power is
+    // simplify_power(variable, exponent); one term stands alone, no term is 0.
+    Expression to_expression(std::span<const Symbol> variables) const;
+
+    // ---- Terms ----
+    std::size_t variable_count() const { return variable_count_; }
+    std::size_t term_count() const { return numerators_.size(); }
+    bool is_zero() const { return numerators_.empty(); }
+    // Term i in descending lex order.
+    ExponentView exponents(std::size_t term) const {
+        return ExponentView(exponents_).subspan(term * variable_count_, variable_count_);
+    }
+    mpq_class coefficient(std::size_t term) const;
+
+    // The index of the greatest term under `order`; absent for zero.
+    std::optional<std::size_t> leading_term(MonomialOrder order) const;
+    std::optional<Monomial> leading_monomial(MonomialOrder order) const;
+
+    // ---- Arithmetic ----
+    // this + c * x^shift * other, the workhorse of everything below.
+    PolynomialResult<SparsePolynomial> add_multiple(const SparsePolynomial& other, const mpq_class& c,
+                                                    ExponentView shift) const;
+    PolynomialResult<SparsePolynomial> mul_monomial(ExponentView m) const;
+    SparsePolynomial neg() const;
+    SparsePolynomial add(const SparsePolynomial& other) const;
+
+    // ---- Reduction (reduction.cpp); zero divisors are passed over and
+    // `stop` is polled once per reduction step. ----
+    // Top-reduction: only the leading term of the running remainder is
+    // cancelled.  Passes run over the divisors in order, each divisor used
+    // while its leading monomial divides the remainder's; passes repeat
+    // until one changes nothing.
+    PolynomialResult<SparsePolynomial> reduce(std::span<const SparsePolynomial> divisors, MonomialOrder order,
+                                              const StopRequest& stop = {}) const;
+    // Full reduction: every term in turn, from the greatest, is cancelled by
+    // the first divisor whose leading monomial divides it, or else kept.
+    PolynomialResult<SparsePolynomial> normal_form(std::span<const SparsePolynomial> divisors, MonomialOrder order,
+                                                   const StopRequest& stop = {}) const;
+
+    friend bool operator==(const SparsePolynomial&, const SparsePolynomial&) = default;
+
+private:
+    friend class TermCollector;
+    friend class SparseRemainder;
+    // scale * (u * this + v * x^shift * other), on the numerators; made
+    // primitive when `settle` is true.
+    PolynomialResult<SparsePolynomial> combine(const mpz_class& u, const SparsePolynomial& other, const mpz_class& v,
+                                               ExponentView shift, mpq_class scale, bool settle = true) const;
+    // The value becomes scale * (the numerators as they stand), with the
+    // numerators' common factor moved into the content.
+    void make_primitive(mpq_class scale);
+
+    std::size_t variable_count_;
+    // Term i's exponents are [i * variable_count_, (i + 1) * variable_count_).
+    std::vector<std::uint64_t> exponents_;
+    // Coefficient i is content_ * numerators_[i]; the numerators have no
+    // common factor and the content is positive (1 for zero).
+    std::vector<mpz_class> numerators_;
+    mpq_class content_ = 1;
+};
+
+// Builds a polynomial from terms given in any order: equal monomials are
+// summed and zero sums dropped.
+class TermCollector {
+public:
+    explicit TermCollector(std::size_t variable_count) : variable_count_(variable_count) {}
+    void add(ExponentView exponents, mpq_class coefficient);
+    SparsePolynomial finish() &&;
+
+private:
+    std::size_t variable_count_;
+    std::vector<std::uint64_t> exponents_;
+    std::vector<mpq_class> coefficients_;
+};
+
+// The first position of a variable-list entry equal to `s` (same name and
+// symbol type).
+std::optional<std::size_t> variable_index(const Symbol& s, std::span<const Symbol> variables);
+
+}  // namespace zentrope

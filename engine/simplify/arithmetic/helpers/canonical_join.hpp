@@ -1,0 +1,36 @@
+#pragma once
+// What the sum and product simplifiers share when they join two canonical
+// operands without the full step (join_canonical_operands in addition.cpp and
+// multiplication.cpp): the test for operands whose order is consistent, the
+// place a new operand takes, and the list with a folded number in front.
+
+#include <optional>
+
+#include "core/expression/expression.hpp"
+
+namespace zentrope {
+
+// Canonical, and free of NaN (whose order is not consistent) and of
+// noncommutative values (matrices among them; their order is fixed).
+bool is_settled_operand(const Expression& e);
+
+// The value the full step of a sum or product (`list_kind`) reads for one
+// raw operand, when it is known canonical: the operand itself when it is,
+// else its simplification.  Absent for an operand of the list's own kind
+// that is not known canonical (the full step splices its raw operands in).
+std::optional<Expression> settled_value(const Expression& operand, ExprKind list_kind);
+
+// `sorted` with `entry` where the full step's stable sort puts a new
+// operand: before the operands that rank equal to it when it was written
+// first, else after them.
+ExprList inserted_in_order(const ExprList& sorted, Expression entry, bool entry_first);
+
+// A canonical sum or product (`kind`) of `operands` with its leading number,
+// if any, replaced by `folded` (dropped when that is empty): the operand
+// itself when one is left, else the list marked canonical.
+Expression with_folded_number(ExprKind kind, const ExprList& operands, std::optional<Expression> folded);
+
+// The list node of `kind` over `operands`, marked canonical.
+Expression canonical_list(ExprKind kind, ExprList operands);
+
+}  // namespace zentrope
