@@ -98,11 +98,16 @@ KeyedPolynomial constant_part(const Expression& e) {
     return {{std::move(key), RationalPolynomial::constant(value)}};
 }
 
+KeyedPolynomial unit_polynomial(RationalPolynomial p) { return {{integer(1), std::move(p)}}; }
+
+// Sums, products and non-negative Integer powers are read part by part;
+// every other node must be free of x and is a constant part as a whole.
 std::optional<KeyedPolynomial> read_polynomial(const Expression& e, const Symbol& x) {
     check_stack_depth();
-    if (is_free_of_variable(e, x)) return constant_part(e);
-    if (is_symbol(e, x)) return KeyedPolynomial{{integer(1), RationalPolynomial::monomial(1, 1)}};
     switch (e.kind()) {
+        case ExprKind::Symbol:
+            if (is_symbol(e, x)) return unit_polynomial(RationalPolynomial::monomial(1, 1));
+            return constant_part(e);
         case ExprKind::Add: {
             KeyedPolynomial sum;
             for (const Expression& term : e.operands()) {
@@ -114,7 +119,7 @@ std::optional<KeyedPolynomial> read_polynomial(const Expression& e, const Symbol
             return sum;
         }
         case ExprKind::Mul: {
-            KeyedPolynomial product{{integer(1), RationalPolynomial::constant(1)}};
+            KeyedPolynomial product = unit_polynomial(RationalPolynomial::constant(1));
             for (const Expression& factor : e.operands()) {
                 std::optional<KeyedPolynomial> p = read_polynomial(factor, x);
                 if (!p) return std::nullopt;
@@ -126,12 +131,12 @@ std::optional<KeyedPolynomial> read_polynomial(const Expression& e, const Symbol
         }
         case ExprKind::Pow: {
             const Expression& k = e.exponent();
-            if (!k.is_number() || !k.as_number().is_integer() || k.as_number().as_integer() < 0) return std::nullopt;
+            if (!k.is_number() || !k.as_number().is_integer() || k.as_number().as_integer() < 0) break;
+            const std::int64_t n = k.as_number().as_integer();
+            if (n > kMaxRationalFunctionDegree) break;
             std::optional<KeyedPolynomial> base = read_polynomial(e.base(), x);
             if (!base) return std::nullopt;
-            const std::int64_t n = k.as_number().as_integer();
-            if (degree_of(*base) > 0 && n > kMaxRationalFunctionDegree / degree_of(*base)) return std::nullopt;
-            KeyedPolynomial result{{integer(1), RationalPolynomial::constant(1)}};
+            KeyedPolynomial result = unit_polynomial(RationalPolynomial::constant(1));
             for (std::int64_t i = 0; i < n && !result.empty(); ++i) {
                 std::optional<KeyedPolynomial> next = product_of(result, *base);
                 if (!next) return std::nullopt;
@@ -139,8 +144,10 @@ std::optional<KeyedPolynomial> read_polynomial(const Expression& e, const Symbol
             }
             return result;
         }
-        default: return std::nullopt;
+        default: break;
     }
+    if (!is_free_of_variable(e, x)) return std::nullopt;
+    return constant_part(e);
 }
 
 // The polynomial when every coefficient is rational.
