@@ -132,6 +132,8 @@ def test_the_risch_step_leaves_what_it_cannot_finish_as_an_integral():
 def test_a_function_unknown_to_the_registry_stays_unevaluated():
     f = E.function("f", [E.symbol("x")])
     assert f.integrate("x").to_wolfram() == "Integrate[f[x], x]"
+    # The Risch step leaves calls outside its list to the basic rules.
+    assert E.function("gamma", [E.symbol("x")]).integrate("x").to_wolfram() == "Integrate[Gamma[x], x]"
 
 
 def test_the_receiver_is_unchanged_and_the_variable_is_taken_verbatim():

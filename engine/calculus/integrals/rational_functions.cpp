@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "algebra/solvers/rational_roots.hpp"
 #include "calculus/integrals/integrand_queries.hpp"
