@@ -5,25 +5,15 @@ argument rules of both methods."""
 import mpmath
 import pytest
 import sympy
-from sympy.parsing.sympy_parser import convert_xor, parse_expr, standard_transformations
 
 import zentrope
+from integration_corpus import CORPUS, POINTS, RATIONAL_PARTS, X, Y, Y_VALUE, to_sympy
 from zentrope import PyExpression as E
 
 parse = zentrope.parse
 
-SYMPY_NAMES = {"ln": sympy.log, "log": lambda u: sympy.log(u, 10), "abs": sympy.Abs, "arctan": sympy.atan, "arcsin": sympy.asin, "arccos": sympy.acos,
-               "x": sympy.Symbol("x", real=True), "y": sympy.Symbol("y", real=True)}
-X = SYMPY_NAMES["x"]
-Y = SYMPY_NAMES["y"]
 
-
-def to_sympy(expression):
-    text = expression.to_simple().replace("π", "pi")
-    return parse_expr(text, local_dict=SYMPY_NAMES, transformations=standard_transformations + (convert_xor,))
-
-
-def assert_antiderivative(integrand_text, points=(0.2, 0.35, 0.45)):
+def assert_antiderivative(integrand_text, points=POINTS):
     """The result differentiated back, by our derivative and by SymPy's, is
     the integrand at each point."""
     integrand = parse(integrand_text)
@@ -32,7 +22,7 @@ def assert_antiderivative(integrand_text, points=(0.2, 0.35, 0.45)):
     derivatives = {"ours": to_sympy(result.derivative("x")), "SymPy's": sympy.diff(to_sympy(result), X)}
     f = to_sympy(integrand)
     for point in points:
-        at = {X: point, Y: 1.3}
+        at = {X: point, Y: Y_VALUE}
         expected = complex(f.evalf(30, subs=at))
         for name, derivative in derivatives.items():
             actual = complex(derivative.evalf(30, subs=at))
@@ -63,6 +53,16 @@ def test_antiderivative_differentiates_back_to_the_integrand(integrand):
     assert_antiderivative(integrand)
 
 
+# ---- Textbook integrals through the searching strategies ----
+
+@pytest.mark.parametrize("part, integrand", [(part, i) for part, items in CORPUS.items() for i in items])
+def test_textbook_integral_differentiates_back(part, integrand):
+    assert_antiderivative(integrand)
+    if part in RATIONAL_PARTS:
+        # Exact: no Float stands in for a root or a coefficient.
+        assert "." not in parse(integrand).integrate("x").to_wolfram()
+
+
 # ---- Shapes the strategies promise ----
 
 @pytest.mark.parametrize("integrand, result", [
@@ -72,10 +72,32 @@ def test_antiderivative_differentiates_back_to_the_integrand(integrand):
     ("1/x", "ln(abs(x))"),
     ("sin(y)", "x * sin(y)"),
     ("exp(x)", "exp(x)"),
-    ("sin(x)*cos(x)", "-1/4 * cos(2 * x)"),
+    # Substitution (u = cos(x)) runs before the trigonometric patterns.
+    ("sin(x)*cos(x)", "-1/2 * cos(x)^2"),
     ("sec(x)", "ln(abs(sec(x) + tan(x)))"),
     ("tan(x)^3*sec(x)^2", "1/4 * tan(x)^4"),
     ("x^9223372036854775807", "1/9223372036854775808 * x^9223372036854775808"),
+    # Rational functions: exact division, then a term per factor of the denominator.
+    ("(x^2+1)/x", "ln(abs(x)) + 1/2 * x^2"),
+    ("1/(x^2+1)", "arctan(x)"),
+    ("1/(x^2+2*x+1)", "-1 / (1 + x)"),
+    ("1/(x^2+3*x+2)", "ln(abs(1 + x)) - ln(abs(2 + x))"),
+    ("1/(x*(x^2+1))", "ln(abs(x)) + -1/2 * ln(1 + x^2)"),
+    ("1/(1/2+x)", "ln(abs(1/2 + x))"),
+    ("1/(x^2+x+1)", "2/3 * 3^(1/2) * arctan(1/3 * 3^(1/2) + 2/3 * x * 3^(1/2))"),
+    ("1/(x^2+y^2)", "sqrt(y^2)^(-1) * arctan(x / sqrt(y^2))"),
+    # By parts, repeated for a power of x; constant factors set aside.
+    ("x*exp(x)", "-1 * exp(x) + x * exp(x)"),
+    ("3*x^2*exp(x)", "3 * (-2 * x * exp(x) + 2 * exp(x) + x^2 * exp(x))"),
+    ("x*ln(x)", "-1/4 * x^2 + 1/2 * x^2 * ln(x)"),
+    # Substitution, with exact factors and a fresh symbol for the new variable.
+    ("exp(3*x+1)", "1/3 * exp(1 + 3 * x)"),
+    ("2*x*cos(x^2)", "sin(x^2)"),
+    ("3*x*cos(x^2)", "3/2 * sin(x^2)"),
+    ("2*x*cos(x^2+u)", "sin(u + x^2)"),
+    # The Risch step: exponentials of symbolic multiples of x, 1/(a·x + b).
+    ("exp(2*x*y)", "(2 * y)^(-1) * exp(2 * x * y)"),
+    ("1/(x*y+1)", "y^(-1) * ln(1 + x * y)"),
 ])
 def test_results_in_the_form_the_rules_build(integrand, result):
     assert str(parse(integrand).integrate("x")) == result
@@ -83,18 +105,35 @@ def test_results_in_the_form_the_rules_build(integrand, result):
 
 @pytest.mark.parametrize("integrand, unevaluated", [
     ("sin(x)^4", "Integrate[Power[Sin[x], 4], x]"),
-    ("x*sin(x)", "Integrate[Times[x, Sin[x]], x]"),
     ("x^0.5", "Integrate[Power[x, 0.5], x]"),
-    ("sin(x)/cos(x)", "Integrate[Times[Power[Cos[x], -1], Sin[x]], x]"),
-    ("sin(2*x)^2", "Integrate[Power[Sin[Times[2, x]], 2], x]"),
 ])
 def test_what_no_strategy_answers_stays_unevaluated(integrand, unevaluated):
     assert parse(integrand).integrate("x").to_wolfram() == unevaluated
 
 
+@pytest.mark.parametrize("integrand", [
+    "1/(x^2-2)",      # irrational real roots: the rational strategy declines
+    "1/(x^3+2)",      # an irreducible cubic
+    "sin(x)*exp(x)",  # neither factor is a u of integration by parts
+    "exp(x^2)", "exp(-x^2)", "exp(x)/x", "sin(x)/x", "1/ln(x)",  # no elementary antiderivative
+])
+def test_integrals_no_strategy_finishes_stay_whole(integrand):
+    f = parse(integrand)
+    assert f.integrate("x").to_wolfram() == f"Integrate[{f.to_wolfram()}, x]"
+
+
+def test_the_risch_step_leaves_what_it_cannot_finish_as_an_integral():
+    # x^4 + 1 = x·(x^3 + 2) + (1 − 2x): the polynomial part, and the rest whole.
+    result = parse("(x^4+1)/(x^3+2)").integrate("x")
+    assert result.to_wolfram() == ("Plus[Integrate[Times[Power[Plus[2, Power[x, 3]], -1], Plus[1, Times[-2, x]]], x], "
+                                   "Times[Times[1, Power[2, -1]], Power[x, 2]]]")
+
+
 def test_a_function_unknown_to_the_registry_stays_unevaluated():
     f = E.function("f", [E.symbol("x")])
     assert f.integrate("x").to_wolfram() == "Integrate[f[x], x]"
+    # The Risch step leaves calls outside its list to the basic rules.
+    assert E.function("gamma", [E.symbol("x")]).integrate("x").to_wolfram() == "Integrate[Gamma[x], x]"
 
 
 def test_the_receiver_is_unchanged_and_the_variable_is_taken_verbatim():
@@ -124,10 +163,12 @@ def test_integration_gives_up_past_depth_nine():
     assert result.count("Integrate[") == 2
 
 
-def test_deeply_nested_input_answers_or_raises_recursion_error():
-    deep = parse("sin(" * 20000 + "x" + ")" * 20000)
+@pytest.mark.parametrize("text", ["sin(" * 20000 + "x" + ")" * 20000,
+                                  "1/(" * 20000 + "x" + "+1)" * 20000,
+                                  "x*exp(" + "sqrt(" * 20000 + "x" + ")" * 20000 + ")"])
+def test_deeply_nested_input_answers_or_raises_recursion_error(text):
     try:
-        deep.integrate("x")
+        parse(text).integrate("x")
     except RecursionError as error:
         assert str(error) == "Expression is nested too deeply to process"
 

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "core/expression/tree_size.hpp"
+
 namespace zentrope {
 namespace {
 
@@ -67,11 +69,11 @@ bool has_rational_function_shape(const Expression& f) {
     return true;
 }
 
-std::uint64_t expression_complexity(const Expression& e) {
+std::uint64_t expression_complexity(const Expression& e, std::uint64_t limit) {
     std::uint64_t total = 0;
     any_reachable_node(e, [&](const Expression& node) {
         total = saturating_add(total, node.is_function() ? 2 : 1);
-        return false;
+        return total > limit;
     });
     return total;
 }
@@ -81,5 +83,9 @@ bool is_unevaluated_integral(const Expression& e) {
     const auto* integral = std::get_if<CalculusData::Integral>(&e.as_calculus().value);
     return integral && !integral->bounds;
 }
+
+bool is_small_enough_to_guess_on(const Expression& e) { return !tree_size_exceeds(e, kMaxGuessNodes); }
+
+bool contains_unevaluated_integral(const Expression& e) { return any_reachable_node(e, is_unevaluated_integral); }
 
 }  // namespace zentrope

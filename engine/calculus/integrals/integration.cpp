@@ -70,12 +70,25 @@ private:
 
 // ---- The chain ----
 
+// A product of two factors with the variable, in either order; constant
+// factors (3 in 3·x·e^x) are set aside and multiplied back.
 std::optional<Expression> integrate_by_parts_either_way(const Expression& f, const Symbol& x, std::uint64_t depth) {
-    if (!f.is_mul() || f.operands().size() != 2) return std::nullopt;
-    const Expression& g = f.operands()[0];
-    const Expression& h = f.operands()[1];
-    if (auto result = integrate_by_parts(g, h, x, depth + 1)) return result;
-    return integrate_by_parts(h, g, x, depth + 1);
+    if (!f.is_mul()) return std::nullopt;
+    ExprList constants;
+    std::vector<const Expression*> dependent;
+    for (const Expression& factor : f.operands()) {
+        if (is_free_of_variable(factor, x))
+            constants.push_back(factor);
+        else
+            dependent.push_back(&factor);
+    }
+    if (dependent.size() != 2) return std::nullopt;
+    const Expression& g = *dependent[0];
+    const Expression& h = *dependent[1];
+    std::optional<Expression> result = integrate_by_parts(g, h, x, depth + 1);
+    if (!result) result = integrate_by_parts(h, g, x, depth + 1);
+    if (!result || constants.empty()) return result;
+    return times(Expression::mul(std::move(constants)), std::move(*result));
 }
 
 Expression run_chain(const Expression& f, const Symbol& x, std::uint64_t depth) {

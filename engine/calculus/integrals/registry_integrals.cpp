@@ -1,7 +1,7 @@
 #include "calculus/integrals/registry_integrals.hpp"
 
 #include "calculus/integrals/integrand_queries.hpp"
-#include "core/guard/depth_guard.hpp"
+#include "calculus/integrals/substitution.hpp"
 #include "functions/registry/function_registry.hpp"
 #include "functions/registry/notation.hpp"
 
@@ -49,25 +49,8 @@ Expression registry_antiderivative_linear(std::string_view name, const Expressio
 }
 
 Expression scale_variable(const Expression& e, const Expression& c, const Symbol& x) {
-    check_stack_depth();
-    switch (e.kind()) {
-        case ExprKind::Symbol: return is_symbol(e, x) ? times(c, e) : e;
-        case ExprKind::Add:
-        case ExprKind::Mul: {
-            ExprList scaled;
-            scaled.reserve(e.operands().size());
-            for (const Expression& operand : e.operands()) scaled.push_back(scale_variable(operand, c, x));
-            return e.is_add() ? Expression::add(std::move(scaled)) : Expression::mul(std::move(scaled));
-        }
-        case ExprKind::Pow: return registry_notation::power(scale_variable(e.base(), c, x), scale_variable(e.exponent(), c, x));
-        case ExprKind::Function: {
-            ExprList scaled;
-            scaled.reserve(e.function_args().size());
-            for (const Expression& arg : e.function_args()) scaled.push_back(scale_variable(arg, c, x));
-            return Expression::function(e.function_name(), std::move(scaled));
-        }
-        default: return e;
-    }
+    const Expression v = Expression::symbol(x);
+    return replace_subterm(e, v, times(c, v));
 }
 
 }  // namespace zentrope

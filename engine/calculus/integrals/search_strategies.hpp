@@ -3,7 +3,8 @@
 // integration by parts, substitution and the Risch step.  Each answers with
 // an antiderivative or declines by returning nothing, and the chain goes on.
 // Sub-problems they integrate go through `integrate` at the depths the chain
-// documents, so the depth bound and the per-call memo cover them.
+// documents, so the depth bound and the per-call memo cover them.  Each
+// lives in its own file: rational_functions, by_parts, substitution, risch.
 
 #include <cstdint>
 #include <optional>

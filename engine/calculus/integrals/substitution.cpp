@@ -1,0 +1,331 @@
+#include "calculus/integrals/substitution.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <unordered_map>
+
+#include "calculus/derivatives/derivative.hpp"
+#include "calculus/integrals/integrand_queries.hpp"
+#include "calculus/integrals/search_strategies.hpp"
+#include "core/guard/depth_guard.hpp"
+#include "functions/registry/notation.hpp"
+#include "simplify/arithmetic/helpers/exact_numbers.hpp"
+
+namespace zentrope {
+namespace {
+
+using namespace registry_notation;
+
+// Of the candidates small enough to guess on, only this many are tried, the
+// largest first.
+constexpr std::size_t kMaxCandidates = 64;
+
+bool is_usable_number(const Expression& e) {
+    if (!e.is_number()) return false;
+    const Number& n = e.as_number();
+    if (n.is_rational()) return rational_value(n).has_value();
+    return !n.is_float() || std::isfinite(n.as_float());
+}
+
+Expression product_or_single(ExprList factors) {
+    if (factors.size() == 1) return std::move(factors[0]);
+    return Expression::mul(std::move(factors));
+}
+
+// The product of the numbers among `items` (1 when there are none), exact
+// for exact numbers.
+Expression numeric_factor_product(const ExprList& items) {
+    ExprList numbers;
+    for (const Expression& item : items)
+        if (is_usable_number(item)) numbers.push_back(item);
+    return Expression::mul(std::move(numbers)).simplify();
+}
+
+// The factors that are not numbers: 1 for none, the factor itself for one.
+Expression non_numeric_rest(const ExprList& factors) {
+    ExprList rest;
+    for (const Expression& f : factors)
+        if (!f.is_number()) rest.push_back(f);
+    if (rest.empty()) return integer(1);
+    return product_or_single(std::move(rest));
+}
+
+bool is_nonzero_number(const Expression& n) { return n.is_number() && !n.as_number().is_zero(); }
+
+Expression quotient_of_numbers(const Expression& a, const Expression& b) {
+    return Expression::mul({a, Expression::pow(b, integer(-1))}).simplify();
+}
+
+std::vector<const Expression*> non_numeric_factors(const Expression& product) {
+    std::vector<const Expression*> out;
+    for (const Expression& f : product.operands())
+        if (!f.is_number()) out.push_back(&f);
+    return out;
+}
+
+bool pairwise_equal(const std::vector<const Expression*>& a, const std::vector<const Expression*>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const Expression* p, const Expression* q) { return *p == *q; });
+}
+
+std::vector<const Expression*> factors_with(const Expression& product, const Symbol& x) {
+    std::vector<const Expression*> out;
+    for (const Expression& f : product.operands())
+        if (contains_symbol(f, x)) out.push_back(&f);
+    return out;
+}
+
+// Whether a factor of the integrand is the candidate's derivative: equal
+// as given or simplified, or products whose factors with x agree.
+bool matches_derivative(const Expression& factor, const Expression& derivative, const Symbol& x) {
+    if (factor == derivative) return true;
+    const Expression a = factor.simplify(), b = derivative.simplify();
+    if (a == b) return true;
+    return a.is_mul() && b.is_mul() && pairwise_equal(factors_with(a, x), factors_with(b, x));
+}
+
+// The candidates of e in collection order, as slots: a slot is reserved
+// where a part may be appended before the part's own candidates, and filled
+// once the walk below it has told whether the part holds x.  Returns whether
+// e holds x, so that every node is looked at once.
+bool collect_candidate_slots(const Expression& e, const Symbol& x, std::vector<std::optional<Expression>>& slots) {
+    check_stack_depth();
+    switch (e.kind()) {
+        case ExprKind::Symbol: return is_symbol(e, x);
+        case ExprKind::Pow: {
+            const std::size_t base_slot = slots.size();
+            slots.emplace_back();
+            slots.emplace_back();
+            const bool in_base = collect_candidate_slots(e.base(), x, slots);
+            const bool in_exponent = collect_candidate_slots(e.exponent(), x, slots);
+            if (in_base && !is_symbol(e.base(), x)) slots[base_slot] = e.base();
+            if (in_exponent && !is_symbol(e.exponent(), x)) slots[base_slot + 1] = e.exponent();
+            return in_base || in_exponent;
+        }
+        case ExprKind::Add:
+        case ExprKind::Mul: {
+            bool found = false;
+            for (const Expression& operand : e.operands()) found = collect_candidate_slots(operand, x, slots) || found;
+            return found;
+        }
+        case ExprKind::Function: {
+            // The call itself (for an argument x) or its one argument first,
+            // then each argument before its own candidates.
+            const ExprList& args = e.function_args();
+            const std::size_t call_slot = slots.size();
+            slots.emplace_back();
+            bool found = false;
+            for (const Expression& arg : args) {
+                const std::size_t arg_slot = slots.size();
+                slots.emplace_back();
+                const bool in_arg = collect_candidate_slots(arg, x, slots);
+                if (in_arg && !is_symbol(arg, x)) slots[arg_slot] = arg;
+                found = found || in_arg;
+            }
+            if (args.size() == 1 && found) slots[call_slot] = is_symbol(args[0], x) ? e : args[0];
+            return found;
+        }
+        default: return contains_symbol(e, x);
+    }
+}
+
+// e with each operand, base, exponent and call argument replaced by
+// part(child): sums, products and powers rebuilt through their simplifiers,
+// calls as they are; other nodes unchanged.
+template <typename Part>
+Expression with_parts_mapped(const Expression& e, Part part) {
+    switch (e.kind()) {
+        case ExprKind::Add:
+        case ExprKind::Mul: {
+            ExprList operands;
+            operands.reserve(e.operands().size());
+            for (const Expression& operand : e.operands()) operands.push_back(part(operand));
+            return e.is_add() ? Expression::add(std::move(operands)) : Expression::mul(std::move(operands));
+        }
+        case ExprKind::Pow: return power(part(e.base()), part(e.exponent()));
+        case ExprKind::Function: {
+            ExprList args;
+            args.reserve(e.function_args().size());
+            for (const Expression& arg : e.function_args()) args.push_back(part(arg));
+            return Expression::function(e.function_name(), std::move(args));
+        }
+        default: return e;
+    }
+}
+
+bool is_square_root(const Expression& e) { return e.is_function("sqrt") && e.function_args().size() == 1; }
+
+// sqrt(t) written as t^(1/2) throughout: derivatives come out in powers
+// (d/dx sqrt(x) is x^(-1/2)/2), so the integrand must be in them too for a
+// derivative to be recognised in it.
+Expression square_roots_as_powers(const Expression& e) {
+    check_stack_depth();
+    if (!any_reachable_node(e, is_square_root)) return e;
+    if (is_square_root(e)) return power(square_roots_as_powers(e.function_args()[0]), *Expression::rational(1, 2));
+    return with_parts_mapped(e, square_roots_as_powers);
+}
+
+// The candidates of f in the order they are tried: largest first, equal
+// sizes in collection order, each once.
+ExprList ordered_candidates(const Expression& f, const Symbol& x) {
+    ExprList collected;
+    collect_substitution_candidates(f, x, collected);
+    std::vector<std::pair<std::uint64_t, Expression>> sized;
+    for (Expression& candidate : collected)
+        if (is_small_enough_to_guess_on(candidate)) sized.emplace_back(expression_complexity(candidate), std::move(candidate));
+    std::stable_sort(sized.begin(), sized.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    ExprList distinct;
+    std::unordered_multimap<std::uint64_t, std::size_t> seen;  // structure hash → index in distinct
+    for (auto& [size, candidate] : sized) {
+        const std::uint64_t hash = candidate.structure_hash();
+        auto [first, last] = seen.equal_range(hash);
+        if (std::any_of(first, last, [&](const auto& entry) { return distinct[entry.second] == candidate; })) continue;
+        seen.emplace(hash, distinct.size());
+        distinct.push_back(std::move(candidate));
+        if (distinct.size() == kMaxCandidates) break;
+    }
+    return distinct;
+}
+
+// The integrand rewritten in u, and the constant c with ∫ f dx = c·∫ h du.
+struct Rewrite {
+    Expression integrand;
+    Expression factor;
+};
+
+// The factors of a product; a power of a product, such as (x·ln(x))^-1,
+// counts as the product of the powers of its factors.
+std::optional<ExprList> factors_of(const Expression& f) {
+    if (f.is_mul()) return f.operands();
+    if (!f.is_pow() || !f.base().is_mul() || !f.exponent().is_number() || !f.exponent().as_number().is_integer())
+        return std::nullopt;
+    ExprList factors;
+    for (const Expression& factor : f.base().operands()) factors.push_back(power(factor, f.exponent()));
+    return factors;
+}
+
+std::optional<Rewrite> rewrite_product(const ExprList& factors, const Expression& g, const Expression& dg,
+                                       const Expression& u, const Symbol& x) {
+    ExprList with, without;
+    for (const Expression& factor : factors) (contains_subterm(factor, g) ? with : without).push_back(factor);
+    if (!with.empty() && !without.empty()) {
+        if (auto k = constant_ratio(product_or_single(without), dg))
+            return Rewrite{replace_subterm(product_or_single(with), g, u), *k};
+    }
+    ExprList derivative_factors, rest;
+    for (const Expression& factor : factors)
+        (matches_derivative(factor, dg, x) ? derivative_factors : rest).push_back(factor);
+    if (derivative_factors.empty()) return std::nullopt;
+    std::optional<Expression> k = constant_ratio(product_or_single(derivative_factors), dg);
+    if (!k) return std::nullopt;
+    const Expression m = rest.empty() ? integer(1) : product_or_single(rest);
+    return Rewrite{replace_subterm(m, g, u), *k};
+}
+
+std::optional<Rewrite> rewrite_for(const Expression& f, const Expression& g, const Symbol& x, const Expression& u) {
+    const Expression dg = derivative(g, x).simplify();
+    if (!contains_symbol(dg, x) && is_usable_number(dg) && contains_subterm(f, g)) {
+        if (dg.as_number().is_zero()) return std::nullopt;
+        return Rewrite{replace_subterm(f, g, u), quotient_of_numbers(integer(1), dg)};
+    }
+    if (std::optional<ExprList> factors = factors_of(f)) return rewrite_product(*factors, g, dg, u, x);
+    if (auto k = constant_ratio(f, dg)) return Rewrite{integer(1), *k};
+    return std::nullopt;
+}
+
+// c·H, c an exact number as it is; a Float close to a whole number n or to
+// 1/n is taken as that exact number.
+std::optional<Expression> scaled_by(const Expression& c, Expression h) {
+    const Number& n = c.as_number();
+    if (!n.is_float()) return c.is_integer(1) ? h : times(c, std::move(h));
+    const double value = n.as_float();
+    if (!std::isfinite(value) || value == 0) return std::nullopt;
+    if (std::fabs(value - 1) <= 1e-10) return h;
+    if (std::fabs(value) >= 1) {
+        const double whole = std::trunc(value);
+        if (std::fabs(value - whole) <= 1e-10 && std::fabs(whole) < 9.2e18)
+            return times(integer(static_cast<std::int64_t>(whole)), std::move(h));
+    } else {
+        const double inverse = 1 / value, whole = std::trunc(inverse);
+        if (std::fabs(inverse - whole) <= 1e-10 && std::fabs(whole) < 9.2e18)
+            return times(*Expression::rational(1, static_cast<std::int64_t>(whole)), std::move(h));
+    }
+    return times(c, std::move(h));
+}
+
+std::optional<Expression> try_candidate(const Expression& f, const Expression& g, const Symbol& x, const Symbol& u,
+                                        std::uint64_t depth) {
+    const Expression u_expression = Expression::symbol(u);
+    std::optional<Rewrite> rewrite = rewrite_for(f, g, x, u_expression);
+    if (!rewrite || contains_symbol(rewrite->integrand, x)) return std::nullopt;
+    if (!is_usable_number(rewrite->factor) || rewrite->factor.as_number().is_zero()) return std::nullopt;
+    const Expression integral = integrate(rewrite->integrand, u, depth + 2);
+    if (contains_unevaluated_integral(integral)) return std::nullopt;
+    Expression back = replace_subterm(integral, u_expression, g);
+    if (contains_symbol(back, u)) return std::nullopt;
+    return scaled_by(rewrite->factor, std::move(back));
+}
+
+}  // namespace
+
+void collect_substitution_candidates(const Expression& e, const Symbol& x, ExprList& out) {
+    std::vector<std::optional<Expression>> slots;
+    collect_candidate_slots(e, x, slots);
+    for (std::optional<Expression>& slot : slots)
+        if (slot) out.push_back(std::move(*slot));
+}
+
+bool contains_subterm(const Expression& e, const Expression& target) {
+    return any_reachable_node(e, [&](const Expression& node) { return node == target; });
+}
+
+Expression replace_subterm(const Expression& e, const Expression& target, const Expression& replacement) {
+    check_stack_depth();
+    if (e == target) return replacement;
+    return with_parts_mapped(e, [&](const Expression& part) { return replace_subterm(part, target, replacement); });
+}
+
+std::optional<Expression> constant_ratio(const Expression& a, const Expression& b) {
+    if (a == b) return integer(1);
+    const Expression sa = a.simplify(), sb = b.simplify();
+    if (sa == sb) return integer(1);
+    if (sa.is_number() && sb.is_number()) {
+        if (!is_usable_number(sa) || !is_usable_number(sb) || sb.as_number().is_zero()) return std::nullopt;
+        return quotient_of_numbers(sa, sb);
+    }
+    if (sa.is_mul() && sb.is_mul()) {
+        const Expression ca = numeric_factor_product(sa.operands()), cb = numeric_factor_product(sb.operands());
+        if (!pairwise_equal(non_numeric_factors(sa), non_numeric_factors(sb)) || !is_nonzero_number(cb))
+            return std::nullopt;
+        return quotient_of_numbers(ca, cb);
+    }
+    if (sa.is_mul()) {
+        if (non_numeric_rest(sa.operands()) != sb) return std::nullopt;
+        return numeric_factor_product(sa.operands());
+    }
+    if (sb.is_mul()) {
+        const Expression cb = numeric_factor_product(sb.operands());
+        if (sa != non_numeric_rest(sb.operands()) || !is_nonzero_number(cb)) return std::nullopt;
+        return quotient_of_numbers(integer(1), cb);
+    }
+    return std::nullopt;
+}
+
+Symbol fresh_substitution_symbol(const Expression& f) {
+    Symbol u = Symbol::new_("u");
+    for (std::uint64_t i = 1; contains_symbol(f, u); ++i) u = Symbol::new_("u" + std::to_string(i));
+    return u;
+}
+
+std::optional<Expression> integrate_by_substitution(const Expression& f, const Symbol& x, std::uint64_t depth) {
+    const Expression integrand = square_roots_as_powers(f.simplify());
+    const ExprList candidates = ordered_candidates(integrand, x);
+    if (candidates.empty()) return std::nullopt;
+    const Symbol u = fresh_substitution_symbol(f);
+    for (const Expression& g : candidates)
+        if (auto result = try_candidate(integrand, g, x, u, depth)) return result;
+    return std::nullopt;
+}
+
+}  // namespace zentrope
