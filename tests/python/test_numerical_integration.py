@@ -22,7 +22,7 @@ def integrate(rule, text, lower, upper, last=None):
     return getattr(parse(text), rule)("x", lower, upper, last)
 
 
-# ---- The Part's examples ----
+# ---- Worked examples ----
 
 def test_gaussian_is_exact_for_polynomials_of_its_degree():
     assert integrate("integrate_gaussian", "x^2", 0.0, 1.0, 5) == pytest.approx(1 / 3, rel=1e-15)

@@ -2,7 +2,7 @@
 // the tree, integer leaves with content and height, evaluation points,
 // evaluation and balanced base-ξ reconstruction, and exact division.
 //
-// Integers that the spec of the method keeps in 64 bits (leaves, evaluation
+// Integers that the method keeps in 64 bits (leaves, evaluation
 // points) stay 64-bit; everything computed from them (content, height,
 // bounds, quotients) is exact, so nothing overflows.
 #include <algorithm>
