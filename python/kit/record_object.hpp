@@ -14,6 +14,9 @@
 
 namespace zentrope::py {
 
+// The record of an object that carries nothing but its borrow counter.
+struct NoRecord {};
+
 template <typename Record>
 struct RecordObject {
     PyObject_HEAD

@@ -10,16 +10,14 @@
 #include "kit/class_cell.hpp"
 #include "kit/errors.hpp"
 #include "kit/owned_ref.hpp"
+#include "kit/record_object.hpp"
 
 namespace zentrope::py {
 namespace {
 
 constexpr int kFastKeywords = METH_FASTCALL | METH_KEYWORDS;
 
-struct OdeSolverObject {
-    PyObject_HEAD
-    BorrowCounter borrow;
-};
+using OdeSolverObject = RecordObject<NoRecord>;
 
 constexpr Parameters<0> kConstructor{"PyODESolver", {}};
 constexpr Parameters<7> kEuler{"euler", {"ode", "x_var", "y_var", "x0", "y0", "x_end", "step"}};
@@ -130,18 +128,8 @@ PyObject* solver_runge_kutta_45(PyObject* self, PyObject* const* args, Py_ssize_
 PyObject* solver_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
     return guarded([&]() -> PyObject* {
         if (!bind_arguments(kConstructor, args, kwargs)) return nullptr;
-        PyObject* self = type->tp_alloc(type, 0);
-        if (!self) return nullptr;
-        new (&reinterpret_cast<OdeSolverObject*>(self)->borrow) BorrowCounter();
-        return self;
+        return new_record_object(type, NoRecord{});
     });
-}
-
-void solver_dealloc(PyObject* self) {
-    PyTypeObject* type = Py_TYPE(self);
-    reinterpret_cast<OdeSolverObject*>(self)->borrow.~BorrowCounter();
-    type->tp_free(self);
-    Py_DECREF(type);  // instances of heap types own a reference to their type
 }
 
 PyMethodDef solver_methods[] = {
@@ -162,7 +150,7 @@ PyMethodDef solver_methods[] = {
 PyType_Slot solver_slots[] = {
     {Py_tp_doc, const_cast<char*>("PyODESolver()\n--\n\n")},
     {Py_tp_new, reinterpret_cast<void*>(solver_new)},
-    {Py_tp_dealloc, reinterpret_cast<void*>(solver_dealloc)},
+    {Py_tp_dealloc, reinterpret_cast<void*>(record_object_dealloc<NoRecord>)},
     {Py_tp_methods, solver_methods},
     {0, nullptr},
 };

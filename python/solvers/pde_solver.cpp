@@ -17,9 +17,7 @@ constexpr int kFastKeywords = METH_FASTCALL | METH_KEYWORDS;
 // The number of modes of every series these methods build.
 constexpr std::size_t kSeriesTerms = 10;
 
-// The object carries nothing but its borrow counter.
-struct NoData {};
-using PdeSolverObject = RecordObject<NoData>;
+using PdeSolverObject = RecordObject<NoRecord>;
 
 constexpr Parameters<0> kConstructor{"PyPDESolver", {}};
 constexpr Parameters<3> kSolve{"solve", {"equation", "dependent_var", "independent_vars"}};
@@ -127,7 +125,7 @@ PyObject* solver_laplace(PyObject* self, PyObject* const* args, Py_ssize_t nargs
 PyObject* solver_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
     return guarded([&]() -> PyObject* {
         if (!bind_arguments(kConstructor, args, kwargs)) return nullptr;
-        return new_record_object(type, NoData{});
+        return new_record_object(type, NoRecord{});
     });
 }
 
@@ -154,7 +152,7 @@ PyMethodDef solver_methods[] = {
 PyType_Slot solver_slots[] = {
     {Py_tp_doc, const_cast<char*>("PyPDESolver()\n--\n\n")},
     {Py_tp_new, reinterpret_cast<void*>(solver_new)},
-    {Py_tp_dealloc, reinterpret_cast<void*>(record_object_dealloc<NoData>)},
+    {Py_tp_dealloc, reinterpret_cast<void*>(record_object_dealloc<NoRecord>)},
     {Py_tp_methods, solver_methods},
     {0, nullptr},
 };
