@@ -4,6 +4,7 @@
 
 #include "core/expression/expression.hpp"
 #include "core/expression/structural_text.hpp"
+#include "core/guard/stop_request.hpp"
 #include <optional>
 
 namespace zentrope {
@@ -123,7 +124,10 @@ std::weak_ordering canonical_order(const Expression& a_in, const Expression& b_i
 }
 
 void canonical_sort(ExprList& operands) {
-    stable_sort_by(operands, [](const Expression& a, const Expression& b) { return canonical_order(a, b) < 0; });
+    stable_sort_by(operands, [](const Expression& a, const Expression& b) {
+        poll_stop_request();
+        return canonical_order(a, b) < 0;
+    });
 }
 
 }  // namespace zentrope

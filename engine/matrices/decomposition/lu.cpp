@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "core/guard/stop_request.hpp"
 #include "core/matrix/numeric_matrix.hpp"
 #include "matrices/decomposition/decompositions.hpp"
 #include "matrices/unified/dense_builder.hpp"
@@ -94,6 +95,7 @@ LUDecomposition float_lu(const NumericMatrix& numeric) {
         }
         if (a(k, k) == 0.0) continue;
         for (std::uint64_t i = k + 1; i < n; ++i) {
+            poll_stop_request(1 + (n - k) / 1024);
             const double f = a(i, k) / a(k, k);
             a(i, k) = f;
             for (std::uint64_t j = k + 1; j < n; ++j) a(i, j) -= f * a(k, j);

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/guard/stop_request.hpp"
 #include "core/matrix/numeric_matrix.hpp"
 #include "matrices/eigenvalues/eigen.hpp"
 #include "matrices/eigenvalues/numeric_eigenvalues.hpp"
@@ -23,12 +24,14 @@ std::vector<T> berkowitz(std::uint64_t n, Entry entry, T zero, T one, Add add, M
         std::vector<T> v;
         for (std::uint64_t i = 0; i < k; ++i) v.push_back(entry(i, k));
         for (std::uint64_t power = 0; power < k; ++power) {
+            poll_stop_request(k);
             T dot = zero;
             for (std::uint64_t i = 0; i < k; ++i) dot = add(dot, mul(entry(k, i), v[i]));
             t.push_back(neg(dot));
             if (power + 1 == k) break;
             std::vector<T> next;
             for (std::uint64_t i = 0; i < k; ++i) {
+                poll_stop_request(k);
                 T sum = zero;
                 for (std::uint64_t j = 0; j < k; ++j) sum = add(sum, mul(entry(i, j), v[j]));
                 next.push_back(sum);
@@ -37,6 +40,7 @@ std::vector<T> berkowitz(std::uint64_t n, Entry entry, T zero, T one, Add add, M
         }
         std::vector<T> q;
         for (std::uint64_t i = 0; i < k + 2; ++i) {
+            poll_stop_request(k);
             T sum = zero;
             for (std::uint64_t j = 0; j <= std::min<std::uint64_t>(i, k); ++j) sum = add(sum, mul(t[i - j], p[j]));
             q.push_back(sum);
