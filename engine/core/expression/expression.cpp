@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "core/expression/operand_log.hpp"
+#include "core/guard/stop_request.hpp"
 
 namespace zentrope {
 namespace detail {
@@ -474,6 +475,7 @@ bool equal_trees(const Node* a, const Node* b, Equality mode) {
     work.emplace_back(a, b);
     std::vector<const Node*> left_children, right_children;
     while (!work.empty()) {
+        poll_stop_request();
         auto [x, y] = work.back();
         work.pop_back();
         // One node compared with itself is equal unless a NaN hides inside.

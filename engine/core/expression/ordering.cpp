@@ -100,6 +100,7 @@ std::weak_ordering canonical_order(const Expression& a_in, const Expression& b_i
     const Expression* a = &a_in;
     const Expression* b = &b_in;
     for (;;) {
+        poll_stop_request();
         Step step = compare_step(a, b);
         if (!step.result) {
             frames.push_back({step.left_args, step.right_args, 0});
@@ -124,10 +125,7 @@ std::weak_ordering canonical_order(const Expression& a_in, const Expression& b_i
 }
 
 void canonical_sort(ExprList& operands) {
-    stable_sort_by(operands, [](const Expression& a, const Expression& b) {
-        poll_stop_request();
-        return canonical_order(a, b) < 0;
-    });
+    stable_sort_by(operands, [](const Expression& a, const Expression& b) { return canonical_order(a, b) < 0; });
 }
 
 }  // namespace zentrope

@@ -51,6 +51,7 @@ std::vector<std::uint64_t> identity_permutation(std::uint64_t n) {
 }
 
 LUDecomposition exact_lu(const Matrix& m, std::uint64_t n) {
+    check_symbolic_elimination(n, [&](std::uint64_t i, std::uint64_t j) { return m.get_element(i, j); });
     Table a = entry_table(m, n);
     std::vector<std::uint64_t> perm = identity_permutation(n);
     for (std::uint64_t k = 0; k < n; ++k) {

@@ -170,6 +170,7 @@ ExprList characteristic_coefficients(const Matrix& m) {
         for (const mpq_class& x : rational_characteristic_coefficients(*exact)) out.push_back(exact_expression(x));
         return out;
     }
+    check_symbolic_elimination(n, [&](std::uint64_t i, std::uint64_t j) { return m.get_element(i, j); });
     std::vector<Expression> c = berkowitz<Expression>(
         n, [&](std::uint64_t i, std::uint64_t j) { return m.get_element(i, j); }, Expression::integer(0),
         Expression::integer(1), add, mul, neg);
