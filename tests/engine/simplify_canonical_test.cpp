@@ -336,6 +336,25 @@ TEST_F(LongChains, ListsCancelledOperandByOperandMatchTheFullStep) {
     EXPECT_SAME_TREE(Expression::add(ExprList(terms)), num(0));
 }
 
+// Terms merged over and over into the same few: the log starts anew now and
+// then, so that it holds changes in proportion to the list, and every
+// version stays the full step's.
+TEST_F(LongChains, OperandsMergedOverAndOverMatchTheFullStep) {
+    ExprList terms = distinct_symbols(20);
+    ExprList factors = distinct_symbols(20);
+    for (int k = 0; k < 400; ++k) {
+        const Expression v = sym("v" + std::to_string(k % 4));
+        terms.push_back(raw_mul({num(k % 3 + 1), v}).simplify());
+        factors.push_back(raw_pow(v, num(k % 2 ? -1 : 2)).simplify());
+    }
+    expect_sums_same_as_full(terms, 150);
+    expect_products_same_as_full(factors, 150);
+    Expression sum = terms.front();
+    for (std::size_t k = 1; k < terms.size(); ++k) sum = Expression::add({sum, terms[k]});
+    ASSERT_NE(sum.pending_operands(), nullptr);
+    EXPECT_LT(sum.pending_operands()->count, 200u);
+}
+
 TEST_F(LongChains, GrownSumsInsideOtherExpressionsCompareAsTheirFullForm) {
     Expression sum = sym("a");
     for (int k = 0; k < 50; ++k) sum = Expression::add({sum, raw_mul({num(k + 2), sym("v" + std::to_string(k))}).simplify()});

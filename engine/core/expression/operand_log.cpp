@@ -82,7 +82,7 @@ ExprList merged_operands(OperandLog& log, std::size_t count) {
     }
     // Sorted outside the lock: comparing operands may read the operand lists
     // of other grown lists.
-    const ExprList& base = log.base().operands();
+    const ExprList& base = log.base();
     std::size_t slots = base.size();
     for (const OperandLog::Change& change : changes) slots = std::max(slots, change.slot + 1);
     // The last change of a slot decides what it holds.

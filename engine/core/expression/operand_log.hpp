@@ -9,8 +9,8 @@
 // with a new one, a coefficient folded with a new number) or removes one
 // (like terms that cancel).  Operands live in slots: the base's operands
 // first, then one slot per operand filed in.  A version is the log's `base`
-// (a sum or product whose operands are made) with the log's first `count`
-// changes applied.
+// (the operands of the sum or product the log started from) with the log's
+// first `count` changes applied.
 //
 // Its operand list is sorted by canonical_order.  Operands that rank equal
 // keep the order a stable sort of the full step would give them, which the
@@ -23,7 +23,11 @@
 // of NaN and of noncommutative values.
 //
 // The version that has seen all of the log's changes may change it further;
-// another version that grows starts a log of its own.  The log keeps an
+// another version that grows starts a log of its own.  So does the latest
+// version once the log holds many more changes than operands (like terms
+// merged over and over), so that a log's memory stays in proportion to its
+// list: the new log's base is the version's operand list, made once, which
+// costs O(n log n) every O(n) changes.  The log keeps an
 // index from a key (chosen by the simplifier that grows the list: like-term
 // bases for sums, power bases for products) to slots, and the slot of the
 // list's one number, so that finding the operand a new one merges with costs
@@ -63,11 +67,12 @@ public:
         std::int64_t tie;
     };
 
-    // A log over `base`, whose operands other than numbers are indexed by `key`.
+    // A log over the operands of `list`, those other than numbers indexed
+    // by `key`.
     template <typename Key>
-    static std::shared_ptr<OperandLog> over(Expression base, Key&& key) {
-        auto log = std::make_shared<OperandLog>(std::move(base));
-        const ExprList& operands = log->base_.operands();
+    static std::shared_ptr<OperandLog> over(const Expression& list, Key&& key) {
+        auto log = std::make_shared<OperandLog>(list.operands());
+        const ExprList& operands = log->base_;
         log->slots_.reserve(operands.size());
         for (std::size_t i = 0; i < operands.size(); ++i) {
             const Expression& operand = operands[i];
@@ -83,9 +88,9 @@ public:
         return log;
     }
 
-    explicit OperandLog(Expression base) : base_(std::move(base)) {}
+    explicit OperandLog(ExprList base) : base_(std::move(base)) {}
 
-    const Expression& base() const { return base_; }
+    const ExprList& base() const { return base_; }
 
     // Everything below runs under the log's lock.
     std::unique_lock<std::mutex> lock() { return std::unique_lock<std::mutex>(mutex_); }
@@ -94,6 +99,9 @@ public:
     // it has seen all of them (and none was left half made by an exception).
     bool grows_from(std::size_t count) const { return !broken_ && count == changes_.size(); }
     std::size_t changes() const { return changes_.size(); }
+    // Whether the log holds so many more changes than operands that the
+    // list had better start a new one.
+    bool outgrown() const { return changes_.size() > 4 * (live_ + kGrowThroughLogFrom); }
 
     // ---- The version that has seen every change ----
     // Its number of operands, the slot of its number, and the operand of a slot.
@@ -142,7 +150,7 @@ private:
     void unfile(std::size_t slot);
 
     std::mutex mutex_;
-    Expression base_;
+    ExprList base_;
     std::vector<Change> changes_;
     std::vector<Slot> slots_;
     std::unordered_multimap<std::uint64_t, std::size_t> index_;
@@ -177,9 +185,10 @@ template <typename Key>
 LockedLog log_to_grow(const Expression& list, Key&& key) {
     if (const Expression::PendingOperands* pending = list.pending_operands()) {
         LockedLog own{pending->log, pending->log->lock()};
-        if (own->grows_from(pending->count)) return own;
-        // Another version of this list changed the log: start one of our own
-        // (unlocked first: making our operand list reads this log).
+        if (own->grows_from(pending->count) && !own->outgrown()) return own;
+        // Another version of this list changed the log, or it is outgrown:
+        // start a new one (unlocked first: making our operand list reads
+        // this log).
     }
     std::shared_ptr<OperandLog> log = OperandLog::over(list, key);
     auto lock = log->lock();
