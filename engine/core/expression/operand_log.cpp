@@ -18,8 +18,8 @@ std::int64_t OperandLog::tie_for(Place place, std::int64_t kept) {
 // Appends the change (the one step that may fail, before anything changed),
 // then brings the latest version's slot up to date.
 void OperandLog::record(std::size_t slot, std::optional<Expression> operand, std::int64_t tie) {
-    changes_.push_back({slot, operand, tie});
-    slots_[slot].operand = std::move(operand);
+    changes_.push_back({slot, std::move(operand), tie});
+    slots_[slot].last_change = changes_.size() - 1;
     slots_[slot].tie = tie;
 }
 
@@ -30,7 +30,7 @@ void OperandLog::insert(Expression operand, std::uint64_t key, Place place) {
     broken_ = true;
     const std::size_t slot = slots_.size();
     const bool number = operand.is_number();
-    slots_.push_back({std::nullopt, number ? 0 : key, 0});
+    slots_.push_back({kUnchanged, number ? 0 : key, 0});
     record(slot, std::move(operand), tie_for(place, 0));
     if (number)
         number_slot_ = slot;
@@ -74,20 +74,23 @@ OperandLog::Place OperandLog::place_of_replacement(const Expression& old, const 
     return Place::WhereItWas;
 }
 
+std::vector<const OperandLog::Change*> OperandLog::last_changes(std::size_t count) const {
+    std::size_t slots = base_.size();
+    for (std::size_t i = 0; i < count; ++i) slots = std::max(slots, changes_[i].slot + 1);
+    std::vector<const Change*> last(slots, nullptr);
+    for (std::size_t i = 0; i < count; ++i) last[changes_[i].slot] = &changes_[i];
+    return last;
+}
+
 ExprList merged_operands(OperandLog& log, std::size_t count) {
-    std::vector<OperandLog::Change> changes;
+    std::vector<const OperandLog::Change*> last;
     {
         auto lock = log.lock();
-        changes = log.first_changes(count);
+        last = log.last_changes(count);
     }
     // Sorted outside the lock: comparing operands may read the operand lists
     // of other grown lists.
     const ExprList& base = log.base();
-    std::size_t slots = base.size();
-    for (const OperandLog::Change& change : changes) slots = std::max(slots, change.slot + 1);
-    // The last change of a slot decides what it holds.
-    std::vector<const OperandLog::Change*> last(slots, nullptr);
-    for (const OperandLog::Change& change : changes) last[change.slot] = &change;
 
     struct Placed {
         const Expression* operand;

@@ -35,6 +35,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -77,7 +78,7 @@ public:
         for (std::size_t i = 0; i < operands.size(); ++i) {
             const Expression& operand = operands[i];
             const std::uint64_t k = operand.is_number() ? 0 : key(operand);
-            log->slots_.push_back({operand, k, static_cast<std::int64_t>(i)});
+            log->slots_.push_back({kUnchanged, k, static_cast<std::int64_t>(i)});
             if (operand.is_number())
                 log->number_slot_ = i;
             else
@@ -107,7 +108,10 @@ public:
     // Its number of operands, the slot of its number, and the operand of a slot.
     std::size_t operand_count() const { return live_; }
     std::optional<std::size_t> number_slot() const { return number_slot_; }
-    const Expression& operand(std::size_t slot) const { return *slots_[slot].operand; }
+    const Expression& operand(std::size_t slot) const {
+        const std::size_t change = slots_[slot].last_change;
+        return change == kUnchanged ? base_[slot] : *changes_[change].operand;
+    }
     // The slot of an operand filed under `key` (a hash; collisions are the
     // caller's to tell apart) for which `matches(operand)` holds.
     template <typename Matches>
@@ -133,14 +137,15 @@ public:
     // equal to both, else before or after all that rank equal to it.
     static Place place_of_replacement(const Expression& old, const Expression& replacement);
 
-    // The first `count` changes, in the order they were made.
-    std::vector<Change> first_changes(std::size_t count) const {
-        return std::vector<Change>(changes_.begin(), changes_.begin() + static_cast<std::ptrdiff_t>(count));
-    }
+    // The last of the first `count` changes of each slot (null for a slot
+    // they leave alone), by slot.  The changes stay where they are for the
+    // log's life, also while others are appended.
+    std::vector<const Change*> last_changes(std::size_t count) const;
 
 private:
+    static constexpr std::size_t kUnchanged = static_cast<std::size_t>(-1);
     struct Slot {
-        std::optional<Expression> operand;
+        std::size_t last_change;  // kUnchanged: the base's operand
         std::uint64_t key;
         std::int64_t tie;
     };
@@ -151,7 +156,7 @@ private:
 
     std::mutex mutex_;
     ExprList base_;
-    std::vector<Change> changes_;
+    std::deque<Change> changes_;
     std::vector<Slot> slots_;
     std::unordered_multimap<std::uint64_t, std::size_t> index_;
     std::optional<std::size_t> number_slot_;
