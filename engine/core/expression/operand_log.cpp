@@ -58,7 +58,6 @@ void OperandLog::unfile(std::size_t slot) {
 }
 
 void OperandLog::remove(std::size_t slot) {
-    broken_ = true;
     record(slot, std::nullopt, slots_[slot].tie);
     unfile(slot);
     --live_;

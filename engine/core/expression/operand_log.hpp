@@ -27,11 +27,12 @@
 // version once the log holds many more changes than operands (like terms
 // merged over and over), so that a log's memory stays in proportion to its
 // list: the new log's base is the version's operand list, made once, which
-// costs O(n log n) every O(n) changes.  The log keeps an
-// index from a key (chosen by the simplifier that grows the list: like-term
-// bases for sums, power bases for products) to slots, and the slot of the
-// list's one number, so that finding the operand a new one merges with costs
-// O(1) instead of a scan.
+// costs O(n log n) every O(n) changes.
+//
+// The log keeps an index from a key (chosen by the simplifier that grows the
+// list: like-term bases for sums, power bases for products) to slots, and
+// the slot of the list's one number, so that finding the operand a new one
+// merges with costs O(1) instead of a scan.
 
 #include <cstddef>
 #include <cstdint>

@@ -265,7 +265,9 @@ std::optional<Expression> two_factors(const Expression& first, const Expression&
 // number folds into the coefficient.  Anything the full step would settle
 // otherwise takes the full step.
 
-Expression exponent_of(const Expression& factor) { return factor.is_pow() ? factor.exponent() : Expression::integer(1); }
+Expression exponent_of(const Expression& factor) {
+    return factor.is_pow() ? factor.exponent() : Expression::integer(1);
+}
 
 // The coefficient of the log's latest version set to `coefficient` (none:
 // there is none).
@@ -301,7 +303,8 @@ std::optional<Expression> factor_into_long_product(const Expression& product, co
                                                    bool factor_first) {
     const std::uint64_t key = factor_key(factor);
     LockedLog log = log_to_grow(product, factor_key);
-    const std::optional<std::size_t> slot = log->find(key, [&](const Expression& old) { return share_a_base(old, factor); });
+    auto shares = [&](const Expression& old) { return share_a_base(old, factor); };
+    const std::optional<std::size_t> slot = log->find(key, shares);
     if (!slot) {
         log->insert(factor, key, factor_first ? OperandLog::Place::BeforeEquals : OperandLog::Place::AfterEquals);
         return log.version(ExprKind::Mul, Expression::Canonical);
