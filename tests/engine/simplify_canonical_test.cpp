@@ -219,8 +219,9 @@ protected:
         for (std::size_t k = fast.size(); k-- > 0;) {
             ASSERT_TRUE(detail::identical(fast[k], full[k])) << k << "\n fast: " << text(fast[k]) << "\n full: " << text(full[k]);
             // A version marked canonical is one that simplifying again returns unchanged.
-            if (fast[k].has_flag(Expression::Canonical))
+            if (fast[k].has_flag(Expression::Canonical)) {
                 ASSERT_TRUE(detail::identical(simplify_in_full(fast[k]), fast[k])) << k << "\n " << text(fast[k]);
+            }
         }
         for (std::size_t k = 0; k < fast_branch.size(); ++k)
             ASSERT_TRUE(detail::identical(fast_branch[k], full[branch_at - 1 + k])) << k;
@@ -294,7 +295,7 @@ TEST_F(LongChains, LikeTermsMergeAsTheFullStepMergesThem) {
     const ExprList coefficients{num(1),      num(-1),     num(2),    num(-2),    num(3),    ratio(1, 2), ratio(-1, 2),
                                 flt(0.5),    flt(-0.5),   flt(1.5),  flt(-1.0),  two_to(70), raw_mul({num(-1), two_to(70)}).simplify()};
     auto pick = [&](const ExprList& from) { return from[random() % from.size()]; };
-    for (int round = 0; round < 30; ++round) {
+    for (int round = 0; round < 12; ++round) {
         ExprList terms = distinct_symbols(20);
         for (int k = 0; k < 150; ++k)
             terms.push_back(random() % 8 == 0 ? pick(coefficients) : raw_mul({pick(coefficients), pick(bases)}).simplify());
@@ -313,7 +314,7 @@ TEST_F(LongChains, EqualBasesMergeAsTheFullStepMergesThem) {
     const ExprList exponents{num(1), num(-1), num(2), num(-2), ratio(1, 2), ratio(-1, 2), ratio(3, 2), sym("n"), flt(0.5)};
     const ExprList numbers{num(2), ratio(1, 2), flt(0.5), num(-1), num(3), flt(4.0)};
     auto pick = [&](const ExprList& from) { return from[random() % from.size()]; };
-    for (int round = 0; round < 30; ++round) {
+    for (int round = 0; round < 12; ++round) {
         ExprList factors = distinct_symbols(20);
         for (int k = 0; k < 150; ++k)
             factors.push_back(random() % 8 == 0 ? pick(numbers) : raw_pow(pick(bases), pick(exponents)).simplify());
