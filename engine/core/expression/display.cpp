@@ -115,9 +115,17 @@ private:
                 expr(r.right, needs_parentheses_as_term(binding_of(r.right)));
                 return;
             }
-            case ExprKind::Piecewise:
-            case ExprKind::Interval:
-            case ExprKind::Calculus: owned(structural_text(e)); return;
+            case ExprKind::Piecewise: piecewise(e.as_piecewise()); return;
+            case ExprKind::Interval: {
+                const IntervalData& i = e.as_interval();
+                text(i.start_inclusive ? "[" : "(");
+                expr(i.start);
+                text(", ");
+                expr(i.end);
+                text(i.end_inclusive ? "]" : ")");
+                return;
+            }
+            case ExprKind::Calculus: held(calculus_as_call(e.as_calculus())); return;
             case ExprKind::MethodCall: {
                 const MethodCallData& m = e.as_method_call();
                 expr(m.object, binding_of(m.object) != Binding::Atom);
@@ -165,6 +173,23 @@ private:
             if (i) text(" * ");
             expr(factors[i], needs_parentheses_as_factor(binding_of(factors[i])));
         }
+    }
+
+    // {1 if x > 0, 0 otherwise}: each value before its condition.
+    void piecewise(const PiecewiseData& p) {
+        text("{");
+        for (std::size_t i = 0; i < p.pieces.size(); ++i) {
+            if (i) text(", ");
+            expr(p.pieces[i].second);
+            text(" if ");
+            expr(p.pieces[i].first);
+        }
+        if (p.default_value) {
+            if (!p.pieces.empty()) text(", ");
+            expr(*p.default_value);
+            text(" otherwise");
+        }
+        text("}");
     }
 
     void matrix(const Matrix& m) {
