@@ -29,16 +29,20 @@ std::string_view constant_name(MathConstant c) {
     return names[static_cast<int>(c)];
 }
 
-// A double as the language reads it back: the infinities as Infinity and
-// -Infinity, a NaN as Undefined (it has no value), every other value as its
-// shortest round-trip digits.
+// A double as the language reads it back: its shortest round-trip digits,
+// with ".0" after a whole value ("3.0": a bare "3" is the exact integer), the
+// infinities as Infinity and -Infinity, and a NaN as Undefined (it has no
+// value).
 void append_float(std::string& out, double value) {
-    if (std::isnan(value))
+    if (std::isnan(value)) {
         out += "Undefined";
-    else if (std::isinf(value))
+    } else if (std::isinf(value)) {
         out += value > 0 ? "Infinity" : "-Infinity";
-    else
+    } else {
+        const std::size_t start = out.size();
         append_positional_float(out, value);
+        if (out.find('.', start) == std::string::npos) out += ".0";
+    }
 }
 
 // A fraction as Times[numerator, Power[denominator, -1]]; over 1, the numerator.
