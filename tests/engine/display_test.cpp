@@ -83,6 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Expression::piecewise(PiecewiseData{
                         {{relation(sym("x"), RelationType::Greater, num(0)), num(1)}}, num(0)}),
                     "{1 if x > 0, 0 otherwise}"},
+        DisplayCase{"huge_matrix_is_structural", Expression::matrix(IdentityMatrixData{1'000'000}),
+                    "Matrix(Identity(IdentityMatrixData { size: 1000000 }))"},
         DisplayCase{"calculus",
                     Expression::calculus(CalculusData{CalculusData::Derivative{sym("x"), Symbol::new_("x"), 2}}),
                     "derivative(x, x, 2)"}),

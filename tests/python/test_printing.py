@@ -162,6 +162,7 @@ def test_a_huge_matrix_is_refused_at_once():
         m = zentrope.PyExpression.identity_matrix(10**6)
         for text in (str(m), repr(m), m.to_latex(), m.to_wolfram(), m._repr_latex_()):
             print(text)
+        print(m.explain_simplification().steps[0].description)
         try:
             zentrope.pprint(m)
         except RuntimeError as error:
@@ -173,6 +174,7 @@ def test_a_huge_matrix_is_refused_at_once():
     assert result.stdout.splitlines() == [
         error, f"PyExpression({error})", error, error,
         "${Matrix(Identity(IdentityMatrixData { size: 1000000 }))}$",
+        "Simplify: Matrix(Identity(IdentityMatrixData { size: 1000000 }))",
         "Failed to format expression: TooManyTerms { count: 1000000000000, limit: 10000 }",
     ]
 

@@ -9,6 +9,7 @@
 #include "core/expression/expression.hpp"
 #include "core/expression/smart_display.hpp"
 #include "core/expression/structural_text.hpp"
+#include "formatter/formatting_error.hpp"
 
 namespace zentrope {
 
@@ -105,7 +106,7 @@ private:
                 text("i");
                 return;
             }
-            case ExprKind::Matrix: matrix(e.as_matrix()); return;
+            case ExprKind::Matrix: matrix(e); return;
             case ExprKind::Relation: {
                 const RelationData& r = e.as_relation();
                 expr(r.left, needs_parentheses_as_term(binding_of(r.left)));
@@ -192,8 +193,17 @@ private:
         text("}");
     }
 
-    void matrix(const Matrix& m) {
+    // A matrix with more entries than the formatters write (an identity of
+    // size 10^6 is a small value with 10^12 entries) shows its structural
+    // text instead, which is only as long as what the matrix stores.
+    void matrix(const Expression& e) {
+        const Matrix& m = e.as_matrix();
         const auto [rows, cols] = m.dimensions();
+        std::uint64_t places = 0;
+        if (__builtin_mul_overflow(rows, cols == 0 ? 1 : cols, &places) || places > kFormattingTermLimit) {
+            owned(structural_text(e));
+            return;
+        }
         text("[");
         for (std::uint64_t i = 0; i < rows; ++i) {
             text(i ? ", [" : "[");
