@@ -199,8 +199,7 @@ private:
     void matrix(const Expression& e) {
         const Matrix& m = e.as_matrix();
         const auto [rows, cols] = m.dimensions();
-        std::uint64_t places = 0;
-        if (__builtin_mul_overflow(rows, cols == 0 ? 1 : cols, &places) || places > kFormattingTermLimit) {
+        if (matrix_places(rows, cols) > kFormattingTermLimit) {
             owned(structural_text(e));
             return;
         }

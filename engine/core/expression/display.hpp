@@ -5,8 +5,8 @@
 // name ("Pi"), relations with their Unicode signs, calculus nodes as the
 // calls that name them ("integrate(exp(x^2), x)"), intervals and piecewise
 // values as the simple text writes them; parentheses appear only where the
-// grouping would otherwise read differently.  A matrix with more than 10 000
-// entries shows its structural text.  It has no depth or
+// grouping would otherwise read differently.  A matrix with more entries
+// than the formatters write shows its structural text.  It has no depth or
 // size limit and never fails: the walk keeps its own stack.
 
 #include <string>
