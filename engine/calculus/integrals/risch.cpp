@@ -69,7 +69,7 @@ std::optional<Expression> linear_coefficient(const Expression& u, const Symbol& 
     }
     if (!has_variable) return std::nullopt;
     Expression c = others.size() == 1 ? others[0] : Expression::mul(std::move(others));
-    if (c.is_number() && c.as_number().is_zero()) return std::nullopt;
+    if (c.is_number() && c.as_number().is_exactly(0)) return std::nullopt;
     return c;
 }
 
