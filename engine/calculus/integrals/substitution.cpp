@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "algebra/solvers/solver_support.hpp"
 #include "calculus/derivatives/derivative.hpp"
 #include "calculus/integrals/integrand_queries.hpp"
 #include "calculus/integrals/rewritten_integrands.hpp"
@@ -52,11 +53,20 @@ Expression non_numeric_rest(const ExprList& factors) {
     return product_or_single(std::move(rest));
 }
 
-// Exactly zero: a tiny Float is a value, not zero.
-bool is_zero_number(const Expression& n) { return n.is_number() && n.as_number().is_exactly(0); }
-bool is_nonzero_number(const Expression& n) { return n.is_number() && !is_zero_number(n); }
+bool is_nonzero_number(const Expression& n) { return n.is_number() && !is_exactly_zero(n); }
 
+double double_value(const Number& n) {
+    if (n.is_float()) return n.as_float();
+    return nearest_double(*exact_value(n));
+}
+
+// a/b for non-zero usable numbers: exact for exact numbers, and in doubles
+// as soon as one is a Float (the simplifier keeps the power b^-1 of a Float
+// b as it is, which is no number to scale by).
 Expression quotient_of_numbers(const Expression& a, const Expression& b) {
+    const Number& n = a.as_number();
+    const Number& d = b.as_number();
+    if (n.is_float() || d.is_float()) return Expression::number(Number::float_value(double_value(n) / double_value(d)));
     return Expression::mul({a, Expression::pow(b, integer(-1))}).simplify();
 }
 
@@ -193,7 +203,7 @@ std::optional<Rewrite> rewrite_product(const ExprList& factors, const Expression
 std::optional<Rewrite> rewrite_for(const Expression& f, const Expression& g, const Symbol& x, const Expression& u) {
     const Expression dg = derivative(g, x).simplify();
     if (!contains_symbol(dg, x) && is_usable_number(dg) && contains_subterm(f, g)) {
-        if (is_zero_number(dg)) return std::nullopt;
+        if (is_exactly_zero(dg)) return std::nullopt;
         return Rewrite{replace_subterm(f, g, u), quotient_of_numbers(integer(1), dg)};
     }
     if (std::optional<ExprList> factors = factors_of(f)) return rewrite_product(*factors, g, dg, u, x);
@@ -213,7 +223,7 @@ std::optional<Expression> try_candidate(const Expression& f, const Expression& g
     const Expression u_expression = Expression::symbol(u);
     std::optional<Rewrite> rewrite = rewrite_for(f, g, x, u_expression);
     if (!rewrite || contains_symbol(rewrite->integrand, x)) return std::nullopt;
-    if (!is_usable_number(rewrite->factor) || is_zero_number(rewrite->factor)) return std::nullopt;
+    if (!is_usable_number(rewrite->factor) || is_exactly_zero(rewrite->factor)) return std::nullopt;
     const Expression integral = integrate(rewrite->integrand, u, depth + 2);
     if (contains_unevaluated_integral(integral)) return std::nullopt;
     Expression back = replace_subterm(integral, u_expression, g);
@@ -245,7 +255,7 @@ std::optional<Expression> constant_ratio(const Expression& a, const Expression& 
     const Expression sa = a.simplify(), sb = b.simplify();
     if (sa == sb) return integer(1);
     if (sa.is_number() && sb.is_number()) {
-        if (!is_usable_number(sa) || !is_usable_number(sb) || is_zero_number(sb)) return std::nullopt;
+        if (!is_usable_number(sa) || !is_usable_number(sb) || is_exactly_zero(sb)) return std::nullopt;
         return quotient_of_numbers(sa, sb);
     }
     if (sa.is_mul() && sb.is_mul()) {
