@@ -71,7 +71,7 @@ POLYNOMIALS_IN_ANY_FORM = [
 POLYNOMIAL_FACTORS_BESIDE_FUNCTIONS = [
     "exp(x)*(x+1)*(x-1)", "(x^2+1)*exp(x)", "x*(x+1)*exp(2*x)", "(x+1)*(x-2)*exp(-x)", "exp(3*x+1)*(x-1)*(x+1)",
     "(x+1)^2*sin(x)", "(2*x+1)^3*cos(3*x)", "(1+x^2)^2*cos(x)", "sin(2*x+1)*(x+1)", "(x+y)^2*sin(x)",
-    "(x^2+1)*ln(x)", "ln(x)*(x+1)*(x+2)", "(x-1)^2*ln(x)/x", "(x+1)*x*cosh(x)",
+    "(x^2+1)*ln(x)", "ln(x)*(x+1)*(x+2)", "(x-1)^2*ln(x)/x", "(x+1)*x*cosh(x)", "x + (x+1)^2*sin(x)",
 ]
 SQUARE_ROOTS = [
     "1/sqrt(x)", "x/sqrt(x^2+1)", "1/sqrt(2*x+1)", "sqrt(x)^3", "1/sqrt(x)^3", "(x+1)/sqrt(x)",
