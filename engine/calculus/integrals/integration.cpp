@@ -127,7 +127,8 @@ Expression run_chain(const Expression& f, const Symbol& x, std::uint64_t depth) 
     const StrategyContext context{.attempted = {}, .depth = depth};
     if (auto result = try_risch_integration(context, f, x)) return std::move(*result);
     std::optional<Expression> basic = integrate_basic_rules(f, x, depth);
-    if (other_forms && !(basic && !contains_unevaluated_integral(*basic)))
+    const bool basic_finished = basic && !contains_unevaluated_integral(*basic);
+    if (other_forms && !basic_finished)
         if (auto result = integrate_multiplied_out(f, x, depth)) return std::move(*result);
     if (basic) return std::move(*basic);
     return unevaluated_integral(f, x);
