@@ -61,7 +61,7 @@ std::optional<std::optional<double>> optional_double_argument(PyObject* value, c
 }
 
 PyObject* wrap_points(OdeResult result) {
-    if (const auto* error = std::get_if<OdeInputError>(&result)) {
+    if (const auto* error = std::get_if<OdeFailure>(&result)) {
         PyErr_SetString(PyExc_ValueError, error->message.c_str());
         return nullptr;
     }
