@@ -2,21 +2,16 @@
 
 #include <utility>
 
+#include "calculus/singular_values.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "core/polynomial/properties.hpp"
 
 namespace zentrope {
 namespace {
 
-bool is_negative_integer(const Expression& e) {
-    return e.is_number() && e.as_number().is_integer() && e.as_number().as_integer() < 0;
-}
+bool is_exact_zero(const Expression& e) { return e.is_number() && e.as_number().is_exactly(0); }
 
 }  // namespace
-
-bool is_pole_value(const Expression& e) {
-    return (e.is_pow() && e.base().is_zero() && is_negative_integer(e.exponent())) || e.is_function("undefined");
-}
 
 Expression substitute_point(const Expression& e, const Symbol& x, const Expression& a, PointSubstitution how) {
     check_stack_depth();
@@ -35,8 +30,8 @@ Expression substitute_point(const Expression& e, const Symbol& x, const Expressi
                 bool has_zero = false;
                 bool has_pole = false;
                 for (const Expression& factor : factors) {
-                    has_zero = has_zero || factor.is_zero();
-                    has_pole = has_pole || is_pole_value(factor);
+                    has_zero = has_zero || is_exact_zero(factor);
+                    has_pole = has_pole || holds_singular_value(factor);
                 }
                 if (has_zero && has_pole) return Expression::make_mul(std::move(factors));
             }

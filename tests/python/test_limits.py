@@ -35,6 +35,8 @@ def unevaluated(text, point="0"):
     ("sinh(x)/sin(x)", "0", "1"),
     ("x^4/(x^4 + x^5)", "0", "1"),
     ("x*ln(x)", "0", "0"),
+    # Any product with negative powers is a quotient.
+    ("sin(x)*y/x", "0", "y"),
 ])
 def test_decided_limits(text, point, expected):
     assert str(limit(text, point)) == expected
@@ -46,6 +48,8 @@ def test_decided_limits(text, point, expected):
     ("(x - 1)/x^2", "0", "-" + INFINITY),
     ("(x - 3)/(x - 1)^2", "1", "-" + INFINITY),
     ("cos(x)/(1 - cos(x))", "0", INFINITY),
+    ("x^(-2)", "0", INFINITY),
+    ("-(x + 1)/x^2", "0", "-" + INFINITY),
 ])
 def test_infinite_limits_carry_the_sign_of_both_sides(text, point, expected):
     assert str(limit(text, point)) == expected
@@ -57,9 +61,6 @@ def test_infinite_limits_carry_the_sign_of_both_sides(text, point, expected):
     ("1/(x - 2)^3", "2"),
     ("ln(x)/x", "0"),  # ln(0) has no sign
     ("y/x^2", "0"),  # the sign of y is unknown
-    ("sin(x)*y/x", "0"),
-    ("x^(-2)", "0"),
-    ("-(x + 1)/x^2", "0"),  # three factors: no quotient form
 ])
 def test_undecided_limits_stay_unevaluated(text, point):
     assert str(limit(text, point)) == unevaluated(text, point)
@@ -98,6 +99,10 @@ def test_the_point_may_be_symbolic_or_infinite():
     ("3*(2*x + 1)^2/(x^2 + 1)", "12"),
     ("x^2*(x + 1)^(-2)", "1"),
     ("3 + y", "3 + y"),
+    ("x^2 + exp(x)", INFINITY),
+    ("exp(x)/x", INFINITY),
+    ("2^x", INFINITY),
+    ("x^(1/2)", INFINITY),
 ])
 def test_limits_at_infinity(text, expected):
     assert str(at_infinity(text)) == expected
@@ -116,14 +121,10 @@ def test_the_sign_of_the_leading_coefficient_decides(text, expected):
 
 @pytest.mark.parametrize("text", [
     "sin(x)",
-    "x + sin(x)",  # a term without a degree
-    "x^2 + exp(x)",
-    "-x + exp(x)",
-    "exp(x)/x",
+    "x + sin(x)",  # a term without a limit
+    "-x + exp(x)",  # ∞ − ∞
     "y*x^2",  # the sign of y is unknown
     "(x + 1)^2 - x^2",  # unexpanded top terms cancel
-    "2^x",
-    "x^(1/2)",
 ])
 def test_undecided_limits_at_infinity_stay_unevaluated(text):
     assert str(at_infinity(text)) == unevaluated(text, INFINITY)

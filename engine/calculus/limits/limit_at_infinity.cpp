@@ -3,6 +3,8 @@
 #include "calculus/derivatives/derivative.hpp"
 #include "calculus/limits/limit.hpp"
 #include "calculus/limits/limit_values.hpp"
+#include "calculus/singular_values.hpp"
+#include "core/expression/symbol_queries.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "core/polynomial/cache.hpp"
 #include "core/polynomial/properties.hpp"
@@ -32,14 +34,10 @@ public:
             case ExprKind::Number:
             case ExprKind::Constant: return e;
             case ExprKind::Symbol: return is_symbol(e, v_) ? infinity() : undecided(e);
-            case ExprKind::Add: return of_polynomial(e);
+            case ExprKind::Add: return of_polynomial(e, depth);
             case ExprKind::Mul: return of_product(e, depth);
             case ExprKind::Pow: return of_power(e, depth);
-            case ExprKind::Function: {
-                const bool grows = (e.function_name() == "ln" || e.function_name() == "log") &&
-                                   e.function_args().size() == 1 && is_symbol(e.function_args().front(), v_);
-                return grows ? infinity() : undecided(e);
-            }
+            case ExprKind::Function: return of_call(e, depth);
             default: return undecided(e);
         }
     }
@@ -54,6 +52,79 @@ public:
     Expression undecided(const Expression& e) const { return unevaluated_limit(e, v_, infinity()); }
 
 private:
+    // The limit of a part when it is decided: a value or ±∞.
+    std::optional<Expression> decided(const Expression& part, unsigned depth) const {
+        Expression l = of(part, depth);
+        if (l.is_function("limit") || !is_decided(l, v_) || !is_limit_value(l)) return std::nullopt;
+        return l;
+    }
+
+    // f(u) from the limit of u: the function's limit where u grows without
+    // bound (exp(−∞) = 0, arctan(∞) = π/2), its value where u tends to a
+    // point at which it has one.
+    Expression of_call(const Expression& e, unsigned depth) const {
+        if (e.function_args().size() != 1) return undecided(e);
+        std::optional<Expression> l = decided(e.function_args().front(), depth);
+        if (!l) return undecided(e);
+        if (is_infinite(*l)) {
+            std::optional<Expression> value = limits::call_limit_at_infinity(e.function_name(), sign_of_infinity(*l));
+            return value ? *value : undecided(e);
+        }
+        Expression value = Expression::function(e.function_name(), {*l}).simplify();
+        return is_limit_value(value) ? value : undecided(e);
+    }
+
+    // A sum or product that has no degree in v, from the limits of its
+    // parts: ∞ − ∞ and 0·∞ stay undecided (a product of the latter kind is
+    // tried as a quotient, ∞/∞, first).
+    Expression of_sum_of_limits(const Expression& e, unsigned depth) const {
+        ExprList finite;
+        int infinite_sign = 0;
+        for (const Expression& term : e.operands()) {
+            std::optional<Expression> l = decided(term, depth);
+            if (!l) return undecided(e);
+            if (!is_infinite(*l)) {
+                finite.push_back(*l);
+                continue;
+            }
+            if (infinite_sign != 0 && infinite_sign != sign_of_infinity(*l)) return undecided(e);
+            infinite_sign = sign_of_infinity(*l);
+        }
+        if (infinite_sign != 0) return signed_infinity(infinite_sign);
+        return simplify_addition(finite).simplify();
+    }
+
+    Expression of_product_of_limits(const Expression& e, unsigned depth) const {
+        const ExprList& factors = e.operands();
+        ExprList limits;
+        std::optional<std::size_t> zero;
+        bool has_infinity = false;
+        for (std::size_t i = 0; i < factors.size(); ++i) {
+            std::optional<Expression> l = decided(factors[i], depth);
+            if (!l) return undecided(e);
+            if (is_infinite(*l))
+                has_infinity = true;
+            else if (!zero && l->is_number() && l->as_number().is_exactly(0))
+                zero = i;
+            limits.push_back(std::move(*l));
+        }
+        if (has_infinity && zero) {
+            // Z·I = I/Z^-1, both growing without bound.
+            ExprList rest = factors;
+            rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(*zero));
+            return lhopital(product_of(std::move(rest)), Expression::pow(factors[*zero], Expression::integer(-1)),
+                            depth);
+        }
+        if (!has_infinity) return simplify_multiplication(limits).simplify();
+        int sign = 1;
+        for (const Expression& l : limits) {
+            std::optional<int> s = sign_of(l);
+            if (!s || *s == 0) return undecided(e);
+            sign *= *s;
+        }
+        return signed_infinity(sign);
+    }
+
     // ∞ with the sign of `coefficient` times `sign`; undecided when the sign
     // of the coefficient is unknown.
     Expression infinity_signed_by(const Expression& coefficient, int sign, const Expression& e) const {
@@ -65,10 +136,21 @@ private:
     // A polynomial (or a product of Integer powers of polynomials) by its
     // leading term c·x^d: ±∞ by the sign of c for d > 0, c for d = 0.  A
     // term without a degree, or top terms that cancel, leave it undecided.
-    Expression of_polynomial(const Expression& e) const {
-        if (!degree_cached(e, v_)) return undecided(e);
+    Expression of_polynomial(const Expression& e, unsigned depth) const {
+        if (!degree_cached(e, v_)) {
+            if (e.is_add()) return of_sum_of_limits(e, depth);
+            if (e.is_mul()) return of_product_of_limits(e, depth);
+            return undecided(e);
+        }
         std::optional<LeadingTerm> leading = exact_leading_term(e, v_);
-        if (!leading || leading->degree < 0) return undecided(e);
+        // Only negative powers (x^-1 + x^-2), or a coefficient that holds v
+        // inside a call (exp(x) + 1, whose degree counts exp(x) as a
+        // constant): the limits of the parts.
+        if (!leading || leading->degree < 0 || contains_symbol(leading->coefficient, v_)) {
+            if (e.is_add()) return of_sum_of_limits(e, depth);
+            if (e.is_mul()) return of_product_of_limits(e, depth);
+            return undecided(e);
+        }
         if (leading->degree == 0) return leading->coefficient;
         return infinity_signed_by(leading->coefficient, 1, e);
     }
@@ -82,15 +164,15 @@ private:
             else
                 numerators.push_back(factor);
         }
-        if (denominators.empty()) return of_polynomial(e);
+        if (denominators.empty()) return of_polynomial(e, depth);
         Expression numerator = product_of(std::move(numerators));
         Expression denominator = product_of(std::move(denominators));
         const bool numerator_has_degree = degree_cached(numerator, v_).has_value();
         const bool denominator_has_degree = degree_cached(denominator, v_).has_value();
-        if (numerator_has_degree && denominator_has_degree) return of_rational(numerator, denominator, e);
+        if (numerator_has_degree && denominator_has_degree) return of_rational(numerator, denominator, e, depth);
         if (numerator_has_degree || denominator_has_degree)
             return of_quotient_of_limits(numerator, denominator, e, depth);
-        return of_polynomial(e);
+        return of_polynomial(e, depth);
     }
 
     static Expression product_of(ExprList factors) {
@@ -100,10 +182,13 @@ private:
     }
 
     // N/D with both polynomial: compare the degrees of the leading terms.
-    Expression of_rational(const Expression& numerator, const Expression& denominator, const Expression& e) const {
+    Expression of_rational(const Expression& numerator, const Expression& denominator, const Expression& e,
+                           unsigned depth) const {
         std::optional<LeadingTerm> n = exact_leading_term(numerator, v_);
         std::optional<LeadingTerm> d = exact_leading_term(denominator, v_);
         if (!n || !d) return undecided(e);
+        if (contains_symbol(n->coefficient, v_) || contains_symbol(d->coefficient, v_))
+            return of_quotient_of_limits(numerator, denominator, e, depth);
         if (n->degree < d->degree) return Expression::integer(0);
         if (n->degree == d->degree)
             return Expression::mul({n->coefficient, Expression::pow(d->coefficient, Expression::integer(-1))});
@@ -141,13 +226,48 @@ private:
     Expression of_power(const Expression& e, unsigned depth) const {
         const Expression& b = e.base();
         const Expression& p = e.exponent();
-        if (is_symbol(p, v_)) return of_variable_power(e, depth);
+        if (is_symbol(p, v_)) {
+            Expression one_to_infinity = of_variable_power(e, depth);
+            if (!one_to_infinity.is_function("limit")) return one_to_infinity;
+        }
         if (is_symbol(b, v_) && p.is_number() && p.as_number().is_integer()) {
             const std::int64_t k = p.as_number().as_integer();
             if (k > 0) return infinity();
             if (k < 0) return Expression::integer(0);
         }
-        return undecided(e);
+        if (std::optional<std::int64_t> d = degree_cached(e, v_); d && *d >= 0) return of_polynomial(e, depth);
+        return of_power_of_limits(e, depth);
+    }
+
+    // b^p from the limits of b and p: a constant base c > 0 to an exponent
+    // that grows without bound (2^x, e^-x), a base that grows without bound
+    // to a constant exponent (x^(1/2)), or a power of two values.
+    Expression of_power_of_limits(const Expression& e, unsigned depth) const {
+        std::optional<Expression> lb = decided(e.base(), depth);
+        std::optional<Expression> lp = decided(e.exponent(), depth);
+        if (!lb || !lp) return undecided(e);
+        if (is_infinite(*lp)) {
+            if (is_infinite(*lb)) {
+                return sign_of_infinity(*lb) > 0 ? (sign_of_infinity(*lp) > 0 ? infinity() : Expression::integer(0))
+                                                  : undecided(e);
+            }
+            std::optional<int> above_one = sign_of(simplify_addition({*lb, Expression::integer(-1)}));
+            std::optional<int> positive = sign_of(*lb);
+            if (!above_one || *above_one == 0 || !positive || *positive <= 0) return undecided(e);
+            // c^∞ is ∞ for c > 1 and 0 for 0 < c < 1; c^-∞ the other way round.
+            return *above_one * sign_of_infinity(*lp) > 0 ? infinity() : Expression::integer(0);
+        }
+        if (is_infinite(*lb)) {
+            std::optional<int> s = sign_of(*lp);
+            if (!s || *s == 0) return undecided(e);
+            if (*s < 0) return Expression::integer(0);
+            if (sign_of_infinity(*lb) > 0) return infinity();
+            // (−∞)^k: a sign only for an integer k.
+            if (!lp->is_number() || !lp->as_number().is_integer()) return undecided(e);
+            return signed_infinity(lp->as_number().as_integer() % 2 == 0 ? 1 : -1);
+        }
+        Expression value = Expression::pow(*lb, *lp).simplify();
+        return is_limit_value(value) ? value : undecided(e);
     }
 
     // b^x with b → 1: b^x = e^(x·ln b) and x·ln b behaves like x·(b − 1), so
@@ -173,7 +293,10 @@ private:
 Expression limit_at_infinity(const Expression& e, const Symbol& v) {
     InfinityLimit limit(v);
     Expression answer = limit.of(e, 0);
-    if (answer.is_function("limit") || is_decided(answer, v)) return answer;
+    if (answer.is_function("limit")) return answer;
+    // An answer is a value: it does not depend on v and holds no ∞
+    // arithmetic and nothing singular.
+    if (is_decided(answer, v) && is_limit_value(answer)) return limits::settled_value(answer);
     return limit.undecided(e);
 }
 

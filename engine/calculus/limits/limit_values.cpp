@@ -1,11 +1,17 @@
 #include "calculus/limits/limit_values.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <variant>
 
+#include "algebra/expand.hpp"
 #include "calculus/limits/limit.hpp"
 #include "core/expression/eval_numeric.hpp"
+#include "core/expression/substitution.hpp"
 #include "core/expression/symbol_queries.hpp"
+#include "core/guard/depth_guard.hpp"
+#include "simplify/arithmetic/arithmetic.hpp"
 
 namespace zentrope {
 
@@ -14,6 +20,102 @@ Expression unevaluated_limit(const Expression& e, const Symbol& v, const Express
 }
 
 namespace limits {
+namespace {
+
+// How many roundings of the size of the terms a value may be off by and
+// still count as zero at an inexact point: the point itself is off by an ulp
+// or a few (sqrt(3) rounded, then maybe scaled), every operation adds half
+// an ulp, and a term of degree d turns a relative error of the point into d
+// times as much.
+constexpr double kRoundingSlack = 256 * std::numeric_limits<double>::epsilon();
+
+std::optional<double> number_at(const Expression& e) {
+    std::variant<double, MathError> value = evaluate_to_f64(e);
+    const double* number = std::get_if<double>(&value);
+    if (!number) return std::nullopt;
+    return *number;
+}
+
+// e with the point put in for v, as a double.
+std::optional<double> value_at(const Expression& e, const Symbol& v, const Expression& point) {
+    return number_at(substitute(e, SubstitutionMap{{std::string(v.text()), point}}));
+}
+
+bool is_float_node(const Expression& e) { return e.is_number() && e.as_number().is_float(); }
+
+bool is_exact_number(const Expression& e) { return e.is_number() && !e.as_number().is_float(); }
+
+// The size of e at the point as its terms have it before they cancel: the
+// sum of the magnitudes of the terms of a sum, the product of those of the
+// factors of a product; a call counts as large as its value or its
+// arguments, whichever is larger (sin(x) at pi is off as much as x is).
+// Nothing where a part cannot be read as a number.
+class TermMagnitude {
+public:
+    TermMagnitude(const Symbol& v, const Expression& point, std::optional<double> point_value)
+        : v_(v), point_(point), point_value_(point_value) {}
+
+    std::optional<double> of(const Expression& e) const {
+        check_stack_depth();
+        switch (e.kind()) {
+            case ExprKind::Number:
+            case ExprKind::Constant: return magnitude(number_at(e));
+            case ExprKind::Symbol:
+                if (!is_symbol(e, v_) || !point_value_) return std::nullopt;
+                return std::fabs(*point_value_);
+            case ExprKind::Add: return combined(e.operands(), 0.0, [](double a, double b) { return a + b; });
+            case ExprKind::Mul: return combined(e.operands(), 1.0, [](double a, double b) { return a * b; });
+            case ExprKind::Pow: {
+                const Expression& k = e.exponent();
+                if (k.is_number() && !k.as_number().is_negative()) {
+                    std::optional<double> base = of(e.base());
+                    std::optional<double> exponent = to_f64(k);
+                    if (!base || !exponent) return std::nullopt;
+                    return std::pow(*base, *exponent);
+                }
+                return magnitude(value_at(e, v_, point_));
+            }
+            case ExprKind::Function: {
+                std::optional<double> size = magnitude(value_at(e, v_, point_));
+                if (!size) return std::nullopt;
+                for (const Expression& arg : e.function_args()) {
+                    std::optional<double> a = of(arg);
+                    if (!a) return std::nullopt;
+                    size = std::max(*size, *a);
+                }
+                return size;
+            }
+            default: return std::nullopt;
+        }
+    }
+
+private:
+    static std::optional<double> magnitude(std::optional<double> value) {
+        if (!value || std::isnan(*value)) return std::nullopt;
+        return std::fabs(*value);
+    }
+
+    template <typename Combine>
+    std::optional<double> combined(const ExprList& parts, double start, Combine combine) const {
+        double total = start;
+        for (const Expression& part : parts) {
+            std::optional<double> size = of(part);
+            if (!size) return std::nullopt;
+            total = combine(total, *size);
+        }
+        return total;
+    }
+
+    const Symbol& v_;
+    const Expression& point_;
+    std::optional<double> point_value_;
+};
+
+Expression half_pi(int sign) {
+    return simplify_multiplication({*Expression::rational(sign, 2), Expression::constant(MathConstant::Pi)});
+}
+
+}  // namespace
 
 Expression signed_infinity(int sign) {
     return Expression::constant(sign > 0 ? MathConstant::Infinity : MathConstant::NegativeInfinity);
@@ -36,6 +138,74 @@ std::optional<int> sign_of(const Expression& value) {
 }
 
 bool is_decided(const Expression& answer, const Symbol& v) { return !contains_symbol(answer, v); }
+
+Expression settled_value(const Expression& answer) {
+    if (!any_reachable_node(answer, is_float_node)) return answer;
+    EvalResult value = evaluate(answer);
+    const Expression* evaluated = std::get_if<Expression>(&value);
+    return evaluated ? *evaluated : answer;
+}
+
+int infinity_point_sign(const Expression& a) {
+    if (a.is_constant(MathConstant::Infinity)) return 1;
+    if (a.is_constant(MathConstant::NegativeInfinity)) return -1;
+    if (a.is_number() && a.as_number().is_float() && std::isinf(a.as_number().as_float()))
+        return a.as_number().as_float() > 0 ? 1 : -1;
+    if (!a.is_mul() || a.operands().size() != 2) return 0;
+    const Expression& c = a.operands()[0];
+    if (!c.is_number() || !is_infinite(a.operands()[1]) || c.as_number().is_exactly(0)) return 0;
+    if (c.is_number() && c.as_number().is_float() && std::isnan(c.as_number().as_float())) return 0;
+    return (c.as_number().is_negative() ? -1 : 1) * sign_of_infinity(a.operands()[1]);
+}
+
+bool vanishes_at_point(const Expression& e, const Expression& value, const Symbol& v, const Expression& a) {
+    Expression simplified = value.simplify();
+    if (simplified.is_number() && simplified.as_number().is_exactly(0)) return true;
+    if (is_exact_number(simplified)) return false;
+    SymbolSet symbols;
+    collect_symbols(simplified, symbols);
+    if (!symbols.empty()) return false;  // symbolic: the simplifier's zero is the only one known
+    if (!any_reachable_node(simplified, is_float_node)) {
+        // An exact constant: 0 when it is, once multiplied out.
+        Expression expanded = expand(simplified).simplify();
+        if (expanded.is_number()) return expanded.as_number().is_exactly(0);
+    }
+    std::optional<double> r = number_at(simplified);
+    if (!r || !std::isfinite(*r)) return false;
+    if (*r == 0.0) return true;
+    std::optional<double> size = TermMagnitude(v, a, number_at(a)).of(e);
+    if (!size) size = TermMagnitude(v, a, std::nullopt).of(simplified);
+    return size && std::fabs(*r) <= kRoundingSlack * *size;
+}
+
+bool positive_next_to_point(const Expression& u, const Symbol& v, const Expression& a) {
+    std::optional<double> at = number_at(a);
+    if (!at || !std::isfinite(*at)) return false;
+    const double scale = std::max(1.0, std::fabs(*at));
+    for (double h : {1e-4, 1e-7})
+        for (double side : {h, -h}) {
+            std::optional<double> value = value_at(u, v, Expression::float_value(*at + side * scale));
+            if (value && *value > 0.0) return true;
+        }
+    return false;
+}
+
+std::optional<Expression> call_limit_at_infinity(std::string_view name, int sign) {
+    const Expression zero = Expression::integer(0);
+    if (name == "exp") return sign > 0 ? signed_infinity(1) : zero;
+    if (name == "ln" || name == "log" || name == "log10" || name == "sqrt" || name == "acosh" || name == "gamma") {
+        if (sign > 0) return signed_infinity(1);
+        return std::nullopt;
+    }
+    if (name == "abs" || name == "cosh") return signed_infinity(1);
+    if (name == "sinh" || name == "asinh") return signed_infinity(sign);
+    if (name == "atan" || name == "arctan") return half_pi(sign);
+    if (name == "arcsec") return half_pi(1);
+    if (name == "arccot" || name == "arccsc" || name == "sech" || name == "csch") return zero;
+    if (name == "tanh" || name == "coth" || name == "erf") return Expression::integer(sign);
+    if (name == "erfc") return Expression::integer(sign > 0 ? 0 : 2);
+    return std::nullopt;
+}
 
 }  // namespace limits
 }  // namespace zentrope

@@ -1,8 +1,10 @@
 #pragma once
 // What the limit rules share: the unevaluated form, infinities with a sign,
-// and the sign of a value.
+// the sign of a value, whether a value vanishes at an inexact point, and
+// the limits of functions whose argument grows without bound.
 
 #include <optional>
+#include <string_view>
 
 #include "core/expression/expression.hpp"
 
@@ -22,5 +24,34 @@ std::optional<int> sign_of(const Expression& value);
 // Whether an intermediate answer no longer depends on the variable (so it is
 // a value, not an undecided limit).
 bool is_decided(const Expression& answer, const Symbol& v);
+
+// An answer as it is given: a value with a float in it is evaluated in the
+// real domain, so that what the simplifier leaves of floats (3·2.0^2,
+// 3.4641016151377544^-1) becomes the float; exact values stay exact and π
+// stays π.
+Expression settled_value(const Expression& answer);
+
+// +1 when the point is ∞ (the constant, or a positive number times it), −1
+// when it is −∞ (NegativeInfinity, or a negative number times ∞, as -infinity
+// parses), 0 for any other point.
+int infinity_point_sign(const Expression& a);
+
+// Whether e, whose value at the point a of v is `value`, vanishes there.  An
+// exact value vanishes when it is 0 (a constant such as (1 + 2^(1/2))^2 −
+// 2·(1 + 2^(1/2)) − 1 is expanded first).  A value with floats in it (an
+// inexact point such as sqrt(3), which the simplifier makes a Float, or a
+// float constant such as exp(1)) vanishes when it is no larger than what
+// rounding makes of the terms of e at the point: √3² − 3 is −4.4e-16 in
+// doubles, but 1e-20·(x − 1) at 1.5 does not vanish.
+bool vanishes_at_point(const Expression& e, const Expression& value, const Symbol& v, const Expression& a);
+
+// Whether u takes positive values next to the point a (a number), on
+// either side: where ln(u) has real values as u tends to 0.
+bool positive_next_to_point(const Expression& u, const Symbol& v, const Expression& a);
+
+// lim name(u) when u tends to ∞ (sign +1) or −∞ (sign −1): exp(−∞) = 0,
+// arctan(∞) = π/2, tanh(−∞) = −1, ...; nothing for a function without such
+// a limit (sin) or without real values there (ln(−∞)).
+std::optional<Expression> call_limit_at_infinity(std::string_view name, int sign);
 
 }  // namespace zentrope::limits
