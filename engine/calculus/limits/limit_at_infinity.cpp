@@ -46,7 +46,7 @@ public:
         Expression quotient = Expression::mul(
             {derivative(numerator, v_), Expression::pow(derivative(denominator, v_), Expression::integer(-1))});
         if (depth >= kMaxLhopitalDepth) return undecided(quotient);
-        return of(quotient, depth + 1);
+        return of(limits::distribute_integer_powers(quotient), depth + 1);
     }
 
     Expression undecided(const Expression& e) const { return unevaluated_limit(e, v_, infinity()); }
@@ -95,34 +95,21 @@ private:
     }
 
     Expression of_product_of_limits(const Expression& e, unsigned depth) const {
-        const ExprList& factors = e.operands();
-        ExprList limits;
-        std::optional<std::size_t> zero;
-        bool has_infinity = false;
-        for (std::size_t i = 0; i < factors.size(); ++i) {
-            std::optional<Expression> l = decided(factors[i], depth);
+        ExprList factor_limits;
+        for (const Expression& factor : e.operands()) {
+            std::optional<Expression> l = decided(factor, depth);
             if (!l) return undecided(e);
-            if (is_infinite(*l))
-                has_infinity = true;
-            else if (!zero && l->is_number() && l->as_number().is_exactly(0))
-                zero = i;
-            limits.push_back(std::move(*l));
+            factor_limits.push_back(std::move(*l));
         }
-        if (has_infinity && zero) {
-            // Z·I = I/Z^-1, both growing without bound.
-            ExprList rest = factors;
-            rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(*zero));
-            return lhopital(product_of(std::move(rest)), Expression::pow(factors[*zero], Expression::integer(-1)),
-                            depth);
-        }
-        if (!has_infinity) return simplify_multiplication(limits).simplify();
-        int sign = 1;
-        for (const Expression& l : limits) {
-            std::optional<int> s = sign_of(l);
-            if (!s || *s == 0) return undecided(e);
-            sign *= *s;
-        }
-        return signed_infinity(sign);
+        auto core_limit = [&](const ExprList& core, std::size_t zero, std::size_t infinite) -> std::optional<Expression> {
+            for (const limits::ProductQuotient& q : limits::zero_times_infinity(core, zero, infinite)) {
+                Expression answer = lhopital(q.numerator, q.denominator, depth);
+                if (!answer.is_function("limit") && is_decided(answer, v_) && is_limit_value(answer)) return answer;
+            }
+            return std::nullopt;
+        };
+        std::optional<Expression> product = limits::limit_of_product(e.operands(), factor_limits, core_limit);
+        return product ? *product : undecided(e);
     }
 
     // ∞ with the sign of `coefficient` times `sign`; undecided when the sign
@@ -247,6 +234,7 @@ private:
         std::optional<Expression> lp = decided(e.exponent(), depth);
         if (!lb || !lp) return undecided(e);
         if (is_infinite(*lp)) {
+            if (lb->is_number() && lb->as_number().is_exactly(1)) return of_one_to_infinity(e, depth);
             if (is_infinite(*lb)) {
                 return sign_of_infinity(*lb) > 0 ? (sign_of_infinity(*lp) > 0 ? infinity() : Expression::integer(0))
                                                   : undecided(e);
@@ -276,9 +264,15 @@ private:
     Expression of_variable_power(const Expression& e, unsigned depth) const {
         Expression base_limit = of(e.base(), depth);
         const bool tends_to_one = base_limit.is_number() && base_limit.as_number().is_exactly(1);
-        if (!tends_to_one || depth >= kMaxLhopitalDepth) return undecided(e);
+        if (!tends_to_one) return undecided(e);
+        return of_one_to_infinity(e, depth);
+    }
+
+    // b^p with b → 1 and p → ±∞: e^c for c = lim p·(b − 1), as above.
+    Expression of_one_to_infinity(const Expression& e, unsigned depth) const {
+        if (depth >= kMaxLhopitalDepth) return undecided(e);
         Expression exponent = simplify_multiplication(
-            {Expression::symbol(v_), simplify_addition({e.base(), Expression::integer(-1)})}).simplify();
+            {e.exponent(), simplify_addition({e.base(), Expression::integer(-1)})}).simplify();
         Expression c = of(exponent, depth + 1);
         if (is_infinite(c)) return sign_of_infinity(c) > 0 ? infinity() : Expression::integer(0);
         if (!is_decided(c, v_)) return undecided(e);

@@ -139,6 +139,30 @@ std::optional<int> sign_of(const Expression& value) {
 
 bool is_decided(const Expression& answer, const Symbol& v) { return !contains_symbol(answer, v); }
 
+// e with every integer power of a product distributed over its factors,
+// simplified: x^-1·(−1·x^-2)^-1 becomes −x, so that a quotient of
+// derivatives cancels what it can before it is substituted.
+Expression distribute_integer_powers(const Expression& e) {
+    check_stack_depth();
+    switch (e.kind()) {
+        case ExprKind::Add:
+        case ExprKind::Mul: {
+            ExprList parts;
+            for (const Expression& part : e.operands()) parts.push_back(distribute_integer_powers(part));
+            return e.is_add() ? Expression::add(std::move(parts)) : Expression::mul(std::move(parts));
+        }
+        case ExprKind::Pow: {
+            Expression base = distribute_integer_powers(e.base());
+            const Expression& k = e.exponent();
+            if (!base.is_mul() || !k.is_number() || !k.as_number().is_integer()) return Expression::pow(base, k);
+            ExprList factors;
+            for (const Expression& factor : base.operands()) factors.push_back(Expression::pow(factor, k));
+            return Expression::mul(std::move(factors));
+        }
+        default: return e;
+    }
+}
+
 Expression settled_value(const Expression& answer) {
     if (!any_reachable_node(answer, is_float_node)) return answer;
     EvalResult value = evaluate(answer);
@@ -188,6 +212,62 @@ bool positive_next_to_point(const Expression& u, const Symbol& v, const Expressi
             if (value && *value > 0.0) return true;
         }
     return false;
+}
+
+std::array<ProductQuotient, 2> zero_times_infinity(const ExprList& factors, std::size_t zero, std::size_t infinite) {
+    auto inverting = [&](std::size_t inverted) {
+        ExprList rest;
+        for (std::size_t i = 0; i < factors.size(); ++i)
+            if (i != inverted) rest.push_back(factors[i]);
+        Expression numerator = rest.size() == 1 ? rest.front() : Expression::mul(std::move(rest));
+        return ProductQuotient{numerator, Expression::pow(factors[inverted], Expression::integer(-1))};
+    };
+    return {inverting(zero), inverting(infinite)};
+}
+
+std::optional<Expression> limit_of_product(const ExprList& factors, const ExprList& limits,
+                                           const ZeroTimesInfinity& core_limit) {
+    ExprList core;
+    std::optional<std::size_t> zero;
+    std::optional<std::size_t> infinite;
+    ExprList finite;
+    for (std::size_t i = 0; i < factors.size(); ++i) {
+        const Expression& l = limits[i];
+        Expression simplified = l.simplify();
+        if (is_infinite(l)) {
+            if (!infinite) infinite = core.size();
+            core.push_back(factors[i]);
+        } else if (simplified.is_number() && simplified.as_number().is_exactly(0)) {
+            if (!zero) zero = core.size();
+            core.push_back(factors[i]);
+        } else {
+            finite.push_back(l);
+        }
+    }
+    std::optional<Expression> core_value;
+    if (zero && infinite) {
+        core_value = core_limit(core, *zero, *infinite);
+        if (!core_value) return std::nullopt;
+    } else if (zero) {
+        core_value = Expression::integer(0);
+    } else if (infinite) {
+        int sign = 1;
+        for (const Expression& l : limits)
+            if (is_infinite(l)) sign *= sign_of_infinity(l);
+        core_value = signed_infinity(sign);
+    }
+    if (!core_value) return simplify_multiplication(finite).simplify();
+    if (!is_infinite(*core_value)) {
+        finite.push_back(*core_value);
+        return simplify_multiplication(finite).simplify();
+    }
+    int sign = sign_of_infinity(*core_value);
+    for (const Expression& l : finite) {
+        std::optional<int> s = sign_of(l);
+        if (!s || *s == 0) return std::nullopt;
+        sign *= *s;
+    }
+    return signed_infinity(sign);
 }
 
 std::optional<Expression> call_limit_at_infinity(std::string_view name, int sign) {

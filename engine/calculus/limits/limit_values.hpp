@@ -3,6 +3,8 @@
 // the sign of a value, whether a value vanishes at an inexact point, and
 // the limits of functions whose argument grows without bound.
 
+#include <array>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -24,6 +26,11 @@ std::optional<int> sign_of(const Expression& value);
 // Whether an intermediate answer no longer depends on the variable (so it is
 // a value, not an undecided limit).
 bool is_decided(const Expression& answer, const Symbol& v);
+
+// e with every integer power of a product distributed over its factors,
+// simplified: x^-1·(−1·x^-2)^-1 becomes −x, so that a quotient of
+// derivatives cancels what it can before its limit is taken.
+Expression distribute_integer_powers(const Expression& e);
 
 // An answer as it is given: a value with a float in it is evaluated in the
 // real domain, so that what the simplifier leaves of floats (3·2.0^2,
@@ -48,6 +55,28 @@ bool vanishes_at_point(const Expression& e, const Expression& value, const Symbo
 // Whether u takes positive values next to the point a (a number), on
 // either side: where ln(u) has real values as u tends to 0.
 bool positive_next_to_point(const Expression& u, const Symbol& v, const Expression& a);
+
+// A product whose factor `zero` tends to 0 and factor `infinite` to ±∞, as
+// quotients N/D for L'Hôpital's rule (0/0 or ∞/∞): one of the two factors
+// inverted into D, the rest making up N.  Which one leaves derivatives that
+// settle depends on the functions (x·ln(x) is ln(x)/x^-1, x^2·exp(-x) is
+// x^2/exp(-x)^-1), so both are given: the zero factor inverted first.
+struct ProductQuotient {
+    Expression numerator;
+    Expression denominator;
+};
+std::array<ProductQuotient, 2> zero_times_infinity(const ExprList& factors, std::size_t zero, std::size_t infinite);
+
+// The limit of a product from the limits of its factors (each a value or
+// ±∞).  Where factors tending to 0 meet factors tending to ±∞, the product
+// of just those (the core) is handed to `core_limit` with the positions of
+// one zero and one infinite factor in it; the factors with finite non-zero
+// limits then multiply its answer.  Nothing when a sign or the core is not
+// decided.
+using ZeroTimesInfinity =
+    std::function<std::optional<Expression>(const ExprList& core, std::size_t zero, std::size_t infinite)>;
+std::optional<Expression> limit_of_product(const ExprList& factors, const ExprList& limits,
+                                           const ZeroTimesInfinity& core_limit);
 
 // lim name(u) when u tends to ∞ (sign +1) or −∞ (sign −1): exp(−∞) = 0,
 // arctan(∞) = π/2, tanh(−∞) = −1, ...; nothing for a function without such

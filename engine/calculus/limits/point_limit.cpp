@@ -36,30 +36,6 @@ Expression simplified_quotient(const Expression& n, const Expression& d) {
     return simplify_multiplication({n, simplify_power(d, Expression::integer(-1))}).simplify();
 }
 
-// e with every integer power of a product distributed over its factors,
-// simplified: x^-1·(−1·x^-2)^-1 becomes −x, so that a quotient of
-// derivatives cancels what it can before it is substituted.
-Expression distribute_integer_powers(const Expression& e) {
-    check_stack_depth();
-    switch (e.kind()) {
-        case ExprKind::Add:
-        case ExprKind::Mul: {
-            ExprList parts;
-            for (const Expression& part : e.operands()) parts.push_back(distribute_integer_powers(part));
-            return e.is_add() ? Expression::add(std::move(parts)) : Expression::mul(std::move(parts));
-        }
-        case ExprKind::Pow: {
-            Expression base = distribute_integer_powers(e.base());
-            const Expression& k = e.exponent();
-            if (!base.is_mul() || !k.is_number() || !k.as_number().is_integer()) return Expression::pow(base, k);
-            ExprList factors;
-            for (const Expression& factor : base.operands()) factors.push_back(Expression::pow(factor, k));
-            return Expression::mul(std::move(factors));
-        }
-        default: return e;
-    }
-}
-
 Expression product_of(ExprList factors) {
     if (factors.empty()) return Expression::integer(1);
     if (factors.size() == 1) return factors.front();
@@ -226,7 +202,7 @@ private:
 
     // The limit of n/d taken afresh, once the quotient has cancelled what it can.
     Expression of_ratio(const Expression& n, const Expression& d, unsigned nesting) const {
-        return of(distribute_integer_powers(simplified_quotient(n, d)), nesting + 1);
+        return of(limits::distribute_integer_powers(simplified_quotient(n, d)), nesting + 1);
     }
 
     // Where substitution meets a singular value, the limits of the parts:
@@ -295,42 +271,26 @@ private:
     }
 
     // A product without negative Integer powers.  A factor tending to 0
-    // against one tending to ±∞ is the quotient of the rest by the
-    // reciprocal of that factor (x·ln(x) = ln(x)/x^-1), ∞/∞ for L'Hôpital.
+    // against one tending to ±∞ makes it a quotient for L'Hôpital's rule
+    // (x·ln(x) = ln(x)/x^-1).
     std::optional<Expression> of_product(const Expression& f, unsigned nesting) const {
-        const ExprList& factors = f.operands();
-        ExprList limits;
-        std::optional<std::size_t> zero;
-        bool has_infinity = false;
-        for (std::size_t i = 0; i < factors.size(); ++i) {
-            std::optional<Expression> l = decided_limit(factors[i], nesting);
+        ExprList factor_limits;
+        for (const Expression& factor : f.operands()) {
+            std::optional<Expression> l = decided_limit(factor, nesting);
             if (!l) return std::nullopt;
-            if (is_infinite(*l))
-                has_infinity = true;
-            else if (!zero && is_zero_value(*l))
-                zero = i;
-            limits.push_back(std::move(*l));
+            factor_limits.push_back(std::move(*l));
         }
-        if (has_infinity && zero) {
-            ExprList rest = factors;
-            rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(*zero));
-            Expression reciprocal = Expression::pow(factors[*zero], Expression::integer(-1));
-            Expression answer = of_ratio_of_derivatives(product_of(std::move(rest)), reciprocal, nesting);
-            if (answer.is_function("limit")) return std::nullopt;
-            return answer;
-        }
-        if (!has_infinity) {
-            Expression product = simplify_multiplication(limits).simplify();
-            if (!is_limit_value(product)) return std::nullopt;
-            return product;
-        }
-        int sign = 1;
-        for (const Expression& l : limits) {
-            std::optional<int> s = is_infinite(l) ? sign_of_infinity(l) : sign_of(l);
-            if (!s || *s == 0) return std::nullopt;
-            sign *= *s;
-        }
-        return signed_infinity(sign);
+        auto core_limit = [&](const ExprList& core, std::size_t zero, std::size_t infinite) -> std::optional<Expression> {
+            for (const limits::ProductQuotient& q : limits::zero_times_infinity(core, zero, infinite)) {
+                Expression answer = of_ratio_of_derivatives(q.numerator, q.denominator, nesting);
+                if (!answer.is_function("limit") && limits::is_decided(answer, v_) && is_limit_value(answer))
+                    return answer;
+            }
+            return std::nullopt;
+        };
+        std::optional<Expression> product = limits::limit_of_product(f.operands(), factor_limits, core_limit);
+        if (!product || !is_limit_value(*product)) return std::nullopt;
+        return product;
     }
 
     const Symbol& v_;
