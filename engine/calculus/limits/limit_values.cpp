@@ -52,8 +52,11 @@ bool is_exact_number(const Expression& e) { return e.is_number() && !e.as_number
 // Nothing where a part cannot be read as a number.
 class TermMagnitude {
 public:
+    // Of an expression in v at the point.
     TermMagnitude(const Symbol& v, const Expression& point, std::optional<double> point_value)
-        : v_(v), point_(point), point_value_(point_value) {}
+        : v_(&v), point_(&point), point_value_(point_value) {}
+    // Of a constant.
+    TermMagnitude() = default;
 
     std::optional<double> of(const Expression& e) const {
         check_stack_depth();
@@ -61,7 +64,7 @@ public:
             case ExprKind::Number:
             case ExprKind::Constant: return magnitude(number_at(e));
             case ExprKind::Symbol:
-                if (!is_symbol(e, v_) || !point_value_) return std::nullopt;
+                if (!v_ || !is_symbol(e, *v_) || !point_value_) return std::nullopt;
                 return std::fabs(*point_value_);
             case ExprKind::Add: return combined(e.operands(), 0.0, [](double a, double b) { return a + b; });
             case ExprKind::Mul: return combined(e.operands(), 1.0, [](double a, double b) { return a * b; });
@@ -73,10 +76,10 @@ public:
                     if (!base || !exponent) return std::nullopt;
                     return std::pow(*base, *exponent);
                 }
-                return magnitude(value_at(e, v_, point_));
+                return magnitude(at_point(e));
             }
             case ExprKind::Function: {
-                std::optional<double> size = magnitude(value_at(e, v_, point_));
+                std::optional<double> size = magnitude(at_point(e));
                 if (!size) return std::nullopt;
                 for (const Expression& arg : e.function_args()) {
                     std::optional<double> a = of(arg);
@@ -90,6 +93,10 @@ public:
     }
 
 private:
+    std::optional<double> at_point(const Expression& e) const {
+        return v_ ? value_at(e, *v_, *point_) : number_at(e);
+    }
+
     static std::optional<double> magnitude(std::optional<double> value) {
         if (!value || std::isnan(*value)) return std::nullopt;
         return std::fabs(*value);
@@ -106,8 +113,8 @@ private:
         return total;
     }
 
-    const Symbol& v_;
-    const Expression& point_;
+    const Symbol* v_ = nullptr;
+    const Expression* point_ = nullptr;
     std::optional<double> point_value_;
 };
 
@@ -129,11 +136,20 @@ int sign_of_infinity(const Expression& e) { return e.is_constant(MathConstant::I
 
 std::optional<int> sign_of(const Expression& value) {
     if (is_infinite(value)) return sign_of_infinity(value);
-    if (value.is_zero()) return 0;
-    std::variant<double, MathError> evaluated = evaluate_to_f64(value);
-    const double* number = std::get_if<double>(&evaluated);
-    // Rounding could hide the sign of a value this close to 0.
-    if (!number || std::isnan(*number) || std::fabs(*number) <= kNumericTolerance) return std::nullopt;
+    Expression simplified = value.simplify();
+    if (simplified.is_number()) {
+        // A number's sign is its own, however small: 1e-12 is positive.
+        const Number& n = simplified.as_number();
+        if (n.is_float() && std::isnan(n.as_float())) return std::nullopt;
+        if (n.is_exactly(0)) return 0;
+        return n.is_negative() ? -1 : 1;
+    }
+    std::optional<double> number = number_at(simplified);
+    if (!number || std::isnan(*number)) return std::nullopt;
+    // Rounding could hide the sign of a value no larger than the rounding of
+    // its terms (π − 3.141592653589793).
+    std::optional<double> size = TermMagnitude().of(simplified);
+    if (!size || std::fabs(*number) <= kRoundingSlack * *size) return std::nullopt;
     return *number > 0 ? 1 : -1;
 }
 
@@ -198,7 +214,7 @@ bool vanishes_at_point(const Expression& e, const Expression& value, const Symbo
     if (!r || !std::isfinite(*r)) return false;
     if (*r == 0.0) return true;
     std::optional<double> size = TermMagnitude(v, a, number_at(a)).of(e);
-    if (!size) size = TermMagnitude(v, a, std::nullopt).of(simplified);
+    if (!size) size = TermMagnitude().of(simplified);
     return size && std::fabs(*r) <= kRoundingSlack * *size;
 }
 
