@@ -121,6 +121,15 @@ def test_constant_slope_grows_linearly(stepper):
         assert y == pytest.approx(1 + 2 * x)
 
 
+@pytest.mark.parametrize("stepper, close", [(lambda f: solver.runge_kutta_4(f, "x", "y", 0.0, 0.0, 1.0, 0.01), 1e-8),
+                                             (lambda f: solver.runge_kutta_45(f, "x", "y", 0.0, 0.0, 1.0, 1e-9, None), 1e-7)])
+def test_slopes_with_reciprocal_functions(stepper, close):
+    # y' = sec(x)^2, the derivative of tan: y(1) = tan(1).
+    points = stepper(parse("tan(x)").derivative("x"))
+    assert points[-1][0] == pytest.approx(1.0)
+    assert points[-1][1] == pytest.approx(math.tan(1.0), abs=close)
+
+
 def test_arguments():
     assert euler("x", 0, 0, 1, 1) == [(0.0, 0.0), (1.0, 0.0)]
     with pytest.raises(TypeError, match="argument 'x0'"):

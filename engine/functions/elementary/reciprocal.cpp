@@ -70,10 +70,10 @@ Expression evaluate_cot(const Expression& x) {
         if (s == 0.0) return unevaluated("cot", x);
         return float_result(std::cos(*v) / s);
     }
+    // cot is 0 where cos is (tan has a pole there), else 1/tan.
     Expression cosine = evaluate_cos(x);
-    Expression sine = evaluate_sin(x);
-    if (is_exact_value(cosine) && is_exact_value(sine) && !is_exact_zero_value(sine))
-        return simplify_multiplication({cosine, simplify_power(sine, Expression::integer(-1))}).simplify();
+    if (is_exact_value(cosine) && is_exact_zero_value(cosine)) return Expression::integer(0);
+    if (auto exact = exact_reciprocal(evaluate_tan(x))) return *exact;
     return unevaluated("cot", x);
 }
 
