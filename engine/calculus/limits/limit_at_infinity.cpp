@@ -66,32 +66,22 @@ private:
         if (e.function_args().size() != 1) return undecided(e);
         std::optional<Expression> l = decided(e.function_args().front(), depth);
         if (!l) return undecided(e);
-        if (is_infinite(*l)) {
-            std::optional<Expression> value = limits::call_limit_at_infinity(e.function_name(), sign_of_infinity(*l));
-            return value ? *value : undecided(e);
-        }
-        Expression value = Expression::function(e.function_name(), {*l}).simplify();
-        return is_limit_value(value) ? value : undecided(e);
+        std::optional<Expression> value = limits::limit_of_call(e.function_name(), *l);
+        return value ? *value : undecided(e);
     }
 
     // A sum or product that has no degree in v, from the limits of its
-    // parts: ∞ − ∞ and 0·∞ stay undecided (a product of the latter kind is
-    // tried as a quotient, ∞/∞, first).
+    // parts: ∞ − ∞ stays undecided, 0·∞ is tried as a quotient for
+    // L'Hôpital's rule.
     Expression of_sum_of_limits(const Expression& e, unsigned depth) const {
-        ExprList finite;
-        int infinite_sign = 0;
+        ExprList term_limits;
         for (const Expression& term : e.operands()) {
             std::optional<Expression> l = decided(term, depth);
             if (!l) return undecided(e);
-            if (!is_infinite(*l)) {
-                finite.push_back(*l);
-                continue;
-            }
-            if (infinite_sign != 0 && infinite_sign != sign_of_infinity(*l)) return undecided(e);
-            infinite_sign = sign_of_infinity(*l);
+            term_limits.push_back(std::move(*l));
         }
-        if (infinite_sign != 0) return signed_infinity(infinite_sign);
-        return simplify_addition(finite).simplify();
+        std::optional<Expression> sum = limits::limit_of_sum(term_limits);
+        return sum ? *sum : undecided(e);
     }
 
     Expression of_product_of_limits(const Expression& e, unsigned depth) const {
@@ -226,36 +216,14 @@ private:
         return of_power_of_limits(e, depth);
     }
 
-    // b^p from the limits of b and p: a constant base c > 0 to an exponent
-    // that grows without bound (2^x, e^-x), a base that grows without bound
-    // to a constant exponent (x^(1/2)), or a power of two values.
+    // b^p from the limits of b and p (2^x, e^-x, x^(1/2)); 1^∞ by its own rule.
     Expression of_power_of_limits(const Expression& e, unsigned depth) const {
         std::optional<Expression> lb = decided(e.base(), depth);
         std::optional<Expression> lp = decided(e.exponent(), depth);
         if (!lb || !lp) return undecided(e);
-        if (is_infinite(*lp)) {
-            if (lb->is_number() && lb->as_number().is_exactly(1)) return of_one_to_infinity(e, depth);
-            if (is_infinite(*lb)) {
-                return sign_of_infinity(*lb) > 0 ? (sign_of_infinity(*lp) > 0 ? infinity() : Expression::integer(0))
-                                                  : undecided(e);
-            }
-            std::optional<int> above_one = sign_of(simplify_addition({*lb, Expression::integer(-1)}));
-            std::optional<int> positive = sign_of(*lb);
-            if (!above_one || *above_one == 0 || !positive || *positive <= 0) return undecided(e);
-            // c^∞ is ∞ for c > 1 and 0 for 0 < c < 1; c^-∞ the other way round.
-            return *above_one * sign_of_infinity(*lp) > 0 ? infinity() : Expression::integer(0);
-        }
-        if (is_infinite(*lb)) {
-            std::optional<int> s = sign_of(*lp);
-            if (!s || *s == 0) return undecided(e);
-            if (*s < 0) return Expression::integer(0);
-            if (sign_of_infinity(*lb) > 0) return infinity();
-            // (−∞)^k: a sign only for an integer k.
-            if (!lp->is_number() || !lp->as_number().is_integer()) return undecided(e);
-            return signed_infinity(lp->as_number().as_integer() % 2 == 0 ? 1 : -1);
-        }
-        Expression value = Expression::pow(*lb, *lp).simplify();
-        return is_limit_value(value) ? value : undecided(e);
+        if (is_infinite(*lp) && lb->is_number() && lb->as_number().is_exactly(1)) return of_one_to_infinity(e, depth);
+        std::optional<Expression> value = limits::limit_of_power(*lb, *lp);
+        return value ? *value : undecided(e);
     }
 
     // b^x with b → 1: b^x = e^(x·ln b) and x·ln b behaves like x·(b − 1), so

@@ -7,6 +7,7 @@
 
 #include "algebra/expand.hpp"
 #include "calculus/limits/limit.hpp"
+#include "calculus/singular_values.hpp"
 #include "core/expression/eval_numeric.hpp"
 #include "core/expression/substitution.hpp"
 #include "core/expression/symbol_queries.hpp"
@@ -118,8 +119,31 @@ private:
     std::optional<double> point_value_;
 };
 
+std::optional<Expression> value_or_nothing(Expression e) {
+    if (!is_limit_value(e)) return std::nullopt;
+    return e;
+}
+
 Expression half_pi(int sign) {
     return simplify_multiplication({*Expression::rational(sign, 2), Expression::constant(MathConstant::Pi)});
+}
+
+// lim name(u) when u tends to ∞ (sign +1) or −∞ (sign −1).
+std::optional<Expression> call_limit_at_infinity(std::string_view name, int sign) {
+    const Expression zero = Expression::integer(0);
+    if (name == "exp") return sign > 0 ? signed_infinity(1) : zero;
+    if (name == "ln" || name == "log" || name == "log10" || name == "sqrt" || name == "acosh" || name == "gamma") {
+        if (sign > 0) return signed_infinity(1);
+        return std::nullopt;
+    }
+    if (name == "abs" || name == "cosh") return signed_infinity(1);
+    if (name == "sinh" || name == "asinh") return signed_infinity(sign);
+    if (name == "atan" || name == "arctan") return half_pi(sign);
+    if (name == "arcsec") return half_pi(1);
+    if (name == "arccot" || name == "arccsc" || name == "sech" || name == "csch") return zero;
+    if (name == "tanh" || name == "coth" || name == "erf") return Expression::integer(sign);
+    if (name == "erfc") return Expression::integer(sign > 0 ? 0 : 2);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -286,21 +310,49 @@ std::optional<Expression> limit_of_product(const ExprList& factors, const ExprLi
     return signed_infinity(sign);
 }
 
-std::optional<Expression> call_limit_at_infinity(std::string_view name, int sign) {
-    const Expression zero = Expression::integer(0);
-    if (name == "exp") return sign > 0 ? signed_infinity(1) : zero;
-    if (name == "ln" || name == "log" || name == "log10" || name == "sqrt" || name == "acosh" || name == "gamma") {
-        if (sign > 0) return signed_infinity(1);
-        return std::nullopt;
+std::optional<Expression> limit_of_sum(const ExprList& limits) {
+    ExprList finite;
+    int infinite_sign = 0;
+    for (const Expression& l : limits) {
+        if (!is_infinite(l)) {
+            finite.push_back(l);
+            continue;
+        }
+        if (infinite_sign != 0 && infinite_sign != sign_of_infinity(l)) return std::nullopt;  // ∞ − ∞
+        infinite_sign = sign_of_infinity(l);
     }
-    if (name == "abs" || name == "cosh") return signed_infinity(1);
-    if (name == "sinh" || name == "asinh") return signed_infinity(sign);
-    if (name == "atan" || name == "arctan") return half_pi(sign);
-    if (name == "arcsec") return half_pi(1);
-    if (name == "arccot" || name == "arccsc" || name == "sech" || name == "csch") return zero;
-    if (name == "tanh" || name == "coth" || name == "erf") return Expression::integer(sign);
-    if (name == "erfc") return Expression::integer(sign > 0 ? 0 : 2);
-    return std::nullopt;
+    if (infinite_sign != 0) return signed_infinity(infinite_sign);
+    return value_or_nothing(simplify_addition(finite).simplify());
+}
+
+std::optional<Expression> limit_of_power(const Expression& lb, const Expression& lp) {
+    if (is_infinite(lp)) {
+        if (is_infinite(lb)) {
+            if (sign_of_infinity(lb) < 0) return std::nullopt;
+            return sign_of_infinity(lp) > 0 ? signed_infinity(1) : Expression::integer(0);
+        }
+        std::optional<int> above_one = sign_of(simplify_addition({lb, Expression::integer(-1)}));
+        std::optional<int> positive = sign_of(lb);
+        // 1^∞ needs more than the limits; a base at most 0 has no real powers.
+        if (!above_one || *above_one == 0 || !positive || *positive <= 0) return std::nullopt;
+        // c^∞ is ∞ for c > 1 and 0 for 0 < c < 1; c^-∞ the other way round.
+        return *above_one * sign_of_infinity(lp) > 0 ? signed_infinity(1) : Expression::integer(0);
+    }
+    if (is_infinite(lb)) {
+        std::optional<int> s = sign_of(lp);
+        if (!s || *s == 0) return std::nullopt;
+        if (*s < 0) return Expression::integer(0);
+        if (sign_of_infinity(lb) > 0) return signed_infinity(1);
+        // (−∞)^k: a sign only for an integer k.
+        if (!lp.is_number() || !lp.as_number().is_integer()) return std::nullopt;
+        return signed_infinity(lp.as_number().as_integer() % 2 == 0 ? 1 : -1);
+    }
+    return value_or_nothing(Expression::pow(lb, lp).simplify());
+}
+
+std::optional<Expression> limit_of_call(std::string_view name, const Expression& l) {
+    if (is_infinite(l)) return call_limit_at_infinity(name, sign_of_infinity(l));
+    return value_or_nothing(Expression::function(std::string(name), {l}).simplify());
 }
 
 }  // namespace limits

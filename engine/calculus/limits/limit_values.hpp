@@ -78,9 +78,17 @@ using ZeroTimesInfinity =
 std::optional<Expression> limit_of_product(const ExprList& factors, const ExprList& limits,
                                            const ZeroTimesInfinity& core_limit);
 
-// lim name(u) when u tends to ∞ (sign +1) or −∞ (sign −1): exp(−∞) = 0,
-// arctan(∞) = π/2, tanh(−∞) = −1, ...; nothing for a function without such
-// a limit (sin) or without real values there (ln(−∞)).
-std::optional<Expression> call_limit_at_infinity(std::string_view name, int sign);
+// The limits of a sum, a power and a call from the limits of their parts
+// (each a value or ±∞); nothing where they do not decide it (∞ − ∞, 1^∞,
+// (−∞)^(1/2), sin(∞), a value that is singular such as ln(0)).
+std::optional<Expression> limit_of_sum(const ExprList& limits);
+// b^p for b → lb and p → lp: c^±∞ for a constant c > 0 other than 1 (2^∞ =
+// ∞, e^-∞ = 0), ∞^p by the sign of p, (−∞)^k by the parity of an integer k,
+// and the power of two values.
+std::optional<Expression> limit_of_power(const Expression& lb, const Expression& lp);
+// name(u) for u → l: for l = ±∞ the function's limit there (exp(−∞) = 0,
+// arctan(∞) = π/2, tanh(−∞) = −1; nothing for sin or for ln(−∞), which has
+// no real values), otherwise name(l) where that is a value.
+std::optional<Expression> limit_of_call(std::string_view name, const Expression& l);
 
 }  // namespace zentrope::limits

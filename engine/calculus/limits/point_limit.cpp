@@ -224,50 +224,27 @@ private:
         const Expression& u = f.function_args().front();
         std::optional<Expression> l = decided_limit(u, nesting);
         if (!l) return std::nullopt;
-        if (is_infinite(*l)) return limits::call_limit_at_infinity(name, sign_of_infinity(*l));
         // The logarithm of what tends to 0 through positive values.
         if ((name == "ln" || name == "log" || name == "log10") && is_zero_value(*l))
             return limits::positive_next_to_point(u, v_, a_) ? std::optional(signed_infinity(-1)) : std::nullopt;
-        Expression value = Expression::function(name, {*l}).simplify();
-        if (!is_limit_value(value)) return std::nullopt;
-        return value;
+        return limits::limit_of_call(name, *l);
     }
 
     std::optional<Expression> of_power(const Expression& f, unsigned nesting) const {
-        const Expression& k = f.exponent();
-        if (!k.is_number()) return std::nullopt;
-        std::optional<Expression> l = decided_limit(f.base(), nesting);
-        if (!l) return std::nullopt;
-        if (is_infinite(*l)) {
-            if (k.as_number().is_negative()) return Expression::integer(0);
-            if (sign_of_infinity(*l) > 0) return signed_infinity(1);
-            // (−∞)^k: a sign only for an integer k.
-            if (!k.as_number().is_integer()) return std::nullopt;
-            return signed_infinity(k.as_number().as_integer() % 2 == 0 ? 1 : -1);
-        }
-        Expression value = Expression::pow(*l, k).simplify();
-        if (!is_limit_value(value)) return std::nullopt;
-        return value;
+        std::optional<Expression> lb = decided_limit(f.base(), nesting);
+        std::optional<Expression> lp = decided_limit(f.exponent(), nesting);
+        if (!lb || !lp) return std::nullopt;
+        return limits::limit_of_power(*lb, *lp);
     }
 
     std::optional<Expression> of_sum(const Expression& f, unsigned nesting) const {
-        ExprList finite;
-        int infinite_sign = 0;
+        ExprList term_limits;
         for (const Expression& term : f.operands()) {
             std::optional<Expression> l = decided_limit(term, nesting);
             if (!l) return std::nullopt;
-            if (!is_infinite(*l)) {
-                finite.push_back(*l);
-                continue;
-            }
-            // ∞ − ∞ is undecided.
-            if (infinite_sign != 0 && infinite_sign != sign_of_infinity(*l)) return std::nullopt;
-            infinite_sign = sign_of_infinity(*l);
+            term_limits.push_back(std::move(*l));
         }
-        if (infinite_sign != 0) return signed_infinity(infinite_sign);
-        Expression total = simplify_addition(finite).simplify();
-        if (!is_limit_value(total)) return std::nullopt;
-        return total;
+        return limits::limit_of_sum(term_limits);
     }
 
     // A product without negative Integer powers.  A factor tending to 0
