@@ -152,9 +152,7 @@ Expression signed_infinity(int sign) {
     return Expression::constant(sign > 0 ? MathConstant::Infinity : MathConstant::NegativeInfinity);
 }
 
-bool is_infinite(const Expression& e) {
-    return e.is_constant(MathConstant::Infinity) || e.is_constant(MathConstant::NegativeInfinity);
-}
+bool is_infinite(const Expression& e) { return is_signed_infinity(e); }
 
 int sign_of_infinity(const Expression& e) { return e.is_constant(MathConstant::Infinity) ? 1 : -1; }
 
@@ -179,9 +177,6 @@ std::optional<int> sign_of(const Expression& value) {
 
 bool is_decided(const Expression& answer, const Symbol& v) { return !contains_symbol(answer, v); }
 
-// e with every integer power of a product distributed over its factors,
-// simplified: x^-1·(−1·x^-2)^-1 becomes −x, so that a quotient of
-// derivatives cancels what it can before it is substituted.
 Expression distribute_integer_powers(const Expression& e) {
     check_stack_depth();
     switch (e.kind()) {
@@ -218,7 +213,7 @@ int infinity_point_sign(const Expression& a) {
     if (!a.is_mul() || a.operands().size() != 2) return 0;
     const Expression& c = a.operands()[0];
     if (!c.is_number() || !is_infinite(a.operands()[1]) || c.as_number().is_exactly(0)) return 0;
-    if (c.is_number() && c.as_number().is_float() && std::isnan(c.as_number().as_float())) return 0;
+    if (c.as_number().is_float() && std::isnan(c.as_number().as_float())) return 0;
     return (c.as_number().is_negative() ? -1 : 1) * sign_of_infinity(a.operands()[1]);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the limit rules share: the unevaluated form, infinities with a sign,
-// the sign of a value, whether a value vanishes at an inexact point, and
-// the limits of functions whose argument grows without bound.
+// the sign of a value, whether a value vanishes at an inexact point, and the
+// limits of sums, products, powers and calls from the limits of their parts.
 
 #include <array>
 #include <functional>
