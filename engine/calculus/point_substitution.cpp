@@ -1,5 +1,6 @@
 #include "calculus/point_substitution.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "calculus/singular_values.hpp"
@@ -26,15 +27,9 @@ Expression substitute_point(const Expression& e, const Symbol& x, const Expressi
         case ExprKind::Add: return Expression::add(substituted(e.operands())).simplify();
         case ExprKind::Mul: {
             ExprList factors = substituted(e.operands());
-            if (how.keep_zero_times_pole) {
-                bool has_zero = false;
-                bool has_pole = false;
-                for (const Expression& factor : factors) {
-                    has_zero = has_zero || is_exact_zero(factor);
-                    has_pole = has_pole || holds_singular_value(factor);
-                }
-                if (has_zero && has_pole) return Expression::make_mul(std::move(factors));
-            }
+            if (how.keep_zero_times_pole && std::any_of(factors.begin(), factors.end(), is_exact_zero) &&
+                std::any_of(factors.begin(), factors.end(), [](const Expression& f) { return holds_singular_value(f); }))
+                return Expression::make_mul(std::move(factors));
             return Expression::mul(std::move(factors)).simplify();
         }
         case ExprKind::Pow:
