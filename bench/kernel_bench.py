@@ -187,7 +187,7 @@ def ours_matrix():
     return E.matrix([[E.float(v) for v in row] for row in MATRIX_ROWS])
 
 
-def matrix_rows_table():
+def matrix_kernel_rows():
     a = numpy.array(MATRIX_ROWS)
 
     def ours_lu_right(result):
@@ -261,7 +261,7 @@ def main():
               f"{'ratio':>9}{'goal':>7}")
     print(header)
     print("-" * len(header))
-    rows = [derivative_row(50), derivative_row(200), *expand_rows(), *matrix_rows_table()]
+    rows = [derivative_row(50), derivative_row(200), *expand_rows(), *matrix_kernel_rows()]
     for label, goal, ours, theirs in rows:
         mine, peer = measure(ours, repeats), measure(theirs, repeats)
         print(f"{label:<44}{mine.best() * 1e3:>10.3f}ms{mine.failures:>6}  {theirs.name:<10}"
