@@ -259,7 +259,10 @@ PyMethodDef expression_methods[] = {
     {"is_nonzero", expression_is_nonzero, METH_NOARGS, "is_nonzero($self)\n--\n\nCheck if expression is non-zero"},
     {"rational_simplify", expression_rational_simplify, METH_NOARGS,
      "rational_simplify($self)\n--\n\nRational simplification\n\n"
-     "Returns the expression unchanged."},
+     "Cancels the greatest common divisor of numerator and denominator polynomials;\n"
+     "other expressions are returned unchanged.\n\n"
+     "    >>> parse(\"(x^2 - 1)/(x - 1)\").rational_simplify()\n"
+     "    PyExpression(1 + x)"},
     {"trigsimp", expression_simplify, METH_NOARGS,
      "trigsimp($self)\n--\n\nTrigonometric simplification (alias for simplify)"},
     {"expand_trig", expression_expand, METH_NOARGS,

@@ -92,6 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         GcdCase{"polynomials", sum({power(x(), 2), num(-1)}), sum({power(x(), 2), product({num(-2), x()}), num(1)}),
                 sum({x(), num(-1)})},
         GcdCase{"integers", num(6), num(4), num(2)},
+        GcdCase{"integer_gcd_is_not_negative", num(0), num(-4), num(4)},
         GcdCase{"least_integers", num(INT64_MIN), num(INT64_MIN + 2), num(2)},
         GcdCase{"integers_beyond_64_bits", big("1180591620717411303424"), big("1208925819614629174706176"),
                 big("1180591620717411303424")},

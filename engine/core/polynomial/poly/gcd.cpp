@@ -119,17 +119,17 @@ std::optional<Expression> dense_rule(const Expression& a, const Expression& b) {
 }  // namespace
 
 std::optional<Expression> univariate_gcd(const Expression& a, const Expression& b) {
+    auto exact_integer = [](const Expression& e) { return e.is_number() && is_exact_integer(e.as_number()); };
+    if (exact_integer(a) && exact_integer(b)) {
+        // Non-negative, also for gcd(0, -4) and gcd(-4, -4).
+        mpz_class g;
+        mpz_gcd(g.get_mpz_t(), integer_value(a.as_number()).get_mpz_t(), integer_value(b.as_number()).get_mpz_t());
+        return Expression::number(integer_number(g));
+    }
     if (a == b) return a;
     if (a.is_zero()) return b;
     if (b.is_zero()) return a;
-    if (a.is_number() && b.is_number()) {
-        const Number& m = a.as_number();
-        const Number& n = b.as_number();
-        if (!is_exact_integer(m) || !is_exact_integer(n)) return std::nullopt;
-        mpz_class g;
-        mpz_gcd(g.get_mpz_t(), integer_value(m).get_mpz_t(), integer_value(n).get_mpz_t());
-        return Expression::number(integer_number(g));
-    }
+    if (a.is_number() && b.is_number()) return std::nullopt;
     return dense_rule(a, b);
 }
 
