@@ -144,6 +144,7 @@ def test_equation_solver_routes_a_pde_to_the_registry():
 
 def test_equation_solver_rejects_what_is_not_a_pde():
     result = E.symbol("partial_u").solve_with_steps("x")
-    assert result.result_type == "no_solution"
+    # Nothing found, nothing ruled out.
+    assert result.result_type == "partial" and result.solutions == []
     assert (result.steps[-1].title, result.steps[-1].description) == (
         "Equation Analysis", "This equation does not appear to be a PDE")
