@@ -218,8 +218,13 @@ TEST(MatrixEigenvalues, ReadOffAndClosedForm) {
     // Irrational and complex pairs in radicals, the + root first.
     Expression s33 = Expression::pow(num(33), ratio(1, 2));
     EXPECT_EQ(texts(Matrix::eigenvalues(ints({{1, 2}, {3, 4}}))),
-              (V{text(Expression::mul({ratio(1, 2), Expression::add({num(5), s33})})),
-                 text(Expression::mul({ratio(1, 2), Expression::add({num(5), Expression::mul({num(-1), s33})})}))}));
+              (V{text(Expression::add({ratio(5, 2), Expression::mul({ratio(1, 2), s33})})),
+                 text(Expression::add({ratio(5, 2), Expression::mul({ratio(-1, 2), s33})}))}));
+    // A repeated irrational pair: the same expressions twice.
+    ExprList twice = Matrix::eigenvalues(ints({{0, 2, 1, 0}, {1, 0, 0, 1}, {0, 0, 0, 2}, {0, 0, 1, 0}}));
+    EXPECT_EQ(texts(twice), (V{text(Expression::pow(num(2), ratio(1, 2))), text(Expression::pow(num(2), ratio(1, 2))),
+                               text(Expression::mul({num(-1), Expression::pow(num(2), ratio(1, 2))})),
+                               text(Expression::mul({num(-1), Expression::pow(num(2), ratio(1, 2))}))}));
     ExprList symbolic_double = Matrix::eigenvalues(dense({{sym("x"), num(1)}, {num(0), sym("x")}}));
     EXPECT_EQ(texts(symbolic_double), (V{text(sym("x")), text(sym("x"))}));
     EXPECT_THROW(Matrix::eigenvalues(IdentityMatrixData{std::uint64_t{1} << 40}), std::bad_alloc);

@@ -17,6 +17,7 @@ import pytest
 import sympy
 
 import zentrope
+from wolfram_forms import sympy_form
 from zentrope import PyExpression as E
 
 X = sympy.Symbol("x")
@@ -46,38 +47,6 @@ def value_of(root):
     if RATIONAL.fullmatch(text) and root == exact(text):
         return Fraction(text)
     return sympy_form(root)
-
-
-# The Wolfram-language text of a root read into SymPy: the heads the roots use.
-HEADS = {"Plus": sympy.Add, "Times": sympy.Mul, "Power": sympy.Pow, "Subtract": lambda a, b: a - b,
-         "Complex": lambda a, b: a + sympy.I * b, "Cos": sympy.cos, "ArcCos": sympy.acos}
-ATOMS = {"Pi": sympy.pi, "I": sympy.I}
-TOKEN = re.compile(r"\s*(?:(-?\d+\.\d*(?:[eE][-+]?\d+)?|-?\d+[eE][-+]?\d+)|(-?\d+)|([A-Za-z]\w*)|([\[\],]))")
-
-
-def sympy_form(expression):
-    tokens = [m.groups() for m in TOKEN.finditer(expression.to_wolfram())]
-    position = 0
-
-    def read():
-        nonlocal position
-        real, integer, name, _ = tokens[position]
-        position += 1
-        if real:
-            return sympy.Float(real)
-        if integer:
-            return sympy.Integer(integer)
-        if position < len(tokens) and tokens[position][3] == "[":
-            position += 1
-            args = [read()]
-            while tokens[position][3] == ",":
-                position += 1
-                args.append(read())
-            position += 1  # "]"
-            return HEADS[name](*args)
-        return ATOMS.get(name, sympy.Symbol(name))
-
-    return read()
 
 
 def nested_cube_root(root):

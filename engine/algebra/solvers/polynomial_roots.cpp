@@ -540,13 +540,13 @@ std::vector<PolynomialRoot> exact_quadratic_roots(const mpq_class& a, const mpq_
     return roots;
 }
 
-PolynomialRoots polynomial_roots(const std::vector<mpq_class>& coefficients) {
+PolynomialRoots polynomial_roots(const std::vector<mpq_class>& coefficients, int formula_degree) {
     PolynomialRoots result;
     IntegerPolynomial P = primitive_integer_polynomial(coefficients);
     for (const mpq_class& r : take_rational_roots(P)) result.roots.push_back(real_root(exact(r), approximate(r)));
     // Repeated factors without rational roots ((x² + 1)²) count once.
     P = squarefree_part(P);
-    if (degree(P) >= 1) {
+    if (degree(P) >= 1 && degree(P) <= formula_degree) {
         if (std::optional<std::vector<PolynomialRoot>> rest = formula_roots(P)) {
             for (PolynomialRoot& root : *rest) result.roots.push_back(std::move(root));
             P = {1};

@@ -40,8 +40,9 @@ struct PolynomialRoots {
     bool complete() const { return rest.size() <= 1; }
 };
 
-// The roots of Σ coefficients[i]·x^i (ascending, degree at least 1).
-PolynomialRoots polynomial_roots(const std::vector<mpq_class>& coefficients);
+// The roots of Σ coefficients[i]·x^i (ascending, degree at least 1); the
+// rest goes to a formula only up to `formula_degree` (4: all of them).
+PolynomialRoots polynomial_roots(const std::vector<mpq_class>& coefficients, int formula_degree = 4);
 
 // The roots of a·x² + b·x + c (a not 0) as the quadratic formula gives them,
 // (-b + √D)/(2a) first: one root when D = 0, two real ones when D > 0, a
