@@ -247,6 +247,23 @@ def test_roots_by_formula_are_true_and_complete(seed):
         assert set(reported) == set(roots)
 
 
+@pytest.mark.parametrize("seed", range(6))
+def test_rational_roots_whose_candidates_cannot_be_listed(seed):
+    """Roots p/q with p and q products of two primes near 2^70: the end coefficients cannot be factored
+    cheaply, so the real roots are isolated instead; every rational root SymPy finds is found."""
+    rng = random.Random(3000 + seed)
+    big = lambda: sympy.nextprime(rng.getrandbits(70)) * sympy.nextprime(rng.getrandbits(70))
+    roots = [Fraction(rng.choice([-1, 1]) * big(), big()) for _ in range(2)] + [Fraction(rng.randint(-5, 5), 3)]
+    other = [rng.randint(1, 5)] + [rng.randint(-9, 9) for _ in range(rng.randint(2, 6))]
+    coefficients = expand([other] + [[r.denominator, -r.numerator] for r in roots])
+    result = solve("polynomial", polynomial_text(coefficients))
+    reported = [value_of(root) for root in result.solutions]
+    rational = {r for r in reported if isinstance(r, Fraction)}
+    expected = {Fraction(int(q.p), int(q.q)) for q in sympy.Poly(coefficients, X).ground_roots()}
+    assert rational == expected
+    assert all(evaluate(coefficients, r) == 0 for r in rational)
+
+
 @pytest.mark.parametrize("text", [
     "x^3 - 2", "x^3 + x + 1", "2*x^3 + 3*x - 5/7", "x^3 - 3*x + 1", "x^4 + 1", "x^4 - 2", "x^4 - 10*x^2 + 1",
     "x^5 - 1", "x^6 - 64", "x^4 + 4*x^3 + 2*x^2 - 4*x - 2",

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "algebra/solvers/rational_roots.hpp"
+#include "core/polynomial/finite_field/finite_field_poly.hpp"
 #include "core/polynomial/poly/rational_polynomial.hpp"
 #include "functions/number_theory_eval/prime_factorization.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
@@ -338,7 +339,117 @@ RationalRootCandidates candidates_for(const IntegerPolynomial& P) {
     return out;
 }
 
-// The rational roots of P, each once, ascending, divided out of P.
+// ---- Rational roots by real-root isolation ----
+//
+// Where the candidates cannot all be listed (end coefficients with too many
+// divisors, or too large to factor), the positive real roots are isolated by
+// continued fractions (Vincent's method): a node is Q(y) with the Möbius map
+// x = (a·y + b)/(c·y + d), y > 0, over the interval between b/d and a/c.  A
+// root at an end point shows as Q(0) = 0 or Q(1) = 0, exactly.  Descartes'
+// rule of signs drops intervals without roots, and an interval between the
+// Farey neighbours b/d and a/c holds no fraction with a denominator below
+// c + d, so once c + d exceeds the leading coefficient (which every root's
+// denominator divides) the interval holds no rational root.
+
+void taylor_shift(IntegerPolynomial& Q, const mpz_class& s) {
+    // Q(y + s) by synthetic division, n²/2 steps.
+    const std::size_t n = Q.size();
+    for (std::size_t i = 0; i + 1 < n; ++i)
+        for (std::size_t j = n - 1; j-- > i;) Q[j] += s * Q[j + 1];
+}
+
+std::size_t sign_variations(const IntegerPolynomial& Q) {
+    std::size_t count = 0;
+    int last = 0;
+    for (const mpz_class& c : Q) {
+        const int sign = sgn(c);
+        if (sign == 0) continue;
+        if (last != 0 && sign != last) ++count;
+        last = sign;
+    }
+    return count;
+}
+
+// log2 of an upper bound of the positive roots (Fujiwara's bound, rounded
+// up to a power of 2); nothing when there are no positive roots.
+std::optional<long> positive_root_bound_exponent(const IntegerPolynomial& Q) {
+    const int lead = sgn(Q.back());
+    const long n = static_cast<long>(Q.size()) - 1;
+    const long lead_bits = static_cast<long>(mpz_sizeinbase(Q.back().get_mpz_t(), 2)) - 1;
+    std::optional<long> largest;
+    for (long k = 0; k < n; ++k) {
+        if (sgn(Q[static_cast<std::size_t>(k)]) != -lead) continue;
+        const long bits = static_cast<long>(mpz_sizeinbase(Q[static_cast<std::size_t>(k)].get_mpz_t(), 2));
+        const long numerator = bits - lead_bits;  // log2 |a_k / a_n| < numerator
+        const long e = numerator >= 0 ? (numerator + (n - k) - 1) / (n - k) : -((-numerator) / (n - k));
+        largest = largest ? std::max(*largest, e) : e;
+    }
+    if (!largest) return std::nullopt;
+    return *largest + 1;
+}
+
+struct MobiusNode {
+    IntegerPolynomial q;
+    mpz_class a, b, c, d;
+};
+
+// The positive rational roots of P (P(0) ≠ 0), with the denominators of
+// all its rational roots dividing `denominator_bound`.
+std::vector<mpq_class> positive_rational_roots(const IntegerPolynomial& P, const mpz_class& denominator_bound) {
+    std::vector<mpq_class> roots;
+    std::vector<MobiusNode> pending{{P, 1, 0, 0, 1}};
+    while (!pending.empty()) {
+        MobiusNode node = std::move(pending.back());
+        pending.pop_back();
+        IntegerPolynomial& Q = node.q;
+        // A root at the left end point y = 0.
+        if (sgn(Q.front()) == 0) {
+            roots.push_back(ratio(node.b, node.d));
+            while (sgn(Q.front()) == 0) Q.erase(Q.begin());
+        }
+        if (degree(Q) < 1 || sign_variations(Q) == 0) continue;
+        if (sgn(node.c) > 0 && sgn(node.d) > 0 && node.c + node.d > denominator_bound) continue;
+        // Move past the part without roots: all of them lie beyond 2^e.
+        IntegerPolynomial reversed(Q.rbegin(), Q.rend());
+        std::optional<long> reversed_bound = positive_root_bound_exponent(reversed);
+        if (reversed_bound && *reversed_bound <= -1) {
+            const mpz_class shift = mpz_class(1) << static_cast<unsigned long>(-*reversed_bound);
+            taylor_shift(Q, shift);
+            node.b += node.a * shift;
+            node.d += node.c * shift;
+            pending.push_back(std::move(node));
+            continue;
+        }
+        // A root at the midpoint y = 1, then the halves (1, ∞) and (0, 1).
+        mpz_class at_one = 0;
+        for (const mpz_class& coefficient : Q) at_one += coefficient;
+        if (sgn(at_one) == 0) {
+            const mpq_class root = ratio(node.a + node.b, node.c + node.d);
+            roots.push_back(root);
+            Q = divided_by_root(Q, mpq_class(1));
+        }
+        MobiusNode right{Q, node.a, node.a + node.b, node.c, node.c + node.d};
+        taylor_shift(right.q, 1);
+        MobiusNode left{IntegerPolynomial(Q.rbegin(), Q.rend()), node.b, node.a + node.b, node.d, node.c + node.d};
+        taylor_shift(left.q, 1);
+        drop_trailing_zeros(left.q);
+        pending.push_back(std::move(right));
+        pending.push_back(std::move(left));
+    }
+    return roots;
+}
+
+std::vector<mpq_class> isolated_rational_roots(const IntegerPolynomial& P) {
+    const mpz_class bound = abs(P.back());
+    std::vector<mpq_class> roots = positive_rational_roots(P, bound);
+    IntegerPolynomial mirrored = P;  // P(−x)
+    for (std::size_t i = 1; i < mirrored.size(); i += 2) mirrored[i] = -mirrored[i];
+    for (const mpq_class& r : positive_rational_roots(mirrored, bound)) roots.push_back(-r);
+    return roots;
+}
+
+// The rational roots of P, each once, ascending, divided out of P: from the
+// candidates where they can all be listed, else by isolation.
 std::vector<mpq_class> take_rational_roots(IntegerPolynomial& P) {
     std::vector<mpq_class> roots;
     if (degree(P) >= 1 && sgn(P.front()) == 0) {
@@ -346,8 +457,10 @@ std::vector<mpq_class> take_rational_roots(IntegerPolynomial& P) {
         while (sgn(P.front()) == 0) P.erase(P.begin());
     }
     if (degree(P) < 1) return roots;
+    RationalRootCandidates candidates = candidates_for(P);
+    if (!candidates.complete) candidates.values = isolated_rational_roots(P);
     std::optional<ModularFilter> filter(P);
-    for (const mpq_class& r : candidates_for(P).values) {
+    for (const mpq_class& r : candidates.values) {
         if (degree(P) < 1) break;
         if (!filter->may_vanish_at(r) || !vanishes_at(P, r)) continue;
         roots.push_back(r);
@@ -359,9 +472,32 @@ std::vector<mpq_class> take_rational_roots(IntegerPolynomial& P) {
     return roots;
 }
 
+// Whether P is certainly square-free: modulo a prime that does not divide
+// its leading coefficient, P and P′ have no common factor.  (A repeated
+// factor over Q stays one modulo every prime.)
+bool squarefree_modulo_prime(const IntegerPolynomial& P) {
+    constexpr std::uint64_t kPrime = (std::uint64_t{1} << 61) - 1;
+    const mpz_class modulus(kPrime);
+    auto residue = [&](const mpz_class& c) {
+        mpz_class r;
+        mpz_fdiv_r(r.get_mpz_t(), c.get_mpz_t(), modulus.get_mpz_t());
+        return static_cast<std::uint64_t>(mpz_get_ui(r.get_mpz_t()));
+    };
+    std::vector<std::uint64_t> values, derivative;
+    for (std::size_t i = 0; i < P.size(); ++i) {
+        values.push_back(residue(P[i]));
+        if (i > 0) derivative.push_back(residue(P[i] * static_cast<unsigned long>(i)));
+    }
+    if (values.back() == 0) return false;
+    FieldResult<FiniteFieldPoly> g = FiniteFieldPoly::from_values(std::move(values), kPrime)
+                                         .gcd(FiniteFieldPoly::from_values(std::move(derivative), kPrime));
+    const FiniteFieldPoly* common = std::get_if<FiniteFieldPoly>(&g);
+    return common && common->degree() == std::optional<std::size_t>(0);
+}
+
 // P / gcd(P, P′): the same roots, each simple.
 IntegerPolynomial squarefree_part(const IntegerPolynomial& P) {
-    if (degree(P) < 2) return P;
+    if (degree(P) < 2 || squarefree_modulo_prime(P)) return P;
     const RationalPolynomial p(std::vector<mpq_class>(P.begin(), P.end()));
     const RationalPolynomial g = gcd(p, p.derivative());
     if (g.degree() < 1) return P;
