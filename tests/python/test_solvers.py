@@ -34,8 +34,8 @@ def solve(route, text, variable="x"):
 
 
 def exact(text):
-    """An exact number as the solvers build it: Integer, BigInteger or Rational."""
-    return zentrope.parse(text) if "/" not in text else E.rational(*map(int, text.split("/")))
+    """An exact number as the solvers build it: Integer, BigInteger or Rational (of any size)."""
+    return zentrope.parse(text)
 
 
 RATIONAL = re.compile(r"-?\d+(/\d+)?")
