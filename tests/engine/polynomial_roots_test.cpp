@@ -31,9 +31,10 @@ std::vector<std::string> texts(const PolynomialRoots& r) {
     return out;
 }
 
-TEST(PolynomialRoots, RationalRootsBeyondTheCandidatesAreIsolated) {
+TEST(PolynomialRoots, RationalRootsBeyondTheCandidatesComeFromModularRoots) {
     // Numerator and denominator products of two 64-bit primes: no cheap
-    // factorization lists the candidates, so the real roots are isolated.
+    // factorization lists the candidates, so the roots are lifted from roots
+    // modulo a prime.
     const mpz_class p("340282366920938460843936948965011886881");  // the two largest primes below 2^64
     const mpz_class q("340282366920938458408966731235351085677");  // the next two
     const mpq_class big(p, q);

@@ -250,7 +250,7 @@ def test_roots_by_formula_are_true_and_complete(seed):
 @pytest.mark.parametrize("seed", range(6))
 def test_rational_roots_whose_candidates_cannot_be_listed(seed):
     """Roots p/q with p and q products of two primes near 2^70: the end coefficients cannot be factored
-    cheaply, so the real roots are isolated instead; every rational root SymPy finds is found."""
+    cheaply, so the roots are lifted from roots modulo a prime; every rational root SymPy finds is found."""
     rng = random.Random(3000 + seed)
     big = lambda: sympy.nextprime(rng.getrandbits(70)) * sympy.nextprime(rng.getrandbits(70))
     roots = [Fraction(rng.choice([-1, 1]) * big(), big()) for _ in range(2)] + [Fraction(rng.randint(-5, 5), 3)]

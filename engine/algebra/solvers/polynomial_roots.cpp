@@ -339,139 +339,6 @@ RationalRootCandidates candidates_for(const IntegerPolynomial& P) {
     return out;
 }
 
-// ---- Rational roots by real-root isolation ----
-//
-// Where the candidates cannot all be listed (end coefficients with too many
-// divisors, or too large to factor), the positive real roots are isolated by
-// continued fractions (Vincent's method): a node is Q(y) with the Möbius map
-// x = (a·y + b)/(c·y + d), y > 0, over the interval between b/d and a/c.  A
-// root at an end point shows as Q(0) = 0 or Q(1) = 0, exactly.  Descartes'
-// rule of signs drops intervals without roots, and an interval between the
-// Farey neighbours b/d and a/c holds no fraction with a denominator below
-// c + d, so once c + d exceeds the leading coefficient (which every root's
-// denominator divides) the interval holds no rational root.
-
-void taylor_shift(IntegerPolynomial& Q, const mpz_class& s) {
-    // Q(y + s) by synthetic division, n²/2 steps.
-    const std::size_t n = Q.size();
-    for (std::size_t i = 0; i + 1 < n; ++i)
-        for (std::size_t j = n - 1; j-- > i;) Q[j] += s * Q[j + 1];
-}
-
-std::size_t sign_variations(const IntegerPolynomial& Q) {
-    std::size_t count = 0;
-    int last = 0;
-    for (const mpz_class& c : Q) {
-        const int sign = sgn(c);
-        if (sign == 0) continue;
-        if (last != 0 && sign != last) ++count;
-        last = sign;
-    }
-    return count;
-}
-
-// log2 of an upper bound of the positive roots (Fujiwara's bound, rounded
-// up to a power of 2); nothing when there are no positive roots.
-std::optional<long> positive_root_bound_exponent(const IntegerPolynomial& Q) {
-    const int lead = sgn(Q.back());
-    const long n = static_cast<long>(Q.size()) - 1;
-    const long lead_bits = static_cast<long>(mpz_sizeinbase(Q.back().get_mpz_t(), 2)) - 1;
-    std::optional<long> largest;
-    for (long k = 0; k < n; ++k) {
-        if (sgn(Q[static_cast<std::size_t>(k)]) != -lead) continue;
-        const long bits = static_cast<long>(mpz_sizeinbase(Q[static_cast<std::size_t>(k)].get_mpz_t(), 2));
-        const long numerator = bits - lead_bits;  // log2 |a_k / a_n| < numerator
-        const long e = numerator >= 0 ? (numerator + (n - k) - 1) / (n - k) : -((-numerator) / (n - k));
-        largest = largest ? std::max(*largest, e) : e;
-    }
-    if (!largest) return std::nullopt;
-    return *largest + 1;
-}
-
-struct MobiusNode {
-    IntegerPolynomial q;
-    mpz_class a, b, c, d;
-};
-
-// The positive rational roots of P (P(0) ≠ 0), with the denominators of
-// all its rational roots dividing `denominator_bound`.
-std::vector<mpq_class> positive_rational_roots(const IntegerPolynomial& P, const mpz_class& denominator_bound) {
-    std::vector<mpq_class> roots;
-    std::vector<MobiusNode> pending{{P, 1, 0, 0, 1}};
-    while (!pending.empty()) {
-        MobiusNode node = std::move(pending.back());
-        pending.pop_back();
-        IntegerPolynomial& Q = node.q;
-        // A root at the left end point y = 0.
-        if (sgn(Q.front()) == 0) {
-            roots.push_back(ratio(node.b, node.d));
-            while (sgn(Q.front()) == 0) Q.erase(Q.begin());
-        }
-        if (degree(Q) < 1 || sign_variations(Q) == 0) continue;
-        if (sgn(node.c) > 0 && sgn(node.d) > 0 && node.c + node.d > denominator_bound) continue;
-        // Move past the part without roots: all of them lie beyond 2^e.
-        IntegerPolynomial reversed(Q.rbegin(), Q.rend());
-        std::optional<long> reversed_bound = positive_root_bound_exponent(reversed);
-        if (reversed_bound && *reversed_bound <= -1) {
-            const mpz_class shift = mpz_class(1) << static_cast<unsigned long>(-*reversed_bound);
-            taylor_shift(Q, shift);
-            node.b += node.a * shift;
-            node.d += node.c * shift;
-            pending.push_back(std::move(node));
-            continue;
-        }
-        // A root at the midpoint y = 1, then the halves (1, ∞) and (0, 1).
-        mpz_class at_one = 0;
-        for (const mpz_class& coefficient : Q) at_one += coefficient;
-        if (sgn(at_one) == 0) {
-            const mpq_class root = ratio(node.a + node.b, node.c + node.d);
-            roots.push_back(root);
-            Q = divided_by_root(Q, mpq_class(1));
-        }
-        MobiusNode right{Q, node.a, node.a + node.b, node.c, node.c + node.d};
-        taylor_shift(right.q, 1);
-        MobiusNode left{IntegerPolynomial(Q.rbegin(), Q.rend()), node.b, node.a + node.b, node.d, node.c + node.d};
-        taylor_shift(left.q, 1);
-        drop_trailing_zeros(left.q);
-        pending.push_back(std::move(right));
-        pending.push_back(std::move(left));
-    }
-    return roots;
-}
-
-std::vector<mpq_class> isolated_rational_roots(const IntegerPolynomial& P) {
-    const mpz_class bound = abs(P.back());
-    std::vector<mpq_class> roots = positive_rational_roots(P, bound);
-    IntegerPolynomial mirrored = P;  // P(−x)
-    for (std::size_t i = 1; i < mirrored.size(); i += 2) mirrored[i] = -mirrored[i];
-    for (const mpq_class& r : positive_rational_roots(mirrored, bound)) roots.push_back(-r);
-    return roots;
-}
-
-// The rational roots of P, each once, ascending, divided out of P: from the
-// candidates where they can all be listed, else by isolation.
-std::vector<mpq_class> take_rational_roots(IntegerPolynomial& P) {
-    std::vector<mpq_class> roots;
-    if (degree(P) >= 1 && sgn(P.front()) == 0) {
-        roots.emplace_back(0);
-        while (sgn(P.front()) == 0) P.erase(P.begin());
-    }
-    if (degree(P) < 1) return roots;
-    RationalRootCandidates candidates = candidates_for(P);
-    if (!candidates.complete) candidates.values = isolated_rational_roots(P);
-    std::optional<ModularFilter> filter(P);
-    for (const mpq_class& r : candidates.values) {
-        if (degree(P) < 1) break;
-        if (!filter->may_vanish_at(r) || !vanishes_at(P, r)) continue;
-        roots.push_back(r);
-        do P = divided_by_root(P, r);
-        while (degree(P) >= 1 && vanishes_at(P, r));
-        filter.emplace(P);
-    }
-    std::sort(roots.begin(), roots.end());
-    return roots;
-}
-
 // Whether P is certainly square-free: modulo a prime that does not divide
 // its leading coefficient, P and P′ have no common factor.  (A repeated
 // factor over Q stays one modulo every prime.)
@@ -502,6 +369,175 @@ IntegerPolynomial squarefree_part(const IntegerPolynomial& P) {
     const RationalPolynomial g = gcd(p, p.derivative());
     if (g.degree() < 1) return P;
     return primitive_integer_polynomial(divide(p, g).quotient.coefficients());
+}
+
+// ---- Rational roots by modular roots ----
+//
+// Where the candidates cannot all be listed (end coefficients with too many
+// divisors, or too large to factor), a rational root p/q (q divides the
+// leading coefficient) is found from its image modulo a prime ℓ that does not
+// divide the leading coefficient: the roots of P modulo ℓ are those of
+// gcd(x^ℓ − x, P) (split into linear factors by Cantor and Zassenhaus), each
+// is lifted by Newton's iteration modulo ℓ^(2^k) beyond 2·|p|·q, and the
+// fraction is read back by rational reconstruction, then tested exactly.
+// Nothing is missed: every rational root has such an image.
+
+using FieldPoly = FiniteFieldPoly;
+
+std::optional<FieldPoly> remainder(const FieldPoly& a, const FieldPoly& m) {
+    auto division = a.div_rem(m);
+    if (auto* qr = std::get_if<std::pair<FieldPoly, FieldPoly>>(&division)) return std::move(qr->second);
+    return std::nullopt;
+}
+
+// base^e modulo m.
+std::optional<FieldPoly> power_modulo(FieldPoly base, mpz_class e, const FieldPoly& m) {
+    FieldPoly result = FieldPoly::constant(1, m.modulus);
+    std::optional<FieldPoly> b = remainder(base, m);
+    if (!b) return std::nullopt;
+    while (sgn(e) > 0) {
+        if (mpz_odd_p(e.get_mpz_t())) {
+            std::optional<FieldPoly> next = remainder(result.mul(*b), m);
+            if (!next) return std::nullopt;
+            result = std::move(*next);
+        }
+        e >>= 1;
+        if (sgn(e) > 0) {
+            std::optional<FieldPoly> squared = remainder(b->mul(*b), m);
+            if (!squared) return std::nullopt;
+            b = std::move(squared);
+        }
+    }
+    return result;
+}
+
+std::optional<FieldPoly> monic_gcd(const FieldPoly& a, const FieldPoly& b) {
+    auto g = a.gcd(b);
+    if (auto* value = std::get_if<FieldPoly>(&g)) return std::move(*value);
+    return std::nullopt;
+}
+
+// The roots of a monic square-free f that splits into linear factors.
+bool split_into_roots(const FieldPoly& f, std::vector<std::uint64_t>& roots) {
+    const std::size_t d = f.degree().value_or(0);
+    if (d == 0) return true;
+    const std::uint64_t ell = f.modulus;
+    if (d == 1) {
+        roots.push_back(f.coeff(0) == 0 ? 0 : ell - f.coeff(0));
+        return true;
+    }
+    const mpz_class half = (mpz_class(static_cast<unsigned long>(ell)) - 1) / 2;
+    for (std::uint64_t a = 1; a < 64; ++a) {
+        std::optional<FieldPoly> t = power_modulo(FieldPoly::from_values({a, 1}, ell), half, f);
+        if (!t) return false;
+        std::optional<FieldPoly> h = monic_gcd(t->sub(FieldPoly::constant(1, ell)), f);
+        if (!h) return false;
+        const std::size_t k = h->degree().value_or(0);
+        if (h->is_zero() || k == 0 || k == d) continue;
+        auto division = f.div_rem(*h);
+        auto* qr = std::get_if<std::pair<FieldPoly, FieldPoly>>(&division);
+        return qr && split_into_roots(*h, roots) && split_into_roots(qr->first, roots);
+    }
+    return false;
+}
+
+mpz_class value_modulo(const IntegerPolynomial& P, const mpz_class& x, const mpz_class& m) {
+    mpz_class value = 0;
+    for (auto c = P.rbegin(); c != P.rend(); ++c) {
+        value = value * x + *c;
+        mpz_mod(value.get_mpz_t(), value.get_mpz_t(), m.get_mpz_t());
+    }
+    return value;
+}
+
+// p/q with p ≡ q·r (mod m), |p| <= n and 0 < q <= d, when there is one.
+std::optional<mpq_class> reconstruct(const mpz_class& r, const mpz_class& m, const mpz_class& n, const mpz_class& d) {
+    mpz_class r0 = m, r1 = r, t0 = 0, t1 = 1;
+    while (r1 > n) {
+        const mpz_class quotient = r0 / r1;
+        mpz_class r2 = r0 - quotient * r1, t2 = t0 - quotient * t1;
+        r0 = std::move(r1);
+        r1 = std::move(r2);
+        t0 = std::move(t1);
+        t1 = std::move(t2);
+    }
+    if (sgn(t1) == 0 || abs(t1) > d) return std::nullopt;
+    return ratio(sgn(t1) < 0 ? mpz_class(-r1) : r1, abs(t1));
+}
+
+// The rational roots of a square-free P with P(0) ≠ 0; nothing when no
+// suitable prime was found among the first few tried.
+std::optional<std::vector<mpq_class>> modular_rational_roots(const IntegerPolynomial& P) {
+    mpz_class ell = (mpz_class(1) << 61) - 1;
+    for (int attempt = 0; attempt < 8; ++attempt, mpz_nextprime(ell.get_mpz_t(), ell.get_mpz_t())) {
+        const std::uint64_t prime = ell.get_ui();
+        std::vector<std::uint64_t> values, derivative;
+        for (std::size_t i = 0; i < P.size(); ++i) {
+            mpz_class r;
+            mpz_fdiv_r(r.get_mpz_t(), P[i].get_mpz_t(), ell.get_mpz_t());
+            values.push_back(r.get_ui());
+        }
+        if (values.back() == 0) continue;
+        FieldPoly f = FieldPoly::from_values(values, prime);
+        for (std::size_t i = 1; i < values.size(); ++i)
+            derivative.push_back(static_cast<std::uint64_t>((static_cast<unsigned __int128>(values[i]) * i) % prime));
+        std::optional<FieldPoly> common = monic_gcd(f, FieldPoly::from_values(derivative, prime));
+        if (!common || common->degree() != std::optional<std::size_t>(0)) continue;  // not square-free modulo ℓ
+        auto made_monic = f.make_monic();
+        FieldPoly* monic_f = std::get_if<FieldPoly>(&made_monic);
+        if (!monic_f) continue;
+        std::optional<FieldPoly> x_to_ell = power_modulo(FieldPoly::x(prime), ell, *monic_f);
+        if (!x_to_ell) continue;
+        std::optional<FieldPoly> linear_part = monic_gcd(x_to_ell->sub(FieldPoly::x(prime)), *monic_f);
+        std::vector<std::uint64_t> images;
+        if (!linear_part || !split_into_roots(*linear_part, images)) continue;
+        // Lift each image beyond 2·|P(0)|·|lc| and read the fraction back.
+        const mpz_class n = abs(P.front()), d = abs(P.back());
+        const mpz_class bound = 2 * n * d;
+        IntegerPolynomial dP;
+        for (std::size_t i = 1; i < P.size(); ++i) dP.push_back(P[i] * static_cast<unsigned long>(i));
+        std::vector<mpq_class> roots;
+        for (std::uint64_t image : images) {
+            mpz_class r(static_cast<unsigned long>(image)), m = ell;
+            while (m <= bound) {
+                m *= m;
+                mpz_class inverse, slope = value_modulo(dP, r, m);
+                if (mpz_invert(inverse.get_mpz_t(), slope.get_mpz_t(), m.get_mpz_t()) == 0) break;
+                r -= value_modulo(P, r, m) * inverse;
+                mpz_mod(r.get_mpz_t(), r.get_mpz_t(), m.get_mpz_t());
+            }
+            if (std::optional<mpq_class> root = reconstruct(r, m, n, d); root && vanishes_at(P, *root))
+                roots.push_back(*root);
+        }
+        return roots;
+    }
+    return std::nullopt;
+}
+
+// The rational roots of P, each once, ascending, divided out of P: from the
+// candidates where they can all be listed, else from the modular roots.
+std::vector<mpq_class> take_rational_roots(IntegerPolynomial& P) {
+    std::vector<mpq_class> roots;
+    if (degree(P) >= 1 && sgn(P.front()) == 0) {
+        roots.emplace_back(0);
+        while (sgn(P.front()) == 0) P.erase(P.begin());
+    }
+    if (degree(P) < 1) return roots;
+    RationalRootCandidates candidates = candidates_for(P);
+    if (!candidates.complete) {
+        if (auto found = modular_rational_roots(squarefree_part(P))) candidates.values = std::move(*found);
+    }
+    std::optional<ModularFilter> filter(P);
+    for (const mpq_class& r : candidates.values) {
+        if (degree(P) < 1) break;
+        if (!filter->may_vanish_at(r) || !vanishes_at(P, r)) continue;
+        roots.push_back(r);
+        do P = divided_by_root(P, r);
+        while (degree(P) >= 1 && vanishes_at(P, r));
+        filter.emplace(P);
+    }
+    std::sort(roots.begin(), roots.end());
+    return roots;
 }
 
 // ---- The formulas ----

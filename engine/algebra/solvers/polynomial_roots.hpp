@@ -4,7 +4,10 @@
 // Every rational root comes from the Rational Root Theorem: the candidates
 // ±p/q (p dividing the constant term, q the leading coefficient of the
 // primitive integer polynomial) are tested by exact evaluation, and each
-// root found is divided out exactly, as often as it divides.  The factor
+// root found is divided out exactly, as often as it divides.  Where the
+// candidates cannot all be listed (end coefficients too large to factor, or
+// with too many divisors), the rational roots are lifted from the roots
+// modulo a prime instead, so none is missed either way.  The factor
 // that remains goes, when its degree is at most 4, to the formulas: the
 // quadratic formula, Cardano's formula (in its trigonometric form when all
 // three roots are real) and Ferrari's method when the resolvent cubic has a
