@@ -40,9 +40,12 @@ struct PartialFactorization {
 };
 
 constexpr unsigned long kTrialDivisionLimit = 4096;
+// Beyond this size a cofactor is not tested for primality (the test alone
+// would take seconds); it stays unfactored.
+constexpr std::size_t kPrimalityTestBits = 4096;
 
 // n > 0: trial division by small numbers, Pollard's rho for a 64-bit
-// cofactor, a probable prime taken as a prime.
+// cofactor, a probable prime (of moderate size) taken as a prime.
 PartialFactorization factor_partially(mpz_class n) {
     PartialFactorization f;
     for (unsigned long d = 2; d <= kTrialDivisionLimit && n > 1; d += d == 2 ? 1 : 2) {
@@ -56,7 +59,7 @@ PartialFactorization factor_partially(mpz_class n) {
     if (n == 1) return f;
     if (n.fits_ulong_p()) {
         for (const PrimePower& p : prime_factorization(n.get_ui())) f.primes.emplace_back(mpz_class(p.prime), p.exponent);
-    } else if (mpz_probab_prime_p(n.get_mpz_t(), 30) > 0) {
+    } else if (mpz_sizeinbase(n.get_mpz_t(), 2) <= kPrimalityTestBits && mpz_probab_prime_p(n.get_mpz_t(), 30) > 0) {
         f.primes.emplace_back(n, 1);
     } else {
         f.unfactored = n;
