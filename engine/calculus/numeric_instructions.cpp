@@ -31,6 +31,7 @@ Step call_value(const Instruction& in, const double* slots) {
         std::optional<Expression> result = evaluate_function(in.name, args);
         return result ? float_value(*result) : stop(Kind::LongWay);
     }
+    if (in.door == CallDoor::Numeric) return float_value(eval_numeric_call(in.name, args));
     EvalResult result = evaluate_call(in.name, std::move(args));
     if (const Expression* e = std::get_if<Expression>(&result)) return float_value(*e);
     return stop(Kind::NoValue);  // a pole, a branch cut, a domain error
@@ -39,7 +40,7 @@ Step call_value(const Instruction& in, const double* slots) {
 Step power(const Instruction& in, const double* slots) {
     double base = value_of(in.operands[0], slots);
     double exponent = value_of(in.operands[1], slots);
-    bool zero = in.base_is_zero ? *in.base_is_zero : std::fabs(base) < kNumericTolerance;
+    bool zero = in.base_is_zero ? *in.base_is_zero : base == 0.0;
     if (zero && exponent < 0.0) return stop(Kind::NoValue);  // division by zero
     return value(std::pow(base, exponent));
 }

@@ -41,12 +41,14 @@ struct CallArgument {
 };
 
 // How the engine looks at a call of numbers.  The simplifier's second look
-// (simplify_function) and numeric evaluation both take the function
-// library's value as it is (on simplified number arguments, simplify_function
-// only refuses a value that is again a call, which is no Float either);
-// evaluation in the real domain checks the first argument first.
+// (simplify_function) takes the function library's value as it is (on
+// simplified number arguments it only refuses a value that is again a call,
+// which is no Float either); numeric evaluation also evaluates a closed form
+// the library gives; evaluation in the real domain checks the first
+// argument first.
 enum class CallDoor {
     Plain,      // evaluate_function
+    Numeric,    // eval_numeric_call
     Evaluated,  // evaluate_call: with the real-domain checks
 };
 
@@ -94,8 +96,8 @@ struct Instruction {
     std::string name;
     std::vector<CallArgument> arguments;
     CallDoor door = CallDoor::Plain;
-    // Power: whether a base known when compiling is zero (Number::is_zero);
-    // a run-time base is zero within 1e-10.
+    // Power: whether a base known when compiling is exactly zero; a run-time
+    // base is zero when it is ±0.0 (no tolerance, as in the evaluators).
     std::optional<bool> base_is_zero;
     Order expected = Order::Equivalent;
     std::vector<HoleyText> texts;

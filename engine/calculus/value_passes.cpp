@@ -220,7 +220,7 @@ ShapeRef ValuePasses::power_after(Pass which, const std::vector<ShapeRef>& parts
     if (which == Pass::Real && !is_float_number(base) && !is_float_number(exponent)) return power;
     Instruction raise{Instruction::Op::Power};
     raise.operands = {double_operand(base), double_operand(exponent)};
-    if (!is_dynamic(base)) raise.base_is_zero = base.known.as_number().is_zero();
+    if (!is_dynamic(base)) raise.base_is_zero = base.known.as_number().is_exactly(0);
     return program_.emit(std::move(raise));
 }
 
@@ -228,7 +228,7 @@ ShapeRef ValuePasses::call_after(Pass which, const std::string& name, const std:
     if (all_numbers(args)) {
         Instruction value{Instruction::Op::Call};
         value.name = name;
-        value.door = which == Pass::Real ? CallDoor::Evaluated : CallDoor::Plain;
+        value.door = which == Pass::Real ? CallDoor::Evaluated : CallDoor::Numeric;
         value.arguments = call_arguments(args);
         return program_.emit(std::move(value));
     }

@@ -150,7 +150,9 @@ PyMethodDef expression_methods[] = {
      "limit_at_infinity($self, variable)\n--\n\nCompute limit as variable approaches infinity"},
     {"taylor_series", as_method(expression_taylor_series), kFastKeywords,
      "taylor_series($self, variable, point, order)\n--\n\nTaylor series expansion around a point\n\n"
-     "The Taylor polynomial up to and including the given order (point is a PyExpression)."},
+     "The Taylor polynomial up to and including the given order (point is a PyExpression).\n"
+     "Where the expression or a derivative is singular at the point, the unevaluated\n"
+     "taylor_series(expression, variable, point, order)."},
     {"partial_derivative", as_method(expression_partial_derivative), kFastKeywords,
      "partial_derivative($self, variables)\n--\n\n"
      "Mixed partial derivative (differentiate with respect to variables in sequence)"},

@@ -61,7 +61,7 @@ std::optional<std::optional<double>> optional_double_argument(PyObject* value, c
 }
 
 PyObject* wrap_points(OdeResult result) {
-    if (const auto* error = std::get_if<OdeInputError>(&result)) {
+    if (const auto* error = std::get_if<OdeFailure>(&result)) {
         PyErr_SetString(PyExc_ValueError, error->message.c_str());
         return nullptr;
     }
@@ -143,7 +143,9 @@ PyMethodDef solver_methods[] = {
     {"runge_kutta_45", as_method(solver_runge_kutta_45), kFastKeywords,
      "runge_kutta_45($self, ode, x_var, y_var, x0, y0, x_end, tolerance, initial_step)\n--\n\n"
      "Solve ODE using adaptive Runge-Kutta-Fehlberg method (RKF45)\n\n"
-     "tolerance and initial_step must be passed; None selects 1e-6 and 0.1."},
+     "tolerance and initial_step must be passed; None selects 1e-6 and 0.1.\n"
+     "ValueError when the run stops before x_end (1000000 points, 1000 rejected steps in a row,\n"
+     "or an error estimate that is NaN)."},
     {nullptr, nullptr, 0, nullptr},
 };
 

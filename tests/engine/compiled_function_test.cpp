@@ -86,6 +86,13 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"3*sin(x^2)", Mode::Program}, Case{"exp(ln(x)) + 1", Mode::Program},
                     Case{"besselj(1, x)", Mode::Program}, Case{"x^2*sin(x) + x^3*cos(x) + 0.5", Mode::Program},
                     Case{"(x + 1)^(1/2) + (x + 2)^(1/3) + x", Mode::Program},
+                    // Tiny values are values: 1/x at 1e-11 is 1e11.
+                    Case{"1/x", Mode::Program}, Case{"ln(x)*x^(-3)", Mode::Program},
+                    // Every registry function has a value at floats; gamma(0.5) is sqrt(pi) evaluated.
+                    Case{"sec(x)^2", Mode::Program}, Case{"csc(x) + cot(x)*x", Mode::Program},
+                    Case{"sech(x) - coth(x) + csch(x)", Mode::Program}, Case{"arcsec(x) + arccsc(x)", Mode::Program},
+                    Case{"arccot(x) + asinh(x)*acosh(x)", Mode::Program}, Case{"gamma(x) + atanh(x)", Mode::Program},
+                    Case{"log(x, 2) + log(3, x)", Mode::Program},
                     // Another symbol leaves no number at any point.
                     Case{"x*y", Mode::Reference}));
 
@@ -164,7 +171,8 @@ private:
         if (depth == 0 || pick(4) == 0) return leaf();
         auto sub = [&] { return expression(depth - 1); };
         static const char* exponents[] = {"2", "3", "-1", "1/2", "-2", "0.5", "y", "4", "1/3"};
-        static const char* functions[] = {"sin", "cos", "exp", "ln", "sqrt", "atan", "abs", "tanh", "asin"};
+        static const char* functions[] = {"sin", "cos", "exp",  "ln",     "sqrt", "atan", "abs",
+                                          "tanh", "asin", "sec", "coth", "arcsec", "arccot", "gamma"};
         switch (pick(11)) {
             case 0:
             case 1: return "(" + sub() + " + " + sub() + ")";

@@ -297,6 +297,24 @@ TEST(Chain, DepthBound) {
                      Expression::add({unevaluated(num(1)), unevaluated(x())}));
 }
 
+// When the first run leaves an integral unevaluated, the second reads
+// polynomial factors multiplied out and square roots as powers.
+TEST(Chain, IntegrandsReadInOtherForms) {
+    const Expression x_plus_1 = Expression::add({x(), num(1)});
+    const Expression cases[] = {
+        raw_mul({x_plus_1, Expression::add({x(), num(2)}), call("exp", x())}),
+        raw_pow(Expression::add({Expression::pow(x(), num(2)), num(1)}), num(3)),
+        raw_mul({Expression::add({x(), sym("y")}), raw_mul({x_plus_1, call("cos", times(num(2), x()))})}),
+        raw_pow(call("sqrt", x()), num(-3)),
+        raw_mul({x_plus_1, raw_pow(call("sqrt", x()), num(-1))}),
+    };
+    for (const Expression& f : cases) {
+        const Expression F = integrate(f, x_symbol());
+        EXPECT_FALSE(contains_unevaluated_integral(F)) << structural_text(f);
+        expect_antiderivative(F, f, kPositivePoints);
+    }
+}
+
 TEST(Chain, DeepInputStopsAtTheGuardOrAnswers) {
     Expression deep = x();
     for (int i = 0; i < 100000; ++i) deep = raw_mul({num(2), raw_add({deep, num(1)})});

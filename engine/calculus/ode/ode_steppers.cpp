@@ -1,6 +1,7 @@
 #include "calculus/ode/ode_steppers.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace zentrope {
@@ -10,9 +11,9 @@ constexpr double kEndTolerance = 1e-10;
 constexpr double kMinimalStep = 1e-10;
 constexpr double kMaximalStep = 1.0;
 
-std::optional<OdeInputError> non_finite(std::initializer_list<std::pair<const char*, double>> inputs) {
+std::optional<OdeFailure> non_finite(std::initializer_list<std::pair<const char*, double>> inputs) {
     for (const auto& [name, value] : inputs)
-        if (!std::isfinite(value)) return OdeInputError{std::string(name) + " must be a finite number"};
+        if (!std::isfinite(value)) return OdeFailure{std::string(name) + " must be a finite number"};
     return std::nullopt;
 }
 
@@ -20,11 +21,11 @@ std::vector<OdePoint> only_start(double x0, double y0) { return {{x0, y0}}; }
 
 // The number of fixed steps that cover |x_end - x0|, or the error when the
 // points would exceed kMaxOdePoints.  The step is finite and positive.
-std::variant<std::size_t, OdeInputError> fixed_step_count(double x0, double x_end, double step) {
+std::variant<std::size_t, OdeFailure> fixed_step_count(double x0, double x_end, double step) {
     double steps = std::ceil(std::fabs(x_end - x0) / step);
     // One point more for the start and one for a final partial step.
     if (!(steps + 2.0 <= static_cast<double>(kMaxOdePoints)))
-        return OdeInputError{"ODE solution would need more than " + std::to_string(kMaxOdePoints) +
+        return OdeFailure{"ODE solution would need more than " + std::to_string(kMaxOdePoints) +
                              " points; use a larger step"};
     return static_cast<std::size_t>(steps);
 }
@@ -38,13 +39,26 @@ double runge_kutta_4_step(const RightHandSide& f, double x, double y, double h) 
     return y + h / 6.0 * (k4 + ((k1 + 2.0 * k2) + 2.0 * k3));
 }
 
+// The shortest text that reads back as `value`.
+std::string shortest_text(double value) {
+    char buffer[32];
+    auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    return std::string(buffer, end);
+}
+
+// The adaptive run ended at x without reaching x_end, for `reason`.
+OdeFailure stopped_short(double x, double x_end, const std::string& reason) {
+    return OdeFailure{"RKF45 stopped at x = " + shortest_text(x) + " before reaching x_end = " +
+                      shortest_text(x_end) + ": " + reason};
+}
+
 }  // namespace
 
 OdeResult euler_method(const RightHandSide& f, double x0, double y0, double x_end, double step) {
     if (auto error = non_finite({{"x0", x0}, {"x_end", x_end}, {"step", step}})) return *error;
     if (step <= 0.0) return only_start(x0, y0);
     auto count = fixed_step_count(x0, x_end, step);
-    if (auto* error = std::get_if<OdeInputError>(&count)) return *error;
+    if (auto* error = std::get_if<OdeFailure>(&count)) return *error;
     const std::size_t n = std::get<std::size_t>(count);
     const bool forward = x_end > x0;
     const double h = forward ? step : -step;
@@ -65,7 +79,7 @@ OdeResult runge_kutta_4_method(const RightHandSide& f, double x0, double y0, dou
     if (auto error = non_finite({{"x0", x0}, {"x_end", x_end}, {"step", step}})) return *error;
     if (!(step > 0.0)) return only_start(x0, y0);
     auto count = fixed_step_count(x0, x_end, step);
-    if (auto* error = std::get_if<OdeInputError>(&count)) return *error;
+    if (auto* error = std::get_if<OdeFailure>(&count)) return *error;
     // Rounding can add a step or two beyond the count; a step too small to
     // move x at all (x + h == x) must not loop for ever.
     const std::size_t max_steps = std::get<std::size_t>(count) + 2;
@@ -121,7 +135,7 @@ OdeResult runge_kutta_fehlberg_45(const RightHandSide& f, double x0, double y0, 
         double err = y5 - y4;
         // A NaN estimate never passes the acceptance test and grows the
         // step: the run cannot advance any further.
-        if (std::isnan(err)) break;
+        if (std::isnan(err)) return stopped_short(x, x_end, "the error estimate is NaN (no finite slope or y there)");
         double s;
         if (err != 0.0) {
             // A tolerance that is not positive makes c NaN; clamping keeps
@@ -137,9 +151,12 @@ OdeResult runge_kutta_fehlberg_45(const RightHandSide& f, double x0, double y0, 
             y = y5;
             points.push_back({x, y});
             rejected_in_a_row = 0;
-            if (points.size() >= kMaxOdePoints) break;
+            if (points.size() >= kMaxOdePoints && (dir > 0.0 ? x < x_end : x > x_end))
+                return stopped_short(x, x_end,
+                                     "more than " + std::to_string(kMaxOdePoints) +
+                                         " points would be needed; use a larger tolerance");
         } else if (++rejected_in_a_row >= kMaxRejectedSteps) {
-            break;
+            return stopped_short(x, x_end, std::to_string(kMaxRejectedSteps) + " steps in a row were rejected");
         }
         h = std::copysign(std::fmin(s, kMaximalStep), h);
     }

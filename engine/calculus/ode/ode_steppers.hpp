@@ -6,11 +6,12 @@
 // computed, starting with (x0, y0); x_end <= x0 steps backwards.
 //
 // No input runs without end or without bound: non-finite x0, x_end, step,
-// tolerance or initial step are refused, a fixed-step run that would need
-// more than kMaxOdePoints points is refused before anything is allocated,
-// and the adaptive method stops (returning what it has) at that many
-// points, when its error estimate is not a number, or after
-// kMaxRejectedSteps rejected steps in a row.
+// tolerance or initial step are refused, and a fixed-step run that would
+// need more than kMaxOdePoints points is refused before anything is
+// allocated.  The adaptive method fails when it stops short of x_end: at
+// that many points, when its error estimate is not a number, or after
+// kMaxRejectedSteps rejected steps in a row (points that end early would
+// pass for the solution up to x_end).
 
 #include <cstddef>
 #include <functional>
@@ -28,12 +29,13 @@ struct OdePoint {
     double y;
 };
 
-// A refused input; `message` is the whole text shown to the user.
-struct OdeInputError {
+// A refused input, or a run that stopped short of x_end; `message` is the
+// whole text shown to the user.
+struct OdeFailure {
     std::string message;
 };
 
-using OdeResult = std::variant<std::vector<OdePoint>, OdeInputError>;
+using OdeResult = std::variant<std::vector<OdePoint>, OdeFailure>;
 
 inline constexpr std::size_t kMaxOdePoints = 1'000'000;
 inline constexpr std::size_t kMaxRejectedSteps = 1000;

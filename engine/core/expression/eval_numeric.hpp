@@ -3,8 +3,10 @@
 //
 // eval_numeric is numeric evaluation: the real constants become doubles,
 // every call is handed to the function library once its arguments are
-// evaluated, and sums, products and powers are simplified again from their
-// evaluated operands.  Integers and rationals stay exact.
+// evaluated (and its value evaluated in turn, so that a call whose value is
+// a finite number gives that number), and sums, products and powers are
+// simplified again from their evaluated operands.  Integers and rationals
+// stay exact.
 //
 // evaluate is the guarded evaluation in the real domain: before a function
 // is evaluated at a number, poles (ln 0, tan(pi/2), ...), branch cuts (ln of
@@ -27,6 +29,13 @@ using EvalResult = std::variant<Expression, MathError>;
 
 EvalResult eval_numeric(const Expression& e);
 EvalResult evaluate(const Expression& e);
+
+// What eval_numeric makes of the call name(args) once its arguments are
+// evaluated: the function's value, itself evaluated when it is a closed form
+// such as sqrt(pi); where that gives no number, the value at the arguments
+// read as floats when it is a finite number (gamma(3/2), sec(1)); otherwise
+// the value or the call as it is.  Never fails.
+Expression eval_numeric_call(const std::string& name, const ExprList& evaluated_args);
 
 // What evaluate makes of the call name(args) once its arguments are
 // evaluated: the real-domain checks on the first argument, then the

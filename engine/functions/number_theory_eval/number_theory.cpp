@@ -49,7 +49,8 @@ Expression evaluate_mod(const Expression& a, const Expression& b, std::string_vi
     }
     auto x = float_of(a);
     auto y = float_of(b);
-    if (x && y && std::fabs(*y) >= 1e-10) return float_result(std::fmod(*x, *y));
+    // Only a zero (or NaN) divisor leaves no remainder: mod(5.0, 1e-11) has one.
+    if (x && y && *y != 0.0 && !std::isnan(*y)) return float_result(std::fmod(*x, *y));
     return unevaluated(name, a, b);
 }
 
