@@ -211,6 +211,8 @@ PyMethodDef expression_methods[] = {
      "    PyExpression(0)"},
     {"multivariate_gcd", as_method(expression_multivariate_gcd), kFastKeywords | METH_STATIC,
      "multivariate_gcd(p1, p2, variables)\n--\n\nMultivariate GCD\n\n"
+     "Exact over the integers for polynomials; where no rule decides (operands that are no\n"
+     "polynomials), the unevaluated call gcd(p1, p2).\n\n"
      "Examples:\n"
      "    >>> PyExpression.multivariate_gcd(parse(\"x^2*y + x*y^2\"), parse(\"x*y^2 + y^3\"), [\"x\", \"y\"])\n"
      "    PyExpression(y^2 + x * y)"},
