@@ -71,6 +71,7 @@ TEST(SmartSolver, PolynomialsAreSolvedMultipliedOut) {
     // Degree 6 goes to the polynomial solver, not to a numerical notice.
     auto [six, six_steps] = explain(parsed("x^6 - 64"));
     EXPECT_EQ(six.kind(), SolverResult::Kind::Multiple);
+    EXPECT_EQ(descriptions(six_steps)[0], "Detected polynomial equation (highest degree: 6)");
     EXPECT_EQ(descriptions(six_steps)[1], "Using polynomial solver");
     // Other symbols in the coefficients: a quadratic in x all the same.
     auto [symbolic, symbolic_steps] = explain(parsed("(x - a)*(x + a)"));

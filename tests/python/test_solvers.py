@@ -119,6 +119,8 @@ def expand(factors):
         ("sin(x + 1)*(x + 1)", "Detected numerical equation (requires numerical methods - polynomial degree > 4 or"
          " mixed transcendental)", 1),
         ("x^4 - 1", "Detected quartic equation (highest degree: 4)", 4),
+        ("x^6 - 64", "Detected polynomial equation (highest degree: 6)", 6),
+        ("(x^2 + 1)^3", "Detected polynomial equation (highest degree: 6)", 6),
     ],
 )
 def test_classification(text, sentence, degree):

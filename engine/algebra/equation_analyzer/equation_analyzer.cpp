@@ -164,7 +164,10 @@ EquationClassification classify_equation(const Expression& equation, const Symbo
         if (degree >= 1 || A::count_transcendental_functions(equation) >= 2) return {EquationType::Numerical, degree};
         return {EquationType::Transcendental, degree};
     }
-    if (degree > 4) return {EquationType::Numerical, degree};
+    if (degree > 4) {
+        const bool polynomial = !transcendental && A::polynomial_degree_bound(equation, variable).has_value();
+        return {polynomial ? EquationType::Polynomial : EquationType::Numerical, degree};
+    }
     if (degree == 0) return {EquationType::Constant, degree};
 
     SymbolNameSet names;
@@ -191,6 +194,7 @@ std::string detection_sentence(EquationClassification classification) {
         case EquationType::Quadratic: return with_degree("quadratic");
         case EquationType::Cubic: return with_degree("cubic");
         case EquationType::Quartic: return with_degree("quartic");
+        case EquationType::Polynomial: return with_degree("polynomial");
         case EquationType::System: return "Detected system of equations (multiple variables)";
         case EquationType::Transcendental:
             return "Detected transcendental equation (contains trig/exp/log functions)";

@@ -26,6 +26,8 @@ enum class EquationType : std::uint8_t {
     Quadratic,
     Cubic,
     Quartic,
+    // A polynomial in the variable of degree above 4.
+    Polynomial,
     System,
     Transcendental,
     Numerical,
@@ -76,7 +78,8 @@ struct EquationClassification {
 
 // Consults, in order: partial derivatives (Pde), derivatives (Ode),
 // noncommutative symbols (Matrix), then the degree, transcendental calls and
-// the number of variable names.
+// the number of variable names.  A degree above 4 is a Polynomial when the
+// equation is a polynomial in the variable, otherwise Numerical.
 EquationClassification classify_equation(const Expression& equation, const Symbol& variable);
 
 // The sentence the solver records for a classification, such as

@@ -83,8 +83,7 @@ ExplainedResult not_implemented_notice() {
 }
 
 // The solver an equation goes to.  A polynomial in the variable goes by its
-// degree, also with other symbols in its coefficients (a System) and of
-// degree above 4 (Numerical).
+// degree, also with other symbols in its coefficients (a System).
 enum class Route { Linear, Quadratic, Polynomial, Matrix, Numerical, Ode, Pde, None };
 
 Route route_of(EquationClassification c, bool polynomial) {
@@ -92,11 +91,12 @@ Route route_of(EquationClassification c, bool polynomial) {
         case EquationType::Linear: return Route::Linear;
         case EquationType::Quadratic: return Route::Quadratic;
         case EquationType::Cubic:
-        case EquationType::Quartic: return Route::Polynomial;
+        case EquationType::Quartic:
+        case EquationType::Polynomial: return Route::Polynomial;
         case EquationType::System:
             if (!polynomial || c.degree <= 1) return Route::Linear;
             return c.degree == 2 ? Route::Quadratic : Route::Polynomial;
-        case EquationType::Numerical: return polynomial ? Route::Polynomial : Route::Numerical;
+        case EquationType::Numerical: return Route::Numerical;
         case EquationType::Matrix: return Route::Matrix;
         case EquationType::Ode: return Route::Ode;
         case EquationType::Pde: return Route::Pde;
