@@ -1,7 +1,6 @@
 #include "algebra/solvers/polynomial_solver.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <utility>
 

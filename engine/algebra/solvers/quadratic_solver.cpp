@@ -1,7 +1,6 @@
 #include "algebra/solvers/quadratic_solver.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <utility>
 #include <variant>
