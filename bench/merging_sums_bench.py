@@ -114,7 +114,7 @@ def main():
     header = f"{'case':<10}{'terms':>7}" + "".join(f"{lib.name:>12}{'growth':>8}{'fails':>6}" for lib in libraries)
     if len(libraries) > 1:
         header += f"{'ratio':>8}"
-    print(f"best of {REPEATS} runs; ratio = zentrope's time / SymEngine's (at most 1: zentrope is as fast or faster)")
+    print(f"best of {REPEATS} runs; ratio = zentrope time / SymEngine time (below 1: zentrope is faster)")
     print(header)
     print("-" * len(header))
     for case in CASES:
