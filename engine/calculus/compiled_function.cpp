@@ -1,7 +1,7 @@
 #include "calculus/compiled_function.hpp"
 
 #include "calculus/numeric_program.hpp"
-#include "calculus/point_evaluation.hpp"
+#include "core/expression/point_evaluation.hpp"
 
 namespace zentrope {
 

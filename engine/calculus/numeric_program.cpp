@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "calculus/numeric_instructions.hpp"
-#include "calculus/point_evaluation.hpp"
+#include "core/expression/point_evaluation.hpp"
 #include "calculus/value_passes.hpp"
 #include "core/guard/depth_guard.hpp"
 

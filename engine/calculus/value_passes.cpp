@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <variant>
 
-#include "calculus/point_evaluation.hpp"
+#include "core/expression/point_evaluation.hpp"
 #include "core/expression/eval_numeric.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "functions/evaluate_function.hpp"

@@ -13,7 +13,7 @@
 
 #include "calculus/compiled_function.hpp"
 #include "calculus/numeric_program.hpp"
-#include "calculus/point_evaluation.hpp"
+#include "core/expression/point_evaluation.hpp"
 #include "parser/parser.hpp"
 
 namespace zentrope {
