@@ -100,7 +100,7 @@ const std::vector<RealKernel>& table() {
         unary("log10", log10_kernel),
         unary("sqrt", sqrt_kernel, Check::SquareRoot),
         unary("abs", abs_kernel),
-        unary("sign", sign_kernel),
+        {"sign", Check::None, sign_kernel, nullptr, nullptr, 0, 0, true},
         unary("floor", floor_kernel),
         unary("ceil", ceil_kernel),
         unary("round", round_kernel),

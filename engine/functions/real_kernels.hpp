@@ -56,6 +56,9 @@ struct RealKernel {
     double (*indexed)(std::int64_t, double) = nullptr;
     std::int64_t min_index = 0;
     std::int64_t max_index = 0;
+    // The library gives a number where the argument is a Float NaN (sign
+    // gives 0): a NaN below such a call need not make the whole value NaN.
+    bool number_at_nan = false;
 };
 
 // The kernels of every name that has one, aliases included.  The order is

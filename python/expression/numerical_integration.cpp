@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "calculus/compiled_function.hpp"
 #include "calculus/integrals/numerical_integration.hpp"
+#include "core/expression/compiled_evaluation.hpp"
 #include "expression/expression_methods.hpp"
 #include "expression/py_expression.hpp"
 #include "kit/arguments.hpp"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "calculus/compiled_function.hpp"
 #include "calculus/ode/ode_steppers.hpp"
+#include "core/expression/compiled_evaluation.hpp"
 #include "expression/py_expression.hpp"
 #include "kit/arguments.hpp"
 #include "kit/borrow.hpp"

@@ -3,8 +3,8 @@
 // adaptive Simpson, Gauss-Legendre of order 2 to 5, and Romberg.
 //
 // The integrand is any function of one double; the callers pass the
-// compiled form of an expression (calculus/compiled_function.hpp), which is
-// NaN wherever the expression has no value.
+// compiled form of an expression (core/expression/compiled_evaluation.hpp),
+// which is NaN wherever the expression has no value.
 
 #include <cstddef>
 #include <functional>
