@@ -16,12 +16,13 @@ are found by running the same rules in Python on the same integrand (marked
 "~": a count could differ where a stopping test falls within rounding).
 
 zentrope compiles the expression once per call into a straight-line program
-(calculus/numeric_program.hpp); an expression outside that form, or a point
-where the simplifier would take another turn, is evaluated the long way
-(substitute, then evaluate), which shows here as a much slower time per
-evaluation.  The compiling (a few evaluations the long way among them) is
-part of every call's time, which is what dominates the five-point Gauss
-rows.
+over doubles (core/expression/compiled_evaluation.hpp); an expression
+outside that form, or a point the program leaves to the reference (an
+infinity on the way, an argument at the edge of a function's domain), is
+evaluated the long way (substitute, then evaluate), which shows here as a
+much slower time per evaluation.  The compiling (a few evaluations the long
+way among them, to check the program) is part of every call's time, which
+is what dominates the five-point Gauss rows.
 
 The peers are only needed here, never by the library:
 

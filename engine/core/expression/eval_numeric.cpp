@@ -345,10 +345,6 @@ EvalResult evaluate_call(const std::string& name, ExprList evaluated_args) {
 
 EvalResult eval_numeric(const Expression& e) { return NumericEvaluation()(e); }
 
-Expression eval_numeric_call(const std::string& name, const ExprList& evaluated_args) {
-    return numeric_call_value(name, evaluated_args, 0);
-}
-
 EvalResult evaluate(const Expression& e) { return RealEvaluation()(e); }
 
 std::optional<double> to_f64(const Expression& e) {
