@@ -69,12 +69,18 @@ PyObject* wrap_points(OdeResult result) {
     OwnedRef list = OwnedRef::steal(PyList_New(static_cast<Py_ssize_t>(points.size())));
     if (!list) return nullptr;
     for (std::size_t i = 0; i < points.size(); ++i) {
-        OwnedRef x = OwnedRef::steal(PyFloat_FromDouble(points[i].x));
-        OwnedRef y = OwnedRef::steal(PyFloat_FromDouble(points[i].y));
-        if (!x || !y) return nullptr;
-        PyObject* pair = PyTuple_Pack(2, x.get(), y.get());
+        OwnedRef pair = OwnedRef::steal(PyTuple_New(2));
         if (!pair) return nullptr;
-        PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), pair);
+        // The tuple takes each float as it is made (and releases it with itself).
+        for (Py_ssize_t k = 0; k < 2; ++k) {
+            PyObject* coordinate = PyFloat_FromDouble(k == 0 ? points[i].x : points[i].y);
+            if (!coordinate) return nullptr;
+            PyTuple_SET_ITEM(pair.get(), k, coordinate);
+        }
+        // A pair of floats can be part of no reference cycle: the collector
+        // need not follow the many thousands a long run returns.
+        PyObject_GC_UnTrack(pair.get());
+        PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), pair.release());
     }
     return list.release();
 }

@@ -161,6 +161,20 @@ TEST(CompiledFunction, RightHandSidesRunThroughTheProgram) {
     }
 }
 
+// Parts whose variables keep their values are not computed again from one
+// point to the next: the stages of a step that share x, a point after one
+// that failed or went to the reference, the same point twice.
+TEST(CompiledFunction, PointsThatShareValues) {
+    const std::vector<std::string> names = {"x", "y"};
+    Expression e = parsed("sqrt(y) + sin(x)*y + ln(x)");
+    CompiledFunction f(e, names);
+    const std::vector<std::vector<double>> points = {
+        {1.0, 4.0}, {1.5, 4.0}, {1.5, 2.0}, {2.0, 2.0}, {2.0, -1.0}, {2.0, 9.0}, {-1.0, 9.0},
+        {-1.0, 4.0}, {3.0, 4.0}, {3.0, 4.0}, {3.0, 0.0}, {5.0, -1.0}, {5.0, 4.0}, {0.5, 0.0}, {0.5, 0.25}};
+    for (const std::vector<double>& point : points)
+        EXPECT_TRUE(agrees(f, e, names, point)) << "at (" << point[0] << ", " << point[1] << ")";
+}
+
 // A tree as deep as the stack allows compiles; one deeper leaves every point
 // to the reference, which reports the depth.
 TEST(CompiledFunction, DeepTrees) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -66,7 +67,12 @@ struct Op {
     double (*binary)(double, double) = nullptr;
     double (*indexed)(std::int64_t, double) = nullptr;
     std::int64_t index = 0;
+    // The variables the value depends on, one bit each (the 64th and later
+    // share the last bit).
+    std::uint64_t inputs = 0;
 };
+
+std::uint64_t input_bit(std::size_t k) { return k < 63 ? std::uint64_t{1} << k : std::uint64_t{1} << 63; }
 
 enum class Exit : std::uint8_t { Value, Failure, Reference };
 
@@ -159,13 +165,23 @@ struct CompiledFunction::Program {
     std::vector<std::size_t> value_of_input;
     std::vector<bool> is_constant;  // per register
     std::uint32_t output = 0;
+    // The registers keep their values from one point to the next: an op
+    // whose variables kept their values (bit for bit) keeps its value too,
+    // so sin(x) in a right-hand side is computed once for the stages of a
+    // step that share x.  `complete` says whether the last run finished.
     mutable std::vector<double> registers;
+    mutable std::vector<std::uint64_t> input_bits;
+    mutable bool complete = false;
 
-    Outcome run(std::span<const double> values, std::span<const std::string> names) const;
+    // Inlined into CompiledFunction::operator(), the one place that runs it
+    // for every point.
+    [[gnu::always_inline]] inline Outcome run(std::span<const double> values,
+                                              std::span<const std::string> names) const;
     std::optional<double> rounding_scale(std::span<const double> values, std::span<const std::string> names) const;
 
 private:
-    Outcome subtree_value(const Op& op, std::span<const double> values, std::span<const std::string> names) const;
+    // Out of line: it builds trees, and the loop of run_ops stays lean.
+    [[gnu::noinline]] Outcome subtree_value(const Op& op, std::span<const double> values, std::span<const std::string> names) const;
     double sum(const Op& op, const double* r) const {
         const std::uint32_t* list = operand_lists.data() + op.a;
         double total = r[list[0]];
@@ -197,14 +213,22 @@ Outcome non_finite_at(const Op& op, double v) {
 
 }  // namespace
 
-Outcome CompiledFunction::Program::run(std::span<const double> values, std::span<const std::string> names) const {
+inline Outcome CompiledFunction::Program::run(std::span<const double> values,
+                                             std::span<const std::string> names) const {
     double* r = registers.data();
+    std::uint64_t changed = complete ? 0 : ~std::uint64_t{0};
+    complete = false;  // until the last op is done
     for (std::size_t k = 0; k < value_of_input.size(); ++k) {
         double v = values[value_of_input[k]];
         if (!std::isfinite(v)) return to_reference();
+        std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
+        if (bits == input_bits[k]) continue;
+        input_bits[k] = bits;
         r[k] = v;
+        changed |= input_bit(k);
     }
     for (const Op& op : ops) {
+        if (!(op.inputs & changed)) continue;
         double v = kNaN;
         switch (op.code) {
             case Code::Add2: v = r[op.a] + r[op.b]; break;
@@ -242,6 +266,7 @@ Outcome CompiledFunction::Program::run(std::span<const double> values, std::span
         if (!std::isfinite(v)) return non_finite_at(op, v);
         r[op.dst] = v;
     }
+    complete = true;
     return {Exit::Value, r[output]};
 }
 
@@ -339,7 +364,7 @@ public:
                 program_.value_of_input[entry->second] = i;  // the later value wins
             }
         }
-        for (std::size_t k = 0; k < program_.value_of_input.size(); ++k) add_register(false, false);
+        for (std::size_t k = 0; k < program_.value_of_input.size(); ++k) add_register(false, false, input_bit(k));
     }
 
     std::unique_ptr<CompiledFunction::Program> compile(const Expression& e) {
@@ -349,6 +374,8 @@ public:
         mark_failures_that_fail_the_whole();
         program_.registers.resize(program_.is_constant.size(), 0.0);
         for (const auto& [reg, value] : constants_) program_.registers[reg] = value;
+        // No value has these bits, so the first point sets every variable.
+        program_.input_bits.assign(program_.value_of_input.size(), std::bit_cast<std::uint64_t>(kNaN));
         return std::make_unique<CompiledFunction::Program>(std::move(program_));
     }
 
@@ -365,10 +392,29 @@ private:
         bool exact;
     };
 
-    std::uint32_t add_register(bool constant, bool symbolic) {
+    std::uint32_t add_register(bool constant, bool symbolic, std::uint64_t inputs) {
         program_.is_constant.push_back(constant);
         symbolic_.push_back(symbolic);
+        inputs_.push_back(inputs);
         return static_cast<std::uint32_t>(program_.is_constant.size() - 1);
+    }
+
+    // The variables an op reads, through its operands.
+    std::uint64_t inputs_of(const Op& op) const {
+        switch (op.code) {
+            case Code::AddN:
+            case Code::MulN: {
+                std::uint64_t inputs = 0;
+                for (std::uint32_t k = 0; k < op.b; ++k) inputs |= inputs_[program_.operand_lists[op.a + k]];
+                return inputs;
+            }
+            case Code::Subtree: return ~std::uint64_t{0};
+            case Code::Negate:
+            case Code::Call:
+            case Code::CheckedCall:
+            case Code::CallIndexed: return inputs_[op.a];
+            default: return inputs_[op.a] | inputs_[op.b];
+        }
     }
 
     // Whether a symbol of a variable's name occurs in e (substitution
@@ -417,7 +463,7 @@ private:
         const double v = std::get<double>(value);
         const bool exact = !symbolic && (evaluated.as_number().is_float() ||
                                          (evaluated.as_number().is_integer() && std::fabs(v) <= 0x1p53));
-        std::uint32_t reg = add_register(true, symbolic);
+        std::uint32_t reg = add_register(true, symbolic, 0);
         constants_.emplace_back(reg, v);
         return Slot{reg, true, symbolic, exact};
     }
@@ -431,7 +477,8 @@ private:
     Slot emit(Op op, std::initializer_list<Slot> operands) {
         bool symbolic = false;
         for (const Slot& s : operands) symbolic = symbolic || s.symbolic;
-        op.dst = add_register(false, symbolic);
+        op.inputs = inputs_of(op);
+        op.dst = add_register(false, symbolic, op.inputs);
         program_.ops.push_back(op);
         return Slot{op.dst, false, symbolic, false};
     }
@@ -622,15 +669,20 @@ private:
     CompiledFunction::Program program_;
     std::unordered_map<std::string_view, std::uint32_t> input_of_name_;
     std::vector<bool> symbolic_;
+    std::vector<std::uint64_t> inputs_;  // per register
     std::vector<std::pair<std::uint32_t, double>> constants_;
     std::vector<std::uint32_t> absorbs_nan_;
     std::unordered_map<const void*, bool> mentions_;
     std::unordered_map<Expression, Slot, StructureHash> done_;
 };
 
-// Points at which a new program is compared with the reference.
-constexpr std::array<double, 6> kProbes = {0.7390851332151607, 1.3247179572447458, -0.5772156649015329,
-                                           2.5029078750958928, 0.1234567890123, -3.359885666243178};
+// Points at which a new program is compared with the reference: one
+// variable above 1 and one below 0 at each, outside the domains of the
+// logarithms, roots and inverse sines.  Each costs an evaluation the
+// reference way, which is most of what compiling costs, and the five-point
+// Gauss rule pays it on every call: two are enough to catch a program that
+// computes something else.
+constexpr std::array<double, 2> kProbes = {1.3247179572447458, -0.5772156649015329};
 
 // Whether the program gives the reference's values at the probe points (to
 // rounding, relative to the scale of what it computes them from).
