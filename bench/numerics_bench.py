@@ -3,13 +3,17 @@
 ODEs: fourth-order Runge-Kutta with 10^5 fixed steps and the adaptive
 Runge-Kutta-Fehlberg method (tolerance 1e-12) on y' = -y and y' = sin(x)*y
 over [0, 10], beside scipy.integrate.solve_ivp (RK45 and DOP853 at rtol =
-atol = 1e-12) with a Python right-hand side, and a plain Python/NumPy RK4
-loop with the same 10^5 steps.  Integrals: the Gauss (5 points), Romberg
-(20 rows) and Simpson (tolerance 1e-10, or looser where ten halvings cannot
-reach it) rules on five integrands, beside scipy.integrate.quad.  Each row
-prints the time, its ratio to the row it is compared with (zentrope's RK4
-for the ODEs, scipy's quad for the integrals), the number of right-hand-side
-or integrand evaluations and the time per evaluation.
+atol = 1e-12) with a Python right-hand side, and a plain Python RK4 loop
+(math.sin, as a scalar loop would call it) with the same 10^5 steps.
+Integrals: the Gauss (5 points), Romberg (20 rows) and Simpson (tolerance
+1e-10, or looser where ten halvings cannot reach it) rules on five
+integrands, beside scipy.integrate.quad.  Each row prints the time, the
+number of right-hand-side or integrand evaluations and the time per
+evaluation; rows that compare two systems print the ratio zentrope time /
+peer time (below 1: zentrope is faster): the Python loop against zentrope's
+RK4, solve_ivp against zentrope's RKF45, each integration rule against quad.
+Every row is the best of the same number of runs (ODE_REPEATS for the ODEs,
+INTEGRAL_REPEATS for the integrals), whichever system it times.
 
 zentrope's adaptive rules do not report how often they sample; their counts
 are found by running the same rules in Python on the same integrand (marked
@@ -27,14 +31,13 @@ is what dominates the five-point Gauss rows.
 The peers are only needed here, never by the library:
 
     python -m venv build/bench-venv
-    build/bench-venv/bin/python -m pip install scipy numpy
+    build/bench-venv/bin/python -m pip install scipy
     PYTHONPATH=build/py build/bench-venv/bin/python bench/numerics_bench.py
 """
 
 import math
 import time
 
-import numpy as np
 from scipy import integrate
 
 import zentrope
@@ -42,6 +45,8 @@ import zentrope
 STEPS = 100_000
 X_END = 10.0
 TOL = 1e-12
+ODE_REPEATS = 5
+INTEGRAL_REPEATS = 20
 
 
 def best_of(runs, action):
@@ -53,11 +58,13 @@ def best_of(runs, action):
     return best, result
 
 
-def row(label, seconds, reference, evaluations, value):
-    ratio = seconds / reference if reference else math.nan
+def row(label, seconds, ratio, evaluations, value):
+    """`ratio` is zentrope's time over the peer's, or None on a row that is
+    not compared."""
+    shown = f"{ratio:9.3f}" if ratio is not None else f"{'':9}"
     count = int(str(evaluations).lstrip("~"))
     per_evaluation = f"{seconds / count * 1e9:9.0f} ns" if count else ""
-    print(f"  {label:<34} {seconds * 1e3:9.3f} ms  x{ratio:8.2f}  {evaluations:>9}  {per_evaluation}  {value}")
+    print(f"  {label:<34} {seconds * 1e3:9.3f} ms  {shown}  {evaluations:>9}  {per_evaluation}  {value}")
 
 
 # ---- The rules replayed in Python, to count the samples ----
@@ -139,7 +146,7 @@ def rkf45_samples(f, x0, y0, x_end, tol):
 
 # ---- The tables ----
 
-def numpy_rk4(f, y0, h, steps):
+def python_rk4(f, y0, h, steps):
     x, y = 0.0, y0
     for _ in range(steps):
         k1 = f(x, y)
@@ -153,23 +160,23 @@ def numpy_rk4(f, y0, h, steps):
 
 def ode_table():
     solver = zentrope.PyODESolver()
-    problems = [("-y", lambda x, y: -y), ("sin(x)*y", lambda x, y: np.sin(x) * y)]
+    problems = [("-y", lambda x, y: -y), ("sin(x)*y", lambda x, y: math.sin(x) * y)]
     h = X_END / STEPS
-    print(f"ODEs on [0, {X_END}]: time, ratio to zentrope RK4, evaluations, time per evaluation, y(10)")
+    print(f"ODEs on [0, {X_END}]: time, zentrope/peer, evaluations, time per evaluation, y(10)")
     for text, f in problems:
         ode = zentrope.parse(text)
         print(f" y' = {text}")
-        t_rk4, points = best_of(5, lambda: solver.runge_kutta_4(ode, "x", "y", 0.0, 1.0, X_END, h))
-        row("zentrope runge_kutta_4", t_rk4, t_rk4, 4 * (len(points) - 1), points[-1][1])
-        t, points = best_of(5, lambda: solver.runge_kutta_45(ode, "x", "y", 0.0, 1.0, X_END, TOL, None))
-        samples = rkf45_samples(lambda x, y: float(f(x, y)), 0.0, 1.0, X_END, TOL)
-        row("zentrope runge_kutta_45", t, t_rk4, f"~{samples}", points[-1][1])
-        t, y = best_of(1, lambda: numpy_rk4(f, 1.0, h, STEPS))
-        row("Python loop RK4 (NumPy sin)", t, t_rk4, 4 * STEPS, y)
+        t_rk4, points = best_of(ODE_REPEATS, lambda: solver.runge_kutta_4(ode, "x", "y", 0.0, 1.0, X_END, h))
+        row("zentrope runge_kutta_4", t_rk4, None, 4 * (len(points) - 1), points[-1][1])
+        t, y = best_of(ODE_REPEATS, lambda: python_rk4(f, 1.0, h, STEPS))
+        row("Python loop RK4 (math.sin)", t, t_rk4 / t, 4 * STEPS, y)
+        t_rkf, points = best_of(ODE_REPEATS, lambda: solver.runge_kutta_45(ode, "x", "y", 0.0, 1.0, X_END, TOL, None))
+        samples = rkf45_samples(f, 0.0, 1.0, X_END, TOL)
+        row("zentrope runge_kutta_45", t_rkf, None, f"~{samples}", points[-1][1])
         for method in ["RK45", "DOP853"]:
-            t, sol = best_of(3, lambda: integrate.solve_ivp(lambda x, y: [f(x, y[0])], (0.0, X_END), [1.0],
-                                                            method=method, rtol=TOL, atol=TOL))
-            row(f"scipy solve_ivp {method}", t, t_rk4, sol.nfev, sol.y[0][-1])
+            t, sol = best_of(ODE_REPEATS, lambda: integrate.solve_ivp(lambda x, y: [f(x, y[0])], (0.0, X_END), [1.0],
+                                                                      method=method, rtol=TOL, atol=TOL))
+            row(f"scipy solve_ivp {method}", t, t_rkf / t, sol.nfev, sol.y[0][-1])
 
 
 INTEGRANDS = [
@@ -182,20 +189,22 @@ INTEGRANDS = [
 
 
 def integral_table():
-    print("\nIntegrals: time per call, ratio to scipy quad, evaluations, time per evaluation, value")
+    print("\nIntegrals: time per call, zentrope/quad, evaluations, time per evaluation, value")
     for text, f, a, b, tol in INTEGRANDS:
         e = zentrope.parse(text)
         print(f" {text} on [{a}, {b}]")
-        t_quad, (value, _, info) = best_of(200, lambda: integrate.quad(f, a, b, full_output=1)[:3])
-        row("scipy quad", t_quad, t_quad, info["neval"], value)
-        t, v = best_of(200, lambda: e.integrate_gaussian("x", a, b, 5))
-        row("zentrope integrate_gaussian (5)", t, t_quad, 5, v)
-        t, v = best_of(20, lambda: e.integrate_romberg("x", a, b, 20))
-        row("zentrope integrate_romberg (20)", t, t_quad, f"~{romberg_samples(f, a, b, 20)}", v)
-        t, v = best_of(20, lambda: e.integrate_simpson("x", a, b, tol))
-        row(f"zentrope integrate_simpson ({tol:g})", t, t_quad, f"~{simpson_samples(f, a, b, tol)}", v)
+        t_quad, (value, _, info) = best_of(INTEGRAL_REPEATS, lambda: integrate.quad(f, a, b, full_output=1)[:3])
+        row("scipy quad", t_quad, None, info["neval"], value)
+        t, v = best_of(INTEGRAL_REPEATS, lambda: e.integrate_gaussian("x", a, b, 5))
+        row("zentrope integrate_gaussian (5)", t, t / t_quad, 5, v)
+        t, v = best_of(INTEGRAL_REPEATS, lambda: e.integrate_romberg("x", a, b, 20))
+        row("zentrope integrate_romberg (20)", t, t / t_quad, f"~{romberg_samples(f, a, b, 20)}", v)
+        t, v = best_of(INTEGRAL_REPEATS, lambda: e.integrate_simpson("x", a, b, tol))
+        row(f"zentrope integrate_simpson ({tol:g})", t, t / t_quad, f"~{simpson_samples(f, a, b, tol)}", v)
 
 
 if __name__ == "__main__":
+    print("ratio = zentrope time / peer time (below 1: zentrope is faster); every row the best of the same "
+          "number of runs\n")
     ode_table()
     integral_table()

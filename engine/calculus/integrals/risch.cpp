@@ -231,11 +231,12 @@ std::optional<Expression> rational_result(const Expression& a, const Symbol& x) 
     if (!is_exactly_zero(remainder)) {
         std::optional<LogTerm> log_term;
         if (is_small_enough_to_guess_on(d)) {
-            // With repeated factors (a gcd other than 1) no logarithm is
-            // taken: the remainder over such a denominator is no logarithmic
-            // derivative.
+            // With repeated factors (a gcd other than 1), or a gcd that could
+            // not be decided, no logarithm is taken: the remainder over such
+            // a denominator is no logarithmic derivative.
             const Expression d1 = derivative(d, x);
-            if (univariate_gcd(d, d1).is_integer(1)) log_term = logarithmic_term(remainder, d, d1);
+            std::optional<Expression> common = univariate_gcd(d, d1);
+            if (common && common->is_integer(1)) log_term = logarithmic_term(remainder, d, d1);
         }
         if (log_term)
             terms.push_back(times(log_term->coefficient, log_abs_of(log_term->argument)));
