@@ -33,6 +33,7 @@ constexpr double kEdgeBand = 1e-9;
 
 enum class Code : std::uint8_t {
     Add2,              // a + b
+    Subtract,          // a - b: a + (-b), which it equals exactly
     AddN,              // the b operands listed from a, added in order
     Mul2,              // a·b
     MulN,              // the b operands listed from a, multiplied in order
@@ -83,7 +84,11 @@ struct Outcome {
 
 Outcome to_reference() { return {Exit::Reference}; }
 
-double edge_band(double v, bool exact) { return exact ? 0.0 : kEdgeBand * std::fmax(1.0, std::fabs(v)); }
+double edge_band(double v, bool exact) {
+    if (exact) return 0.0;
+    double magnitude = std::fabs(v);
+    return kEdgeBand * (magnitude > 1.0 ? magnitude : 1.0);
+}
 
 enum class Verdict : std::uint8_t { Inside, Violated, Uncertain };
 
@@ -130,6 +135,7 @@ Verdict zero_base_verdict(double base, bool base_exact, double exponent, bool ex
 double apply(const Op& op, double a, double b) {
     switch (op.code) {
         case Code::Add2: return a + b;
+        case Code::Subtract: return a - b;
         case Code::Mul2: return a * b;
         case Code::Negate: return -a;
         case Code::Square: return a * a;
@@ -150,7 +156,8 @@ double apply(const Op& op, double a, double b) {
 }
 
 bool has_second_operand(Code code) {
-    return code == Code::Add2 || code == Code::Mul2 || code == Code::Power || code == Code::Call2;
+    return code == Code::Add2 || code == Code::Subtract || code == Code::Mul2 || code == Code::Power ||
+           code == Code::Call2;
 }
 
 }  // namespace
@@ -232,6 +239,7 @@ inline Outcome CompiledFunction::Program::run(std::span<const double> values,
         double v = kNaN;
         switch (op.code) {
             case Code::Add2: v = r[op.a] + r[op.b]; break;
+            case Code::Subtract: v = r[op.a] - r[op.b]; break;
             case Code::AddN: v = sum(op, r); break;
             case Code::Mul2: v = r[op.a] * r[op.b]; break;
             case Code::MulN: v = product(op, r); break;
@@ -317,11 +325,14 @@ std::optional<double> CompiledFunction::Program::rounding_scale(std::span<const 
             case Code::AddN:
             case Code::MulN:
             case Code::Add2:
+            case Code::Subtract:
             case Code::Mul2: {
                 std::vector<std::uint32_t> list;
-                if (op.code == Code::Add2 || op.code == Code::Mul2) list = {op.a, op.b};
-                else list.assign(operand_lists.begin() + op.a, operand_lists.begin() + op.a + op.b);
-                const bool is_sum = op.code == Code::Add2 || op.code == Code::AddN;
+                if (op.code == Code::AddN || op.code == Code::MulN)
+                    list.assign(operand_lists.begin() + op.a, operand_lists.begin() + op.a + op.b);
+                else
+                    list = {op.a, op.b};
+                const bool is_sum = op.code != Code::Mul2 && op.code != Code::MulN;
                 double n = static_cast<double>(list.size());
                 for (std::size_t i = 0; i < list.size(); ++i) {
                     double others = 1.0;
@@ -371,6 +382,7 @@ public:
         std::optional<Slot> root = slot(e);
         if (!root || !supported_) return nullptr;
         program_.output = root->reg;
+        drop_unused_ops();
         mark_failures_that_fail_the_whole();
         program_.registers.resize(program_.is_constant.size(), 0.0);
         for (const auto& [reg, value] : constants_) program_.registers[reg] = value;
@@ -401,20 +413,10 @@ private:
 
     // The variables an op reads, through its operands.
     std::uint64_t inputs_of(const Op& op) const {
-        switch (op.code) {
-            case Code::AddN:
-            case Code::MulN: {
-                std::uint64_t inputs = 0;
-                for (std::uint32_t k = 0; k < op.b; ++k) inputs |= inputs_[program_.operand_lists[op.a + k]];
-                return inputs;
-            }
-            case Code::Subtree: return ~std::uint64_t{0};
-            case Code::Negate:
-            case Code::Call:
-            case Code::CheckedCall:
-            case Code::CallIndexed: return inputs_[op.a];
-            default: return inputs_[op.a] | inputs_[op.b];
-        }
+        if (op.code == Code::Subtree) return ~std::uint64_t{0};
+        std::uint64_t inputs = 0;
+        for_each_operand(op, [&](std::uint32_t reg) { inputs |= inputs_[reg]; });
+        return inputs;
     }
 
     // Whether a symbol of a variable's name occurs in e (substitution
@@ -508,12 +510,27 @@ private:
             if (!is_sum && parts.size() == 1 && !c->symbolic && value == -1.0) {
                 Op negate{Code::Negate};
                 negate.a = parts.front().reg;
-                return emit(negate, {parts.front()});
+                Slot negation = emit(negate, {parts.front()});
+                negation_of_.emplace(negation.reg, parts.front());
+                return negation;
             }
             if (!neutral) parts.push_back(*c);
         }
         if (parts.size() == 1) return parts.front();
         Op op{is_sum ? Code::Add2 : Code::Mul2};
+        if (is_sum && parts.size() == 2) {
+            // -y + f as f - y (the same double).
+            std::optional<Slot> first = negated_part(parts[0]);
+            std::optional<Slot> second = negated_part(parts[1]);
+            if (first.has_value() != second.has_value()) {
+                op.code = Code::Subtract;
+                op.a = (first ? parts[1] : parts[0]).reg;
+                op.b = (first ? *first : *second).reg;
+                Slot minuend = first ? parts[1] : parts[0];
+                Slot subtrahend = first ? *first : *second;
+                return emit(op, {minuend, subtrahend});
+            }
+        }
         if (parts.size() == 2) {
             op.a = parts[0].reg;
             op.b = parts[1].reg;
@@ -531,6 +548,14 @@ private:
         symbolic_[result.reg] = symbolic;
         result.symbolic = symbolic;
         return result;
+    }
+
+    // The slot a negation op negates, when `s` is one.
+    std::optional<Slot> negated_part(const Slot& s) const {
+        if (s.constant) return std::nullopt;
+        auto found = negation_of_.find(s.reg);
+        if (found == negation_of_.end()) return std::nullopt;
+        return found->second;
     }
 
     std::optional<Slot> power(const Expression& e) {
@@ -616,6 +641,37 @@ private:
         return result;
     }
 
+    // The ops of operands the final form no longer reads (a negation
+    // folded into a subtraction).
+    void drop_unused_ops() {
+        std::vector<char> used(program_.is_constant.size(), 0);
+        used[program_.output] = 1;
+        for (auto op = program_.ops.rbegin(); op != program_.ops.rend(); ++op) {
+            if (!used[op->dst]) continue;
+            for_each_operand(*op, [&](std::uint32_t reg) { used[reg] = 1; });
+        }
+        std::erase_if(program_.ops, [&](const Op& op) { return !used[op.dst]; });
+    }
+
+    template <typename Visit>
+    void for_each_operand(const Op& op, Visit visit) const {
+        switch (op.code) {
+            case Code::AddN:
+            case Code::MulN:
+                for (std::uint32_t k = 0; k < op.b; ++k) visit(program_.operand_lists[op.a + k]);
+                break;
+            case Code::Subtree: break;
+            case Code::Negate:
+            case Code::Call:
+            case Code::CheckedCall:
+            case Code::CallIndexed: visit(op.a); break;
+            default:
+                visit(op.a);
+                visit(op.b);
+                break;
+        }
+    }
+
     // Which ops fail the whole evaluation when they fail.  The reference
     // substitutes first, and substitution simplifies: a product with a
     // factor that became 0.0 is 0 before its other factors are evaluated
@@ -645,6 +701,7 @@ private:
                     break;
                 }
                 case Code::Add2:
+                case Code::Subtract:
                 case Code::Mul2:
                 case Code::Power:
                     if (constant(op->b)) reach(op->a);
@@ -672,6 +729,7 @@ private:
     std::vector<std::uint64_t> inputs_;  // per register
     std::vector<std::pair<std::uint32_t, double>> constants_;
     std::vector<std::uint32_t> absorbs_nan_;
+    std::unordered_map<std::uint32_t, Slot> negation_of_;  // negation register → what it negates
     std::unordered_map<const void*, bool> mentions_;
     std::unordered_map<Expression, Slot, StructureHash> done_;
 };
