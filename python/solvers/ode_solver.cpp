@@ -60,12 +60,30 @@ std::optional<std::optional<double>> optional_double_argument(PyObject* value, c
     return number;
 }
 
+// Keeps the cycle collector from starting for as long as it lives (it is
+// started on allocations, here every few hundred of the pairs made).
+class CollectorPause {
+public:
+    CollectorPause() : was_enabled_(PyGC_Disable()) {}
+    ~CollectorPause() {
+        if (was_enabled_) PyGC_Enable();
+    }
+    CollectorPause(const CollectorPause&) = delete;
+    CollectorPause& operator=(const CollectorPause&) = delete;
+
+private:
+    int was_enabled_;
+};
+
 PyObject* wrap_points(OdeResult result) {
     if (const auto* error = std::get_if<OdeFailure>(&result)) {
         PyErr_SetString(PyExc_ValueError, error->message.c_str());
         return nullptr;
     }
     const std::vector<OdePoint>& points = std::get<std::vector<OdePoint>>(result);
+    // The cycle collector need not run while a long run's pairs are made:
+    // they are untracked, and nothing else is allocated meanwhile.
+    CollectorPause pause;
     OwnedRef list = OwnedRef::steal(PyList_New(static_cast<Py_ssize_t>(points.size())));
     if (!list) return nullptr;
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -85,10 +103,6 @@ PyObject* wrap_points(OdeResult result) {
     return list.release();
 }
 
-RightHandSide right_hand_side(const CompiledFunction& f) {
-    return [&f](double x, double y) { return f(x, y); };
-}
-
 // euler and runge_kutta_4: the problem, then the step.
 template <typename Stepper>
 PyObject* fixed_step(const Parameters<7>& parameters, PyObject* self, PyObject* const* args, Py_ssize_t nargs,
@@ -102,16 +116,16 @@ PyObject* fixed_step(const Parameters<7>& parameters, PyObject* self, PyObject* 
         if (!problem) return nullptr;
         std::optional<double> step = double_argument((*bound)[6], "step");
         if (!step) return nullptr;
-        return wrap_points(stepper(right_hand_side(problem->f), problem->x0, problem->y0, problem->x_end, *step));
+        return wrap_points(stepper(problem->f, problem->x0, problem->y0, problem->x_end, *step));
     });
 }
 
 PyObject* solver_euler(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    return fixed_step(kEuler, self, args, nargs, kwnames, euler_method);
+    return fixed_step(kEuler, self, args, nargs, kwnames, euler_method<CompiledFunction>);
 }
 
 PyObject* solver_runge_kutta_4(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    return fixed_step(kRungeKutta4, self, args, nargs, kwnames, runge_kutta_4_method);
+    return fixed_step(kRungeKutta4, self, args, nargs, kwnames, runge_kutta_4_method<CompiledFunction>);
 }
 
 PyObject* solver_runge_kutta_45(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
@@ -126,7 +140,7 @@ PyObject* solver_runge_kutta_45(PyObject* self, PyObject* const* args, Py_ssize_
         if (!tolerance) return nullptr;
         auto initial_step = optional_double_argument((*bound)[7], "initial_step");
         if (!initial_step) return nullptr;
-        return wrap_points(runge_kutta_fehlberg_45(right_hand_side(problem->f), problem->x0, problem->y0,
+        return wrap_points(runge_kutta_fehlberg_45(problem->f, problem->x0, problem->y0,
                                                    problem->x_end, *tolerance, *initial_step));
     });
 }
