@@ -756,9 +756,11 @@ bool agrees_with_reference(const CompiledFunction::Program& program, const Expre
             if (!std::isnan(expected)) return false;
             continue;
         }
+        double difference = std::fabs(outcome.value - expected);
+        if (difference <= 1e-12 * std::fabs(expected)) continue;
+        // Cancellation, perhaps: measured against what the value came from.
         double scale = program.rounding_scale(point, names).value_or(0.0);
-        double tolerance = 1e-12 * std::fmax(std::fabs(expected), scale);
-        if (!(std::fabs(outcome.value - expected) <= tolerance)) return false;
+        if (!(difference <= 1e-12 * scale)) return false;
     }
     return true;
 }
