@@ -59,7 +59,8 @@ struct Op {
     bool a_exact = false;
     bool b_exact = false;
     // A failure here is a failure of the whole evaluation, so NaN: no part
-    // of the expression around it can step around it (see shield_flags).
+    // of the expression around it can step around it (see
+    // mark_failures_that_fail_the_whole).
     bool fails_whole = false;
     std::uint32_t dst = 0;
     std::uint32_t a = 0;
@@ -187,8 +188,9 @@ struct CompiledFunction::Program {
     std::optional<double> rounding_scale(std::span<const double> values, std::span<const std::string> names) const;
 
 private:
-    // Out of line: it builds trees, and the loop of run_ops stays lean.
-    [[gnu::noinline]] Outcome subtree_value(const Op& op, std::span<const double> values, std::span<const std::string> names) const;
+    // Out of line: it builds trees, and the loop of run stays lean.
+    [[gnu::noinline]] Outcome subtree_value(const Op& op, std::span<const double> values,
+                                            std::span<const std::string> names) const;
     double sum(const Op& op, const double* r) const {
         const std::uint32_t* list = operand_lists.data() + op.a;
         double total = r[list[0]];
@@ -443,7 +445,9 @@ private:
         if (e.is_noncommutative()) return std::nullopt;
         std::optional<Slot> s;
         switch (e.kind()) {
-            case ExprKind::Symbol: s = Slot{input_of_name_.find(e.as_symbol().text())->second, false, false, true}; break;
+            case ExprKind::Symbol:
+                s = Slot{input_of_name_.find(e.as_symbol().text())->second, false, false, true};
+                break;
             case ExprKind::Add:
             case ExprKind::Mul: s = sum_or_product(e); break;
             case ExprKind::Pow: s = power(e); break;
