@@ -387,7 +387,8 @@ public:
         drop_unused_ops();
         mark_failures_that_fail_the_whole();
         program_.registers.resize(program_.is_constant.size(), 0.0);
-        for (const auto& [reg, value] : constants_) program_.registers[reg] = value;
+        for (std::size_t reg = 0; reg < constants_.size(); ++reg)
+            if (program_.is_constant[reg]) program_.registers[reg] = constants_[reg];
         // No value has these bits, so the first point sets every variable.
         program_.input_bits.assign(program_.value_of_input.size(), std::bit_cast<std::uint64_t>(kNaN));
         return std::make_unique<CompiledFunction::Program>(std::move(program_));
@@ -410,6 +411,7 @@ private:
         program_.is_constant.push_back(constant);
         symbolic_.push_back(symbolic);
         inputs_.push_back(inputs);
+        constants_.push_back(kNaN);
         return static_cast<std::uint32_t>(program_.is_constant.size() - 1);
     }
 
@@ -470,15 +472,11 @@ private:
         const bool exact = !symbolic && (evaluated.as_number().is_float() ||
                                          (evaluated.as_number().is_integer() && std::fabs(v) <= 0x1p53));
         std::uint32_t reg = add_register(true, symbolic, 0);
-        constants_.emplace_back(reg, v);
+        constants_[reg] = v;
         return Slot{reg, true, symbolic, exact};
     }
 
-    double constant_value(const Slot& s) const {
-        for (const auto& [reg, value] : constants_)
-            if (reg == s.reg) return value;
-        return kNaN;
-    }
+    double constant_value(const Slot& s) const { return constants_[s.reg]; }
 
     Slot emit(Op op, std::initializer_list<Slot> operands) {
         bool symbolic = false;
@@ -731,7 +729,7 @@ private:
     std::unordered_map<std::string_view, std::uint32_t> input_of_name_;
     std::vector<bool> symbolic_;
     std::vector<std::uint64_t> inputs_;  // per register
-    std::vector<std::pair<std::uint32_t, double>> constants_;
+    std::vector<double> constants_;  // per register: a constant's value, NaN for the others
     std::vector<std::uint32_t> absorbs_nan_;
     std::unordered_map<std::uint32_t, Slot> negation_of_;  // negation register → what it negates
     std::unordered_map<const void*, bool> mentions_;
