@@ -15,7 +15,7 @@
 #include "calculus/integrals/integration.hpp"
 #include "calculus/integrals/registry_integrals.hpp"
 #include "calculus/integrals/trigonometric.hpp"
-#include "calculus/point_evaluation.hpp"
+#include "core/expression/point_evaluation.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "functions/registry/function_registry.hpp"
 #include "core/expression/structural_text.hpp"

@@ -6,8 +6,8 @@
 #include "algebra/solvers/polynomial_roots.hpp"
 #include "algebra/solvers/rational_roots.hpp"
 #include "calculus/integrals/integrand_queries.hpp"
-#include "calculus/point_evaluation.hpp"
 #include "calculus/integrals/search_strategies.hpp"
+#include "core/expression/eval_numeric.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "functions/registry/notation.hpp"
 #include "matrices/unified/exact_matrix.hpp"
@@ -589,7 +589,8 @@ bool is_known_negative_or_symbolic(const Expression& disc) {
     if (disc.is_number() && !disc.as_number().is_float()) return disc.as_number().is_negative();
     if (any_reachable_node(disc, [](const Expression& node) { return node.is_symbol(); }))
         return !is_evidently_nonnegative(disc);
-    return evaluate_at_values(disc, {}, {}) < 0;
+    std::variant<double, MathError> value = evaluate_to_f64(disc);
+    return std::holds_alternative<double>(value) && std::get<double>(value) < 0;
 }
 
 }  // namespace

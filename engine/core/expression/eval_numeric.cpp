@@ -7,14 +7,12 @@
 
 #include "core/guard/depth_guard.hpp"
 #include "functions/evaluate_function.hpp"
+#include "functions/real_kernels.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {
-
-constexpr double kPi = 3.141592653589793;
-constexpr double kHalfPi = 1.5707963267948966;
 
 bool failed(const EvalResult& r) { return std::holds_alternative<MathError>(r); }
 MathError take_error(EvalResult& r) { return std::move(std::get<MathError>(r)); }
@@ -85,7 +83,7 @@ bool involves_float(const Expression& power) {
 
 std::optional<double> constant_value(MathConstant c) {
     switch (c) {
-        case MathConstant::Pi: return kPi;
+        case MathConstant::Pi: return 3.141592653589793;
         case MathConstant::E: return 2.718281828459045;
         case MathConstant::GoldenRatio: return 1.618033988749895;
         case MathConstant::EulerGamma: return 0.5772156649015329;
@@ -286,39 +284,6 @@ Expression numeric_call_value(const std::string& name, const ExprList& args, uns
 
 // ---- Evaluation in the real domain ----
 
-// v folded into [0, pi).
-double fold_into_half_turn(double v) {
-    double r = std::fmod(v, kPi);
-    return r < 0.0 ? r + kPi : r;
-}
-
-// The pole, branch-cut and domain tests of `name` at the number v (the
-// first argument, `at`).  Names are compared as whole texts.  A pole is hit
-// only exactly (at 0, or where v folds onto the double of pi/2 or of a
-// multiple of pi): next to one the function has a finite value, and
-// ln(1e-11) is -25.33.
-std::optional<MathError> real_domain_error(std::string_view name, double v, const Expression& at) {
-    if (name == "ln" || name == "log") {
-        if (v == 0.0) return MathError::Pole{std::string(name), at};
-        if (v < 0.0) return MathError::BranchCut{std::string(name), at};
-    } else if (name == "tan" || name == "sec") {
-        if (fold_into_half_turn(v) == kHalfPi) return MathError::Pole{std::string(name), at};
-    } else if (name == "csc") {
-        double r = fold_into_half_turn(v);
-        if (r == 0.0 || r == kPi) return MathError::Pole{"csc", at};
-    } else if (name == "sqrt") {
-        if (v < 0.0) return MathError::DomainError{"sqrt", at, "sqrt requires non-negative input in real domain"};
-    } else if (name == "arcsin" || name == "asin") {
-        // Written so that NaN fails too.
-        if (!(std::fabs(v) <= 1.0))
-            return MathError::DomainError{"arcsin", at, "arcsin requires input in [-1, 1] in real domain"};
-    } else if (name == "arccos" || name == "acos") {
-        if (!(std::fabs(v) <= 1.0))
-            return MathError::DomainError{"arccos", at, "arccos requires input in [-1, 1] in real domain"};
-    }
-    return std::nullopt;
-}
-
 class RealEvaluation {
 public:
     EvalResult operator()(const Expression& e) {
@@ -379,10 +344,6 @@ EvalResult evaluate_call(const std::string& name, ExprList evaluated_args) {
 }
 
 EvalResult eval_numeric(const Expression& e) { return NumericEvaluation()(e); }
-
-Expression eval_numeric_call(const std::string& name, const ExprList& evaluated_args) {
-    return numeric_call_value(name, evaluated_args, 0);
-}
 
 EvalResult evaluate(const Expression& e) { return RealEvaluation()(e); }
 

@@ -30,13 +30,6 @@ using EvalResult = std::variant<Expression, MathError>;
 EvalResult eval_numeric(const Expression& e);
 EvalResult evaluate(const Expression& e);
 
-// What eval_numeric makes of the call name(args) once its arguments are
-// evaluated: the function's value, itself evaluated when it is a closed form
-// such as sqrt(pi); where that gives no number, the value at the arguments
-// read as floats when it is a finite number (gamma(3/2), sec(1)); otherwise
-// the value or the call as it is.  Never fails.
-Expression eval_numeric_call(const std::string& name, const ExprList& evaluated_args);
-
 // What evaluate makes of the call name(args) once its arguments are
 // evaluated: the real-domain checks on the first argument, then the
 // function's value, else the simplified call.

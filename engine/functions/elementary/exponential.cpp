@@ -1,8 +1,10 @@
 // exp, the hyperbolic functions and their inverses, and the logarithms.
 #include <cmath>
+#include <limits>
 
 #include "functions/elementary/elementary.hpp"
 #include "functions/function_values.hpp"
+#include "functions/real_kernels.hpp"
 
 namespace zentrope::functions {
 namespace {
@@ -72,12 +74,20 @@ Expression evaluate_log10(const Expression& x) {
     return unevaluated("log10", x);
 }
 
+double real_log_base(double x, double base) {
+    // NaN fails the comparisons.
+    if (x > 0.0 && base > 0.0 && base != 1.0) return std::log(x) / std::log(base);
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
 Expression evaluate_log_base(const Expression& x, const Expression& base) {
     auto v = integer_or_float_of(x);
     auto b = integer_or_float_of(base);
     const bool inexact = float_of(x) || float_of(base);
-    // NaN fails the comparisons.
-    if (v && b && inexact && *v > 0.0 && *b > 0.0 && *b != 1.0) return float_result(std::log(*v) / std::log(*b));
+    if (v && b && inexact) {
+        double value = real_log_base(*v, *b);
+        if (!std::isnan(value)) return float_result(value);
+    }
     return unevaluated("log", x, base);
 }
 

@@ -14,6 +14,7 @@
 
 #include "functions/elementary/elementary.hpp"
 #include "functions/function_values.hpp"
+#include "functions/real_kernels.hpp"
 
 namespace zentrope::functions {
 namespace {
@@ -48,17 +49,39 @@ double secant_root(double v) {
 
 }  // namespace
 
+double real_sec(double v) { return 1.0 / std::cos(v); }
+
+double real_csc(double v) { return 1.0 / std::sin(v); }
+
+double real_cot(double v) { return std::cos(v) / std::sin(v); }
+
+double real_sech(double v) { return reciprocal_cosh(v); }
+
+double real_csch(double v) {
+    double a = std::fabs(v);
+    // 1/sinh is exact enough below 1; beyond, 2e^-a/(1 − e^-2a) cannot overflow.
+    double magnitude = a < 1.0 ? 1.0 / std::sinh(a) : 2.0 * std::exp(-a) / -std::expm1(-2.0 * a);
+    return std::copysign(magnitude, v);
+}
+
+double real_coth(double v) { return 1.0 / std::tanh(v); }
+
+double real_arcsec(double v) { return std::atan2(secant_root(v), v > 0.0 ? 1.0 : -1.0); }
+
+double real_arccsc(double v) { return std::copysign(std::atan2(1.0, secant_root(v)), v); }
+
+double real_arccot(double v) { return v == 0.0 ? std::numbers::pi / 2 : std::atan(1.0 / v); }
+
 Expression evaluate_sec(const Expression& x) {
-    if (auto v = float_of(x)) return float_result(1.0 / std::cos(*v));
+    if (auto v = float_of(x)) return float_result(real_sec(*v));
     if (auto exact = exact_reciprocal(evaluate_cos(x))) return *exact;
     return unevaluated("sec", x);
 }
 
 Expression evaluate_csc(const Expression& x) {
     if (auto v = float_of(x)) {
-        double s = std::sin(*v);
-        if (s == 0.0) return unevaluated("csc", x);
-        return float_result(1.0 / s);
+        if (std::sin(*v) == 0.0) return unevaluated("csc", x);
+        return float_result(real_csc(*v));
     }
     if (auto exact = exact_reciprocal(evaluate_sin(x))) return *exact;
     return unevaluated("csc", x);
@@ -66,9 +89,8 @@ Expression evaluate_csc(const Expression& x) {
 
 Expression evaluate_cot(const Expression& x) {
     if (auto v = float_of(x)) {
-        double s = std::sin(*v);
-        if (s == 0.0) return unevaluated("cot", x);
-        return float_result(std::cos(*v) / s);
+        if (std::sin(*v) == 0.0) return unevaluated("cot", x);
+        return float_result(real_cot(*v));
     }
     // cot is 0 where cos is (tan has a pole there), else 1/tan.
     Expression cosine = evaluate_cos(x);
@@ -79,17 +101,14 @@ Expression evaluate_cot(const Expression& x) {
 
 Expression evaluate_sech(const Expression& x) {
     if (x.is_integer(0)) return Expression::integer(1);
-    if (auto v = float_of(x)) return float_result(reciprocal_cosh(*v));
+    if (auto v = float_of(x)) return float_result(real_sech(*v));
     return unevaluated("sech", x);
 }
 
 Expression evaluate_csch(const Expression& x) {
     if (auto v = float_of(x)) {
         if (*v == 0.0) return unevaluated("csch", x);
-        double a = std::fabs(*v);
-        // 1/sinh is exact enough below 1; beyond, 2e^-a/(1 − e^-2a) cannot overflow.
-        double magnitude = a < 1.0 ? 1.0 / std::sinh(a) : 2.0 * std::exp(-a) / -std::expm1(-2.0 * a);
-        return float_result(std::copysign(magnitude, *v));
+        return float_result(real_csch(*v));
     }
     return unevaluated("csch", x);
 }
@@ -97,7 +116,7 @@ Expression evaluate_csch(const Expression& x) {
 Expression evaluate_coth(const Expression& x) {
     if (auto v = float_of(x)) {
         if (*v == 0.0) return unevaluated("coth", x);
-        return float_result(1.0 / std::tanh(*v));
+        return float_result(real_coth(*v));
     }
     return unevaluated("coth", x);
 }
@@ -108,8 +127,7 @@ Expression evaluate_arcsec(const Expression& x) {
         if (*i == -1) return Expression::constant(MathConstant::Pi);
     }
     // NaN fails the test too.
-    if (auto v = float_of(x); v && std::fabs(*v) >= 1.0)
-        return float_result(std::atan2(secant_root(*v), *v > 0.0 ? 1.0 : -1.0));
+    if (auto v = float_of(x); v && std::fabs(*v) >= 1.0) return float_result(real_arcsec(*v));
     return unevaluated("arcsec", x);
 }
 
@@ -118,8 +136,7 @@ Expression evaluate_arccsc(const Expression& x) {
         if (*i == 1) return pi_times(1, 2);
         if (*i == -1) return pi_times(-1, 2);
     }
-    if (auto v = float_of(x); v && std::fabs(*v) >= 1.0)
-        return float_result(std::copysign(std::atan2(1.0, secant_root(*v)), *v));
+    if (auto v = float_of(x); v && std::fabs(*v) >= 1.0) return float_result(real_arccsc(*v));
     return unevaluated("arccsc", x);
 }
 
@@ -129,7 +146,7 @@ Expression evaluate_arccot(const Expression& x) {
         if (*i == 1) return pi_times(1, 4);
         if (*i == -1) return pi_times(-1, 4);
     }
-    if (auto v = float_of(x)) return float_result(*v == 0.0 ? std::numbers::pi / 2 : std::atan(1.0 / *v));
+    if (auto v = float_of(x)) return float_result(real_arccot(*v));
     return unevaluated("arccot", x);
 }
 
