@@ -11,22 +11,27 @@
 #include <string_view>
 #include <utility>
 
+#include "kit/interrupts.hpp"
 #include "kit/python.hpp"
 
 namespace zentrope::py {
 
 // Sets the Python exception for the C++ exception being handled:
 // std::bad_alloc -> MemoryError, DepthLimitExceeded -> RecursionError,
-// anything else -> RuntimeError with its message.  Call only from a catch.
+// StopRequested -> the exception the signal check raised (KeyboardInterrupt
+// for Ctrl-C), anything else -> RuntimeError with its message.  Call only
+// from a catch.
 void set_error_from_current_exception() noexcept;
 
 // Raises `type` with exactly `message` (UTF-8, NUL bytes included).
 void set_error(PyObject* type, std::string_view message) noexcept;
 
 // Runs `body`; when it throws, sets the matching Python exception and
-// returns `on_failure` instead.
+// returns `on_failure` instead.  While it runs, the engine's polls check for
+// pending signals, so Ctrl-C stops any computation the body starts.
 template <typename Result, typename Body>
 Result guarded(Result on_failure, Body&& body) noexcept {
+    StopRequestScope stop_on_signal(signal_check());
     try {
         return std::forward<Body>(body)();
     } catch (...) {
