@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "core/expression/expression.hpp"
+#include "core/expression/inline_stack.hpp"
 #include "core/expression/piece_writer.hpp"
 
 namespace zentrope {
@@ -500,6 +501,169 @@ std::string structural_text(const Expression& e) {
     std::string out;
     append_structural_text(out, e);
     return out;
+}
+
+// ---- Comparing texts without rendering them ----
+//
+// No structural text is a proper prefix of another: each ends where its
+// nesting closes, and a quoted name ends at its one unescaped quote.  So two
+// texts first differ inside the first pair of children whose texts differ,
+// after sharing everything before them, and the order of two texts follows
+// from their nodes:
+// - nodes of two kinds differ inside the words that name the kinds ("Pow("
+//   against "Constant("), none of which begins another;
+// - nodes of one kind compare their own fields and children in the order
+//   the text writes them; a list that is a proper prefix of another writes
+//   "]" where the other goes on with ", ", and ']' comes after ',': the
+//   shorter list is the greater.
+// Numbers, symbols and constants compare their short texts; the rare kinds
+// (matrices, relations, …) are rendered and compared whole.
+
+namespace {
+
+std::weak_ordering compare_bytes(std::string_view a, std::string_view b) {
+    // char_traits<char> compares as unsigned char: byte order.
+    const int c = a.compare(b);
+    return c < 0 ? std::weak_ordering::less : c > 0 ? std::weak_ordering::greater : std::weak_ordering::equivalent;
+}
+
+// The order of a + terminator and b + terminator, for texts that hold no
+// terminator byte (what follows it never decides).
+std::weak_ordering compare_terminated(std::string_view a, std::string_view b, char terminator) {
+    const std::size_t shared = std::min(a.size(), b.size());
+    if (std::weak_ordering order = compare_bytes(a.substr(0, shared), b.substr(0, shared)); order != 0) return order;
+    if (a.size() == b.size()) return std::weak_ordering::equivalent;
+    const auto next_a = static_cast<unsigned char>(a.size() > shared ? a[shared] : terminator);
+    const auto next_b = static_cast<unsigned char>(b.size() > shared ? b[shared] : terminator);
+    return next_a <=> next_b;
+}
+
+std::string_view kind_word(ExprKind kind) {
+    switch (kind) {
+        case ExprKind::Number: return "Number";
+        case ExprKind::Symbol: return "Symbol";
+        case ExprKind::Add: return "Add";
+        case ExprKind::Mul: return "Mul";
+        case ExprKind::Pow: return "Pow";
+        case ExprKind::Function: return "Function";
+        case ExprKind::Constant: return "Constant";
+        case ExprKind::Set: return "Set";
+        case ExprKind::Complex: return "Complex";
+        case ExprKind::Matrix: return "Matrix";
+        case ExprKind::Relation: return "Relation";
+        case ExprKind::Piecewise: return "Piecewise";
+        case ExprKind::Interval: return "Interval";
+        case ExprKind::Calculus: return "Calculus";
+        case ExprKind::MethodCall: return "MethodCall";
+    }
+    return "";
+}
+
+std::string_view number_kind_word(Number::Kind kind) {
+    switch (kind) {
+        case Number::Kind::Integer: return "Integer";
+        case Number::Kind::Float: return "Float";
+        case Number::Kind::BigInteger: return "BigInteger";
+        case Number::Kind::Rational: return "Rational";
+    }
+    return "";
+}
+
+std::weak_ordering compare_number_texts(const Number& a, const Number& b) {
+    if (a.kind() != b.kind()) return compare_bytes(number_kind_word(a.kind()), number_kind_word(b.kind()));
+    if (a.is_integer()) {
+        char x[24], y[24];
+        const char* x_end = std::to_chars(x, x + sizeof x, a.as_integer()).ptr;
+        const char* y_end = std::to_chars(y, y + sizeof y, b.as_integer()).ptr;
+        return compare_terminated({x, static_cast<std::size_t>(x_end - x)}, {y, static_cast<std::size_t>(y_end - y)}, ')');
+    }
+    std::string x, y;
+    append_number(x, a);
+    append_number(y, b);
+    return compare_bytes(x, y);
+}
+
+std::weak_ordering compare_quoted_texts(std::string_view a, std::string_view b) {
+    if (is_plain_ascii(a) && is_plain_ascii(b)) return compare_terminated(a, b, '"');
+    std::string x, y;
+    append_quoted_text(x, a);
+    append_quoted_text(y, b);
+    return compare_bytes(x, y);
+}
+
+std::weak_ordering compare_symbol_texts(const Symbol& a, const Symbol& b) {
+    if (a == b) return std::weak_ordering::equivalent;
+    if (std::weak_ordering by_name = compare_quoted_texts(*a.name, *b.name); by_name != 0) return by_name;
+    return compare_bytes(symbol_type_name(a.symbol_type), symbol_type_name(b.symbol_type));
+}
+
+// The children of one node in the order its text writes them.
+struct TextChildren {
+    const ExprList* list = nullptr;
+    const Expression* pair[2] = {nullptr, nullptr};
+    std::size_t size = 0;
+
+    const Expression& operator[](std::size_t i) const { return list ? (*list)[i] : *pair[i]; }
+};
+
+TextChildren list_children(const ExprList& list) { return {&list, {nullptr, nullptr}, list.size()}; }
+TextChildren pair_children(const Expression& first, const Expression& second) { return {nullptr, {&first, &second}, 2}; }
+
+struct TextFrame {
+    TextChildren left, right;
+    std::size_t next = 0;
+};
+
+}  // namespace
+
+std::weak_ordering compare_structural_texts(const Expression& a_in, const Expression& b_in) {
+    InlineStack<TextFrame, 8> frames;
+    const Expression* a = &a_in;
+    const Expression* b = &b_in;
+    for (;;) {
+        poll_stop_request();
+        if (a->identity() != b->identity()) {  // one node has one text
+            if (a->kind() != b->kind()) return compare_bytes(kind_word(a->kind()), kind_word(b->kind()));
+            std::weak_ordering order = std::weak_ordering::equivalent;
+            switch (a->kind()) {
+                case ExprKind::Number: order = compare_number_texts(a->as_number(), b->as_number()); break;
+                case ExprKind::Symbol: order = compare_symbol_texts(a->as_symbol(), b->as_symbol()); break;
+                case ExprKind::Constant:
+                    order = compare_terminated(constant_name(a->as_constant()), constant_name(b->as_constant()), ')');
+                    break;
+                case ExprKind::Add:
+                case ExprKind::Mul:
+                case ExprKind::Set: frames.push({list_children(a->operands()), list_children(b->operands())}); break;
+                case ExprKind::Pow:
+                    frames.push({pair_children(a->base(), a->exponent()), pair_children(b->base(), b->exponent())});
+                    break;
+                case ExprKind::Complex:
+                    frames.push({pair_children(a->as_complex().real, a->as_complex().imag),
+                                 pair_children(b->as_complex().real, b->as_complex().imag)});
+                    break;
+                case ExprKind::Function:
+                    order = compare_quoted_texts(a->function_name(), b->function_name());
+                    if (order == 0) frames.push({list_children(a->function_args()), list_children(b->function_args())});
+                    break;
+                default: order = compare_bytes(structural_text(*a), structural_text(*b)); break;
+            }
+            if (order != 0) return order;
+        }
+        // On to the next pair of children of the innermost nodes.
+        for (;;) {
+            if (frames.empty()) return std::weak_ordering::equivalent;
+            TextFrame& top = frames.back();
+            if (top.next < std::min(top.left.size, top.right.size)) {
+                a = &top.left[top.next];
+                b = &top.right[top.next];
+                ++top.next;
+                break;
+            }
+            const std::weak_ordering shorter_is_greater = top.right.size <=> top.left.size;
+            frames.pop();
+            if (shorter_is_greater != 0) return shorter_is_greater;
+        }
+    }
 }
 
 std::string structural_text(const Number& n) {

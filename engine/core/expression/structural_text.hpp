@@ -3,6 +3,7 @@
 // and field.  It is a key (like-term grouping, the last rule of canonical
 // order, Python hashing and equality), so its format is fixed to the byte.
 
+#include <compare>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,11 @@ namespace zentrope {
 // Appends the structural text of `e` to `out`.  Iterative: any depth.
 void append_structural_text(std::string& out, const Expression& e);
 std::string structural_text(const Expression& e);
+
+// The byte order of the structural texts of `a` and `b`, found without
+// rendering them: the texts are compared node by node, as far as they agree.
+// Iterative: any depth.
+std::weak_ordering compare_structural_texts(const Expression& a, const Expression& b);
 
 std::string structural_text(const Number& n);
 std::string structural_text(const Symbol& s);
