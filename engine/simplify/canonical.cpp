@@ -31,7 +31,7 @@ bool stable_by_kind(const Expression& e) {
 Expression settle(Expression result) {
     if (!canonical_shortcut || result.has_flag(Expression::Canonical)) return result;
     if (stable_by_kind(result) || (result.is_add() && sum_is_settled(result)) ||
-        identical(simplify_step(result), result))
+        (result.is_mul() && product_is_settled(result)) || identical(simplify_step(result), result))
         return std::move(result).with_flag(Expression::Canonical);
     return result;
 }

@@ -6,7 +6,9 @@
 #include <random>
 #include <thread>
 
+#include "calculus/derivatives/derivative.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/canonical.hpp"
 #include "simplify_test_support.hpp"
 
@@ -143,6 +145,77 @@ TEST(CanonicalMark, NeverChangesAResultBuiltThroughTheConstructors) {
             return build(build, raw);
         }();
         ASSERT_TRUE(detail::identical(fast, full)) << text(raw) << "\n fast: " << text(fast) << "\n full: " << text(full);
+    }
+}
+
+// Every part of `e` that carries a mark keeps its promise: a part marked
+// canonical is what simplifying it in full gives back, and a nested product
+// [c, [f1, f2, …]] marked as grouping as itself simplifies to c·f1·f2·….
+void expect_marks_kept(const Expression& e) {
+    std::vector<Expression> pending{e};
+    while (!pending.empty()) {
+        const Expression part = pending.back();
+        pending.pop_back();
+        if (part.has_flag(Expression::Canonical)) {
+            ASSERT_TRUE(detail::identical(simplify_in_full(part), part)) << text(part) << "\n in " << text(e);
+        }
+        if (part.has_flag(Expression::GroupsAsItself)) {
+            ExprList flat{part.operands()[0]};
+            for (const Expression& f : part.operands()[1].operands()) flat.push_back(f);
+            ASSERT_TRUE(detail::identical(simplify_in_full(part), Expression::make_mul(flat))) << text(part);
+        }
+        for_each_child(part, [&](const Expression& child) { pending.push_back(child); });
+    }
+}
+
+// A lone operand comes back as it is, raw or not: marked only when it is
+// what simplifying it gives.
+TEST(CanonicalMark, ALoneRawOperandIsMarkedOnlyWhenCanonical) {
+    const Expression x = sym("x"), y = sym("y");
+    for (const Expression& raw : {raw_mul({y, x}), raw_mul({x, x}), raw_mul({x, raw_pow(x, num(2))}), raw_mul({num(2), num(3), x}),
+                                  raw_mul({x, num(2)}), raw_mul({num(1), x}), raw_mul({x, raw_mul({y, num(2)})}),
+                                  raw_mul({num(2), x}), raw_add({y, x}), raw_add({x, x}), raw_add({x, num(1)})}) {
+        expect_marks_kept(simplify_multiplication({raw}));
+        expect_marks_kept(simplify_addition({raw}));
+    }
+}
+
+TEST(CanonicalMark, EveryMarkedPartKeepsItsPromise) {
+    RandomTrees trees(424242);
+    for (int i = 0; i < 2000; ++i) {
+        Expression input = trees.tree(4);
+        expect_marks_kept(input.simplify());
+        expect_marks_kept(Expression::add({input, trees.tree(3)}));
+        expect_marks_kept(Expression::mul({input, trees.tree(3)}));
+        // A lone operand is returned as it is, raw or not.
+        expect_marks_kept(simplify_multiplication({input}));
+        expect_marks_kept(simplify_addition({input}));
+    }
+}
+
+// Derivatives build products of factors that are canonical already and sums
+// of such products: every one of them is what the full step makes.
+TEST(CanonicalMark, DerivativesMatchTheFullStep) {
+    const Symbol x = Symbol::new_("x");
+    ExprList inputs;
+    RandomTrees trees(1234);
+    for (int i = 0; i < 1500; ++i) inputs.push_back(trees.tree(3));
+    // Σ sin(k·x)·e^(x^k)·ln(1 + k·x): products of calls whose derivatives
+    // carry coefficients, summed into one long sum.
+    ExprList terms;
+    for (int k = 1; k <= 24; ++k) {
+        const Expression kx = raw_mul({num(k), sym("x")});
+        terms.push_back(raw_mul({fn("sin", {kx}), fn("exp", {raw_pow(sym("x"), num(k))}), fn("ln", {raw_add({num(1), kx})})}));
+    }
+    inputs.push_back(Expression::make_add(terms));
+    for (const Expression& input : inputs) {
+        Expression fast = derivative(input.simplify(), x);
+        Expression full = [&] {
+            detail::FullSimplificationScope scope;
+            return derivative(input.simplify(), x);
+        }();
+        ASSERT_TRUE(detail::identical(fast, full)) << text(input) << "\n fast: " << text(fast) << "\n full: " << text(full);
+        expect_marks_kept(fast);
     }
 }
 

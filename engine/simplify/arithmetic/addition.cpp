@@ -105,6 +105,15 @@ std::optional<Expression> term_of_coefficients(const Expression& base, const Exp
     return Expression::make_mul({std::move(sum), base});
 }
 
+// The nested form [c, [f1, f2, …]] of a term c·f1·f2·… that is canonical:
+// simplifying it gives that term, and grouping it again in a sum rebuilds it
+// as itself (regroups_to_itself), which is known here without checking.
+Expression grouped_as_itself(Expression nested, const Expression& term) {
+    if (!detail::canonical_marks_enabled() || !term.has_flag(Expression::Canonical)) return nested;
+    nested.remember_simplification(term);
+    return std::move(nested).with_flag(Expression::GroupsAsItself);
+}
+
 std::optional<Expression> group_term(const TermGroup& group) {
     if (group.coefficients.size() == 1) {
         const Expression& c = group.coefficients.front();
@@ -118,8 +127,8 @@ std::optional<Expression> group_term(const TermGroup& group) {
         const Expression& original = *group.first_original;
         if (original.is_mul() && original.operands().size() == 2 && detail::identical(original.operands()[0], c) &&
             detail::identical(original.operands()[1], group.base))
-            return original;
-        return Expression::make_mul({c, group.base});
+            return grouped_as_itself(original, term);
+        return grouped_as_itself(Expression::make_mul({c, group.base}), term);
     }
     return term_of_coefficients(group.base, group.coefficients);
 }

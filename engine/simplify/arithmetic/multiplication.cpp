@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <optional>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/arithmetic_steps.hpp"
 #include "simplify/arithmetic/helpers/canonical_join.hpp"
+#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 #include "simplify/arithmetic/helpers/numeric_fold.hpp"
 #include "simplify/arithmetic/helpers/splice.hpp"
 #include "simplify/arithmetic/helpers/undefined_values.hpp"
@@ -402,7 +404,63 @@ std::optional<Expression> join_canonical_operands(const Expression& first, const
     return factor_into_product(product, factor, !product_first);
 }
 
+// Whether no two of `factors` share a power base.
+bool distinct_bases(const ExprList& factors) {
+    constexpr std::size_t kIndexFrom = 16;
+    if (factors.size() < kIndexFrom) {
+        for (std::size_t i = 0; i < factors.size(); ++i)
+            for (std::size_t j = i + 1; j < factors.size(); ++j)
+                if (share_a_base(factors[i], factors[j])) return false;
+        return true;
+    }
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> seen;
+    for (std::size_t i = 0; i < factors.size(); ++i) {
+        std::vector<std::size_t>& same_key = seen[factor_key(factors[i])];
+        for (std::size_t j : same_key)
+            if (share_a_base(factors[i], factors[j])) return false;
+        same_key.push_back(i);
+    }
+    return true;
+}
+
+// A factor of a product that settles by inspection: canonical, free of NaN
+// and noncommutative values, no product (it would be spliced in), no
+// undefined value, and no power to the exponent 1 (it would lose it).
+bool is_settled_factor(const Expression& factor) {
+    poll_stop_request();
+    return is_settled_operand(factor) && is_plain_factor(factor) &&
+           !(factor.is_pow() && factor.exponent().is_integer(1));
+}
+
 }  // namespace
+
+namespace detail {
+
+// What the full step does to a product of settled factors, checked without
+// running it: each factor keeps its node, the leading number (if any) is
+// its own coefficient, no two factors merge, no pair rule applies to two
+// factors, and they are sorted.
+bool product_is_settled(const Expression& product) {
+    const ExprList& factors = product.operands();
+    if (factors.size() < 2) return false;
+    std::size_t first = 0;
+    if (factors.front().is_number()) {
+        const Number& number = factors.front().as_number();
+        if (factors.front().has_flag(Expression::ContainsNaN) || !is_foldable_number(factors.front()) ||
+            !is_canonical_number(number) || number.is_exactly(0) || number.is_exactly(1))
+            return false;
+        first = 1;
+    }
+    for (std::size_t i = first; i < factors.size(); ++i)
+        if (factors[i].is_number() || !is_settled_factor(factors[i])) return false;
+    // A number beside a power of a number may fold with it (n·k^-1).
+    if (first == 1 && factors.size() == 2 && factors[1].is_pow() && factors[1].base().is_number()) return false;
+    for (std::size_t i = 1; i < factors.size(); ++i)
+        if (canonical_order(factors[i], factors[i - 1]) < 0) return false;
+    return distinct_bases(factors);
+}
+
+}  // namespace detail
 
 std::optional<Expression> combine_factor_pair(const Expression& f, const Expression& g) {
     if (f.is_number() && g.is_number()) return combine_numbers(f.as_number(), g.as_number());
