@@ -14,6 +14,7 @@
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/arithmetic_steps.hpp"
 #include "simplify/arithmetic/helpers/canonical_join.hpp"
+#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 #include "simplify/arithmetic/helpers/numeric_fold.hpp"
 #include "simplify/arithmetic/helpers/splice.hpp"
 #include "simplify/arithmetic/helpers/undefined_values.hpp"
@@ -534,9 +535,7 @@ std::pair<Expression, Expression> split_term_coefficient(const Expression& term)
         if (factors.size() == 2) return {factors[0], factors[1]};
         return {factors[0], Expression::make_mul(ExprList(factors.begin() + 1, factors.end()))};
     }
-    // Most terms have this coefficient: one node serves them all.
-    static const Expression* const one = new Expression(Expression::integer(1));
-    return {*one, term};
+    return {shared_one(), term};
 }
 
 namespace detail {

@@ -100,6 +100,51 @@ std::optional<Expression> combine_number_and_reciprocal(const Expression& number
     return std::nullopt;
 }
 
+// ---- Products that settle as they are ----
+//
+// A product settles (one more step gives it back unchanged) when its factors
+// are canonical, commutative and free of NaN, none a product (it would be
+// spliced in) or an undefined value, its number (if any) leads and is its
+// own coefficient, no two factors share a base, no pair rule applies to two
+// factors, and the factors are sorted.  Without NaN, noncommutative factors
+// and further numbers the order is consistent, so the sort that built a
+// product leaves it sorted.
+
+// A factor that keeps its node through the step and takes no pair rule.
+bool is_settled_factor(const Expression& factor) {
+    poll_stop_request();
+    return !factor.is_number() && detail::is_known_canonical(factor) && !factor.has_flag(Expression::ContainsNaN) &&
+           !factor.is_noncommutative() && !factor.is_mul() && !is_undefined_value(factor) &&
+           !(factor.is_pow() && factor.exponent().is_integer(1));
+}
+
+// A leading number that the fold gives back as the coefficient.
+bool is_own_coefficient(const Expression& number) {
+    const Number& n = number.as_number();
+    return !number.has_flag(Expression::ContainsNaN) && is_foldable_number(number) && is_canonical_number(n) &&
+           !n.is_exactly(0) && !n.is_exactly(1);
+}
+
+// Everything a settled product needs besides sorted factors with distinct
+// bases.
+bool are_settled_factors(const ExprList& factors) {
+    if (factors.size() < 2) return false;
+    const std::size_t first = factors.front().is_number() ? 1 : 0;
+    if (first && !is_own_coefficient(factors.front())) return false;
+    for (std::size_t i = first; i < factors.size(); ++i)
+        if (!is_settled_factor(factors[i])) return false;
+    // A number beside a power of a number may fold with it (n·k^-1).
+    return !(first && factors.size() == 2 && factors[1].is_pow() && factors[1].base().is_number());
+}
+
+// The product the fold built of `factors`: folded, sorted, no two of them
+// merged.  Marked canonical when it settles, which then needs no check.
+Expression built_product(ExprList factors) {
+    const bool settled = detail::canonical_marks_enabled() && are_settled_factors(factors);
+    Expression product = Expression::make_mul(std::move(factors));
+    return settled ? std::move(product).with_flag(Expression::Canonical) : product;
+}
+
 // ---- the general fold ----
 
 // A call undefined(…) with arguments is not the failure value, but a zero
@@ -118,11 +163,12 @@ struct Folded {
 // numbers decide it: a zero number makes it 0, or undefined() when a factor
 // without bound meets it; a NaN coefficient (zero times an infinite float)
 // makes it NaN.
-std::variant<Folded, Expression> fold_numbers(const ExprList& factors) {
+std::variant<Folded, Expression> fold_numbers(ExprList factors) {
     Folded folded;
+    folded.others.reserve(factors.size() + 1);  // room for the coefficient in front
     NumericProduct numbers;
-    for (const Expression& factor : factors)
-        if (!numbers.absorb(factor)) folded.others.push_back(factor);
+    for (Expression& factor : factors)
+        if (!numbers.absorb(factor)) folded.others.push_back(std::move(factor));
     const ExprList& others = folded.others;
     if (numbers.is_zero()) {
         if (std::any_of(others.begin(), others.end(), is_unbounded)) return Expression::undefined();
@@ -140,9 +186,9 @@ std::variant<Folded, Expression> fold_numbers(const ExprList& factors) {
 Expression final_product(ExprList factors) {
     if (std::any_of(factors.begin(), factors.end(), [](const Expression& f) { return f.is_noncommutative(); }))
         return Expression::make_mul(std::move(factors));
-    ExprList merged = combine_powers(std::move(factors));
-    if (auto undefined = absorbing_undefined(merged)) return *undefined;
-    auto folded = fold_numbers(merged);
+    CombinedFactors merged = combine_powers(std::move(factors));
+    if (auto undefined = absorbing_undefined(merged.factors)) return *undefined;
+    auto folded = fold_numbers(std::move(merged.factors));
     if (auto* decided = std::get_if<Expression>(&folded)) return std::move(*decided);
     Folded& parts = std::get<Folded>(folded);
     ExprList& result = parts.others;
@@ -150,18 +196,19 @@ Expression final_product(ExprList factors) {
     if (result.empty()) return Expression::integer(1);
     if (result.size() == 1) return std::move(result.front());
     canonical_sort(result);
-    return Expression::make_mul(std::move(result));
+    if (!merged.kept_every_factor) return Expression::make_mul(std::move(result));
+    return built_product(std::move(result));
 }
 
-Expression fold_product(const ExprList& factors) {
-    auto folded = fold_numbers(factors);
+Expression fold_product(ExprList factors) {
+    auto folded = fold_numbers(std::move(factors));
     if (auto* decided = std::get_if<Expression>(&folded)) return std::move(*decided);
     Folded& parts = std::get<Folded>(folded);
     if (parts.others.empty()) return parts.coefficient ? *parts.coefficient : Expression::integer(1);
     if (parts.others.size() == 1) {
         Expression& only = parts.others.front();
         if (!parts.coefficient) return std::move(only);
-        return Expression::make_mul({std::move(*parts.coefficient), std::move(only)});
+        return built_product({std::move(*parts.coefficient), std::move(only)});
     }
     ExprList& result = parts.others;
     if (parts.coefficient) result.insert(result.begin(), std::move(*parts.coefficient));
@@ -423,38 +470,13 @@ bool distinct_bases(const ExprList& factors) {
     return true;
 }
 
-// A factor of a product that settles by inspection: canonical, free of NaN
-// and noncommutative values, no product (it would be spliced in), no
-// undefined value, and no power to the exponent 1 (it would lose it).
-bool is_settled_factor(const Expression& factor) {
-    poll_stop_request();
-    return is_settled_operand(factor) && is_plain_factor(factor) &&
-           !(factor.is_pow() && factor.exponent().is_integer(1));
-}
-
 }  // namespace
 
 namespace detail {
 
-// What the full step does to a product of settled factors, checked without
-// running it: each factor keeps its node, the leading number (if any) is
-// its own coefficient, no two factors merge, no pair rule applies to two
-// factors, and they are sorted.
 bool product_is_settled(const Expression& product) {
     const ExprList& factors = product.operands();
-    if (factors.size() < 2) return false;
-    std::size_t first = 0;
-    if (factors.front().is_number()) {
-        const Number& number = factors.front().as_number();
-        if (factors.front().has_flag(Expression::ContainsNaN) || !is_foldable_number(factors.front()) ||
-            !is_canonical_number(number) || number.is_exactly(0) || number.is_exactly(1))
-            return false;
-        first = 1;
-    }
-    for (std::size_t i = first; i < factors.size(); ++i)
-        if (factors[i].is_number() || !is_settled_factor(factors[i])) return false;
-    // A number beside a power of a number may fold with it (n·k^-1).
-    if (first == 1 && factors.size() == 2 && factors[1].is_pow() && factors[1].base().is_number()) return false;
+    if (!are_settled_factors(factors)) return false;
     for (std::size_t i = 1; i < factors.size(); ++i)
         if (canonical_order(factors[i], factors[i - 1]) < 0) return false;
     return distinct_bases(factors);
@@ -481,7 +503,7 @@ Expression product_step(const ExprList& input) {
     if (auto undefined = absorbing_undefined(factors)) return *undefined;
     if (factors.size() == 2)
         if (auto settled = two_factor_rules(factors[0], factors[1])) return std::move(*settled);
-    return fold_product(factors);
+    return fold_product(std::move(factors));
 }
 
 }  // namespace detail

@@ -59,6 +59,10 @@ std::optional<mpq_class> exact_value(const Expression& e);
 // (and a Rational with denominator 0, which nothing can improve).
 bool is_canonical_number(const Number& n);
 
+// The Integer 1: one node that every term without a coefficient and every
+// factor without an exponent shares, instead of one allocation each.
+const Expression& shared_one();
+
 // Integer or BigInteger: the numbers that fold as exact integers.
 inline bool is_exact_integer(const Number& n) { return n.is_integer() || n.is_big_integer(); }
 // The value of an Integer or BigInteger.
