@@ -136,8 +136,9 @@ std::optional<Expression> group_term(const TermGroup& group) {
 
 // Like terms share the structural text of their non-numeric part; groups
 // keep the order in which their key first occurred.  The texts are compared
-// through their hashes and a tree walk, never rendered.
-void append_grouped_terms(ExprList& out, const std::vector<SumTerm>& values) {
+// through their hashes and a tree walk, never rendered.  Returns whether no
+// two terms were like terms.
+bool append_grouped_terms(ExprList& out, const std::vector<SumTerm>& values) {
     std::vector<TermGroup> groups;
     // A short sum is grouped by a linear scan; a long one through an index.
     constexpr std::size_t kIndexFrom = 16;
@@ -163,8 +164,12 @@ void append_grouped_terms(ExprList& out, const std::vector<SumTerm>& values) {
         else
             groups.push_back({std::move(base), {std::move(coefficient)}, &term.value, &term.original});
     }
-    for (const TermGroup& group : groups)
+    bool apart = true;
+    for (const TermGroup& group : groups) {
+        apart &= group.coefficients.size() == 1;
         if (auto term = group_term(group)) out.push_back(std::move(*term));
+    }
+    return apart;
 }
 
 // The argument a when `term` is f(a)^2: exactly the Integer 2 as exponent,
@@ -499,6 +504,33 @@ bool no_like_terms(const ExprList& terms, std::size_t first) {
     return true;
 }
 
+// A sum's number that its fold gives back.
+bool folds_to_itself(const Expression& number) {
+    if (number.has_flag(Expression::ContainsNaN)) return false;
+    std::optional<std::optional<Expression>> folded = folded_numbers({&number});
+    return folded && *folded && detail::identical(**folded, number);
+}
+
+// Whether the terms that the full step just grouped apart (no two were like
+// terms) and checked for sin² + cos² pairs make a sum that settles once
+// sorted: its number folds to itself, and two or more terms each settle and
+// come through grouping as themselves.  Without NaN and noncommutative terms
+// the order is consistent, so the sort leaves them sorted.
+bool settle_as_grouped(const ExprList& terms) {
+    std::size_t first = 0;
+    if (terms.front().is_number()) {
+        if (!folds_to_itself(terms.front())) return false;
+        first = 1;
+    }
+    if (terms.size() - first < 2) return false;
+    for (std::size_t i = first; i < terms.size(); ++i) {
+        const Expression& term = terms[i];
+        if (!is_settled_term(term)) return false;
+        if (is_long_product_with_coefficient(term) && !term.has_flag(Expression::GroupsAsItself)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 namespace detail {
@@ -512,9 +544,7 @@ bool sum_is_settled(const Expression& sum) {
     if (terms.size() < 2) return false;
     std::size_t first = 0;
     if (terms.front().is_number()) {
-        if (terms.front().has_flag(Expression::ContainsNaN)) return false;
-        std::optional<std::optional<Expression>> folded = folded_numbers({&terms.front()});
-        if (!folded || !*folded || !identical(**folded, terms.front())) return false;
+        if (!folds_to_itself(terms.front())) return false;
         first = 1;
     }
     for (std::size_t i = first; i < terms.size(); ++i)
@@ -572,7 +602,7 @@ Expression sum_step(const ExprList& input) {
 
         ExprList result_terms;
         if (numeric_part) result_terms.push_back(std::move(*numeric_part));
-        append_grouped_terms(result_terms, others);
+        const bool apart = append_grouped_terms(result_terms, others);
         if (auto undefined = absorbing_undefined(result_terms)) return *undefined;
         // A lone term left after cancelling is not grouped with others: it
         // takes its own flat form, c·x·y rather than c·(x·y), as it would
@@ -580,7 +610,11 @@ Expression sum_step(const ExprList& input) {
         if (result_terms.size() == (numeric_part ? 2u : 1u)) result_terms.back() = result_terms.back().simplify();
 
         auto pair = find_pythagorean_pair(result_terms);
-        if (!pair) return final_sum(std::move(result_terms));
+        if (!pair) {
+            const bool settled = apart && canonical_marks_enabled() && settle_as_grouped(result_terms);
+            Expression sum = final_sum(std::move(result_terms));
+            return settled ? std::move(sum).with_flag(Expression::Canonical) : sum;
+        }
         pending.clear();
         for (std::size_t i = 0; i < result_terms.size(); ++i)
             if (i != pair->first && i != pair->second) pending.push_back(std::move(result_terms[i]));
