@@ -169,6 +169,28 @@ std::uint64_t list_structure_hash(ExprKind kind, const ExprList& items) {
     return h;
 }
 
+bool is_list_kind(ExprKind kind) { return kind == ExprKind::Add || kind == ExprKind::Mul || kind == ExprKind::Set; }
+
+// The flags and structure hash of a new node.  Sums, products and sets, most
+// of the nodes built, take both from their operands in one pass.
+void derive_fields(Node& node) {
+    if (!is_list_kind(node.kind)) {
+        node.flags.store(derived_flags(node), std::memory_order_relaxed);
+        node.structure_hash = structure_hash_of(node);
+        return;
+    }
+    const ExprList& items = std::get<ExprList>(node.payload);
+    constexpr std::uint8_t kFromOperands = Expression::ContainsNaN | Expression::Noncommutative;
+    std::uint8_t flags = 0;
+    std::uint64_t h = mix(static_cast<std::uint64_t>(node.kind) + 1, items.size());
+    for (const Expression& child : items) {
+        flags |= Node::of(child).flags.load(std::memory_order_relaxed) & kFromOperands;
+        h = mix(h, child.structure_hash());
+    }
+    node.flags.store(flags, std::memory_order_relaxed);
+    node.structure_hash = h;
+}
+
 }  // namespace
 
 void make_pending_operands(const Node& node) {
@@ -225,8 +247,7 @@ public:
     template <typename Alternative>
     static Expression build(ExprKind kind, Alternative&& alternative) {
         auto* node = new detail::Node(kind, std::forward<Alternative>(alternative));
-        node->flags.store(detail::derived_flags(*node), std::memory_order_relaxed);
-        node->structure_hash = detail::structure_hash_of(*node);
+        detail::derive_fields(*node);
         return Expression::from_node(node);
     }
     static const detail::Node* node(const Expression& e) { return e.node_; }

@@ -30,9 +30,11 @@ void canonical_sort(ExprList& operands);
 template <typename T, typename Less>
 void stable_sort_by(std::vector<T>& items, Less less) {
     const std::size_t n = items.size();
-    if (n < 2) return;
-    std::vector<std::size_t> bounds{0};  // starts of the ordered runs, then n
-    for (std::size_t i = 1; i < n; ++i)
+    std::size_t first_break = 1;
+    while (first_break < n && !less(items[first_break], items[first_break - 1])) ++first_break;
+    if (first_break >= n) return;  // one ordered run: nothing to do, nothing allocated
+    std::vector<std::size_t> bounds{0, first_break};  // starts of the ordered runs, then n
+    for (std::size_t i = first_break + 1; i < n; ++i)
         if (less(items[i], items[i - 1])) bounds.push_back(i);
     bounds.push_back(n);
     while (bounds.size() > 2) {
