@@ -163,7 +163,7 @@ std::uint64_t structure_hash_of(const Node& node) {
 }
 
 // structure_hash_of for a sum, product or set holding `items`.
-std::uint64_t list_structure_hash(ExprKind kind, const ExprList& items) {
+std::uint64_t list_structure_hash(ExprKind kind, std::span<const Expression> items) {
     std::uint64_t h = mix(static_cast<std::uint64_t>(kind) + 1, items.size());
     for (const Expression& child : items) h = mix(h, child.structure_hash());
     return h;
@@ -296,6 +296,10 @@ Expression Expression::sqrt(Expression value) {
     return function("sqrt", std::move(args));
 }
 Expression Expression::undefined() { return function("undefined", {}); }
+
+std::uint64_t Expression::list_structure_hash(ExprKind kind, std::span<const Expression> operands) {
+    return detail::list_structure_hash(kind, operands);
+}
 
 Expression Expression::grown_list(ExprKind kind, std::shared_ptr<OperandLog> log, std::size_t count,
                                   std::uint8_t flags) {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "core/expression/operand_log.hpp"
@@ -15,6 +15,7 @@
 #include "simplify/arithmetic/arithmetic_steps.hpp"
 #include "simplify/arithmetic/helpers/canonical_join.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
+#include "simplify/arithmetic/helpers/key_index.hpp"
 #include "simplify/arithmetic/helpers/numeric_fold.hpp"
 #include "simplify/arithmetic/helpers/splice.hpp"
 #include "simplify/arithmetic/helpers/undefined_values.hpp"
@@ -84,11 +85,58 @@ bool is_number_exactly(const Expression& e, std::int64_t value) {
     return e.is_number() && e.as_number().is_exactly(value);
 }
 
+// The coefficient of a simplified term and the part that its like terms
+// share (split_term_coefficient), read off the term without building
+// anything: a product with a number in front splits into that number and
+// the other factors (one factor, or a run of several whose product is the
+// base); any other term is 1 times itself.
+struct TermParts {
+    const Expression* coefficient;
+    const Expression* base = nullptr;  // the base, when it is one node
+    std::span<const Expression> run;   // else the factors whose product it is
+    std::uint64_t key;                 // the structure hash of the base
+};
+
+TermParts term_parts(const Expression& term) {
+    if (term.is_mul() && term.operands().size() >= 2 && term.operands().front().is_number()) {
+        const ExprList& factors = term.operands();
+        if (factors.size() == 2) return {&factors[0], &factors[1], {}, factors[1].structure_hash()};
+        std::span<const Expression> run(factors.data() + 1, factors.size() - 1);
+        return {&factors[0], nullptr, run, Expression::list_structure_hash(ExprKind::Mul, run)};
+    }
+    return {&shared_one(), &term, {}, term.structure_hash()};
+}
+
+// Whether a node has the structural text of the base of `parts`.
+bool is_base_of(const Expression& node, const TermParts& parts) {
+    if (parts.base) return same_structural_text(node, *parts.base);
+    if (node.structure_hash() != parts.key || !node.is_mul() || node.operands().size() != parts.run.size()) return false;
+    for (std::size_t i = 0; i < parts.run.size(); ++i)
+        if (!same_structural_text(node.operands()[i], parts.run[i])) return false;
+    return true;
+}
+
+bool same_base(const TermParts& a, const TermParts& b) {
+    if (a.key != b.key) return false;
+    if (a.base) return is_base_of(*a.base, b);
+    if (b.base) return is_base_of(*b.base, a);
+    if (a.run.size() != b.run.size()) return false;
+    for (std::size_t i = 0; i < a.run.size(); ++i)
+        if (!same_structural_text(a.run[i], b.run[i])) return false;
+    return true;
+}
+
+Expression base_node(const TermParts& parts) {
+    if (parts.base) return *parts.base;
+    return Expression::make_mul(ExprList(parts.run.begin(), parts.run.end()));
+}
+
+// Like terms: the term that opened the group and the coefficients of the
+// terms that joined it.
 struct TermGroup {
-    Expression base;
-    ExprList coefficients;
-    const Expression* first_term;      // the term that opened the group
-    const Expression* first_original;  // that term as it came in, unsimplified
+    const SumTerm* opener;
+    TermParts parts;
+    ExprList later_coefficients;
 };
 
 // The term of like terms with these coefficients and this base (two or
@@ -116,22 +164,24 @@ Expression grouped_as_itself(Expression nested, const Expression& term) {
 }
 
 std::optional<Expression> group_term(const TermGroup& group) {
-    if (group.coefficients.size() == 1) {
-        const Expression& c = group.coefficients.front();
-        if (c.is_integer(1)) return group.base;
-        // A two-factor product [c, base] is rebuilt as itself: keep its node.
-        const Expression& term = *group.first_term;
-        if (term.is_mul() && term.operands().size() == 2) return term;
-        // A longer product is rebuilt nested, [c, [the other factors]]; when
-        // the term came in as exactly that, keep the incoming node, so that
-        // its remembered simplification serves the next sum it enters.
-        const Expression& original = *group.first_original;
-        if (original.is_mul() && original.operands().size() == 2 && detail::identical(original.operands()[0], c) &&
-            detail::identical(original.operands()[1], group.base))
-            return grouped_as_itself(original, term);
-        return grouped_as_itself(Expression::make_mul({c, group.base}), term);
+    const Expression& c = *group.parts.coefficient;
+    if (!group.later_coefficients.empty()) {
+        ExprList coefficients{c};
+        coefficients.insert(coefficients.end(), group.later_coefficients.begin(), group.later_coefficients.end());
+        return term_of_coefficients(base_node(group.parts), coefficients);
     }
-    return term_of_coefficients(group.base, group.coefficients);
+    if (c.is_integer(1)) return base_node(group.parts);
+    // A two-factor product [c, base] is rebuilt as itself: keep its node.
+    const Expression& term = group.opener->value;
+    if (term.is_mul() && term.operands().size() == 2) return term;
+    // A longer product is rebuilt nested, [c, [the other factors]]; when
+    // the term came in as exactly that, keep the incoming node, so that
+    // its remembered simplification serves the next sum it enters.
+    const Expression& original = group.opener->original;
+    if (original.is_mul() && original.operands().size() == 2 && detail::identical(original.operands()[0], c) &&
+        is_base_of(original.operands()[1], group.parts))
+        return grouped_as_itself(original, term);
+    return grouped_as_itself(Expression::make_mul({c, base_node(group.parts)}), term);
 }
 
 // Like terms share the structural text of their non-numeric part; groups
@@ -140,33 +190,31 @@ std::optional<Expression> group_term(const TermGroup& group) {
 // two terms were like terms.
 bool append_grouped_terms(ExprList& out, const std::vector<SumTerm>& values) {
     std::vector<TermGroup> groups;
+    groups.reserve(values.size());
     // A short sum is grouped by a linear scan; a long one through an index.
     constexpr std::size_t kIndexFrom = 16;
-    std::unordered_map<std::uint64_t, std::vector<std::size_t>> index;
-    auto find_group = [&](const Expression& base) -> std::optional<std::size_t> {
-        auto same = [&](std::size_t g) { return same_structural_text(groups[g].base, base); };
-        if (values.size() < kIndexFrom) {
-            for (std::size_t g = 0; g < groups.size(); ++g)
-                if (same(g)) return g;
-            return std::nullopt;
-        }
-        std::vector<std::size_t>& same_hash = index[base.structure_hash()];
-        auto match = std::find_if(same_hash.begin(), same_hash.end(), same);
-        if (match != same_hash.end()) return *match;
-        same_hash.push_back(groups.size());
+    std::optional<KeyIndex> index;
+    if (values.size() >= kIndexFrom) index.emplace(values.size());
+    auto find_group = [&](const TermParts& parts) -> std::optional<std::size_t> {
+        auto same = [&](std::size_t g) { return same_base(groups[g].parts, parts); };
+        if (index) return index->find(parts.key, same);
+        for (std::size_t g = 0; g < groups.size(); ++g)
+            if (same(g)) return g;
         return std::nullopt;
     };
     for (const SumTerm& term : values) {
         poll_stop_request();
-        auto [coefficient, base] = split_term_coefficient(term.value);
-        if (auto g = find_group(base))
-            groups[*g].coefficients.push_back(std::move(coefficient));
-        else
-            groups.push_back({std::move(base), {std::move(coefficient)}, &term.value, &term.original});
+        TermParts parts = term_parts(term.value);
+        if (auto g = find_group(parts)) {
+            groups[*g].later_coefficients.push_back(*parts.coefficient);
+        } else {
+            if (index) index->insert(parts.key, groups.size());
+            groups.push_back({&term, parts, {}});
+        }
     }
     bool apart = true;
     for (const TermGroup& group : groups) {
-        apart &= group.coefficients.size() == 1;
+        apart &= group.later_coefficients.empty();
         if (auto term = group_term(group)) out.push_back(std::move(*term));
     }
     return apart;
@@ -494,12 +542,11 @@ bool no_like_terms(const ExprList& terms, std::size_t first) {
                 if (are_like_terms(terms[i], terms[j])) return false;
         return true;
     }
-    std::unordered_map<std::uint64_t, std::vector<std::size_t>> seen;
+    KeyIndex seen(terms.size() - first);
     for (std::size_t i = first; i < terms.size(); ++i) {
-        std::vector<std::size_t>& same_key = seen[like_term_key(terms[i])];
-        for (std::size_t j : same_key)
-            if (are_like_terms(terms[i], terms[j])) return false;
-        same_key.push_back(i);
+        const std::uint64_t key = like_term_key(terms[i]);
+        if (seen.find(key, [&](std::size_t j) { return are_like_terms(terms[i], terms[j]); })) return false;
+        seen.insert(key, i);
     }
     return true;
 }

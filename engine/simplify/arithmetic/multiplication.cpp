@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <initializer_list>
 #include <optional>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "simplify/arithmetic/arithmetic_steps.hpp"
 #include "simplify/arithmetic/helpers/canonical_join.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
+#include "simplify/arithmetic/helpers/key_index.hpp"
 #include "simplify/arithmetic/helpers/numeric_fold.hpp"
 #include "simplify/arithmetic/helpers/splice.hpp"
 #include "simplify/arithmetic/helpers/undefined_values.hpp"
@@ -460,12 +460,11 @@ bool distinct_bases(const ExprList& factors) {
                 if (share_a_base(factors[i], factors[j])) return false;
         return true;
     }
-    std::unordered_map<std::uint64_t, std::vector<std::size_t>> seen;
+    KeyIndex seen(factors.size());
     for (std::size_t i = 0; i < factors.size(); ++i) {
-        std::vector<std::size_t>& same_key = seen[factor_key(factors[i])];
-        for (std::size_t j : same_key)
-            if (share_a_base(factors[i], factors[j])) return false;
-        same_key.push_back(i);
+        const std::uint64_t key = factor_key(factors[i]);
+        if (seen.find(key, [&](std::size_t j) { return share_a_base(factors[i], factors[j]); })) return false;
+        seen.insert(key, i);
     }
     return true;
 }

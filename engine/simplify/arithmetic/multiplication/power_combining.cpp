@@ -2,11 +2,12 @@
 #include <algorithm>
 #include <functional>
 #include <string_view>
-#include <unordered_map>
+#include <optional>
 #include <vector>
 
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
+#include "simplify/arithmetic/helpers/key_index.hpp"
 #include "simplify/arithmetic/helpers/undefined_values.hpp"
 
 namespace zentrope {
@@ -71,22 +72,21 @@ CombinedFactors combine_powers(ExprList factors) {
     groups.reserve(factors.size());
     // A short product is grouped by a linear scan; a long one through an index.
     constexpr std::size_t kIndexFrom = 16;
-    std::unordered_map<std::size_t, std::vector<std::size_t>> index;
+    std::optional<KeyIndex> index;
+    if (factors.size() >= kIndexFrom) index.emplace(factors.size());
     auto find_group = [&](const Expression& base) -> BaseGroup* {
         const std::size_t key = power_base_key(base);
         auto same = [&](std::size_t g) {
             const Expression& other = base_of(*groups[g].first_factor);
             return power_base_key(other) == key && other == base;
         };
-        if (factors.size() < kIndexFrom) {
-            for (std::size_t g = 0; g < groups.size(); ++g)
-                if (same(g)) return &groups[g];
+        if (index) {
+            if (std::optional<std::size_t> g = index->find(key, same)) return &groups[*g];
+            index->insert(key, groups.size());
             return nullptr;
         }
-        std::vector<std::size_t>& same_key = index[key];
-        auto match = std::find_if(same_key.begin(), same_key.end(), same);
-        if (match != same_key.end()) return &groups[*match];
-        same_key.push_back(groups.size());
+        for (std::size_t g = 0; g < groups.size(); ++g)
+            if (same(g)) return &groups[g];
         return nullptr;
     };
     for (Expression& factor : factors) {
