@@ -260,6 +260,33 @@ TEST(StructuralTextOrder, FollowsTheBytesOfTheRenderedTexts) {
     }
 }
 
+// Written straight, handed over in pieces, or written inside a rarer kind
+// (whose writer renders the whole subtree its own way), the text is one.
+TEST(StructuralTextStream, PiecesJoinToTheText) {
+    TextOrderTrees trees(43);
+    ExprList samples = text_order_leaves();
+    for (int i = 0; i < 300; ++i) samples.push_back(trees.tree(4));
+    ExprList wide;  // long enough for many pieces
+    for (int i = 0; i < 400; ++i) wide.push_back(trees.tree(3));
+    samples.push_back(Expression::function("f", wide));
+    samples.push_back(Expression::relation(Expression::function("f", wide), num(0), RelationType::Equal));
+    for (const Expression& e : samples) {
+        const std::string text = structural_text(e);
+        std::string joined;
+        std::size_t pieces = 0;
+        stream_structural_text(e, [&](std::string_view piece) {
+            joined += piece;
+            ++pieces;
+        });
+        ASSERT_EQ(joined, text);
+        if (text.size() > 100000) {
+            EXPECT_GT(pieces, 10u);
+        }
+        ASSERT_EQ(structural_text(Expression::relation(e, num(0), RelationType::Equal)),
+                  "Relation(RelationData { left: " + text + ", right: Number(Integer(0)), relation_type: Equal })");
+    }
+}
+
 TEST(StructuralTextOrder, DeepTreesCompareWithoutRecursion) {
     Expression a = sym("a"), twin = sym("a"), b = sym("b");
     for (int i = 0; i < 200000; ++i) {

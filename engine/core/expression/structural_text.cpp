@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <variant>
 
 #include "core/expression/expression.hpp"
@@ -230,6 +232,79 @@ void append_symbol(std::string& out, const Symbol& s) {
     out += " }";
 }
 
+// The children of one node in the order its text writes them.
+struct TextChildren {
+    const ExprList* list = nullptr;
+    const Expression* pair[2] = {nullptr, nullptr};
+    std::size_t size = 0;
+
+    const Expression& operator[](std::size_t i) const { return list ? (*list)[i] : *pair[i]; }
+};
+
+TextChildren list_children(const ExprList& list) { return {&list, {nullptr, nullptr}, list.size()}; }
+TextChildren pair_children(const Expression& first, const Expression& second) { return {nullptr, {&first, &second}, 2}; }
+
+// ---- The kinds nearly every node has ----
+//
+// A number, symbol or constant is one piece of text.  A sum, product, set,
+// power, call or complex number is an opening text, its children with a
+// separator between them, and a closing text.  Both writers below take these
+// texts from here.
+
+bool is_leaf_kind(ExprKind kind) {
+    return kind == ExprKind::Number || kind == ExprKind::Symbol || kind == ExprKind::Constant;
+}
+
+// Writes the text of a number, symbol or constant; false (nothing written)
+// for any other kind.
+bool append_leaf_text(std::string& out, const Expression& e) {
+    switch (e.kind()) {
+        case ExprKind::Number:
+            out += "Number(";
+            append_number(out, e.as_number());
+            out += ')';
+            return true;
+        case ExprKind::Symbol:
+            out += "Symbol(";
+            append_symbol(out, e.as_symbol());
+            out += ')';
+            return true;
+        case ExprKind::Constant:
+            out += "Constant(";
+            out += constant_name(e.as_constant());
+            out += ')';
+            return true;
+        default: return false;
+    }
+}
+
+struct CompoundLayout {
+    TextChildren children;
+    std::string_view separator;
+    std::string_view close;
+};
+
+// Writes the opening text of a sum, product, set, power, call or complex
+// number and gives the rest of its layout; nothing (nothing written) for
+// any other kind.
+std::optional<CompoundLayout> open_compound(std::string& out, const Expression& e) {
+    switch (e.kind()) {
+        case ExprKind::Add: out += "Add(["; return CompoundLayout{list_children(e.operands()), ", ", "])"};
+        case ExprKind::Mul: out += "Mul(["; return CompoundLayout{list_children(e.operands()), ", ", "])"};
+        case ExprKind::Set: out += "Set(["; return CompoundLayout{list_children(e.operands()), ", ", "])"};
+        case ExprKind::Pow: out += "Pow("; return CompoundLayout{pair_children(e.base(), e.exponent()), ", ", ")"};
+        case ExprKind::Function:
+            out += "Function { name: ";
+            append_quoted_text(out, e.function_name());
+            out += ", args: [";
+            return CompoundLayout{list_children(e.function_args()), ", ", "] }"};
+        case ExprKind::Complex:
+            out += "Complex(ComplexData { real: ";
+            return CompoundLayout{pair_children(e.as_complex().real, e.as_complex().imag), ", imag: ", " })"};
+        default: return std::nullopt;
+    }
+}
+
 // Renders through PieceWriter, so any depth renders without recursion.
 class StructuralWriter : public PieceWriter<StructuralWriter> {
 public:
@@ -252,52 +327,21 @@ private:
     void count(std::uint64_t n) { owned(std::to_string(n)); }
 
     void describe(const Expression& e) {
+        if (is_leaf_kind(e.kind())) {
+            write([&](std::string& out) { append_leaf_text(out, e); });
+            return;
+        }
+        std::optional<CompoundLayout> layout;
+        write([&](std::string& out) { layout = open_compound(out, e); });
+        if (layout) {
+            for (std::size_t i = 0; i < layout->children.size; ++i) {
+                if (i) text(layout->separator);
+                expr(layout->children[i]);
+            }
+            text(layout->close);
+            return;
+        }
         switch (e.kind()) {
-            case ExprKind::Number:
-                write([&](std::string& out) {
-                    out += "Number(";
-                    append_number(out, e.as_number());
-                    out += ')';
-                });
-                return;
-            case ExprKind::Symbol:
-                write([&](std::string& out) {
-                    out += "Symbol(";
-                    append_symbol(out, e.as_symbol());
-                    out += ')';
-                });
-                return;
-            case ExprKind::Add: text("Add("); list(e.operands()); text(")"); return;
-            case ExprKind::Mul: text("Mul("); list(e.operands()); text(")"); return;
-            case ExprKind::Set: text("Set("); list(e.operands()); text(")"); return;
-            case ExprKind::Pow:
-                text("Pow(");
-                expr(e.base());
-                text(", ");
-                expr(e.exponent());
-                text(")");
-                return;
-            case ExprKind::Function:
-                write([&](std::string& out) {
-                    out += "Function { name: ";
-                    append_quoted_text(out, e.function_name());
-                    out += ", args: ";
-                });
-                list(e.function_args());
-                text(" }");
-                return;
-            case ExprKind::Constant:
-                text("Constant(");
-                text(constant_name(e.as_constant()));
-                text(")");
-                return;
-            case ExprKind::Complex:
-                text("Complex(ComplexData { real: ");
-                expr(e.as_complex().real);
-                text(", imag: ");
-                expr(e.as_complex().imag);
-                text(" })");
-                return;
             case ExprKind::Matrix:
                 text("Matrix(");
                 matrix(e.as_matrix());
@@ -362,6 +406,7 @@ private:
                 text(" })");
                 return;
             }
+            default: return;  // the kinds above
         }
     }
 
@@ -493,14 +538,75 @@ private:
 
 };
 
+// Writes the text straight into the output, node by node from an explicit
+// stack, so any depth writes without recursion.  Nodes of the common kinds
+// are written here; a node of a rarer kind (a matrix, a relation, …) is
+// written whole by StructuralWriter.  When given a reader, hands it the text
+// written so far whenever that passes a few kilobytes, at the end of a node.
+class DirectWriter {
+public:
+    DirectWriter(std::string& out, const std::function<void(std::string_view)>* reader) : out_(out), reader_(reader) {}
+
+    void run(const Expression& root) {
+        std::vector<Frame> stack;
+        enter(root, stack);
+        while (!stack.empty()) {
+            poll_stop_request();
+            Frame& top = stack.back();
+            if (top.next < top.layout.children.size) {
+                if (top.next) out_ += top.layout.separator;
+                const Expression& child = top.layout.children[top.next++];
+                enter(child, stack);  // may move `top`
+            } else {
+                out_ += top.layout.close;
+                stack.pop_back();
+                hand_over_if_full();
+            }
+        }
+        hand_over_if_full();
+    }
+
+private:
+    struct Frame {
+        CompoundLayout layout;
+        std::size_t next;
+    };
+
+    static constexpr std::size_t kPieceBytes = 4096;
+
+    void enter(const Expression& e, std::vector<Frame>& stack) {
+        if (append_leaf_text(out_, e)) return;
+        if (std::optional<CompoundLayout> layout = open_compound(out_, e)) {
+            stack.push_back({*layout, 0});
+            return;
+        }
+        StructuralWriter(out_).run(e);
+    }
+
+    void hand_over_if_full() {
+        if (!reader_ || out_.size() < kPieceBytes) return;
+        (*reader_)(out_);
+        out_.clear();
+    }
+
+    std::string& out_;
+    const std::function<void(std::string_view)>* reader_;
+};
+
 }  // namespace
 
-void append_structural_text(std::string& out, const Expression& e) { StructuralWriter(out).run(e); }
+void append_structural_text(std::string& out, const Expression& e) { DirectWriter(out, nullptr).run(e); }
 
 std::string structural_text(const Expression& e) {
     std::string out;
     append_structural_text(out, e);
     return out;
+}
+
+void stream_structural_text(const Expression& e, const std::function<void(std::string_view)>& reader) {
+    std::string piece;
+    DirectWriter(piece, &reader).run(e);
+    if (!piece.empty()) reader(piece);
 }
 
 // ---- Comparing texts without rendering them ----
@@ -596,18 +702,6 @@ std::weak_ordering compare_symbol_texts(const Symbol& a, const Symbol& b) {
     if (std::weak_ordering by_name = compare_quoted_texts(*a.name, *b.name); by_name != 0) return by_name;
     return compare_bytes(symbol_type_name(a.symbol_type), symbol_type_name(b.symbol_type));
 }
-
-// The children of one node in the order its text writes them.
-struct TextChildren {
-    const ExprList* list = nullptr;
-    const Expression* pair[2] = {nullptr, nullptr};
-    std::size_t size = 0;
-
-    const Expression& operator[](std::size_t i) const { return list ? (*list)[i] : *pair[i]; }
-};
-
-TextChildren list_children(const ExprList& list) { return {&list, {nullptr, nullptr}, list.size()}; }
-TextChildren pair_children(const Expression& first, const Expression& second) { return {nullptr, {&first, &second}, 2}; }
 
 struct TextFrame {
     TextChildren left, right;
