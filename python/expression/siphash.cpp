@@ -1,6 +1,7 @@
 #include "expression/siphash.hpp"
 
 #include <bit>
+#include <cstring>
 
 namespace zentrope::py {
 namespace {
@@ -10,6 +11,17 @@ std::uint64_t load_le(const unsigned char* bytes, std::size_t count) noexcept {
     std::uint64_t value = 0;
     for (std::size_t i = 0; i < count; ++i) value |= static_cast<std::uint64_t>(bytes[i]) << (8 * i);
     return value;
+}
+
+// A whole block: one load where the machine is little-endian.
+std::uint64_t load_block(const unsigned char* bytes) noexcept {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint64_t value;
+        std::memcpy(&value, bytes, sizeof value);
+        return value;
+    } else {
+        return load_le(bytes, 8);
+    }
 }
 
 }  // namespace
@@ -53,10 +65,10 @@ void SipHash13::update(std::string_view piece) noexcept {
         --size;
     }
     if (tail_size_ == 8) {
-        compress(load_le(tail_, 8));
+        compress(load_block(tail_));
         tail_size_ = 0;
     }
-    for (; size >= 8; bytes += 8, size -= 8) compress(load_le(bytes, 8));
+    for (; size >= 8; bytes += 8, size -= 8) compress(load_block(bytes));
     for (; size; --size) tail_[tail_size_++] = *bytes++;
 }
 

@@ -16,6 +16,8 @@
 
 namespace zentrope {
 
+using namespace std::string_view_literals;
+
 std::string_view constant_name(MathConstant c) {
     static constexpr std::string_view names[] = {"Pi",        "E",           "I",          "Infinity",
                                                  "NegativeInfinity", "Undefined", "GoldenRatio", "EulerGamma",
@@ -199,37 +201,40 @@ namespace {
 
 void append_number(std::string& out, const Number& n) {
     switch (n.kind()) {
-        case Number::Kind::Integer:
-            out += "Integer(";
-            out += std::to_string(n.as_integer());
+        case Number::Kind::Integer: {
+            char digits[24];
+            const char* end = std::to_chars(digits, digits + sizeof digits, n.as_integer()).ptr;
+            out += "Integer("sv;
+            out.append(digits, static_cast<std::size_t>(end - digits));
             out += ')';
             return;
+        }
         case Number::Kind::Float:
-            out += "Float(";
+            out += "Float("sv;
             append_float_text(out, n.as_float());
             out += ')';
             return;
         case Number::Kind::BigInteger:
-            out += "BigInteger(";
+            out += "BigInteger("sv;
             out += n.as_big_integer().get_str();
             out += ')';
             return;
         case Number::Kind::Rational:
-            out += "Rational(Ratio { numer: ";
+            out += "Rational(Ratio { numer: "sv;
             out += n.as_rational().numer.get_str();
-            out += ", denom: ";
+            out += ", denom: "sv;
             out += n.as_rational().denom.get_str();
-            out += " })";
+            out += " })"sv;
             return;
     }
 }
 
 void append_symbol(std::string& out, const Symbol& s) {
-    out += "Symbol { name: ";
+    out += "Symbol { name: "sv;
     append_quoted_text(out, *s.name);
-    out += ", symbol_type: ";
+    out += ", symbol_type: "sv;
     out += symbol_type_name(s.symbol_type);
-    out += " }";
+    out += " }"sv;
 }
 
 // The children of one node in the order its text writes them.
@@ -260,17 +265,17 @@ bool is_leaf_kind(ExprKind kind) {
 bool append_leaf_text(std::string& out, const Expression& e) {
     switch (e.kind()) {
         case ExprKind::Number:
-            out += "Number(";
+            out += "Number("sv;
             append_number(out, e.as_number());
             out += ')';
             return true;
         case ExprKind::Symbol:
-            out += "Symbol(";
+            out += "Symbol("sv;
             append_symbol(out, e.as_symbol());
             out += ')';
             return true;
         case ExprKind::Constant:
-            out += "Constant(";
+            out += "Constant("sv;
             out += constant_name(e.as_constant());
             out += ')';
             return true;
@@ -289,17 +294,17 @@ struct CompoundLayout {
 // any other kind.
 std::optional<CompoundLayout> open_compound(std::string& out, const Expression& e) {
     switch (e.kind()) {
-        case ExprKind::Add: out += "Add(["; return CompoundLayout{list_children(e.operands()), ", ", "])"};
-        case ExprKind::Mul: out += "Mul(["; return CompoundLayout{list_children(e.operands()), ", ", "])"};
-        case ExprKind::Set: out += "Set(["; return CompoundLayout{list_children(e.operands()), ", ", "])"};
-        case ExprKind::Pow: out += "Pow("; return CompoundLayout{pair_children(e.base(), e.exponent()), ", ", ")"};
+        case ExprKind::Add: out += "Add(["sv; return CompoundLayout{list_children(e.operands()), ", ", "])"};
+        case ExprKind::Mul: out += "Mul(["sv; return CompoundLayout{list_children(e.operands()), ", ", "])"};
+        case ExprKind::Set: out += "Set(["sv; return CompoundLayout{list_children(e.operands()), ", ", "])"};
+        case ExprKind::Pow: out += "Pow("sv; return CompoundLayout{pair_children(e.base(), e.exponent()), ", ", ")"};
         case ExprKind::Function:
-            out += "Function { name: ";
+            out += "Function { name: "sv;
             append_quoted_text(out, e.function_name());
-            out += ", args: [";
+            out += ", args: ["sv;
             return CompoundLayout{list_children(e.function_args()), ", ", "] }"};
         case ExprKind::Complex:
-            out += "Complex(ComplexData { real: ";
+            out += "Complex(ComplexData { real: "sv;
             return CompoundLayout{pair_children(e.as_complex().real, e.as_complex().imag), ", imag: ", " })"};
         default: return std::nullopt;
     }
