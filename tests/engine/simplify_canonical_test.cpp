@@ -513,6 +513,44 @@ TEST(CanonicalMark, PairsOfOperandsMatchTheFullStep) {
     }
 }
 
+// Three to six operands at once, as the product and sum rules of derivatives
+// give them: canonical sums and products, lone terms that grouping nests,
+// numbers of every kind to fold, and the operands that the full step treats
+// its own way (like terms, equal bases, sin² + cos², number·sum, undefined
+// values, NaN, matrices, raw sums and products).
+TEST(CanonicalMark, ListsOfOperandsMatchTheFullStep) {
+    const Expression x = sym("x");
+    const Expression y = sym("y");
+    const Expression sin_x = fn("sin", {x});
+    const ExprList raw{num(2), num(-3), ratio(1, 2), flt(0.5), flt(3.0), two_to(70), x, y, sym("a"), pi(),
+                       raw_mul({num(3), x, y}), raw_mul({num(-2), y, sin_x}), raw_mul({flt(1.5), x, fn("cos", {y})}),
+                       raw_mul({x, y}), raw_mul({num(5), raw_pow(x, num(2)), fn("exp", {x})}), raw_pow(x, num(2)),
+                       raw_pow(x, num(-1)), raw_pow(y, ratio(1, 2)), sin_x, raw_pow(sin_x, num(2)),
+                       raw_pow(fn("cos", {x}), num(2)), raw_add({x, num(1)}), raw_add({num(2), x, y}),
+                       raw_add({raw_mul({num(2), x, y}), sym("a")}), raw_add({num(1), raw_mul({num(3), x, sin_x})}),
+                       raw_add({x, raw_pow(sin_x, num(2))}), raw_add({y, raw_pow(fn("cos", {x}), num(2))}),
+                       raw_mul({num(2), raw_add({x, y})}), undefined_call(),
+                       nan_float(), matrix_symbol("A"), constant(MathConstant::Infinity)};
+    ExprList pool = raw;
+    for (const Expression& e : raw) pool.push_back(e.simplify());
+    std::mt19937 random(8);
+    for (int round = 0; round < 4000; ++round) {
+        ExprList operands;
+        for (std::size_t k = 3 + random() % 4; k > 0; --k) operands.push_back(pool[random() % pool.size()]);
+        for (bool product : {false, true}) {
+            auto combine = [&] { return product ? simplify_multiplication(operands) : simplify_addition(operands); };
+            Expression fast = combine();
+            Expression full = [&] {
+                detail::FullSimplificationScope scope;
+                return combine();
+            }();
+            ASSERT_TRUE(detail::identical(fast, full)) << (product ? "product" : "sum") << " of " << text(Expression::make_set(operands))
+                                                       << "\n fast: " << text(fast) << "\n full: " << text(full);
+            expect_marks_kept(fast);
+        }
+    }
+}
+
 TEST(CanonicalMark, AMarkedResultIsReturnedAsItIs) {
     Expression result = raw_add({sym("y"), sym("x"), sym("x")}).simplify();
     ASSERT_TRUE(result.has_flag(Expression::Canonical));

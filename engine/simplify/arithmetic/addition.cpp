@@ -317,7 +317,8 @@ std::optional<Expression> grouped_form(const Expression& term) {
         {factors.front(), Expression::make_mul(ExprList(factors.begin() + 1, factors.end()))});
     // Simplifying the nested form splices it back into the term's own
     // factors and takes the very step that gave a canonical term back.
-    if (!term.has_flag(Expression::Canonical) && !detail::identical(nested.simplify(), term)) return std::nullopt;
+    if (term.has_flag(Expression::Canonical)) return grouped_as_itself(std::move(nested), term);
+    if (!detail::identical(nested.simplify(), term)) return std::nullopt;
     return std::move(nested).with_flag(Expression::GroupsAsItself);
 }
 
@@ -578,6 +579,56 @@ bool settle_as_grouped(const ExprList& terms) {
     return true;
 }
 
+// ---- Joining canonical operands, any number of them ----
+//
+// A derivative adds up the derivatives of the terms of a sum, each of them
+// a canonical sum: their terms, in the order written, are what the full
+// step's grouping gives back when no two of them are like terms and no
+// sin² + cos² pair forms; the step then folds their numbers and stably
+// sorts the terms, which makes a settled sum.  A lone term (an operand, or
+// the one term of a sum beside its number) takes the form grouping gives
+// it.  Anything else takes the full step.
+
+// The settled sum of the values of `operands`, when no rule of the full step
+// applies to them beyond folding their numbers and sorting their terms.
+std::optional<Expression> join_settled_operands(const ExprList& operands) {
+    ExprList terms;
+    NumericSum numbers;
+    auto add_number = [&](const Expression& number) { return is_foldable_number(number) && numbers.absorb(number); };
+    auto add_lone_term = [&](const Expression& term) {
+        if (!is_plain_term(term)) return false;
+        std::optional<Expression> grouped = grouped_form(term);
+        if (grouped) terms.push_back(std::move(*grouped));
+        return grouped.has_value();
+    };
+    for (const Expression& operand : operands) {
+        if (number_times_sum(operand)) return std::nullopt;  // distributed as written
+        std::optional<Expression> value = settled_value(operand, ExprKind::Add);
+        if (!value || !is_settled_operand(*value)) return std::nullopt;
+        if (value->is_number()) {
+            if (!add_number(*value)) return std::nullopt;
+        } else if (!value->is_add()) {
+            if (!add_lone_term(*value)) return std::nullopt;
+        } else {
+            const ExprList& inner = value->operands();
+            const std::size_t first = inner.front().is_number() ? 1 : 0;
+            if (first && !add_number(inner.front())) return std::nullopt;
+            if (inner.size() - first == 1) {
+                if (!add_lone_term(inner.back())) return std::nullopt;
+            } else {
+                terms.insert(terms.end(), inner.begin() + static_cast<std::ptrdiff_t>(first), inner.end());
+            }
+        }
+    }
+    if (terms.size() < 2 || !no_like_terms(terms, 0) || find_pythagorean_pair(terms)) return std::nullopt;
+    if (std::optional<Expression> number = numbers.result()) {
+        if (!folds_to_itself(*number)) return std::nullopt;
+        terms.insert(terms.begin(), std::move(*number));
+    }
+    canonical_sort(terms);
+    return Expression::make_add(std::move(terms)).with_flag(Expression::Canonical);
+}
+
 }  // namespace
 
 namespace detail {
@@ -683,6 +734,8 @@ Expression simplify_addition(const ExprList& terms) {
             if (std::optional<Expression> second = value_of(terms[1]))
                 if (auto joined = join_canonical_operands(*first, *second)) return std::move(*joined);
     }
+    if (terms.size() >= 2 && detail::canonical_marks_enabled())
+        if (std::optional<Expression> joined = join_settled_operands(terms)) return std::move(*joined);
     return detail::settle(detail::sum_step(terms));
 }
 

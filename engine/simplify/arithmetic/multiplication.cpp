@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <variant>
 #include <vector>
 
@@ -507,12 +508,62 @@ Expression product_step(const ExprList& input) {
 
 }  // namespace detail
 
+namespace {
+
+// ---- Joining canonical operands, any number of them ----
+//
+// The product rule multiplies a derivative into the other factors of a
+// canonical product: operands that are canonical already, whose factors no
+// rule merges.  The full step's answer is then known: their factors in the
+// order written (a product operand gives its own), the numbers folded into
+// one coefficient as the step folds them, and the rest stably sorted, which
+// is a settled product.  Anything else takes the full step.
+
+// The settled product of the values of `operands`, when no rule of the full
+// step applies to them beyond folding their numbers and sorting.
+std::optional<Expression> join_settled_operands(const ExprList& operands) {
+    ExprList factors;
+    NumericProduct numbers;
+    std::size_t number_count = 0;
+    for (const Expression& operand : operands) {
+        std::optional<Expression> value = settled_value(operand, ExprKind::Mul);
+        if (!value || !is_settled_operand(*value)) return std::nullopt;
+        const std::span<const Expression> parts =
+            value->is_mul() ? std::span<const Expression>(value->operands()) : std::span<const Expression>(&*value, 1);
+        for (const Expression& factor : parts) {
+            if (factor.is_number()) {
+                if (!is_foldable_number(factor)) return std::nullopt;
+                numbers.absorb(factor);
+                ++number_count;
+            } else if (is_settled_factor(factor)) {
+                factors.push_back(factor);
+            } else {
+                return std::nullopt;
+            }
+        }
+    }
+    // Two factors take the pair rules; a lone factor, the fold's own shapes.
+    if (factors.size() < 2 || factors.size() + number_count < 3 || numbers.is_zero()) return std::nullopt;
+    if (!distinct_bases(factors)) return std::nullopt;
+    if (std::optional<Expression> coefficient = numbers.coefficient()) {
+        if (!is_own_coefficient(*coefficient)) return std::nullopt;
+        factors.insert(factors.begin(), std::move(*coefficient));
+    }
+    canonical_sort(factors);
+    return Expression::make_mul(std::move(factors)).with_flag(Expression::Canonical);
+}
+
+}  // namespace
+
 Expression simplify_multiplication(const ExprList& factors) {
-    if (factors.size() == 2 && detail::canonical_marks_enabled()) {
+    if (factors.size() >= 2 && detail::canonical_marks_enabled()) {
         // The full step reads each factor's value.
-        if (std::optional<Expression> first = settled_value(factors[0], ExprKind::Mul))
-            if (std::optional<Expression> second = settled_value(factors[1], ExprKind::Mul))
-                if (auto joined = join_canonical_operands(*first, *second)) return std::move(*joined);
+        if (factors.size() == 2) {
+            if (std::optional<Expression> first = settled_value(factors[0], ExprKind::Mul))
+                if (std::optional<Expression> second = settled_value(factors[1], ExprKind::Mul))
+                    if (auto joined = join_canonical_operands(*first, *second)) return std::move(*joined);
+        }
+        if (std::optional<Expression> joined = join_settled_operands(factors)) return std::move(*joined);
     }
     return detail::settle(detail::product_step(factors));
 }
