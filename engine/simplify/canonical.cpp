@@ -10,7 +10,9 @@ namespace zentrope {
 namespace detail {
 namespace {
 
-thread_local bool canonical_shortcut = true;
+// Initial-exec: read with one instruction, also from the dynamically loaded
+// module (a byte of static TLS).
+[[gnu::tls_model("initial-exec")]] constinit thread_local bool canonical_shortcut = true;
 
 // Variants whose simplification gives them back whatever they hold.
 bool stable_by_kind(const Expression& e) {

@@ -28,10 +28,11 @@ Expression derivative_of_sum(const ExprList& terms, const Symbol& x) {
 Expression derivative_of_product(const ExprList& factors, const Symbol& x) {
     ExprList terms;
     terms.reserve(factors.size());
+    ExprList term = factors;  // one copy, each factor swapped out in turn
     for (std::size_t i = 0; i < factors.size(); ++i) {
-        ExprList term = factors;
         term[i] = derivative(factors[i], x);
         terms.push_back(simplify_multiplication(term));
+        term[i] = factors[i];
     }
     return simplify_addition(terms).simplify();
 }

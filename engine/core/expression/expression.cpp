@@ -74,7 +74,9 @@ private:
     std::vector<Node*> spill_;
 };
 
-thread_local PendingNodes* pending_destruction = nullptr;
+// Initial-exec: read with one instruction on every release, also from the
+// dynamically loaded module (a pointer of static TLS).
+[[gnu::tls_model("initial-exec")]] constinit thread_local PendingNodes* pending_destruction = nullptr;
 
 std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
     // One round of a 64-bit multiplicative mix: order-dependent, cheap.

@@ -292,6 +292,12 @@ std::optional<std::optional<Expression>> folded_coefficient(std::initializer_lis
 // A number and a factor that is no number: the coefficient beside the factor.
 std::optional<Expression> number_beside_factor(const Expression& number, const Expression& factor) {
     if (factor.is_pow() && factor.base().is_number()) return std::nullopt;  // n·k^-1 folds
+    if (number.as_number().is_exactly(0)) {
+        // A zero makes the product 0, unless the factor has no bound (0·∞
+        // has no value) or is a call undefined(…): the full step's to decide.
+        if (is_unbounded(factor) || is_undefined_call_with_arguments(factor)) return std::nullopt;
+        return Expression::integer(0);
+    }
     std::optional<std::optional<Expression>> coefficient = folded_coefficient({&number});
     if (!coefficient) return std::nullopt;
     if (!*coefficient) return factor;
@@ -443,7 +449,7 @@ std::optional<Expression> join_canonical_operands(const Expression& first, const
     if (!is_plain_factor(factor)) return std::nullopt;
     if (!product.is_mul()) {
         if (is_undefined_value(product)) return std::nullopt;
-        if (first.is_number() && second.is_number()) return std::nullopt;
+        if (first.is_number() && second.is_number()) return combine_factor_pair(first, second);
         if (first.is_number()) return number_beside_factor(first, second);
         if (second.is_number()) return number_beside_factor(second, first);
         return two_factors(first, second);
