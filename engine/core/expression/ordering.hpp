@@ -22,21 +22,12 @@ double sort_value(const Number& n);
 // Sorts operands stably by canonical_order.
 void canonical_sort(ExprList& operands);
 
-// A stable natural merge sort that stays memory-safe for any comparator,
-// however inconsistent: every index it touches is bounds-checked by
-// construction.  Already-ordered runs are found first, so a sorted list with a
-// few new operands costs linear time (sums grow one term at a time).
-// `less(a, b)` must answer whether a goes strictly before b.
+// Merges the ordered runs of `items` that start at `bounds` (ascending,
+// from 0, then items.size()) into one, stably.  Memory-safe for any
+// comparator: every index it touches is bounds-checked by construction.
 template <typename T, typename Less>
-void stable_sort_by(std::vector<T>& items, Less less) {
+void merge_runs(std::vector<T>& items, Less less, std::vector<std::size_t> bounds) {
     const std::size_t n = items.size();
-    std::size_t first_break = 1;
-    while (first_break < n && !less(items[first_break], items[first_break - 1])) ++first_break;
-    if (first_break >= n) return;  // one ordered run: nothing to do, nothing allocated
-    std::vector<std::size_t> bounds{0, first_break};  // starts of the ordered runs, then n
-    for (std::size_t i = first_break + 1; i < n; ++i)
-        if (less(items[i], items[i - 1])) bounds.push_back(i);
-    bounds.push_back(n);
     while (bounds.size() > 2) {
         std::vector<T> merged;
         merged.reserve(n);
@@ -55,5 +46,39 @@ void stable_sort_by(std::vector<T>& items, Less less) {
         bounds = std::move(merged_bounds);
     }
 }
+
+// A stable natural merge sort that stays memory-safe for any comparator,
+// however inconsistent.  Already-ordered runs are found first, so a sorted
+// list with a few new operands costs linear time (sums grow one term at a
+// time).  `less(a, b)` must answer whether a goes strictly before b.
+template <typename T, typename Less>
+void stable_sort_by(std::vector<T>& items, Less less) {
+    const std::size_t n = items.size();
+    std::size_t first_break = 1;
+    while (first_break < n && !less(items[first_break], items[first_break - 1])) ++first_break;
+    if (first_break >= n) return;  // one ordered run: nothing to do, nothing allocated
+    std::vector<std::size_t> bounds{0, first_break};  // starts of the ordered runs, then n
+    for (std::size_t i = first_break + 1; i < n; ++i)
+        if (less(items[i], items[i - 1])) bounds.push_back(i);
+    bounds.push_back(n);
+    merge_runs(items, less, std::move(bounds));
+}
+
+// The same for items known to be ordered runs that start at `run_starts`
+// (ascending): the order is looked at only where two runs meet.  With a
+// consistent order that is the stable sort; with any order, memory-safe.
+template <typename T, typename Less>
+void stable_sort_runs(std::vector<T>& items, Less less, const std::vector<std::size_t>& run_starts) {
+    const std::size_t n = items.size();
+    std::vector<std::size_t> bounds{0};
+    for (std::size_t start : run_starts)
+        if (start > bounds.back() && start < n && less(items[start], items[start - 1])) bounds.push_back(start);
+    if (bounds.size() == 1) return;
+    bounds.push_back(n);
+    merge_runs(items, less, std::move(bounds));
+}
+
+// canonical_sort for operands made of runs already in canonical order.
+void canonical_sort_runs(ExprList& operands, const std::vector<std::size_t>& run_starts);
 
 }  // namespace zentrope

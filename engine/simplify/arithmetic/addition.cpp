@@ -593,17 +593,21 @@ bool settle_as_grouped(const ExprList& terms) {
 // applies to them beyond folding their numbers and sorting their terms.
 std::optional<Expression> join_settled_operands(const ExprList& operands) {
     ExprList terms;
+    std::vector<std::size_t> runs;  // where the terms of each operand, in order already, begin
     NumericSum numbers;
     auto add_number = [&](const Expression& number) { return is_foldable_number(number) && numbers.absorb(number); };
     auto add_lone_term = [&](const Expression& term) {
         if (!is_plain_term(term)) return false;
         std::optional<Expression> grouped = grouped_form(term);
-        if (grouped) terms.push_back(std::move(*grouped));
-        return grouped.has_value();
+        if (!grouped) return false;
+        runs.push_back(terms.size());
+        terms.push_back(std::move(*grouped));
+        return true;
     };
     for (const Expression& operand : operands) {
         if (number_times_sum(operand)) return std::nullopt;  // distributed as written
-        std::optional<Expression> value = settled_value(operand, ExprKind::Add);
+        std::optional<Expression> storage;
+        const Expression* value = settled_value_in(operand, ExprKind::Add, storage);
         if (!value || !is_settled_operand(*value)) return std::nullopt;
         if (value->is_number()) {
             if (!add_number(*value)) return std::nullopt;
@@ -616,6 +620,7 @@ std::optional<Expression> join_settled_operands(const ExprList& operands) {
             if (inner.size() - first == 1) {
                 if (!add_lone_term(inner.back())) return std::nullopt;
             } else {
+                runs.push_back(terms.size());
                 terms.insert(terms.end(), inner.begin() + static_cast<std::ptrdiff_t>(first), inner.end());
             }
         }
@@ -624,8 +629,9 @@ std::optional<Expression> join_settled_operands(const ExprList& operands) {
     if (std::optional<Expression> number = numbers.result()) {
         if (!folds_to_itself(*number)) return std::nullopt;
         terms.insert(terms.begin(), std::move(*number));
+        for (std::size_t& start : runs) ++start;
     }
-    canonical_sort(terms);
+    canonical_sort_runs(terms, runs);
     return Expression::make_add(std::move(terms)).with_flag(Expression::Canonical);
 }
 

@@ -529,13 +529,16 @@ namespace {
 // step applies to them beyond folding their numbers and sorting.
 std::optional<Expression> join_settled_operands(const ExprList& operands) {
     ExprList factors;
+    std::vector<std::size_t> runs;  // where each operand's factors, in order already, begin
     NumericProduct numbers;
     std::size_t number_count = 0;
     for (const Expression& operand : operands) {
-        std::optional<Expression> value = settled_value(operand, ExprKind::Mul);
+        std::optional<Expression> storage;
+        const Expression* value = settled_value_in(operand, ExprKind::Mul, storage);
         if (!value || !is_settled_operand(*value)) return std::nullopt;
         const std::span<const Expression> parts =
-            value->is_mul() ? std::span<const Expression>(value->operands()) : std::span<const Expression>(&*value, 1);
+            value->is_mul() ? std::span<const Expression>(value->operands()) : std::span<const Expression>(value, 1);
+        runs.push_back(factors.size());
         for (const Expression& factor : parts) {
             if (factor.is_number()) {
                 if (!is_foldable_number(factor)) return std::nullopt;
@@ -554,8 +557,9 @@ std::optional<Expression> join_settled_operands(const ExprList& operands) {
     if (std::optional<Expression> coefficient = numbers.coefficient()) {
         if (!is_own_coefficient(*coefficient)) return std::nullopt;
         factors.insert(factors.begin(), std::move(*coefficient));
+        for (std::size_t& start : runs) ++start;
     }
-    canonical_sort(factors);
+    canonical_sort_runs(factors, runs);
     return Expression::make_mul(std::move(factors)).with_flag(Expression::Canonical);
 }
 
