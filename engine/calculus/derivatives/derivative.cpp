@@ -37,11 +37,21 @@ Expression derivative_of_product(const ExprList& factors, const Symbol& x) {
     return simplify_addition(terms).simplify();
 }
 
+// n·x^(n−1) for the Integer n (0 for 0, 1 for 1), from the nodes of x and n.
+Expression power_rule(const Expression& x, const Expression& n) {
+    const std::int64_t value = n.as_number().as_integer();
+    if (value == 0) return zero();
+    if (value == 1) return Expression::integer(1);
+    // n - 1 for n = INT64_MIN does not fit: the exponent is exact anyway.
+    Expression exponent = value == INT64_MIN ? simplify_addition({n, Expression::integer(-1)})
+                                             : Expression::integer(value - 1);
+    return simplify_multiplication({n, simplify_power(x, exponent)});
+}
+
 // u^v: the power rule when u is the variable and v an Integer, else
 // d(u^v) = u^v · (v′·ln(u) + v·u′/u).
 Expression derivative_of_power(const Expression& u, const Expression& v, const Symbol& x) {
-    if (is_symbol(u, x) && v.is_number() && v.as_number().is_integer())
-        return power_rule_derivative(v.as_number().as_integer(), x);
+    if (is_symbol(u, x) && v.is_number() && v.as_number().is_integer()) return power_rule(u, v);
     if (v.is_number() && !v.has_flag(Expression::ContainsNaN)) {
         // With v′ = 0 the rule is v·u^(v−1)·u′: the same product, built as
         // c·f joining u′, so that a chain of powers (nested square roots)
@@ -90,12 +100,7 @@ Expression unevaluated_derivative(const Expression& e, const Symbol& variable, s
 }
 
 Expression power_rule_derivative(std::int64_t n, const Symbol& variable) {
-    if (n == 0) return zero();
-    if (n == 1) return Expression::integer(1);
-    // n - 1 for n = INT64_MIN does not fit: the exponent is exact anyway.
-    Expression exponent = n == INT64_MIN ? simplify_addition({Expression::integer(n), Expression::integer(-1)})
-                                         : Expression::integer(n - 1);
-    return simplify_multiplication({Expression::integer(n), simplify_power(Expression::symbol(variable), exponent)});
+    return power_rule(Expression::symbol(variable), Expression::integer(n));
 }
 
 Expression derivative(const Expression& e, const Symbol& variable) {

@@ -262,7 +262,24 @@ Expression make(ExprKind kind, Alternative&& alternative) {
 }
 }  // namespace
 
-Expression Expression::number(Number value) { return make(ExprKind::Number, std::move(value)); }
+namespace {
+
+// -1, 0 and 1, which simplification makes all the time: one node each for
+// the whole process (never destroyed, as expressions may be used at exit).
+const Expression& shared_small_integer(std::int64_t value) {
+    static const Expression* const nodes[] = {new Expression(make(ExprKind::Number, Number::integer(-1))),
+                                              new Expression(make(ExprKind::Number, Number::integer(0))),
+                                              new Expression(make(ExprKind::Number, Number::integer(1)))};
+    return *nodes[value + 1];
+}
+
+}  // namespace
+
+Expression Expression::number(Number value) {
+    if (value.is_integer() && value.as_integer() >= -1 && value.as_integer() <= 1)
+        return shared_small_integer(value.as_integer());
+    return make(ExprKind::Number, std::move(value));
+}
 Expression Expression::integer(std::int64_t value) { return number(Number::integer(value)); }
 Expression Expression::float_value(double value) { return number(Number::float_value(value)); }
 Expression Expression::symbol(Symbol value) { return make(ExprKind::Symbol, std::move(value)); }

@@ -65,15 +65,33 @@ void stable_sort_by(std::vector<T>& items, Less less) {
 }
 
 // The same for items known to be ordered runs that start at `run_starts`
-// (ascending): the order is looked at only where two runs meet.  With a
+// (ascending): the order is looked at only where two runs meet, and a short
+// list is sorted in place by stable insertion, without allocating.  With a
 // consistent order that is the stable sort; with any order, memory-safe.
 template <typename T, typename Less>
 void stable_sort_runs(std::vector<T>& items, Less less, const std::vector<std::size_t>& run_starts) {
     const std::size_t n = items.size();
+    auto breaks = [&](std::size_t start) { return start > 0 && start < n && less(items[start], items[start - 1]); };
+    auto run = run_starts.begin();
+    while (run != run_starts.end() && !breaks(*run)) ++run;
+    if (run == run_starts.end()) return;  // the runs follow each other in order
+    constexpr std::size_t kInsertUpTo = 16;
+    if (n <= kInsertUpTo) {
+        for (std::size_t i = *run; i < n; ++i) {
+            if (!less(items[i], items[i - 1])) continue;
+            T item = std::move(items[i]);
+            std::size_t j = i;
+            do {
+                items[j] = std::move(items[j - 1]);
+                --j;
+            } while (j > 0 && less(item, items[j - 1]));  // after the items it ranks equal to
+            items[j] = std::move(item);
+        }
+        return;
+    }
     std::vector<std::size_t> bounds{0};
-    for (std::size_t start : run_starts)
-        if (start > bounds.back() && start < n && less(items[start], items[start - 1])) bounds.push_back(start);
-    if (bounds.size() == 1) return;
+    for (; run != run_starts.end(); ++run)
+        if (*run > bounds.back() && breaks(*run)) bounds.push_back(*run);
     bounds.push_back(n);
     merge_runs(items, less, std::move(bounds));
 }

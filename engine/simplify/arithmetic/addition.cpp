@@ -592,8 +592,12 @@ bool settle_as_grouped(const ExprList& terms) {
 // The settled sum of the values of `operands`, when no rule of the full step
 // applies to them beyond folding their numbers and sorting their terms.
 std::optional<Expression> join_settled_operands(const ExprList& operands) {
+    std::size_t size = 1;  // room for a number in front
+    for (const Expression& operand : operands) size += operand.is_add() ? operand.operands().size() : 1;
     ExprList terms;
+    terms.reserve(size);
     std::vector<std::size_t> runs;  // where the terms of each operand, in order already, begin
+    runs.reserve(operands.size());
     NumericSum numbers;
     auto add_number = [&](const Expression& number) { return is_foldable_number(number) && numbers.absorb(number); };
     auto add_lone_term = [&](const Expression& term) {

@@ -491,7 +491,12 @@ bool product_is_settled(const Expression& product) {
 }  // namespace detail
 
 std::optional<Expression> combine_factor_pair(const Expression& f, const Expression& g) {
-    if (f.is_number() && g.is_number()) return combine_numbers(f.as_number(), g.as_number());
+    if (f.is_number() && g.is_number()) {
+        // An Integer times the Integer 1 is that Integer: its own node.
+        if (f.is_integer(1) && g.as_number().is_integer()) return g;
+        if (g.is_integer(1) && f.as_number().is_integer()) return f;
+        return combine_numbers(f.as_number(), g.as_number());
+    }
     if (f.is_number() && g.is_pow()) return combine_number_and_reciprocal(f, g);
     if (f.is_pow() && g.is_number()) return combine_number_and_reciprocal(g, f);
     if (f.is_pow() && g.is_pow() && f.base() == g.base())
@@ -528,8 +533,12 @@ namespace {
 // The settled product of the values of `operands`, when no rule of the full
 // step applies to them beyond folding their numbers and sorting.
 std::optional<Expression> join_settled_operands(const ExprList& operands) {
+    std::size_t size = 1;  // room for a coefficient in front
+    for (const Expression& operand : operands) size += operand.is_mul() ? operand.operands().size() : 1;
     ExprList factors;
+    factors.reserve(size);
     std::vector<std::size_t> runs;  // where each operand's factors, in order already, begin
+    runs.reserve(operands.size());
     NumericProduct numbers;
     std::size_t number_count = 0;
     for (const Expression& operand : operands) {
