@@ -611,7 +611,7 @@ std::optional<Expression> join_settled_operands(const ExprList& operands) {
     for (const Expression& operand : operands) {
         if (number_times_sum(operand)) return std::nullopt;  // distributed as written
         std::optional<Expression> storage;
-        const Expression* value = settled_value_in(operand, ExprKind::Add, storage);
+        const Expression* value = settled_value(operand, ExprKind::Add, storage);
         if (!value || !is_settled_operand(*value)) return std::nullopt;
         if (value->is_number()) {
             if (!add_number(*value)) return std::nullopt;
@@ -736,12 +736,13 @@ Expression simplify_addition(const ExprList& terms) {
     if (terms.size() == 2 && detail::canonical_marks_enabled()) {
         // The full step reads each term's value, except that it distributes
         // a raw number·sum: the shortcut takes the values of other terms.
-        auto value_of = [](const Expression& term) -> std::optional<Expression> {
-            if (number_times_sum(term)) return std::nullopt;
-            return settled_value(term, ExprKind::Add);
+        auto value_of = [](const Expression& term, std::optional<Expression>& storage) -> const Expression* {
+            if (number_times_sum(term)) return nullptr;
+            return settled_value(term, ExprKind::Add, storage);
         };
-        if (std::optional<Expression> first = value_of(terms[0]))
-            if (std::optional<Expression> second = value_of(terms[1]))
+        std::optional<Expression> first_storage, second_storage;
+        if (const Expression* first = value_of(terms[0], first_storage))
+            if (const Expression* second = value_of(terms[1], second_storage))
                 if (auto joined = join_canonical_operands(*first, *second)) return std::move(*joined);
     }
     if (terms.size() >= 2 && detail::canonical_marks_enabled())

@@ -543,7 +543,7 @@ std::optional<Expression> join_settled_operands(const ExprList& operands) {
     std::size_t number_count = 0;
     for (const Expression& operand : operands) {
         std::optional<Expression> storage;
-        const Expression* value = settled_value_in(operand, ExprKind::Mul, storage);
+        const Expression* value = settled_value(operand, ExprKind::Mul, storage);
         if (!value || !is_settled_operand(*value)) return std::nullopt;
         const std::span<const Expression> parts =
             value->is_mul() ? std::span<const Expression>(value->operands()) : std::span<const Expression>(value, 1);
@@ -578,8 +578,9 @@ Expression simplify_multiplication(const ExprList& factors) {
     if (factors.size() >= 2 && detail::canonical_marks_enabled()) {
         // The full step reads each factor's value.
         if (factors.size() == 2) {
-            if (std::optional<Expression> first = settled_value(factors[0], ExprKind::Mul))
-                if (std::optional<Expression> second = settled_value(factors[1], ExprKind::Mul))
+            std::optional<Expression> first_storage, second_storage;
+            if (const Expression* first = settled_value(factors[0], ExprKind::Mul, first_storage))
+                if (const Expression* second = settled_value(factors[1], ExprKind::Mul, second_storage))
                     if (auto joined = join_canonical_operands(*first, *second)) return std::move(*joined);
         }
         if (std::optional<Expression> joined = join_settled_operands(factors)) return std::move(*joined);

@@ -16,12 +16,10 @@ bool is_settled_operand(const Expression& e);
 
 // The value the full step of a sum or product (`list_kind`) reads for one
 // raw operand, when it is known canonical: the operand itself when it is,
-// else its simplification.  Absent for an operand of the list's own kind
-// that is not known canonical (the full step splices its raw operands in).
-std::optional<Expression> settled_value(const Expression& operand, ExprKind list_kind);
-// The same without copying an operand that is its own value: points at the
-// operand, or at the value kept in `storage`; null when absent.
-const Expression* settled_value_in(const Expression& operand, ExprKind list_kind, std::optional<Expression>& storage);
+// else its simplification, kept in `storage`.  Null for an operand of the
+// list's own kind that is not known canonical (the full step splices its
+// raw operands in) and for a value not known canonical.
+const Expression* settled_value(const Expression& operand, ExprKind list_kind, std::optional<Expression>& storage);
 
 // `sorted` with `entry` where the full step's stable sort puts a new
 // operand: before the operands that rank equal to it when it was written
