@@ -260,19 +260,59 @@ bool is_leaf_kind(ExprKind kind) {
     return kind == ExprKind::Number || kind == ExprKind::Symbol || kind == ExprKind::Constant;
 }
 
+// The text of the symbol written last on this thread: a tree mostly
+// repeats one or two symbols, and then their text is one copy.
+struct LastSymbolText {
+    std::string name;
+    SymbolType type = SymbolType::Scalar;
+    std::string text;  // empty until a symbol was written
+};
+
+// The text of a symbol node, kept for the symbol written last on this
+// thread (see LastSymbolText).
+std::string_view symbol_node_text(const Symbol& s) {
+    thread_local LastSymbolText last;
+    if (last.text.empty() || last.type != s.symbol_type || last.name != *s.name) {
+        last.name = *s.name;
+        last.type = s.symbol_type;
+        last.text = "Symbol("sv;
+        append_symbol(last.text, s);
+        last.text += ')';
+    }
+    return last.text;
+}
+
+// "Number(Integer(…))" in one piece.
+template <typename Out>
+void append_integer_node_text(Out& out, std::int64_t value) {
+    constexpr std::string_view open = "Number(Integer("sv;
+    char text[open.size() + 24];
+    open.copy(text, open.size());
+    char* end = std::to_chars(text + open.size(), text + sizeof text - 2, value).ptr;
+    *end++ = ')';
+    *end++ = ')';
+    out += std::string_view(text, static_cast<std::size_t>(end - text));
+}
+
 // Writes the text of a number, symbol or constant; false (nothing written)
-// for any other kind.
-bool append_leaf_text(std::string& out, const Expression& e) {
+// for any other kind.  `Out` is a std::string or the direct writer's buffer.
+template <typename Out>
+bool append_leaf_text(Out& out, const Expression& e) {
     switch (e.kind()) {
-        case ExprKind::Number:
-            out += "Number("sv;
-            append_number(out, e.as_number());
-            out += ')';
+        case ExprKind::Number: {
+            const Number& n = e.as_number();
+            if (n.is_integer()) {
+                append_integer_node_text(out, n.as_integer());
+                return true;
+            }
+            std::string text = "Number(";
+            append_number(text, n);
+            text += ')';
+            out += text;
             return true;
+        }
         case ExprKind::Symbol:
-            out += "Symbol("sv;
-            append_symbol(out, e.as_symbol());
-            out += ')';
+            out += symbol_node_text(e.as_symbol());
             return true;
         case ExprKind::Constant:
             out += "Constant("sv;
@@ -281,6 +321,20 @@ bool append_leaf_text(std::string& out, const Expression& e) {
             return true;
         default: return false;
     }
+}
+
+// A quoted name (append_quoted_text), copied straight when it needs no escape.
+template <typename Out>
+void append_quoted_name(Out& out, std::string_view name) {
+    if (is_plain_ascii(name)) {
+        out += '"';
+        out += name;
+        out += '"';
+        return;
+    }
+    std::string quoted;
+    append_quoted_text(quoted, name);
+    out += quoted;
 }
 
 struct CompoundLayout {
@@ -292,7 +346,8 @@ struct CompoundLayout {
 // Writes the opening text of a sum, product, set, power, call or complex
 // number and gives the rest of its layout; nothing (nothing written) for
 // any other kind.
-std::optional<CompoundLayout> open_compound(std::string& out, const Expression& e) {
+template <typename Out>
+std::optional<CompoundLayout> open_compound(Out& out, const Expression& e) {
     switch (e.kind()) {
         case ExprKind::Add: out += "Add(["sv; return CompoundLayout{list_children(e.operands()), ", ", "])"};
         case ExprKind::Mul: out += "Mul(["sv; return CompoundLayout{list_children(e.operands()), ", ", "])"};
@@ -300,7 +355,7 @@ std::optional<CompoundLayout> open_compound(std::string& out, const Expression& 
         case ExprKind::Pow: out += "Pow("sv; return CompoundLayout{pair_children(e.base(), e.exponent()), ", ", ")"};
         case ExprKind::Function:
             out += "Function { name: "sv;
-            append_quoted_text(out, e.function_name());
+            append_quoted_name(out, e.function_name());
             out += ", args: ["sv;
             return CompoundLayout{list_children(e.function_args()), ", ", "] }"};
         case ExprKind::Complex:
@@ -543,14 +598,58 @@ private:
 
 };
 
-// Writes the text straight into the output, node by node from an explicit
-// stack, so any depth writes without recursion.  Nodes of the common kinds
-// are written here; a node of a rarer kind (a matrix, a relation, …) is
-// written whole by StructuralWriter.  When given a reader, hands it the text
-// written so far whenever that passes a few kilobytes, at the end of a node.
+// The direct writer's output: a buffer on the stack, copied into with
+// lengths known where the texts are fixed, and handed on whole when full:
+// appended to a string, or given to a reader.
+class TextBuffer {
+public:
+    TextBuffer(std::string* out, const std::function<void(std::string_view)>* reader) : out_(out), reader_(reader) {}
+
+    [[gnu::always_inline]] TextBuffer& operator+=(std::string_view text) {
+        if (text.size() > kBytes - size_) return spill(text);
+        std::memcpy(data_ + size_, text.data(), text.size());
+        size_ += text.size();
+        return *this;
+    }
+    [[gnu::always_inline]] TextBuffer& operator+=(char c) {
+        if (size_ == kBytes) hand_on();
+        data_[size_++] = c;
+        return *this;
+    }
+    void hand_on() {
+        deliver(std::string_view(data_, size_));
+        size_ = 0;
+    }
+
+private:
+    static constexpr std::size_t kBytes = 4096;
+
+    void deliver(std::string_view text) {
+        if (reader_)
+            (*reader_)(text);
+        else
+            out_->append(text);
+    }
+    TextBuffer& spill(std::string_view text) {
+        hand_on();
+        if (text.size() <= kBytes) return *this += text;
+        deliver(text);
+        return *this;
+    }
+
+    std::string* out_;
+    const std::function<void(std::string_view)>* reader_;
+    char data_[kBytes];
+    std::size_t size_ = 0;
+};
+
+// Writes the text node by node from an explicit stack, so any depth writes
+// without recursion.  Nodes of the common kinds are written here; a node of
+// a rarer kind (a matrix, a relation, …) is written whole by
+// StructuralWriter.
 class DirectWriter {
 public:
-    DirectWriter(std::string& out, const std::function<void(std::string_view)>* reader) : out_(out), reader_(reader) {}
+    DirectWriter(std::string* out, const std::function<void(std::string_view)>* reader) : out_(out, reader) {}
 
     void run(const Expression& root) {
         std::vector<Frame> stack;
@@ -565,10 +664,9 @@ public:
             } else {
                 out_ += top.layout.close;
                 stack.pop_back();
-                hand_over_if_full();
             }
         }
-        hand_over_if_full();
+        out_.hand_on();
     }
 
 private:
@@ -577,30 +675,23 @@ private:
         std::size_t next;
     };
 
-    static constexpr std::size_t kPieceBytes = 4096;
-
     void enter(const Expression& e, std::vector<Frame>& stack) {
         if (append_leaf_text(out_, e)) return;
         if (std::optional<CompoundLayout> layout = open_compound(out_, e)) {
             stack.push_back({*layout, 0});
             return;
         }
-        StructuralWriter(out_).run(e);
+        std::string text;
+        StructuralWriter(text).run(e);
+        out_ += text;
     }
 
-    void hand_over_if_full() {
-        if (!reader_ || out_.size() < kPieceBytes) return;
-        (*reader_)(out_);
-        out_.clear();
-    }
-
-    std::string& out_;
-    const std::function<void(std::string_view)>* reader_;
+    TextBuffer out_;
 };
 
 }  // namespace
 
-void append_structural_text(std::string& out, const Expression& e) { DirectWriter(out, nullptr).run(e); }
+void append_structural_text(std::string& out, const Expression& e) { DirectWriter(&out, nullptr).run(e); }
 
 std::string structural_text(const Expression& e) {
     std::string out;
@@ -609,9 +700,7 @@ std::string structural_text(const Expression& e) {
 }
 
 void stream_structural_text(const Expression& e, const std::function<void(std::string_view)>& reader) {
-    std::string piece;
-    DirectWriter(piece, &reader).run(e);
-    if (!piece.empty()) reader(piece);
+    DirectWriter(nullptr, &reader).run(e);
 }
 
 // ---- Comparing texts without rendering them ----
