@@ -97,7 +97,12 @@ Expression derivative_of_call(const Expression& call, const Symbol& x) {
     if (inner.is_number() && inner.as_number().is_exactly(0)) return zero();
     const DerivativeRule* rule = find_derivative_rule(call.function_name());
     if (!rule) return unevaluated_derivative(call, x);
-    return simplified(simplify_multiplication(pair_of(apply_derivative_rule(*rule, g), std::move(inner))));
+    Expression outer = apply_derivative_rule(*rule, g);
+    // e^g is its own derivative: the call itself, simplified already.
+    if (outer.is_function(call.function_name()) && outer.function_args().size() == 1 &&
+        outer.function_args().front().identity() == g.identity())
+        outer = call;
+    return simplified(simplify_multiplication(pair_of(std::move(outer), std::move(inner))));
 }
 
 // A derivative node in the variable gains one order; in another variable it

@@ -129,7 +129,7 @@ void canonical_sort(ExprList& operands) {
     stable_sort_by(operands, [](const Expression& a, const Expression& b) { return canonical_order(a, b) < 0; });
 }
 
-void canonical_sort_runs(ExprList& operands, const std::vector<std::size_t>& run_starts) {
+void canonical_sort_runs(ExprList& operands, std::span<const std::size_t> run_starts) {
     stable_sort_runs(
         operands, [](const Expression& a, const Expression& b) { return canonical_order(a, b) < 0; }, run_starts);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <compare>
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "core/expression/expression_fwd.hpp"
@@ -69,7 +70,7 @@ void stable_sort_by(std::vector<T>& items, Less less) {
 // list is sorted in place by stable insertion, without allocating.  With a
 // consistent order that is the stable sort; with any order, memory-safe.
 template <typename T, typename Less>
-void stable_sort_runs(std::vector<T>& items, Less less, const std::vector<std::size_t>& run_starts) {
+void stable_sort_runs(std::vector<T>& items, Less less, std::span<const std::size_t> run_starts) {
     const std::size_t n = items.size();
     auto breaks = [&](std::size_t start) { return start > 0 && start < n && less(items[start], items[start - 1]); };
     auto run = run_starts.begin();
@@ -97,6 +98,6 @@ void stable_sort_runs(std::vector<T>& items, Less less, const std::vector<std::s
 }
 
 // canonical_sort for operands made of runs already in canonical order.
-void canonical_sort_runs(ExprList& operands, const std::vector<std::size_t>& run_starts);
+void canonical_sort_runs(ExprList& operands, std::span<const std::size_t> run_starts);
 
 }  // namespace zentrope

@@ -85,6 +85,15 @@ bool is_number_exactly(const Expression& e, std::int64_t value) {
     return e.is_number() && e.as_number().is_exactly(value);
 }
 
+// The nested product [c, base] that a sum holds for a term c·base.
+Expression nested_term(Expression coefficient, Expression base) {
+    ExprList factors;
+    factors.reserve(2);
+    factors.push_back(std::move(coefficient));
+    factors.push_back(std::move(base));
+    return Expression::make_mul(std::move(factors));
+}
+
 // The coefficient of a simplified term and the part that its like terms
 // share (split_term_coefficient), read off the term without building
 // anything: a product with a number in front splits into that number and
@@ -151,7 +160,7 @@ std::optional<Expression> term_of_coefficients(const Expression& base, const Exp
     }
     if (is_number_exactly(sum, 1)) return base;
     // Built as is: a base that is a product stays nested as the second factor.
-    return Expression::make_mul({std::move(sum), base});
+    return nested_term(std::move(sum), base);
 }
 
 // The nested form [c, [f1, f2, …]] of a term c·f1·f2·… that is canonical:
@@ -181,7 +190,7 @@ std::optional<Expression> group_term(const TermGroup& group) {
     if (original.is_mul() && original.operands().size() == 2 && detail::identical(original.operands()[0], c) &&
         is_base_of(original.operands()[1], group.parts))
         return grouped_as_itself(original, term);
-    return grouped_as_itself(Expression::make_mul({c, base_node(group.parts)}), term);
+    return grouped_as_itself(nested_term(c, base_node(group.parts)), term);
 }
 
 // Like terms share the structural text of their non-numeric part; groups
@@ -313,8 +322,8 @@ bool is_pythagorean_square(const Expression& term) {
 std::optional<Expression> grouped_form(const Expression& term) {
     if (!is_long_product_with_coefficient(term)) return term;
     const ExprList& factors = term.operands();
-    Expression nested = Expression::make_mul(
-        {factors.front(), Expression::make_mul(ExprList(factors.begin() + 1, factors.end()))});
+    Expression rest = Expression::make_mul(ExprList(factors.begin() + 1, factors.end()));
+    Expression nested = nested_term(factors.front(), std::move(rest));
     // Simplifying the nested form splices it back into the term's own
     // factors and takes the very step that gave a canonical term back.
     if (term.has_flag(Expression::Canonical)) return grouped_as_itself(std::move(nested), term);
@@ -596,15 +605,14 @@ std::optional<Expression> join_settled_operands(const ExprList& operands) {
     for (const Expression& operand : operands) size += operand.is_add() ? operand.operands().size() : 1;
     ExprList terms;
     terms.reserve(size);
-    std::vector<std::size_t> runs;  // where the terms of each operand, in order already, begin
-    runs.reserve(operands.size());
+    RunStarts runs;  // where the terms of each operand, in order already, begin
     NumericSum numbers;
     auto add_number = [&](const Expression& number) { return is_foldable_number(number) && numbers.absorb(number); };
     auto add_lone_term = [&](const Expression& term) {
         if (!is_plain_term(term)) return false;
         std::optional<Expression> grouped = grouped_form(term);
         if (!grouped) return false;
-        runs.push_back(terms.size());
+        runs.add(terms.size());
         terms.push_back(std::move(*grouped));
         return true;
     };
@@ -624,7 +632,7 @@ std::optional<Expression> join_settled_operands(const ExprList& operands) {
             if (inner.size() - first == 1) {
                 if (!add_lone_term(inner.back())) return std::nullopt;
             } else {
-                runs.push_back(terms.size());
+                runs.add(terms.size());
                 terms.insert(terms.end(), inner.begin() + static_cast<std::ptrdiff_t>(first), inner.end());
             }
         }
@@ -633,9 +641,9 @@ std::optional<Expression> join_settled_operands(const ExprList& operands) {
     if (std::optional<Expression> number = numbers.result()) {
         if (!folds_to_itself(*number)) return std::nullopt;
         terms.insert(terms.begin(), std::move(*number));
-        for (std::size_t& start : runs) ++start;
+        runs.shift_by_one();
     }
-    canonical_sort_runs(terms, runs);
+    canonical_sort_runs(terms, runs.starts());
     return Expression::make_add(std::move(terms)).with_flag(Expression::Canonical);
 }
 

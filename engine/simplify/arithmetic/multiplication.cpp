@@ -537,8 +537,7 @@ std::optional<Expression> join_settled_operands(const ExprList& operands) {
     for (const Expression& operand : operands) size += operand.is_mul() ? operand.operands().size() : 1;
     ExprList factors;
     factors.reserve(size);
-    std::vector<std::size_t> runs;  // where each operand's factors, in order already, begin
-    runs.reserve(operands.size());
+    RunStarts runs;  // where each operand's factors, in order already, begin
     NumericProduct numbers;
     std::size_t number_count = 0;
     for (const Expression& operand : operands) {
@@ -547,7 +546,7 @@ std::optional<Expression> join_settled_operands(const ExprList& operands) {
         if (!value || !is_settled_operand(*value)) return std::nullopt;
         const std::span<const Expression> parts =
             value->is_mul() ? std::span<const Expression>(value->operands()) : std::span<const Expression>(value, 1);
-        runs.push_back(factors.size());
+        runs.add(factors.size());
         for (const Expression& factor : parts) {
             if (factor.is_number()) {
                 if (!is_foldable_number(factor)) return std::nullopt;
@@ -566,9 +565,9 @@ std::optional<Expression> join_settled_operands(const ExprList& operands) {
     if (std::optional<Expression> coefficient = numbers.coefficient()) {
         if (!is_own_coefficient(*coefficient)) return std::nullopt;
         factors.insert(factors.begin(), std::move(*coefficient));
-        for (std::size_t& start : runs) ++start;
+        runs.shift_by_one();
     }
-    canonical_sort_runs(factors, runs);
+    canonical_sort_runs(factors, runs.starts());
     return Expression::make_mul(std::move(factors)).with_flag(Expression::Canonical);
 }
 

@@ -4,7 +4,10 @@
 // multiplication.cpp): the test for operands whose order is consistent, the
 // place a new operand takes, and the list with a folded number in front.
 
+#include <array>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "core/expression/expression.hpp"
 
@@ -33,5 +36,35 @@ Expression with_folded_number(ExprKind kind, const ExprList& operands, std::opti
 
 // The list node of `kind` over `operands`, marked canonical.
 Expression canonical_list(ExprKind kind, ExprList operands);
+
+// Where the runs of operands already in order begin, in a list that joins
+// the operands of several canonical operands: kept inline for the few runs
+// that most lists have.
+class RunStarts {
+public:
+    void add(std::size_t start) {
+        if (count_ < kInline && spill_.empty()) {
+            inline_[count_++] = start;
+            return;
+        }
+        if (spill_.empty()) spill_.assign(inline_.begin(), inline_.end());
+        spill_.push_back(start);
+        ++count_;
+    }
+    // After one operand was put in front of the list.
+    void shift_by_one() {
+        std::size_t* start = data();
+        for (std::size_t i = 0; i < count_; ++i) ++start[i];
+    }
+    std::span<const std::size_t> starts() { return {data(), count_}; }
+
+private:
+    static constexpr std::size_t kInline = 8;
+    std::size_t* data() { return spill_.empty() ? inline_.data() : spill_.data(); }
+
+    std::array<std::size_t, kInline> inline_{};
+    std::vector<std::size_t> spill_;
+    std::size_t count_ = 0;
+};
 
 }  // namespace zentrope

@@ -29,6 +29,7 @@ bool is_foldable_number(const Expression& e) {
 }
 
 void FirstNumber::note(const Expression& number) {
+    if (number.is_integer(neutral_)) return;  // leaves every total as it is
     if (++count_ > 1) return;
     const Number& n = number.as_number();
     reusable_ = is_canonical_number(n) && !(n.is_float() && std::isnan(n.as_float()));
