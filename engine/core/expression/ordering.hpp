@@ -65,6 +65,42 @@ void stable_sort_by(std::vector<T>& items, Less less) {
     merge_runs(items, less, std::move(bounds));
 }
 
+// Merges the ordered runs items[lo, mid) and items[mid, hi) into `out`,
+// stably, for a consistent order.  When one run is far shorter than the
+// other, each of its items finds its place in the longer one by binary
+// search: a few items meeting a long run cost a few comparisons each, not
+// one per item of the run.
+template <typename T, typename Less>
+void merge_two_runs(std::vector<T>& items, std::vector<T>& out, std::size_t lo, std::size_t mid, std::size_t hi,
+                    Less less) {
+    std::size_t i = lo, j = mid;
+    constexpr std::size_t kFarShorter = 8;
+    if ((mid - lo) * kFarShorter > hi - mid && (hi - mid) * kFarShorter > mid - lo) {
+        // Take from the right run only when strictly before: stability.
+        while (i < mid && j < hi) out.push_back(std::move(less(items[j], items[i]) ? items[j++] : items[i++]));
+    } else if (mid - lo <= hi - mid) {
+        // Each left item goes before the first right item not strictly before it.
+        while (i < mid) {
+            const std::size_t place = static_cast<std::size_t>(
+                std::partition_point(items.begin() + j, items.begin() + hi, [&](const T& r) { return less(r, items[i]); }) -
+                items.begin());
+            while (j < place) out.push_back(std::move(items[j++]));
+            out.push_back(std::move(items[i++]));
+        }
+    } else {
+        // Each right item goes after the last left item not strictly after it.
+        while (j < hi) {
+            const std::size_t place = static_cast<std::size_t>(
+                std::partition_point(items.begin() + i, items.begin() + mid, [&](const T& l) { return !less(items[j], l); }) -
+                items.begin());
+            while (i < place) out.push_back(std::move(items[i++]));
+            out.push_back(std::move(items[j++]));
+        }
+    }
+    while (i < mid) out.push_back(std::move(items[i++]));
+    while (j < hi) out.push_back(std::move(items[j++]));
+}
+
 // The same for items known to be ordered runs that start at `run_starts`
 // (ascending): the order is looked at only where two runs meet, and a short
 // list is sorted in place by stable insertion, without allocating.  With a
@@ -94,7 +130,19 @@ void stable_sort_runs(std::vector<T>& items, Less less, std::span<const std::siz
     for (; run != run_starts.end(); ++run)
         if (*run > bounds.back() && breaks(*run)) bounds.push_back(*run);
     bounds.push_back(n);
-    merge_runs(items, less, std::move(bounds));
+    while (bounds.size() > 2) {
+        std::vector<T> merged;
+        merged.reserve(n);
+        std::vector<std::size_t> merged_bounds{0};
+        for (std::size_t r = 0; r + 1 < bounds.size(); r += 2) {
+            const std::size_t lo = bounds[r], mid = bounds[r + 1];
+            const std::size_t hi = r + 2 < bounds.size() ? bounds[r + 2] : mid;
+            merge_two_runs(items, merged, lo, mid, hi, less);
+            merged_bounds.push_back(hi);
+        }
+        items = std::move(merged);
+        bounds = std::move(merged_bounds);
+    }
 }
 
 // canonical_sort for operands made of runs already in canonical order.
