@@ -73,7 +73,7 @@ Step compare_step(const Expression* a, const Expression* b) {
 
 }  // namespace
 
-double sort_value(const Number& n) {
+double exact_sort_value(const Number& n) {
     switch (n.kind()) {
         case Number::Kind::Integer: return static_cast<double>(n.as_integer());
         case Number::Kind::Float: return n.as_float();

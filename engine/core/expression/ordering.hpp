@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/expression/expression_fwd.hpp"
+#include "core/expression/number.hpp"
 
 namespace zentrope {
 
@@ -18,7 +19,12 @@ std::weak_ordering canonical_order(const Expression& a, const Expression& b);
 
 // The value a number sorts by: its value as a double, a Rational's
 // truncated; big integers deliberately sort as 0.
-double sort_value(const Number& n);
+double exact_sort_value(const Number& n);  // for a BigInteger or Rational
+inline double sort_value(const Number& n) {
+    if (n.is_integer()) return static_cast<double>(n.as_integer());
+    if (n.is_float()) return n.as_float();
+    return exact_sort_value(n);
+}
 
 // Sorts operands stably by canonical_order.
 void canonical_sort(ExprList& operands);

@@ -132,7 +132,7 @@ const Expression& shared_one() {
     return *one;
 }
 
-bool is_canonical_number(const Number& n) {
+bool is_canonical_big_or_rational(const Number& n) {
     switch (n.kind()) {
         case Number::Kind::Integer:
         case Number::Kind::Float: return true;
