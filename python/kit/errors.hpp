@@ -11,12 +11,14 @@
 #include <string_view>
 #include <utility>
 
+#include "core/guard/big_number_memory.hpp"
 #include "kit/python.hpp"
 
 namespace zentrope::py {
 
 // Sets the Python exception for the C++ exception being handled:
-// std::bad_alloc -> MemoryError, DepthLimitExceeded -> RecursionError,
+// std::bad_alloc -> MemoryError (after unwinding, so the memory reserve of
+// big numbers is armed again), DepthLimitExceeded -> RecursionError,
 // anything else -> RuntimeError with its message.  Call only from a catch.
 void set_error_from_current_exception() noexcept;
 
@@ -24,10 +26,12 @@ void set_error_from_current_exception() noexcept;
 void set_error(PyObject* type, std::string_view message) noexcept;
 
 // Runs `body`; when it throws, sets the matching Python exception and
-// returns `on_failure` instead.
+// returns `on_failure` instead.  Big-number work resumes here after a call
+// that spent the memory reserve.
 template <typename Result, typename Body>
 Result guarded(Result on_failure, Body&& body) noexcept {
     try {
+        rearm_big_number_reserve();
         return std::forward<Body>(body)();
     } catch (...) {
         set_error_from_current_exception();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "core/guard/big_number_memory.hpp"
 #include "core/polynomial/finite_field/modular_arithmetic.hpp"
 #include "functions/function_values.hpp"
 #include "functions/special/numeric_kernels.hpp"
@@ -14,6 +15,7 @@ std::optional<Number> factorial_bigint(std::uint64_t n) {
     if (n <= 1) return Number::integer(1);
     long double bits = log_gamma(static_cast<long double>(n) + 1) / std::log(2.0L);
     if (bits > kMaxExactBits) return std::nullopt;
+    ensure_room_for_result(static_cast<double>(bits));
     mpz_class value;
     mpz_fac_ui(value.get_mpz_t(), static_cast<unsigned long>(n));
     return integer_number(value);

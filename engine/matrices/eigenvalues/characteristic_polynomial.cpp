@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/guard/big_number_memory.hpp"
 #include "core/matrix/numeric_matrix.hpp"
 #include "matrices/eigenvalues/eigen.hpp"
 #include "matrices/eigenvalues/numeric_eigenvalues.hpp"
@@ -50,7 +51,10 @@ std::vector<T> berkowitz(std::uint64_t n, Entry entry, T zero, T one, Add add, M
 // p(x) by Horner's rule.
 mpq_class evaluate(const std::vector<mpq_class>& p, const mpq_class& x) {
     mpq_class value = 0;
-    for (auto it = p.rbegin(); it != p.rend(); ++it) value = value * x + *it;
+    for (auto it = p.rbegin(); it != p.rend(); ++it) {
+        ensure_room_for_bits(kGmpWorkspaceFactor * (bits_of(value) + bits_of(x) + bits_of(*it)));
+        value = value * x + *it;
+    }
     return value;
 }
 
@@ -59,6 +63,7 @@ std::vector<mpq_class> deflate(const std::vector<mpq_class>& p, const mpq_class&
     std::vector<mpq_class> q(p.size() - 1);
     mpq_class carry = 0;
     for (std::size_t i = p.size() - 1; i-- > 0;) {
+        ensure_room_for_bits(kGmpWorkspaceFactor * (bits_of(carry) + bits_of(root) + bits_of(p[i + 1])));
         carry = carry * root + p[i + 1];
         q[i] = carry;
     }
@@ -134,18 +139,31 @@ void quadratic_roots(const std::vector<mpq_class>& c, std::vector<Root>& roots) 
 std::vector<mpq_class> rational_characteristic_coefficients(const RationalMatrix& a) {
     const std::uint64_t n = a.rows;
     mpz_class d = 1;
-    for (const mpq_class& x : a.data) mpz_lcm(d.get_mpz_t(), d.get_mpz_t(), x.get_den_mpz_t());
+    for (const mpq_class& x : a.data) {
+        ensure_room_for(d, x);
+        mpz_lcm(d.get_mpz_t(), d.get_mpz_t(), x.get_den_mpz_t());
+    }
     std::vector<mpz_class> b;
     b.reserve(a.data.size());
-    for (const mpq_class& x : a.data) b.push_back(x.get_num() * (d / x.get_den()));
+    for (const mpq_class& x : a.data) {
+        ensure_room_for(x, d);
+        b.push_back(x.get_num() * (d / x.get_den()));
+    }
     std::vector<mpz_class> c = berkowitz<mpz_class>(
         n, [&](std::uint64_t i, std::uint64_t j) { return b[i * n + j]; }, mpz_class(0), mpz_class(1),
-        [](const mpz_class& x, const mpz_class& y) { return mpz_class(x + y); },
-        [](const mpz_class& x, const mpz_class& y) { return mpz_class(x * y); },
+        [](const mpz_class& x, const mpz_class& y) {
+            ensure_room_for(x, y);
+            return mpz_class(x + y);
+        },
+        [](const mpz_class& x, const mpz_class& y) {
+            ensure_room_for(x, y);
+            return mpz_class(x * y);
+        },
         [](const mpz_class& x) { return mpz_class(-x); });
     std::vector<mpq_class> out(n + 1);
     mpz_class scale = 1;  // d^(n−k), from k = n down
     for (std::uint64_t k = n + 1; k-- > 0;) {
+        ensure_room_for_bits(kGmpWorkspaceFactor * (bits_of(c[k]) + bits_of(scale) + bits_of(d)));
         out[k] = mpq_class(c[k], scale);
         out[k].canonicalize();
         scale *= d;
