@@ -84,8 +84,9 @@ IntegrationResult romberg_integrate(const Integrand& f, double lower, double upp
     if (auto error = invalid_interval(lower, upper)) return std::move(*error);
     if (max_iterations == 0) return MathError::MaxIterationsReached{0};
     if (max_iterations > kMaxRombergIterations)
+        // The count as the caller wrote it, also beyond 64 signed bits.
         return MathError::DomainError{"romberg_integrate",
-                                      Expression::integer(static_cast<std::int64_t>(max_iterations)),
+                                      Expression::number(integer_number(static_cast<unsigned long>(max_iterations))),
                                       "at most " + std::to_string(kMaxRombergIterations) + " iterations are supported"};
     const double h = upper - lower;
     // Only the previous row is needed to build the next one.
