@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <variant>
 
 #include "core/expression/expression.hpp"
 
@@ -19,12 +20,19 @@ namespace zentrope {
 // printed: the formatters stop at 10000 terms).
 inline constexpr std::uint64_t kMaxTaylorOrder = 10000;
 
+// Why a Taylor polynomial was not built.  Without `derivative`: the order
+// exceeds kMaxTaylorOrder and no derivative of f up to that bound is 0.
+// With it: the derivative of that order (0 for f itself) has more than
+// kMaxDifferentiatedNodes nodes, so the next one is not taken; a large or
+// deeply nested expression gets there within a few orders.
+struct TaylorTooLarge {
+    std::optional<std::uint64_t> derivative;
+};
+
 // The Taylor polynomial of f in x about a up to and including `order`, or
-// nothing when it is too large to build: the order exceeds kMaxTaylorOrder
-// and no derivative of f up to that bound is 0, or a derivative grows beyond
-// what is differentiated again (kMaxDifferentiatedNodes).
-std::optional<Expression> taylor_series(const Expression& f, const Symbol& x, const Expression& a,
-                                        std::uint32_t order);
+// why it is too large to build.
+std::variant<Expression, TaylorTooLarge> taylor_series(const Expression& f, const Symbol& x, const Expression& a,
+                                                       std::uint32_t order);
 
 // The expansion of name(x) about a when it is one of the known cases, the
 // terms summed without a further simplification; nothing otherwise.  The
