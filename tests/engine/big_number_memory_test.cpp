@@ -26,6 +26,8 @@ TEST(BigNumberMemory, SmallOperationsPassAndImpossibleOnesThrow) {
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
 #else
 constexpr bool kAddressSanitizer = false;
 #endif

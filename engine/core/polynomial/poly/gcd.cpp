@@ -22,8 +22,11 @@ std::optional<std::int64_t> content(const poly::DensePoly& p) {
 }
 std::optional<mpz_class> content(const poly::BigDensePoly& p) {
     mpz_class c = abs(p.front());
-    for (std::size_t i = 1; i < p.size() && c != 1; ++i)
-        if (sgn(p[i]) != 0) c = gcd(c, p[i]);
+    for (std::size_t i = 1; i < p.size() && c != 1; ++i) {
+        if (sgn(p[i]) == 0) continue;
+        ensure_room_for(c, p[i]);
+        c = gcd(c, p[i]);
+    }
     return c;
 }
 
