@@ -13,7 +13,9 @@ module, e.g.:
 SymPy's cache is cleared before every timed call, so repeated runs do not
 time cache look-ups.  SymEngine's Python wrapper has no gcd of polynomial
 expressions; its gcd row stays empty.  A library that is not installed is
-left out of the table.
+left out of the table.  Every row hashes its result inside the timed region,
+for every library, so work a library defers until the result is read is
+timed too.
 """
 
 import importlib
@@ -34,9 +36,9 @@ def zentrope_cases(zentrope):
     f = zentrope.parse(POWER).expand()
     g1, g2 = (f * (f + 1)).expand(), (f * (f + 2)).expand()
     return {
-        "expand (x+y+z+1)^10": lambda: zentrope.parse(POWER).expand(),
-        "expand f*(f+1)": lambda: (f * (f + 1)).expand(),
-        "gcd f(f+1), f(f+2)": lambda: P.multivariate_gcd(g1, g2, ["x", "y", "z"]),
+        "expand (x+y+z+1)^10": lambda: hash(zentrope.parse(POWER).expand()),
+        "expand f*(f+1)": lambda: hash((f * (f + 1)).expand()),
+        "gcd f(f+1), f(f+2)": lambda: hash(P.multivariate_gcd(g1, g2, ["x", "y", "z"])),
     }
 
 
@@ -54,9 +56,9 @@ def sympy_cases(sympy):
         return timed
 
     return {
-        "expand (x+y+z+1)^10": uncached(lambda: sympy.expand((x + y + z + 1) ** 10)),
-        "expand f*(f+1)": uncached(lambda: sympy.expand(f * (f + 1))),
-        "gcd f(f+1), f(f+2)": uncached(lambda: sympy.gcd(g1, g2)),
+        "expand (x+y+z+1)^10": uncached(lambda: hash(sympy.expand((x + y + z + 1) ** 10))),
+        "expand f*(f+1)": uncached(lambda: hash(sympy.expand(f * (f + 1)))),
+        "gcd f(f+1), f(f+2)": uncached(lambda: hash(sympy.gcd(g1, g2))),
     }
 
 
@@ -64,8 +66,8 @@ def symengine_cases(symengine):
     x, y, z = symengine.symbols("x y z")
     f = symengine.expand((x + y + z + 1) ** 10)
     return {
-        "expand (x+y+z+1)^10": lambda: symengine.expand((x + y + z + 1) ** 10),
-        "expand f*(f+1)": lambda: symengine.expand(f * (f + 1)),
+        "expand (x+y+z+1)^10": lambda: hash(symengine.expand((x + y + z + 1) ** 10)),
+        "expand f*(f+1)": lambda: hash(symengine.expand(f * (f + 1))),
     }
 
 
@@ -87,6 +89,7 @@ def main():
             libraries[name] = cases(module)
     others = [name for name in libraries if name != "zentrope"]
 
+    print("ratio = zentrope time / that library's time (below 1: zentrope is faster)\n")
     header = f"{'case':<22}{'zentrope':>12}" + "".join(f"{n:>12}{'ratio':>8}" for n in others)
     print(header)
     print("-" * len(header))
@@ -98,9 +101,8 @@ def main():
                 row += f"{'-':>12}{'-':>8}"
                 continue
             theirs = best_seconds(libraries[name][case])
-            row += f"{theirs * 1e3:>10.1f}ms{theirs / ours:>7.2f}x"
+            row += f"{theirs * 1e3:>10.1f}ms{ours / theirs:>7.2f}x"
         print(row)
-    print("\nratio = the other library's time / zentrope's time (above 1: zentrope is faster)")
 
 
 if __name__ == "__main__":

@@ -14,8 +14,9 @@ them into a separate environment and point it at a built module, e.g.:
 
 Each case builds its input anew before every timed call (so no library
 answers from a cache built by an earlier run: SymPy's cache is cleared too)
-and keeps the fastest of several runs.  A library that is not installed is
-left out of the table.
+and keeps the fastest of several runs; the result is hashed inside the timed
+region, so work a library defers until the result is read is timed too.  A
+library that is not installed is left out of the table.
 """
 
 import importlib
@@ -77,7 +78,7 @@ def fastest(case):
     for _ in range(RUNS):
         f = build()
         start = time.perf_counter()
-        run(f)
+        hash(run(f))
         best = min(best, time.perf_counter() - start)
     return best
 
@@ -91,6 +92,7 @@ def main():
         module = load(name)
         if module is not None:
             peers[name] = {case: fastest(c) for case, c in cases(module).items()}
+    print("ratio = zentrope time / peer time (below 1: zentrope is faster)\n")
     header = f"{'case':<12}{'zentrope':>12}" + "".join(f"{name:>14}{'ratio':>8}" for name in peers)
     print(header)
     for case, seconds in ours.items():
@@ -98,7 +100,6 @@ def main():
         for times in peers.values():
             row += f"{times[case] * 1e3:>12.2f}ms{seconds / times[case]:>8.2f}"
         print(row)
-    print("ratio = zentrope time / peer time (below 1: zentrope is faster)")
 
 
 if __name__ == "__main__":

@@ -103,11 +103,11 @@ def main():
         rows.append(("symengine Lambdify (call)", call_time))
         rows.append(("symengine Lambdify (both)", compile_time + call_time))
 
+    print("ratio = zentrope time / that row's time (below 1: zentrope is faster)\n")
     print(f"{'case':<32}{'time':>12}{'ratio':>10}")
     print("-" * 54)
     for name, seconds in rows:
-        print(f"{name:<32}{seconds * 1e3:>10.2f}ms{seconds / ours_time:>9.3f}x")
-    print("\nratio = that row's time / zentrope's time (below 1: the peer is faster)")
+        print(f"{name:<32}{seconds * 1e3:>10.2f}ms{ours_time / seconds:>9.3f}x")
     print(f"zentrope per point: {ours_time / POINTS * 1e6:.1f} us")
 
 

@@ -73,6 +73,7 @@ def main():
     engine = engine_times(points)
     rng = np.random.default_rng(12345)
     print(f"{points} float points per function; million points per second (higher is better)")
+    print("ratio = zentrope time / peer time (below 1: zentrope is faster), against SciPy's scalar calls and mpmath")
     header = f"{'function':10} {'zentrope':>10} {'API':>8} {'SciPy[]':>9} {'SciPy()':>9} {'mpmath':>9}   zentrope / SciPy() / mpmath"
     print(header)
     for name, (low, high, vectorised, scalar, reference) in FAMILIES.items():
@@ -86,7 +87,7 @@ def main():
         api_call = python_api_call(name)
         api = f"{rate(seconds(lambda: [api_call(x) for x in scalars], runs=1)):8.3f}" if api_call else f"{'-':>8}"
         print(f"{name:10} {ours:10.3f} {api} {scipy_vector:9.3f} {scipy_scalar:9.3f} {mp:9.4f}   "
-              f"x{ours / scipy_scalar:.2f} SciPy(), x{ours / mp:.0f} mpmath")
+              f"x{scipy_scalar / ours:.2f} SciPy(), x{mp / ours:.4f} mpmath")
 
 
 if __name__ == "__main__":

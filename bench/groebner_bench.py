@@ -98,6 +98,7 @@ def monic_set(polys, gens):
 def main():
     sys.set_int_max_str_digits(0)  # the bases of cyclic-5 carry coefficients of thousands of digits
     limit = float(sys.argv[1]) if len(sys.argv) > 1 else 600.0
+    print("ratio = zentrope time / SymPy time (below 1: zentrope is faster)\n")
     print(f"{'system':<11}{'zentrope':>13}{'buchberger':>13}{'f5b':>13}{'ratio b':>9}{'ratio f5b':>10}  note")
     print("-" * 80)
     for name, (polys, variables) in SYSTEMS:
@@ -115,7 +116,6 @@ def main():
         note = "same reduced basis" if monic_set(found, gens) == monic_set(reference.exprs, gens) else "BASES DIFFER"
         print(f"{name:<11}{seconds:>12.4f}s{theirs['buchberger']:>12.4f}s{theirs['f5b']:>12.4f}s"
               f"{seconds / theirs['buchberger']:>9.2f}{seconds / theirs['f5b']:>10.2f}  {note}")
-    print("\nratio = zentrope's time / SymPy's time (below 1: zentrope is faster)")
 
 
 if __name__ == "__main__":

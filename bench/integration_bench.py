@@ -49,7 +49,8 @@ def main():
     import zentrope
 
     sympy = load("sympy")
-    print(f"{'integrand':58} {'zentrope':>12} {'SymPy':>12} {'SymPy/zentrope':>15}")
+    print("ratio = zentrope time / SymPy time (below 1: zentrope is faster)\n")
+    print(f"{'integrand':58} {'zentrope':>12} {'SymPy':>12} {'zentrope/SymPy':>15}")
     for text in CASES:
         expression = zentrope.parse(text)
         ours = seconds_per_call(lambda: expression.integrate("x"))
@@ -65,7 +66,7 @@ def main():
                 sympy.integrate(theirs_expression, x)
 
             theirs = seconds_per_call(theirs_call)
-            row += f" {theirs * 1e6:10.1f}µs {theirs / ours:15.0f}"
+            row += f" {theirs * 1e6:10.1f}µs {ours / theirs:15.5f}"
         print(row)
 
 

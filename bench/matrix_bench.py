@@ -99,6 +99,7 @@ def main():
             libraries[name] = cases(module)
     others = [name for name in libraries if name != "zentrope"]
 
+    print("ratio = zentrope time / that library's time (below 1: zentrope is faster)\n")
     header = f"{'case':<24}{'zentrope':>12}" + "".join(f"{n:>12}{'ratio':>10}" for n in others)
     print(header)
     print("-" * len(header))
@@ -111,9 +112,8 @@ def main():
                 row += f"{'-':>12}{'-':>10}"
                 continue
             theirs = seconds_per_call(theirs_function)
-            row += f"{theirs * 1e3:>10.3f}ms{theirs / ours:>9.3f}x"
+            row += f"{theirs * 1e3:>10.3f}ms{ours / theirs:>9.3f}x"
         print(row)
-    print("\nratio = the other library's time / zentrope's time (above 1: zentrope is faster)")
 
 
 if __name__ == "__main__":

@@ -1,39 +1,50 @@
-"""Numerical integration and ODE steppers beside SciPy and a NumPy loop.
+"""The ODE steppers and the numerical integration rules beside the same
+algorithms as plain Python loops and beside SciPy.
 
-ODEs: fourth-order Runge-Kutta with 10^5 fixed steps and the adaptive
-Runge-Kutta-Fehlberg method (tolerance 1e-12) on y' = -y and y' = sin(x)*y
-over [0, 10], beside scipy.integrate.solve_ivp (RK45 and DOP853 at rtol =
-atol = 1e-12) with a Python right-hand side, and a plain Python/NumPy RK4
-loop with the same 10^5 steps.  Integrals: the Gauss (5 points), Romberg
-(20 rows) and Simpson (tolerance 1e-10, or looser where ten halvings cannot
-reach it) rules on five integrands, beside scipy.integrate.quad.  Each row
-prints the time, its ratio to the row it is compared with (zentrope's RK4
-for the ODEs, scipy's quad for the integrals), the number of right-hand-side
-or integrand evaluations and the time per evaluation.
+ODEs, over [0, 10] with y(0) = 1: y' = -y + sin(x), y' = -y and
+y' = sin(x)*y.  zentrope's fourth-order Runge-Kutta with 10^5 fixed steps
+of 1e-4 beside the same RK4 as a plain Python loop; zentrope's adaptive
+Runge-Kutta-Fehlberg method (tolerance 1e-12) beside the same RKF45 as a
+plain Python loop and beside scipy.integrate.solve_ivp (RK45 and DOP853 at
+rtol = atol = 1e-12).  Integrals: zentrope's Gauss-Legendre (5 points),
+Romberg (20 rows) and adaptive Simpson (tolerance 1e-10, or looser where
+ten halvings cannot reach it) rules on five integrands, each beside the same
+rule as a plain Python loop and beside scipy.integrate.quad.
+
+The Python loops do the same work as zentrope: the same steps, stages,
+panels and rows in the same order, the right-hand side or integrand written
+with the math module (math.sin, math.exp, math.sqrt, as a scalar loop calls
+them), and the steppers collect the same list of (x, y) points zentrope
+returns.  SciPy's right-hand sides and integrands are the same Python
+functions.
+
+Each zentrope row prints its time, the number of right-hand-side or
+integrand evaluations, the time per evaluation and the evaluations per
+second; the peer rows below it print the same and the ratio zentrope time /
+peer time (below 1: zentrope is faster).  Every row is the best of the same
+number of runs (ODE_REPEATS for the ODEs, INTEGRAL_REPEATS for the
+integrals), whichever system it times; the result of one run is released
+before the next one starts, outside the timed region.
 
 zentrope's adaptive rules do not report how often they sample; their counts
-are found by running the same rules in Python on the same integrand (marked
-"~": a count could differ where a stopping test falls within rounding).
-
-zentrope compiles the expression once per call into a straight-line program
-(calculus/numeric_program.hpp); an expression outside that form, or a point
-where the simplifier would take another turn, is evaluated the long way
-(substitute, then evaluate), which shows here as a much slower time per
-evaluation.  The compiling (a few evaluations the long way among them) is
-part of every call's time, which is what dominates the five-point Gauss
-rows.
+are those of the Python loops of the same rules on the same integrand
+(marked "~": a count could differ where a stopping test falls within
+rounding).  zentrope compiles the expression once per call into a
+straight-line program over doubles (core/expression/compiled_evaluation.hpp)
+and checks it against the reference evaluation at two points; that
+compiling is part of every call's time, which is what dominates the
+five-point Gauss rows.
 
 The peers are only needed here, never by the library:
 
     python -m venv build/bench-venv
-    build/bench-venv/bin/python -m pip install scipy numpy
+    build/bench-venv/bin/python -m pip install scipy
     PYTHONPATH=build/py build/bench-venv/bin/python bench/numerics_bench.py
 """
 
 import math
 import time
 
-import numpy as np
 from scipy import integrate
 
 import zentrope
@@ -41,25 +52,27 @@ import zentrope
 STEPS = 100_000
 X_END = 10.0
 TOL = 1e-12
+ODE_REPEATS = 5
+INTEGRAL_REPEATS = 20
 
 
 def best_of(runs, action):
     best, result = math.inf, None
     for _ in range(runs):
+        result = None  # the previous run's result is freed outside the timed region
         start = time.perf_counter()
         result = action()
         best = min(best, time.perf_counter() - start)
     return best, result
 
 
-def row(label, seconds, reference, evaluations, value):
-    ratio = seconds / reference if reference else math.nan
+def row(label, seconds, ratio, evaluations, value):
+    """`ratio` is zentrope's time over this row's, or None on a zentrope row."""
+    shown = f"{ratio:9.3f}" if ratio is not None else f"{'':9}"
     count = int(str(evaluations).lstrip("~"))
-    per_evaluation = f"{seconds / count * 1e9:9.0f} ns" if count else ""
-    print(f"  {label:<34} {seconds * 1e3:9.3f} ms  x{ratio:8.2f}  {evaluations:>9}  {per_evaluation}  {value}")
+    per_evaluation = f"{seconds / count * 1e9:8.0f} ns  {count / seconds / 1e6:8.2f}" if count else ""
+    print(f"  {label:<36} {seconds * 1e3:9.3f} ms  {shown}  {evaluations:>9}  {per_evaluation}  {value}")
 
-
-# ---- The rules replayed in Python, to count the samples ----
 
 def counted(f):
     def g(*args):
@@ -69,47 +82,32 @@ def counted(f):
     return g
 
 
-def simpson_samples(f, a, b, eps):
+def sample_count(rule, f, *args):
+    """How often `rule` calls f (the rule run once more on a counting f)."""
     f = counted(f)
-
-    def panel(a, b, eps, whole, fa, fb, depth):
-        if depth > 10:
-            raise ArithmeticError("maximum depth")
-        m = (a + b) * 0.5
-        fm = f(m)
-        left = (m - a) / 6.0 * (fm + (fa + 4.0 * f((a + m) * 0.5)))
-        right = (b - m) / 6.0 * (fb + (fm + 4.0 * f((b + m) * 0.5)))
-        d = left + right - whole
-        if abs(d) < 15.0 * eps:
-            return
-        panel(a, m, eps / 2, left, fa, fm, depth + 1)
-        panel(m, b, eps / 2, right, fm, fb, depth + 1)
-
-    fa, fb, fm = f(a), f(b), f((a + b) * 0.5)
-    panel(a, b, eps, (b - a) / 6.0 * (fb + (fa + 4.0 * fm)), fa, fb, 0)
+    rule(f, *args)
     return f.calls
 
 
-def romberg_samples(f, a, b, rows):
-    f = counted(f)
-    h = b - a
-    r = [h * 0.5 * (f(a) + f(b))]
-    for i in range(1, rows):
-        k = 2 ** (i - 1)
-        step = h / k
-        s = sum(f(a + step * (2 * j + 1) * 0.5) for j in range(k))
-        row_i = [r[0] * 0.5 + step * s * 0.5]
-        for j in range(1, i + 1):
-            row_i.append((4**j * row_i[j - 1] - r[j - 1]) / (4**j - 1))
-        if i >= 2 and abs(row_i[i] - r[i - 1]) < 1e-10:
-            break
-        r = row_i
-    return f.calls
+# ---- The steppers and rules as plain Python loops ----
+
+def python_rk4(f, y0, h, steps):
+    x, y = 0.0, y0
+    points = [(x, y)]
+    for _ in range(steps):
+        k1 = f(x, y)
+        k2 = f(x + h / 2, y + h * k1 * 0.5)
+        k3 = f(x + h / 2, y + h * k2 * 0.5)
+        k4 = f(x + h, y + h * k3)
+        y = y + h / 6 * (k4 + ((k1 + 2 * k2) + 2 * k3))
+        x += h
+        points.append((x, y))
+    return points
 
 
-def rkf45_samples(f, x0, y0, x_end, tol):
-    f = counted(f)
+def python_rkf45(f, x0, y0, x_end, tol):
     h, x, y = min(0.1, 1.0), x0, y0
+    points = [(x, y)]
     while x < x_end:
         h = max(h, 1e-10)
         if x + h > x_end:
@@ -132,43 +130,90 @@ def rkf45_samples(f, x0, y0, x_end, tol):
             s = 2.0 * abs(h)
         if abs(err) <= tol or abs(h) <= 1e-10:
             x, y = x + h, y5
+            points.append((x, y))
         h = min(s, 1.0)
-    return f.calls
+    return points
+
+
+def python_simpson(f, a, b, eps):
+    def panel(a, b, eps, whole, fa, fb, depth):
+        if depth > 10:
+            raise ArithmeticError("maximum depth")
+        m = (a + b) * 0.5
+        fm = f(m)
+        left = (m - a) / 6.0 * (fm + (fa + 4.0 * f((a + m) * 0.5)))
+        right = (b - m) / 6.0 * (fb + (fm + 4.0 * f((b + m) * 0.5)))
+        d = left + right - whole
+        if abs(d) < 15.0 * eps:
+            return left + right + d / 15.0
+        return panel(a, m, eps / 2, left, fa, fm, depth + 1) + panel(m, b, eps / 2, right, fm, fb, depth + 1)
+
+    fa, fb, fm = f(a), f(b), f((a + b) * 0.5)
+    return panel(a, b, eps, (b - a) / 6.0 * (fb + (fa + 4.0 * fm)), fa, fb, 0)
+
+
+def python_romberg(f, a, b, rows):
+    h = b - a
+    r = [h * 0.5 * (f(a) + f(b))]
+    for i in range(1, rows):
+        k = 2 ** (i - 1)
+        step = h / k
+        s = 0.0
+        for j in range(k):
+            s += f(a + step * (2 * j + 1) * 0.5)
+        row_i = [r[0] * 0.5 + step * s * 0.5]
+        power_of_four = 1.0
+        for j in range(1, i + 1):
+            power_of_four *= 4.0
+            row_i.append((power_of_four * row_i[j - 1] - r[j - 1]) / (power_of_four - 1.0))
+        if i >= 2 and abs(row_i[i] - r[i - 1]) < 1e-10:
+            return row_i[i]
+        r = row_i
+    return r[rows - 1]
+
+
+GAUSS_NODES = [-0.906179845938664, -0.538469310105683, 0.0, 0.538469310105683, 0.906179845938664]
+GAUSS_WEIGHTS = [0.2369268850561891, 0.4786286704993665, 0.5688888888888889, 0.4786286704993665,
+                 0.2369268850561891]
+
+
+def python_gauss(f, a, b):
+    s = 0.0
+    for node, weight in zip(GAUSS_NODES, GAUSS_WEIGHTS):
+        s += weight * f(((a + b) + (b - a) * node) * 0.5)
+    return (b - a) * 0.5 * s
 
 
 # ---- The tables ----
 
-def numpy_rk4(f, y0, h, steps):
-    x, y = 0.0, y0
-    for _ in range(steps):
-        k1 = f(x, y)
-        k2 = f(x + h / 2, y + h * k1 * 0.5)
-        k3 = f(x + h / 2, y + h * k2 * 0.5)
-        k4 = f(x + h, y + h * k3)
-        y = y + h / 6 * (k4 + ((k1 + 2 * k2) + 2 * k3))
-        x += h
-    return y
+ODES = [
+    ("-y + sin(x)", lambda x, y: -y + math.sin(x)),
+    ("-y", lambda x, y: -y),
+    ("sin(x)*y", lambda x, y: math.sin(x) * y),
+]
 
 
 def ode_table():
     solver = zentrope.PyODESolver()
-    problems = [("-y", lambda x, y: -y), ("sin(x)*y", lambda x, y: np.sin(x) * y)]
     h = X_END / STEPS
-    print(f"ODEs on [0, {X_END}]: time, ratio to zentrope RK4, evaluations, time per evaluation, y(10)")
-    for text, f in problems:
+    print(f"ODEs on [0, {X_END}], y(0) = 1: time, zentrope/peer, evaluations, time per evaluation, "
+          f"M evaluations/s, y(10)")
+    for text, f in ODES:
         ode = zentrope.parse(text)
         print(f" y' = {text}")
-        t_rk4, points = best_of(5, lambda: solver.runge_kutta_4(ode, "x", "y", 0.0, 1.0, X_END, h))
-        row("zentrope runge_kutta_4", t_rk4, t_rk4, 4 * (len(points) - 1), points[-1][1])
-        t, points = best_of(5, lambda: solver.runge_kutta_45(ode, "x", "y", 0.0, 1.0, X_END, TOL, None))
-        samples = rkf45_samples(lambda x, y: float(f(x, y)), 0.0, 1.0, X_END, TOL)
-        row("zentrope runge_kutta_45", t, t_rk4, f"~{samples}", points[-1][1])
-        t, y = best_of(1, lambda: numpy_rk4(f, 1.0, h, STEPS))
-        row("Python loop RK4 (NumPy sin)", t, t_rk4, 4 * STEPS, y)
+        t_rk4, points = best_of(ODE_REPEATS, lambda: solver.runge_kutta_4(ode, "x", "y", 0.0, 1.0, X_END, h))
+        row("zentrope runge_kutta_4", t_rk4, None, 4 * (len(points) - 1), points[-1][1])
+        t, points = best_of(ODE_REPEATS, lambda: python_rk4(f, 1.0, h, STEPS))
+        row("  Python loop RK4 (math)", t, t_rk4 / t, 4 * (len(points) - 1), points[-1][1])
+        t_rkf, points = best_of(ODE_REPEATS, lambda: solver.runge_kutta_45(ode, "x", "y", 0.0, 1.0, X_END, TOL, None))
+        samples = sample_count(python_rkf45, f, 0.0, 1.0, X_END, TOL)
+        row("zentrope runge_kutta_45", t_rkf, None, f"~{samples}", points[-1][1])
+        t, points = best_of(ODE_REPEATS, lambda: python_rkf45(f, 0.0, 1.0, X_END, TOL))
+        row("  Python loop RKF45 (math)", t, t_rkf / t, samples, points[-1][1])
         for method in ["RK45", "DOP853"]:
-            t, sol = best_of(3, lambda: integrate.solve_ivp(lambda x, y: [f(x, y[0])], (0.0, X_END), [1.0],
-                                                            method=method, rtol=TOL, atol=TOL))
-            row(f"scipy solve_ivp {method}", t, t_rk4, sol.nfev, sol.y[0][-1])
+            t, sol = best_of(ODE_REPEATS, lambda: integrate.solve_ivp(lambda x, y: [f(x, y[0])], (0.0, X_END), [1.0],
+                                                                      method=method, rtol=TOL, atol=TOL))
+            row(f"  scipy solve_ivp {method}", t, t_rkf / t, sol.nfev, sol.y[0][-1])
 
 
 INTEGRANDS = [
@@ -181,20 +226,31 @@ INTEGRANDS = [
 
 
 def integral_table():
-    print("\nIntegrals: time per call, ratio to scipy quad, evaluations, time per evaluation, value")
+    print("\nIntegrals: time per call, zentrope/peer, evaluations, time per evaluation, M evaluations/s, value")
     for text, f, a, b, tol in INTEGRANDS:
         e = zentrope.parse(text)
         print(f" {text} on [{a}, {b}]")
-        t_quad, (value, _, info) = best_of(200, lambda: integrate.quad(f, a, b, full_output=1)[:3])
-        row("scipy quad", t_quad, t_quad, info["neval"], value)
-        t, v = best_of(200, lambda: e.integrate_gaussian("x", a, b, 5))
-        row("zentrope integrate_gaussian (5)", t, t_quad, 5, v)
-        t, v = best_of(20, lambda: e.integrate_romberg("x", a, b, 20))
-        row("zentrope integrate_romberg (20)", t, t_quad, f"~{romberg_samples(f, a, b, 20)}", v)
-        t, v = best_of(20, lambda: e.integrate_simpson("x", a, b, tol))
-        row(f"zentrope integrate_simpson ({tol:g})", t, t_quad, f"~{simpson_samples(f, a, b, tol)}", v)
+        t_quad, (quad_value, _, info) = best_of(INTEGRAL_REPEATS,
+                                                lambda: integrate.quad(f, a, b, full_output=1)[:3])
+        rules = [
+            ("integrate_gaussian (5)", "Gauss-Legendre (5)", lambda: e.integrate_gaussian("x", a, b, 5),
+             lambda g: python_gauss(g, a, b)),
+            ("integrate_romberg (20)", "Romberg (20)", lambda: e.integrate_romberg("x", a, b, 20),
+             lambda g: python_romberg(g, a, b, 20)),
+            (f"integrate_simpson ({tol:g})", f"Simpson ({tol:g})", lambda: e.integrate_simpson("x", a, b, tol),
+             lambda g: python_simpson(g, a, b, tol)),
+        ]
+        for ours, name, run, python_rule in rules:
+            samples = sample_count(lambda g: python_rule(g), f)
+            t, value = best_of(INTEGRAL_REPEATS, run)
+            row(f"zentrope {ours}", t, None, samples if name.startswith("Gauss") else f"~{samples}", value)
+            t_python, python_value = best_of(INTEGRAL_REPEATS, lambda: python_rule(f))
+            row(f"  Python loop {name}", t_python, t / t_python, samples, python_value)
+            row("  scipy quad", t_quad, t / t_quad, info["neval"], quad_value)
 
 
 if __name__ == "__main__":
+    print("ratio = zentrope time / peer time (below 1: zentrope is faster); every row the best of the same "
+          "number of runs\n")
     ode_table()
     integral_table()

@@ -5,10 +5,12 @@
 //
 //   cmake -DZENTROPE_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release ... && ./parser_bench [terms]
 //
-// The polynomial's end-to-end time is dominated by the sum simplifier: every
-// "+" reduction simplifies the whole sum built so far, so it grows with the
-// square of the number of terms.
+// The polynomial's end-to-end time is dominated by the sum simplifier.  The
+// parsed polynomial is read (its structure hash) inside the timed region: a
+// sum grown one term at a time makes its operand list only when something
+// reads it, and that work belongs to the parse.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -24,6 +26,9 @@ namespace {
 using zentrope::Parser;
 using zentrope::ParserConfig;
 using Clock = std::chrono::steady_clock;
+
+// Keeps the compiler from dropping a read whose value nothing else uses.
+volatile std::uint64_t sink = 0;
 
 std::size_t count_tokens(std::string_view text) {
     zentrope::parsing::Lexer lexer = zentrope::parsing::build_lexer(text);
@@ -92,7 +97,9 @@ void bench_polynomial(int terms) {
            seconds_for([&] { zentrope::parsing::insert_implicit_multiplication(input); }));
     bool ok = true;
     const double parse_seconds = seconds_for([&] {
-        ok = std::holds_alternative<zentrope::Expression>(Parser::parse(input, ParserConfig{true}));
+        auto parsed = Parser::parse(input, ParserConfig{true});
+        ok = std::holds_alternative<zentrope::Expression>(parsed);
+        if (ok) sink = sink + std::get<zentrope::Expression>(parsed).structure_hash();
     });
     report(workload.c_str(), ok ? "Parser::parse" : "Parser::parse (FAILED)", tokens, parse_seconds);
 }

@@ -112,7 +112,8 @@ def main():
                 raise SystemExit(f"{label} found the wrong bindings at {n} terms: {result}")
             times[label, n] = elapsed
 
-    print("matching a*x^m1 + b*x^m2 + c*x^m3 + d*x^m4 + (the other terms) against a sum of n terms\n")
+    print("matching a*x^m1 + b*x^m2 + c*x^m3 + d*x^m4 + (the other terms) against a sum of n terms")
+    print("ratio = zentrope time / peer time (below 1: zentrope is faster)\n")
     steps = list(zip(SIZES, SIZES[1:]))
     print(f"{'library':<16}" + "".join(f"{f'n = {n}':>14}" for n in SIZES) +
           "".join(f"{f'{a} -> {b}':>14}" for a, b in steps))
@@ -122,7 +123,7 @@ def main():
     for label, _ in libraries[1:]:
         print()
         for n in SIZES:
-            print(f"n = {n:>5}: {label} / zentrope = {times[label, n] / times['zentrope', n]:.1f}")
+            print(f"n = {n:>5}: zentrope / {label} = {times['zentrope', n] / times[label, n]:.4f}")
 
 if __name__ == "__main__":
     main()

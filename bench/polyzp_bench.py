@@ -48,6 +48,7 @@ def row(label, ours, theirs):
 
 def main():
     rng = random.Random(1)
+    print("ratio = zentrope time / flint time (below 1: zentrope is faster; goal: at most 1.5)\n")
     print(f"{'case':<34}{'zentrope':>14}{'flint':>14}{'ratio':>9}")
     print("-" * 71)
     for p in MODULI:
@@ -59,7 +60,6 @@ def main():
         (a, b), (fa, fb) = operands(rng, GCD_SIZE, p)
         assert a.gcd(b).coefficients() == [int(c) for c in fa.gcd(fb).coeffs()]
         row(f"gcd  p={p} n={GCD_SIZE}", best_time(lambda: a.gcd(b), False), best_time(lambda: fa.gcd(fb), False))
-    print("\nratio = zentrope's time / flint's time (goal: at most 1.5)")
 
 
 if __name__ == "__main__":

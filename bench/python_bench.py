@@ -11,6 +11,10 @@ A library that is not installed is left out of the table.  The second table
 times parsing one long sum or product (n = 1 000, 10 000, 100 000); a peer
 whose time for one size passed PEER_BUDGET seconds is not run on the larger
 sizes (its parsing grows quadratically, 100 000 terms would take minutes).
+The rows that build one long sum or product (the chains, the long parses)
+hash the result inside the timed region, for every library: a sum grown one
+term at a time may build its operand list only when something reads it, and
+that work belongs to the row.
 """
 
 import importlib
@@ -60,8 +64,10 @@ def operation_cases(symbols, parse, native_syntax):
         "(x + y)*2 - y": lambda: (x + y) * 2 - y,
         "hash(x + y)": lambda: hash(x + y),
         "hash(parsed)": lambda: hash(hashed),
-        f"{CHAIN_LENGTH}-term + chain": lambda: chain_sum(names),
-        f"{CHAIN_LENGTH}-factor * chain": lambda: chain_product(names),
+        # A chain's result is hashed, so whatever a library leaves to do until
+        # the result is read is timed too.
+        f"{CHAIN_LENGTH}-term + chain": lambda: hash(chain_sum(names)),
+        f"{CHAIN_LENGTH}-factor * chain": lambda: hash(chain_product(names)),
     }
     for formula in SHORT_FORMULAS:
         text = native_syntax(formula)
@@ -111,7 +117,7 @@ def print_operations(found, others):
         row = f"{case:<28}{ours * 1e6:>10.2f}us"
         for name in others:
             theirs = seconds_per_call(cases[name][case])
-            row += f"{theirs * 1e6:>10.2f}us{theirs / ours:>8.2f}x"
+            row += f"{theirs * 1e6:>10.2f}us{ours / theirs:>8.2f}x"
         print(row)
         sys.stdout.flush()
 
@@ -125,7 +131,7 @@ def print_long_parses(found, others):
         for shape in ("polynomial", "product"):
             parse, syntax = found["zentrope"][1], found["zentrope"][2]
             text = long_texts(size, syntax)[shape]
-            ours = once(lambda: parse(text))
+            ours = once(lambda: hash(parse(text)))
             row = f"{f'{size}-term {shape}':<28}{ours * 1e3:>10.1f}ms"
             for name in others:
                 if (name, shape) in over_budget:
@@ -133,10 +139,10 @@ def print_long_parses(found, others):
                     continue
                 parse, syntax = found[name][1], found[name][2]
                 text = long_texts(size, syntax)[shape]
-                theirs = once(lambda: parse(text))
+                theirs = once(lambda: hash(parse(text)))
                 if theirs > PEER_BUDGET:
                     over_budget.add((name, shape))
-                row += f"{theirs * 1e3:>10.1f}ms{theirs / ours:>8.2f}x"
+                row += f"{theirs * 1e3:>10.1f}ms{ours / theirs:>8.2f}x"
             print(row)
             sys.stdout.flush()
 
@@ -144,11 +150,11 @@ def print_long_parses(found, others):
 def main():
     found = libraries()
     others = [name for name in found if name != "zentrope"]
+    print("ratio = zentrope time / that library's time (below 1: zentrope is faster)\n")
     print_operations(found, others)
     print()
     print_long_parses(found, others)
-    print("\nratio = the other library's time / zentrope's time (above 1: zentrope is faster)")
-    print("SymPy caches the results of building sums and keeps hashes, so its repeated rows mostly time look-ups.")
+    print("\nSymPy caches the results of building sums and keeps hashes, so its repeated rows mostly time look-ups.")
 
 
 if __name__ == "__main__":

@@ -1,8 +1,12 @@
 // Times the canonical simplifier on the shapes that used to make it slow:
 // a Horner-form polynomial, where every level holds the level below as a
-// sum inside a product, and one long sum with like terms to merge.
+// sum inside a product, and one long sum with like terms to merge.  Every
+// timed result is read (its structure hash) inside the timed region: a sum
+// grown one term at a time makes its operand list only when something reads
+// it, and that work belongs to the row.
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -61,6 +65,11 @@ ExprList many_terms(int count) {
 
 void report(const char* what, double ms) { std::printf("%-58s %9.2f ms\n", what, ms); }
 
+// Reads the result so that deferred work is done; the sink keeps the
+// compiler from dropping the read.
+volatile std::uint64_t sink = 0;
+void force(const Expression& e) { sink = sink + e.structure_hash(); }
+
 }  // namespace
 
 int main() {
@@ -70,19 +79,22 @@ int main() {
     for (bool symbolic : {false, true}) {
         const char* kind = symbolic ? "symbolic" : "numeric";
         std::string label = std::string("Horner depth 25, ") + kind + " coefficients, built by constructors";
-        report(label.c_str(), best_of(kRuns, [&] { horner(kDepth, symbolic, true); }));
+        report(label.c_str(), best_of(kRuns, [&] { force(horner(kDepth, symbolic, true)); }));
         // A fresh tree each run: simplify() remembers its result on the node.
         std::vector<Expression> raws;
         for (int run = 0; run < kRuns; ++run) raws.push_back(horner(kDepth, symbolic, false));
         label = std::string("Horner depth 25, ") + kind + " coefficients, raw tree simplified";
-        report(label.c_str(), best_of(kRuns, [&] { raws.back().simplify(); raws.pop_back(); }));
+        report(label.c_str(), best_of(kRuns, [&] {
+                   force(raws.back().simplify());
+                   raws.pop_back();
+               }));
     }
     ExprList terms = many_terms(kTerms);
-    report("sum of 10000 terms through Expression::add", best_of(kRuns, [&] { Expression::add(terms); }));
+    report("sum of 10000 terms through Expression::add", best_of(kRuns, [&] { force(Expression::add(terms)); }));
     std::vector<Expression> raw_sums;
     for (int run = 0; run < kRuns; ++run) raw_sums.push_back(Expression::make_add(many_terms(kTerms)));
     report("sum of 10000 terms, raw tree simplified", best_of(kRuns, [&] {
-               raw_sums.back().simplify();
+               force(raw_sums.back().simplify());
                raw_sums.pop_back();
            }));
     // The parser's shape: a left fold, one binary Expression::add per term.
@@ -92,6 +104,7 @@ int main() {
         report(label.c_str(), best_of(1, [&] {
                    Expression sum = some.front();
                    for (std::size_t k = 1; k < some.size(); ++k) sum = Expression::add({sum, some[k]});
+                   force(sum);
                }));
     }
     return 0;

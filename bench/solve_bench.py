@@ -55,6 +55,7 @@ def roots_of(expressions):
 def main():
     rng = random.Random(20240601)
     X = sympy.Symbol("x")
+    print("ratio = zentrope time / SymPy time (below 1: zentrope is faster); roots right: zentrope / SymPy\n")
     print(f"{'equations':<22}{'zentrope (ms)':>14}{'SymPy (ms)':>12}{'ratio':>9}{'roots right':>14}")
     for degree, name in [(2, "quadratics"), (3, "cubics")]:
         cases = polynomials(degree, rng)
@@ -66,7 +67,6 @@ def main():
         sympy_right = sum(sorted(set(found)) == roots for found, (_, roots) in zip(theirs, cases))
         print(f"{f'{COUNT} {name}':<22}{ours_time * 1e3:>14.1f}{theirs_time * 1e3:>12.1f}"
               f"{ours_time / theirs_time:>9.4f}{f'{right} / {sympy_right}':>14}")
-    print("ratio = zentrope time / SymPy time (smaller is faster); roots right: zentrope / SymPy")
 
 
 if __name__ == "__main__":

@@ -19,7 +19,7 @@
 #include <functional>
 #include <string>
 
-#include "calculus/compiled_function.hpp"
+#include "core/expression/compiled_evaluation.hpp"
 #include "core/expression/eval_numeric.hpp"
 #include "core/expression/expression.hpp"
 #include "core/expression/structural_text.hpp"

@@ -1,22 +1,18 @@
 #include "calculus/point_substitution.hpp"
 
+#include <algorithm>
 #include <utility>
 
+#include "calculus/singular_values.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "core/polynomial/properties.hpp"
 
 namespace zentrope {
 namespace {
 
-bool is_negative_integer(const Expression& e) {
-    return e.is_number() && e.as_number().is_integer() && e.as_number().as_integer() < 0;
-}
+bool is_exact_zero(const Expression& e) { return e.is_number() && e.as_number().is_exactly(0); }
 
 }  // namespace
-
-bool is_pole_value(const Expression& e) {
-    return (e.is_pow() && e.base().is_zero() && is_negative_integer(e.exponent())) || e.is_function("undefined");
-}
 
 Expression substitute_point(const Expression& e, const Symbol& x, const Expression& a, PointSubstitution how) {
     check_stack_depth();
@@ -31,15 +27,9 @@ Expression substitute_point(const Expression& e, const Symbol& x, const Expressi
         case ExprKind::Add: return Expression::add(substituted(e.operands())).simplify();
         case ExprKind::Mul: {
             ExprList factors = substituted(e.operands());
-            if (how.keep_zero_times_pole) {
-                bool has_zero = false;
-                bool has_pole = false;
-                for (const Expression& factor : factors) {
-                    has_zero = has_zero || factor.is_zero();
-                    has_pole = has_pole || is_pole_value(factor);
-                }
-                if (has_zero && has_pole) return Expression::make_mul(std::move(factors));
-            }
+            if (how.keep_zero_times_pole && std::any_of(factors.begin(), factors.end(), is_exact_zero) &&
+                std::any_of(factors.begin(), factors.end(), [](const Expression& f) { return holds_singular_value(f); }))
+                return Expression::make_mul(std::move(factors));
             return Expression::mul(std::move(factors)).simplify();
         }
         case ExprKind::Pow:

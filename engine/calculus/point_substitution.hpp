@@ -13,14 +13,12 @@ struct PointSubstitution {
     // Calls are simplified, so evaluated where the function library has a
     // value; otherwise they are rebuilt with their new arguments as they are.
     bool simplify_calls;
-    // A product in which a zero meets a pole is kept as built, so that the
-    // indeterminate form 0·0^-1 stays visible instead of collapsing.
+    // A product in which a zero meets a pole (or anything singular, such as
+    // ln(0) or sin(0^-1)) is kept as built, so that the indeterminate form
+    // 0·0^-1 stays visible instead of collapsing to 0.
     bool keep_zero_times_pole;
 };
 
 Expression substitute_point(const Expression& e, const Symbol& x, const Expression& a, PointSubstitution how);
-
-// What a pole becomes at its point: 0^-k (k > 0) or undefined().
-bool is_pole_value(const Expression& e);
 
 }  // namespace zentrope

@@ -34,19 +34,6 @@ void append_fixed_float(std::string& out, double value, std::uint16_t digits) {
     out.append(buffer.data(), result.ptr);
 }
 
-// Sets, complex values, matrices and calculus nodes print as "unknown".
-bool renders_as_unknown(const Expression& e) {
-    switch (e.kind()) {
-        case ExprKind::Set:
-        case ExprKind::Complex:
-        case ExprKind::Matrix:
-        case ExprKind::Calculus: return true;
-        default: return false;
-    }
-}
-
-Binding simple_binding(const Expression& e) { return renders_as_unknown(e) ? Binding::Atom : binding_of(e); }
-
 // Appends to one buffer and returns false at the first error, which it
 // records in `failure`; the caller then discards the buffer.  Every level of
 // a deep tree stacks one `write` and one handler, so both stay lean: the
@@ -70,10 +57,10 @@ public:
             case ExprKind::Pow: return power(e.base(), e.exponent(), child);
             case ExprKind::Function: return call(e.function_name(), e.function_args(), child);
             case ExprKind::Constant: out_ += constant_text(e.as_constant()); return true;
-            case ExprKind::Set:
-            case ExprKind::Complex:
-            case ExprKind::Matrix:
-            case ExprKind::Calculus: out_ += "unknown"; return true;
+            case ExprKind::Set: return set(e.operands(), child);
+            case ExprKind::Complex: return complex(e.as_complex(), child);
+            case ExprKind::Matrix: return matrix(e.as_matrix(), child);
+            case ExprKind::Calculus: return calculus(e.as_calculus(), child);
             case ExprKind::Relation: return relation(e.as_relation(), child);
             case ExprKind::Piecewise: return piecewise(e.as_piecewise(), child);
             case ExprKind::Interval: return interval(e.as_interval(), child);
@@ -121,12 +108,12 @@ private:
             const Expression* negated = i ? as_negation(terms[i]) : nullptr;
             if (negated) {
                 out_ += " - ";
-                const bool parenthesised = needs_parentheses_after_minus(simple_binding(*negated));
+                const bool parenthesised = needs_parentheses_after_minus(binding_of(*negated));
                 if (!write_grouped(*negated, depth, parenthesised)) return false;
                 continue;
             }
             if (i) out_ += " + ";
-            if (!write_grouped(terms[i], depth, needs_parentheses_as_term(simple_binding(terms[i])))) return false;
+            if (!write_grouped(terms[i], depth, needs_parentheses_as_term(binding_of(terms[i])))) return false;
         }
         return true;
     }
@@ -134,26 +121,26 @@ private:
     [[gnu::noinline]] bool product(const ExprList& factors, std::uint64_t depth) {
         if (!failure_.terms_within_limit(factors.size())) return false;
         if (const Expression* denominator = quotient_denominator(factors)) {
-            if (!write_grouped(factors[0], depth, needs_parentheses_as_numerator(simple_binding(factors[0]))))
+            if (!write_grouped(factors[0], depth, needs_parentheses_as_numerator(binding_of(factors[0]))))
                 return false;
             out_ += " / ";
-            return write_grouped(*denominator, depth, needs_parentheses_as_denominator(simple_binding(*denominator)));
+            return write_grouped(*denominator, depth, needs_parentheses_as_denominator(binding_of(*denominator)));
         }
         const std::string_view separator = context_.use_unicode ? " × " : " * ";
         for (std::size_t i = 0; i < factors.size(); ++i) {
             if (i) out_ += separator;
-            if (!write_grouped(factors[i], depth, needs_parentheses_as_factor(simple_binding(factors[i]))))
+            if (!write_grouped(factors[i], depth, needs_parentheses_as_factor(binding_of(factors[i]))))
                 return false;
         }
         return true;
     }
 
     [[gnu::noinline]] bool power(const Expression& base, const Expression& exponent, std::uint64_t depth) {
-        if (!write_grouped(base, depth, needs_parentheses_as_base(simple_binding(base)))) return false;
+        if (!write_grouped(base, depth, needs_parentheses_as_base(binding_of(base)))) return false;
         std::string text;
         if (!render(exponent, depth, text)) return false;
         const bool parenthesised = (!text.empty() && text[0] == '-') || text.find(' ') != std::string::npos ||
-                                   needs_parentheses_as_exponent(simple_binding(exponent));
+                                   needs_parentheses_as_exponent(binding_of(exponent));
         out_ += '^';
         if (parenthesised) out_ += '(';
         out_ += text;
@@ -171,12 +158,75 @@ private:
         return true;
     }
 
+    [[gnu::noinline]] bool set(const ExprList& elements, std::uint64_t depth) {
+        if (!failure_.terms_within_limit(elements.size())) return false;
+        out_ += '{';
+        if (!write_list(elements, depth)) return false;
+        out_ += '}';
+        return true;
+    }
+
+    // "1 + 2*i", "0.5 - 1.5*i", "x + (y + 1)*i": the unit is written tight to
+    // its factor, which is bracketed unless it is a power or an atom, so that
+    // the whole reads as one sum.  A negative factor is subtracted, as in a
+    // sum.  The real part is formatted first.
+    [[gnu::noinline]] bool complex(const ComplexData& c, std::uint64_t depth) {
+        if (!write_grouped(c.real, depth, needs_parentheses_as_term(binding_of(c.real)))) return false;
+        std::string factor;
+        Binding binding;
+        if (const Expression* negated = as_negation(c.imag)) {
+            out_ += " - ";
+            if (!render(*negated, depth, factor)) return false;
+            binding = binding_of(*negated);
+        } else {
+            if (!render(c.imag, depth, factor)) return false;
+            binding = binding_of(c.imag);
+            if (c.imag.is_number() && prints_with_minus(c.imag.as_number())) {
+                // Its magnitude binds as an atom, or as a product when it is a fraction.
+                out_ += " - ";
+                factor.erase(0, 1);
+                if (binding == Binding::Negative) binding = Binding::Atom;
+            } else {
+                out_ += " + ";
+            }
+        }
+        const bool parenthesised = binding <= Binding::Negative;
+        if (parenthesised) out_ += '(';
+        out_ += factor;
+        if (parenthesised) out_ += ')';
+        out_ += "*i";
+        return true;
+    }
+
+    // "[[1, 2], [3, 4]]"; the entries are counted before any is read.
+    [[gnu::noinline]] bool matrix(const Matrix& m, std::uint64_t depth) {
+        const auto [rows, cols] = m.dimensions();
+        if (!failure_.entries_within_limit(rows, cols)) return false;
+        out_ += '[';
+        for (std::uint64_t i = 0; i < rows; ++i) {
+            out_ += i ? ", [" : "[";
+            for (std::uint64_t j = 0; j < cols; ++j) {
+                if (j) out_ += ", ";
+                if (!write(m.get_element(i, j), depth)) return false;
+            }
+            out_ += ']';
+        }
+        out_ += ']';
+        return true;
+    }
+
+    // The call that names the node, its arguments one level below it.
+    [[gnu::noinline]] bool calculus(const CalculusData& c, std::uint64_t depth) {
+        const Expression named = calculus_as_call(c);
+        return call(named.function_name(), named.function_args(), depth);
+    }
+
     [[gnu::noinline]] bool relation(const RelationData& r, std::uint64_t depth) {
-        if (!write_grouped(r.left, depth, needs_parentheses_as_term(simple_binding(r.left)))) return false;
+        if (!write_grouped(r.left, depth, needs_parentheses_as_term(binding_of(r.left)))) return false;
         out_ += ' ';
         out_ += relation_symbol(r.relation_type, context_.use_unicode);
         out_ += ' ';
-        return write_grouped(r.right, depth, needs_parentheses_as_term(simple_binding(r.right)));
+        return write_grouped(r.right, depth, needs_parentheses_as_term(binding_of(r.right)));
     }
 
     [[gnu::noinline]] bool piecewise(const PiecewiseData& p, std::uint64_t depth) {
@@ -209,7 +259,7 @@ private:
     }
 
     [[gnu::noinline]] bool method_call(const MethodCallData& m, std::uint64_t depth) {
-        if (!write_grouped(m.object, depth, simple_binding(m.object) != Binding::Atom)) return false;
+        if (!write_grouped(m.object, depth, binding_of(m.object) != Binding::Atom)) return false;
         out_ += '.';
         out_ += m.method_name;
         out_ += '(';

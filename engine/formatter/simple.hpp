@@ -2,8 +2,11 @@
 // Simple text: one line of infix notation, what Python's str() shows.  It
 // reads back through the parser as the same expression: parentheses appear
 // where precedence needs them ("(1 + x)^2", "x^(1/2)", "x - (a + b)") and
-// nowhere else.  Sets, complex values, matrices and calculus nodes are not
-// rendered and print as "unknown".
+// nowhere else.  Every kind of node has a text: sets "{1, 2}", complex values
+// "1 + 2*i", matrices "[[1, 2], [3, 4]]", intervals "[0, 1)" and calculus
+// nodes as the calls that name them ("integrate(exp(x^2), x)").  Where the
+// parser has no form for a kind (complex values, matrices, calculus nodes,
+// piecewise values), the text is for reading, not for parsing back.
 
 #include <cstdint>
 #include <optional>

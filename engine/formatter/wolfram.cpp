@@ -1,5 +1,6 @@
 #include "formatter/wolfram.hpp"
 
+#include <cmath>
 #include <optional>
 #include <string_view>
 
@@ -19,12 +20,29 @@ std::string_view relation_head(RelationType type) {
     return heads[static_cast<int>(type)];
 }
 
-// The variant names, which are also the Wolfram-language symbols.
+// The Wolfram-language symbols, which are the variant names but for minus
+// infinity, which the language writes -Infinity.
 std::string_view constant_name(MathConstant c) {
     static constexpr std::string_view names[] = {"Pi",        "E",           "I",          "Infinity",
-                                                 "NegativeInfinity", "Undefined", "GoldenRatio", "EulerGamma",
+                                                 "-Infinity", "Undefined", "GoldenRatio", "EulerGamma",
                                                  "TribonacciConstant"};
     return names[static_cast<int>(c)];
+}
+
+// A double as the language reads it back: its shortest round-trip digits,
+// with ".0" after a whole value ("3.0": a bare "3" is the exact integer), the
+// infinities as Infinity and -Infinity, and a NaN as Undefined (it has no
+// value).
+void append_float(std::string& out, double value) {
+    if (std::isnan(value)) {
+        out += "Undefined";
+    } else if (std::isinf(value)) {
+        out += value > 0 ? "Infinity" : "-Infinity";
+    } else {
+        const std::size_t start = out.size();
+        append_positional_float(out, value);
+        if (out.find('.', start) == std::string::npos) out += ".0";
+    }
 }
 
 // A fraction as Times[numerator, Power[denominator, -1]]; over 1, the numerator.
@@ -57,6 +75,9 @@ LogarithmForm logarithm_form(std::string_view name, std::size_t arguments) {
 
 std::string_view call_head(std::string_view name) {
     if (name == "ln" || name == "log") return name;  // only the Log forms above take the registry's "Log"
+    // The failure value undefined() is Undefined[]: the bare word would read
+    // back as the constant.
+    if (name == "undefined") return "Undefined";
     return wolfram_head(name).value_or(name);
 }
 
@@ -85,13 +106,13 @@ public:
             case ExprKind::Constant: out_ += constant_name(e.as_constant()); return true;
             case ExprKind::Set: return set(e.operands(), child);
             case ExprKind::Complex: return head_pair("Complex", e.as_complex().real, e.as_complex().imag, child);
-            case ExprKind::Matrix: out_ += "matrix"; return true;
+            case ExprKind::Matrix: return matrix(e.as_matrix(), child);
             case ExprKind::Relation: {
                 const RelationData& r = e.as_relation();
                 return head_pair(relation_head(r.relation_type), r.left, r.right, child);
             }
             case ExprKind::Piecewise: return piecewise(e.as_piecewise(), child);
-            case ExprKind::Interval: out_ += "interval"; return true;
+            case ExprKind::Interval: return interval(e.as_interval(), child);
             case ExprKind::Calculus: return calculus(e.as_calculus(), child);
             case ExprKind::MethodCall: return method_call(e.as_method_call(), depth);
         }
@@ -112,6 +133,8 @@ private:
     [[gnu::noinline]] void number(const Number& n) {
         if (n.is_rational())
             append_rational(out_, n.as_rational());
+        else if (n.is_float())
+            append_float(out_, n.as_float());
         else
             append_display_number(out_, n);
     }
@@ -170,6 +193,34 @@ private:
         return true;
     }
 
+    // {{1, 2}, {3, 4}}, a list of rows; the entries are counted before any is read.
+    [[gnu::noinline]] bool matrix(const Matrix& m, std::uint64_t depth) {
+        const auto [rows, cols] = m.dimensions();
+        if (!failure_.entries_within_limit(rows, cols)) return false;
+        out_ += '{';
+        for (std::uint64_t i = 0; i < rows; ++i) {
+            out_ += i ? ", {" : "{";
+            for (std::uint64_t j = 0; j < cols; ++j) {
+                if (j) out_ += ", ";
+                if (!write(m.get_element(i, j), depth)) return false;
+            }
+            out_ += '}';
+        }
+        out_ += '}';
+        return true;
+    }
+
+    // Interval[{a, b}]: the language's intervals are closed, so open ends
+    // have no form of their own.
+    [[gnu::noinline]] bool interval(const IntervalData& i, std::uint64_t depth) {
+        out_ += "Interval[{";
+        if (!write(i.start, depth)) return false;
+        out_ += ", ";
+        if (!write(i.end, depth)) return false;
+        out_ += "}]";
+        return true;
+    }
+
     // Arguments sit two levels below the call.
     [[gnu::noinline]] bool call(const std::string& name, const ExprList& args, std::uint64_t argument_depth) {
         if (!failure_.terms_within_limit(args.size())) return false;
@@ -183,12 +234,8 @@ private:
             case LogarithmForm::ToBase: return logarithm_to_base(args[0], args[1], argument_depth);
             case LogarithmForm::None: break;
         }
-        const std::string_view head = call_head(name);
-        if (args.empty()) {
-            out_ += head;
-            return true;
-        }
-        return head_list(head, args, argument_depth);
+        // f[] even without arguments: a bare f would read back as a symbol.
+        return head_list(call_head(name), args, argument_depth);
     }
 
     // "log"(x, b) is Log[b, x]; the value is formatted first, as it comes first in the call.

@@ -4,7 +4,11 @@
 // registry ("sin" → "Sin"); a name without a head there is written as it is.
 // Logarithms mean what they mean in the Wolfram language: "ln"(x) is
 // Log[x], the base-10 "log"(x) is Log[10, x] and "log"(x, b) is Log[b, x].
-// Matrices and intervals print as "matrix" and "interval".
+// Matrices are lists of rows ("{{1, 2}, {3, 4}}"), intervals Interval[{a, b}].
+// What the parser has a form for reads back as the same expression: numbers
+// (fractions as Times[1, Power[2, -1]], whole floats as "3.0"), sums,
+// products, powers, calls and their logarithms, complex values
+// (Complex[a, b]), sets and the constants.
 
 #include <cstdint>
 #include <string>

@@ -88,12 +88,18 @@ const std::unordered_map<std::string_view, Routine>& routines() {
         {"sin", {evaluate_sin}},
         {"cos", {evaluate_cos}},
         {"tan", {evaluate_tan}},
+        {"sec", {evaluate_sec}},
+        {"csc", {evaluate_csc}},
+        {"cot", {evaluate_cot}},
         {"asin", {evaluate_asin}},
         {"arcsin", {evaluate_asin}},
         {"acos", {evaluate_acos}},
         {"arccos", {evaluate_acos}},
         {"atan", {evaluate_atan}},
         {"arctan", {evaluate_atan}},
+        {"arcsec", {evaluate_arcsec}},
+        {"arccsc", {evaluate_arccsc}},
+        {"arccot", {evaluate_arccot}},
         {"abs", {evaluate_abs}},
         {"sqrt", {evaluate_sqrt}},
         {"sign", {evaluate_sign}},
@@ -103,6 +109,12 @@ const std::unordered_map<std::string_view, Routine>& routines() {
         {"sinh", {evaluate_sinh}},
         {"cosh", {evaluate_cosh}},
         {"tanh", {evaluate_tanh}},
+        {"sech", {evaluate_sech}},
+        {"csch", {evaluate_csch}},
+        {"coth", {evaluate_coth}},
+        {"asinh", {evaluate_asinh}},
+        {"acosh", {evaluate_acosh}},
+        {"atanh", {evaluate_atanh}},
         {"gamma", {evaluate_gamma}},
         {"digamma", {evaluate_digamma}},
         {"zeta", {evaluate_zeta}},
@@ -151,8 +163,8 @@ std::optional<Expression> evaluate_function(std::string_view name, const ExprLis
     if (found == routines().end()) return std::nullopt;
     const Routine& routine = found->second;
     if (routine.unary) {
-        // log(x, base) has no value here: the call stays as written.
-        if (name == "log" && args.size() > 1) return std::nullopt;
+        // log(x, base) is the logarithm to the base of its second argument.
+        if (name == "log" && args.size() > 1) return evaluate_log_base(args[0], args[1]);
         return routine.unary(args[0]);
     }
     if (args.size() < 2) return std::nullopt;

@@ -80,25 +80,6 @@ long double to_long_double(const mpq_class& q) {
     return static_cast<long double>(q.get_num().get_d()) / static_cast<long double>(q.get_den().get_d());
 }
 
-// The float value by the recurrence itself.
-double recurrence_value(OrthogonalFamily family, std::uint64_t n, double x) {
-    Recurrence r = recurrence(family);
-    auto value_at = [&](const Coefficients& p) {
-        long double sum = 0;
-        for (std::size_t i = p.size(); i-- > 0;) sum = sum * x + to_long_double(p[i]);
-        return sum;
-    };
-    long double previous = value_at(r.p0), current = value_at(r.p1);
-    if (n == 0) return static_cast<double>(previous);
-    for (unsigned long k = 1; k < n; ++k) {
-        long double next = (to_long_double(r.a(k)) * x + to_long_double(r.b(k))) * current -
-                           to_long_double(r.c(k)) * previous;
-        previous = current;
-        current = next;
-    }
-    return static_cast<double>(current);
-}
-
 Expression coefficient_number(const mpq_class& c) {
     if (c.get_den() == 1) return Expression::number(integer_number(c.get_num()));
     return Expression::number(exact_number(c));
@@ -130,6 +111,24 @@ std::optional<std::uint64_t> degree_of(const Expression& degree) {
 
 }  // namespace
 
+double orthogonal_polynomial_value(OrthogonalFamily family, std::uint64_t n, double x) {
+    Recurrence r = recurrence(family);
+    auto value_at = [&](const Coefficients& p) {
+        long double sum = 0;
+        for (std::size_t i = p.size(); i-- > 0;) sum = sum * x + to_long_double(p[i]);
+        return sum;
+    };
+    long double previous = value_at(r.p0), current = value_at(r.p1);
+    if (n == 0) return static_cast<double>(previous);
+    for (unsigned long k = 1; k < n; ++k) {
+        long double next = (to_long_double(r.a(k)) * x + to_long_double(r.b(k))) * current -
+                           to_long_double(r.c(k)) * previous;
+        previous = current;
+        current = next;
+    }
+    return static_cast<double>(current);
+}
+
 Expression orthogonal_polynomial(OrthogonalFamily family, std::uint64_t n) {
     return polynomial_at(coefficients(family, n), Expression::symbol("x"));
 }
@@ -145,7 +144,7 @@ std::optional<Expression> evaluate_orthogonal_polynomial(OrthogonalFamily family
     std::optional<std::uint64_t> n = degree_of(degree);
     if (!n) return std::nullopt;
     if (a.is_symbol() && a.as_symbol().text() == "x") return orthogonal_polynomial(family, *n);
-    if (auto v = float_of(a)) return float_result(recurrence_value(family, *n, *v));
+    if (auto v = float_of(a)) return float_result(orthogonal_polynomial_value(family, *n, *v));
     return polynomial_at(coefficients(family, *n), a).simplify();
 }
 

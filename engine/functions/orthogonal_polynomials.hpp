@@ -22,6 +22,10 @@ Expression laguerre_polynomial(std::uint64_t n);
 Expression chebyshev_t_polynomial(std::uint64_t n);
 Expression chebyshev_u_polynomial(std::uint64_t n);
 
+// The polynomial of degree n at the double x, by the three-term recurrence
+// (in long double).
+double orthogonal_polynomial_value(OrthogonalFamily family, std::uint64_t n, double x);
+
 // The family's polynomial of the degree given by `degree` at `a`; nothing
 // when the degree is not a non-negative integer, or above the degree cap.
 std::optional<Expression> evaluate_orthogonal_polynomial(OrthogonalFamily family, const Expression& degree,

@@ -7,6 +7,7 @@
 #include "algebra/expand.hpp"
 #include "algebra/factor/factor.hpp"
 #include "algebra/multivariate_gcd/multivariate_gcd.hpp"
+#include "algebra/rational_simplify.hpp"
 #include "core/polynomial/poly/dense.hpp"
 #include "expression/calculus_arguments.hpp"
 #include "expression/expression_methods.hpp"
@@ -79,9 +80,7 @@ PyObject* expression_collect(PyObject* self, PyObject* const* args, Py_ssize_t n
 PyObject* expression_is_zero(PyObject* self, PyObject*) { return zero_test(self, true); }
 PyObject* expression_is_nonzero(PyObject* self, PyObject*) { return zero_test(self, false); }
 
-PyObject* expression_rational_simplify(PyObject* self, PyObject*) {
-    return with_receiver(self, [](const Expression& e) { return wrap_expression(e); });
-}
+PyObject* expression_rational_simplify(PyObject* self, PyObject*) { return receiver_method(self, rational_simplify); }
 
 PyObject* expression_polynomial_div(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     return polynomial_pair_method(kPolynomialDiv, args, nargs, kwnames, [](const PolynomialPair& p) -> PyObject* {

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "calculus/compiled_function.hpp"
 #include "calculus/integrals/numerical_integration.hpp"
+#include "core/expression/compiled_evaluation.hpp"
 #include "expression/expression_methods.hpp"
 #include "expression/py_expression.hpp"
 #include "kit/arguments.hpp"
@@ -70,17 +70,13 @@ PyObject* integrate_with(const Parameters<4>& parameters, PyObject* self, PyObje
     });
 }
 
-Integrand integrand_of(const CompiledFunction& f) {
-    return [&f](double x) { return f(x); };
-}
-
 }  // namespace
 
 PyObject* expression_integrate_simpson(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     return integrate_with(kSimpson, self, args, nargs, kwnames, kDefaultSimpsonTolerance, double_argument,
                           [](const Expression& e, const Interval& i, double tolerance) {
                               CompiledFunction f(e, {i.variable});
-                              return wrap_integral(simpson_integrate(integrand_of(f), i.lower, i.upper, tolerance));
+                              return wrap_integral(simpson_integrate(f, i.lower, i.upper, tolerance));
                           });
 }
 
@@ -91,7 +87,7 @@ PyObject* expression_integrate_gaussian(PyObject* self, PyObject* const* args, P
                               if (!is_gaussian_order(order)) return integration_failed(kGaussianOrderMessage);
                               CompiledFunction f(e, {i.variable});
                               return wrap_integral(
-                                  gauss_legendre_integrate(integrand_of(f), i.lower, i.upper, order));
+                                  gauss_legendre_integrate(f, i.lower, i.upper, order));
                           });
 }
 
@@ -99,7 +95,7 @@ PyObject* expression_integrate_romberg(PyObject* self, PyObject* const* args, Py
     return integrate_with(kRomberg, self, args, nargs, kwnames, std::uint64_t{kDefaultRombergIterations},
                           uint64_argument, [](const Expression& e, const Interval& i, std::uint64_t rows) {
                               CompiledFunction f(e, {i.variable});
-                              return wrap_integral(romberg_integrate(integrand_of(f), i.lower, i.upper, rows));
+                              return wrap_integral(romberg_integrate(f, i.lower, i.upper, rows));
                           });
 }
 

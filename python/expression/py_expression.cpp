@@ -150,7 +150,9 @@ PyMethodDef expression_methods[] = {
      "limit_at_infinity($self, variable)\n--\n\nCompute limit as variable approaches infinity"},
     {"taylor_series", as_method(expression_taylor_series), kFastKeywords,
      "taylor_series($self, variable, point, order)\n--\n\nTaylor series expansion around a point\n\n"
-     "The Taylor polynomial up to and including the given order (point is a PyExpression)."},
+     "The Taylor polynomial up to and including the given order (point is a PyExpression).\n"
+     "Where the expression or a derivative is singular at the point, the unevaluated\n"
+     "taylor_series(expression, variable, point, order)."},
     {"partial_derivative", as_method(expression_partial_derivative), kFastKeywords,
      "partial_derivative($self, variables)\n--\n\n"
      "Mixed partial derivative (differentiate with respect to variables in sequence)"},
@@ -209,6 +211,8 @@ PyMethodDef expression_methods[] = {
      "    PyExpression(0)"},
     {"multivariate_gcd", as_method(expression_multivariate_gcd), kFastKeywords | METH_STATIC,
      "multivariate_gcd(p1, p2, variables)\n--\n\nMultivariate GCD\n\n"
+     "Exact over the integers for polynomials; where no rule decides (operands that are no\n"
+     "polynomials), the unevaluated call gcd(p1, p2).\n\n"
      "Examples:\n"
      "    >>> PyExpression.multivariate_gcd(parse(\"x^2*y + x*y^2\"), parse(\"x*y^2 + y^3\"), [\"x\", \"y\"])\n"
      "    PyExpression(y^2 + x * y)"},
@@ -259,7 +263,10 @@ PyMethodDef expression_methods[] = {
     {"is_nonzero", expression_is_nonzero, METH_NOARGS, "is_nonzero($self)\n--\n\nCheck if expression is non-zero"},
     {"rational_simplify", expression_rational_simplify, METH_NOARGS,
      "rational_simplify($self)\n--\n\nRational simplification\n\n"
-     "Returns the expression unchanged."},
+     "Cancels the greatest common divisor of numerator and denominator polynomials;\n"
+     "other expressions are returned unchanged.\n\n"
+     "    >>> parse(\"(x^2 - 1)/(x - 1)\").rational_simplify()\n"
+     "    PyExpression(1 + x)"},
     {"trigsimp", expression_simplify, METH_NOARGS,
      "trigsimp($self)\n--\n\nTrigonometric simplification (alias for simplify)"},
     {"expand_trig", expression_expand, METH_NOARGS,

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "calculus/compiled_function.hpp"
 #include "calculus/ode/ode_steppers.hpp"
+#include "core/expression/compiled_evaluation.hpp"
 #include "expression/py_expression.hpp"
 #include "kit/arguments.hpp"
 #include "kit/borrow.hpp"
@@ -60,27 +60,47 @@ std::optional<std::optional<double>> optional_double_argument(PyObject* value, c
     return number;
 }
 
+// Keeps the cycle collector from starting for as long as it lives (it is
+// started on allocations, here every few hundred of the pairs made).
+class CollectorPause {
+public:
+    CollectorPause() : was_enabled_(PyGC_Disable()) {}
+    ~CollectorPause() {
+        if (was_enabled_) PyGC_Enable();
+    }
+    CollectorPause(const CollectorPause&) = delete;
+    CollectorPause& operator=(const CollectorPause&) = delete;
+
+private:
+    int was_enabled_;
+};
+
 PyObject* wrap_points(OdeResult result) {
-    if (const auto* error = std::get_if<OdeInputError>(&result)) {
+    if (const auto* error = std::get_if<OdeFailure>(&result)) {
         PyErr_SetString(PyExc_ValueError, error->message.c_str());
         return nullptr;
     }
     const std::vector<OdePoint>& points = std::get<std::vector<OdePoint>>(result);
+    // The cycle collector need not run while a long run's pairs are made:
+    // they are untracked, and nothing else is allocated meanwhile.
+    CollectorPause pause;
     OwnedRef list = OwnedRef::steal(PyList_New(static_cast<Py_ssize_t>(points.size())));
     if (!list) return nullptr;
     for (std::size_t i = 0; i < points.size(); ++i) {
-        OwnedRef x = OwnedRef::steal(PyFloat_FromDouble(points[i].x));
-        OwnedRef y = OwnedRef::steal(PyFloat_FromDouble(points[i].y));
-        if (!x || !y) return nullptr;
-        PyObject* pair = PyTuple_Pack(2, x.get(), y.get());
+        OwnedRef pair = OwnedRef::steal(PyTuple_New(2));
         if (!pair) return nullptr;
-        PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), pair);
+        // The tuple takes each float as it is made (and releases it with itself).
+        for (Py_ssize_t k = 0; k < 2; ++k) {
+            PyObject* coordinate = PyFloat_FromDouble(k == 0 ? points[i].x : points[i].y);
+            if (!coordinate) return nullptr;
+            PyTuple_SET_ITEM(pair.get(), k, coordinate);
+        }
+        // A pair of floats can be part of no reference cycle: the collector
+        // need not follow the many thousands a long run returns.
+        PyObject_GC_UnTrack(pair.get());
+        PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), pair.release());
     }
     return list.release();
-}
-
-RightHandSide right_hand_side(const CompiledFunction& f) {
-    return [&f](double x, double y) { return f(x, y); };
 }
 
 // euler and runge_kutta_4: the problem, then the step.
@@ -96,16 +116,16 @@ PyObject* fixed_step(const Parameters<7>& parameters, PyObject* self, PyObject* 
         if (!problem) return nullptr;
         std::optional<double> step = double_argument((*bound)[6], "step");
         if (!step) return nullptr;
-        return wrap_points(stepper(right_hand_side(problem->f), problem->x0, problem->y0, problem->x_end, *step));
+        return wrap_points(stepper(problem->f, problem->x0, problem->y0, problem->x_end, *step));
     });
 }
 
 PyObject* solver_euler(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    return fixed_step(kEuler, self, args, nargs, kwnames, euler_method);
+    return fixed_step(kEuler, self, args, nargs, kwnames, euler_method<CompiledFunction>);
 }
 
 PyObject* solver_runge_kutta_4(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    return fixed_step(kRungeKutta4, self, args, nargs, kwnames, runge_kutta_4_method);
+    return fixed_step(kRungeKutta4, self, args, nargs, kwnames, runge_kutta_4_method<CompiledFunction>);
 }
 
 PyObject* solver_runge_kutta_45(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
@@ -120,7 +140,7 @@ PyObject* solver_runge_kutta_45(PyObject* self, PyObject* const* args, Py_ssize_
         if (!tolerance) return nullptr;
         auto initial_step = optional_double_argument((*bound)[7], "initial_step");
         if (!initial_step) return nullptr;
-        return wrap_points(runge_kutta_fehlberg_45(right_hand_side(problem->f), problem->x0, problem->y0,
+        return wrap_points(runge_kutta_fehlberg_45(problem->f, problem->x0, problem->y0,
                                                    problem->x_end, *tolerance, *initial_step));
     });
 }
@@ -143,7 +163,9 @@ PyMethodDef solver_methods[] = {
     {"runge_kutta_45", as_method(solver_runge_kutta_45), kFastKeywords,
      "runge_kutta_45($self, ode, x_var, y_var, x0, y0, x_end, tolerance, initial_step)\n--\n\n"
      "Solve ODE using adaptive Runge-Kutta-Fehlberg method (RKF45)\n\n"
-     "tolerance and initial_step must be passed; None selects 1e-6 and 0.1."},
+     "tolerance and initial_step must be passed; None selects 1e-6 and 0.1.\n"
+     "ValueError when the run stops before x_end (1000000 points, 1000 rejected steps in a row,\n"
+     "or an error estimate that is NaN)."},
     {nullptr, nullptr, 0, nullptr},
 };
 

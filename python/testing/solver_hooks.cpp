@@ -44,7 +44,9 @@ PyObject* classify(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject*
         if (!bound) return nullptr;
         auto arguments = equation_arguments(*bound, 0);
         if (!arguments) return nullptr;
-        EquationClassification c = classify_equation(arguments->equation, arguments->variable);
+        // As the smart solver classifies: after multiplying out a polynomial.
+        Expression equation = multiplied_out(arguments->equation, arguments->variable).value_or(arguments->equation);
+        EquationClassification c = classify_equation(equation, arguments->variable);
         return Py_BuildValue("(sI)", detection_sentence(c).c_str(), static_cast<unsigned>(c.degree));
     });
 }

@@ -16,6 +16,8 @@ bool add_test_hooks(PyObject* module);
 bool add_pattern_test_hooks(PyObject* module);
 // solver_hooks.cpp: the equation classifier and the solver routes.
 bool add_solver_test_hooks(PyObject* module);
+// node_hooks.cpp: builders of calculus nodes and piecewise values.
+bool add_node_test_hooks(PyObject* module);
 #endif
 
 }  // namespace zentrope::py

@@ -1,9 +1,11 @@
-// The compiled form of an expression gives evaluate_at_values bit for bit,
-// whether a point runs through a straight-line program or the long way, and
-// ordinary integrands and right-hand sides run through the program.
+// The compiled form of an expression gives evaluate_at_values' values:
+// NaN exactly where the reference is NaN, and finite values that agree to
+// 1e-12 relative to the larger of the value and the scale of what it is
+// computed from (under cancellation the reference's own fold order decides
+// the last digits).  Ordinary integrands and right-hand sides run through
+// the program without the reference.
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -11,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include "calculus/compiled_function.hpp"
-#include "calculus/numeric_program.hpp"
-#include "calculus/point_evaluation.hpp"
+#include "core/expression/compiled_evaluation.hpp"
+#include "core/expression/point_evaluation.hpp"
+#include "core/guard/depth_guard.hpp"
 #include "parser/parser.hpp"
 
 namespace zentrope {
@@ -26,7 +28,22 @@ Expression parsed(const std::string& text) {
     return std::get<Expression>(std::move(result));
 }
 
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b)); }
+// f's value at `values` against the reference's.
+testing::AssertionResult agrees(const CompiledFunction& f, const Expression& e, const std::vector<std::string>& names,
+                                const std::vector<double>& values) {
+    double value = f(values);
+    double expected = evaluate_at_values(e, names, values);
+    if (std::isnan(expected) || std::isnan(value)) {
+        if (std::isnan(expected) == std::isnan(value)) return testing::AssertionSuccess();
+    } else if (!std::isfinite(expected) || !std::isfinite(value)) {
+        if (value == expected) return testing::AssertionSuccess();
+    } else {
+        double scale = f.rounding_scale(values).value_or(0.0);
+        if (std::fabs(value - expected) <= 1e-12 * std::fmax(std::fabs(expected), scale))
+            return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "compiled " << value << ", reference " << expected;
+}
 
 // Points of both signs on a grid, and the values at which the simplifier
 // takes other turns: zeros, ones, values within its tolerances, huge and
@@ -55,14 +72,11 @@ struct Case {
 
 class OneVariable : public testing::TestWithParam<Case> {};
 
-TEST_P(OneVariable, MatchesTheLongWayAtEveryPoint) {
+TEST_P(OneVariable, MatchesTheReferenceAtEveryPoint) {
     Expression e = parsed(GetParam().text);
     CompiledFunction f(e, {"x"});
     EXPECT_EQ(f.mode(), GetParam().mode);
-    for (double x : sample_points()) {
-        double expected = evaluate_at_point(e, "x", x);
-        EXPECT_PRED2(same_bits, f(x), expected) << GetParam().text << " at x = " << x;
-    }
+    for (double x : sample_points()) EXPECT_TRUE(agrees(f, e, {"x"}, {x})) << GetParam().text << " at x = " << x;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -86,29 +100,36 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"3*sin(x^2)", Mode::Program}, Case{"exp(ln(x)) + 1", Mode::Program},
                     Case{"besselj(1, x)", Mode::Program}, Case{"x^2*sin(x) + x^3*cos(x) + 0.5", Mode::Program},
                     Case{"(x + 1)^(1/2) + (x + 2)^(1/3) + x", Mode::Program},
+                    // Tiny values are values: 1/x at 1e-11 is 1e11.
+                    Case{"1/x", Mode::Program}, Case{"ln(x)*x^(-3)", Mode::Program},
+                    // Every registry function has a value at floats; gamma(0.5) is sqrt(pi) evaluated.
+                    Case{"sec(x)^2", Mode::Program}, Case{"csc(x) + cot(x)*x", Mode::Program},
+                    Case{"sech(x) - coth(x) + csch(x)", Mode::Program}, Case{"arcsec(x) + arccsc(x)", Mode::Program},
+                    Case{"arccot(x) + asinh(x)*acosh(x)", Mode::Program}, Case{"gamma(x) + atanh(x)", Mode::Program},
+                    Case{"log(x, 2) + log(3, x)", Mode::Program},
                     // Another symbol leaves no number at any point.
                     Case{"x*y", Mode::Reference}));
 
 // The integrands of the benchmark and their kin run through the program at
-// ordinary points; only special points take the long way.
+// ordinary points.
 TEST(CompiledFunction, OrdinaryIntegrandsRunThroughTheProgram) {
     for (const char* text : {"x^2 + x^3", "3*x^4 - 2*x + 1", "x^4 - 3*x^2 + 2", "(x^2 + 1)/(x^3 - x + 2)", "pi*x",
                              "sqrt(x)", "exp(-x^2)", "sin(10*x)", "1/(1 + 100*x^2)", "x^(1/2)", "x*exp(-x)*cos(2*pi*x)",
                              "x^2*sin(x) + x^3*cos(x) + 0.5"}) {
         Expression e = parsed(text);
         CompiledFunction f(e, {"x"});
-        for (double x : ordinary_points()) EXPECT_PRED2(same_bits, f(x), evaluate_at_point(e, "x", x)) << text;
-        EXPECT_EQ(f.long_way_points(), 0u) << text;
+        for (double x : ordinary_points()) EXPECT_TRUE(agrees(f, e, {"x"}, {x})) << text << " at x = " << x;
+        EXPECT_EQ(f.reference_points(), 0u) << text;
     }
 }
 
 // Where evaluation fails (a root of a negative number, a logarithm on its
 // branch cut), the program ends with NaN itself.
-TEST(CompiledFunction, FailedEvaluationIsNaNWithoutTheLongWay) {
+TEST(CompiledFunction, FailedEvaluationIsNaNWithoutTheReference) {
     for (const char* text : {"sqrt(x)", "ln(x)", "sin(ln(x))", "sqrt(2*x - 1)"}) {
         CompiledFunction f(parsed(text), {"x"});
         EXPECT_TRUE(std::isnan(f(-0.75))) << text;
-        EXPECT_EQ(f.long_way_points(), 0u) << text;
+        EXPECT_EQ(f.reference_points(), 0u) << text;
     }
 }
 
@@ -124,24 +145,48 @@ TEST(CompiledFunction, TwoVariablesAndRepeatedNames) {
             CompiledFunction f(e, names);
             for (std::size_t i = 0; i < points.size(); ++i) {
                 double x = points[i], y = points[(i * 7 + 3) % points.size()];
-                const double values[2] = {x, y};
-                EXPECT_PRED2(same_bits, f(x, y), evaluate_at_values(e, names, values))
-                    << text << " at (" << x << ", " << y << ")";
+                EXPECT_TRUE(agrees(f, e, names, {x, y})) << text << " at (" << x << ", " << y << ")";
             }
         }
     }
 }
 
 TEST(CompiledFunction, RightHandSidesRunThroughTheProgram) {
+    const std::vector<std::string> names = {"x", "y"};
     for (const char* text : {"-y", "sin(x)*y", "y*(1 - y)", "x*y^2 + y*x^2 + x*y", "x - y^2"}) {
         Expression e = parsed(text);
-        CompiledFunction f(e, {"x", "y"});
-        for (double x : ordinary_points()) {
-            const double values[2] = {x, 1.7 - x};
-            EXPECT_PRED2(same_bits, f(x, 1.7 - x), evaluate_at_values(e, std::vector<std::string>{"x", "y"}, values));
-        }
-        EXPECT_EQ(f.long_way_points(), 0u) << text;
+        CompiledFunction f(e, names);
+        for (double x : ordinary_points()) EXPECT_TRUE(agrees(f, e, names, {x, 1.7 - x})) << text << " at x = " << x;
+        EXPECT_EQ(f.reference_points(), 0u) << text;
     }
+}
+
+// Parts whose variables keep their values are not computed again from one
+// point to the next: the stages of a step that share x, a point after one
+// that failed or went to the reference, the same point twice.
+TEST(CompiledFunction, PointsThatShareValues) {
+    const std::vector<std::string> names = {"x", "y"};
+    Expression e = parsed("sqrt(y) + sin(x)*y + ln(x)");
+    CompiledFunction f(e, names);
+    const std::vector<std::vector<double>> points = {
+        {1.0, 4.0}, {1.5, 4.0}, {1.5, 2.0}, {2.0, 2.0}, {2.0, -1.0}, {2.0, 9.0}, {-1.0, 9.0},
+        {-1.0, 4.0}, {3.0, 4.0}, {3.0, 4.0}, {3.0, 0.0}, {5.0, -1.0}, {5.0, 4.0}, {0.5, 0.0}, {0.5, 0.25}};
+    for (const std::vector<double>& point : points)
+        EXPECT_TRUE(agrees(f, e, names, point)) << "at (" << point[0] << ", " << point[1] << ")";
+}
+
+// A tree as deep as the stack allows compiles; one deeper leaves every point
+// to the reference, which reports the depth.
+TEST(CompiledFunction, DeepTrees) {
+    Expression e = Expression::symbol("x");
+    for (int i = 0; i < 2000; ++i) e = Expression::function(i % 2 ? "sin" : "atan", {e});
+    CompiledFunction f(e, {"x"});
+    EXPECT_EQ(f.mode(), Mode::Program);
+    EXPECT_TRUE(agrees(f, e, {"x"}, {0.5}));
+    for (int i = 0; i < 200000; ++i) e = Expression::function("sin", {e});
+    CompiledFunction too_deep(e, {"x"});
+    EXPECT_EQ(too_deep.mode(), Mode::Reference);
+    EXPECT_THROW(too_deep(0.5), DepthLimitExceeded);
 }
 
 // Random sums, products, powers and calls of the variables and of exact,
@@ -164,7 +209,8 @@ private:
         if (depth == 0 || pick(4) == 0) return leaf();
         auto sub = [&] { return expression(depth - 1); };
         static const char* exponents[] = {"2", "3", "-1", "1/2", "-2", "0.5", "y", "4", "1/3"};
-        static const char* functions[] = {"sin", "cos", "exp", "ln", "sqrt", "atan", "abs", "tanh", "asin"};
+        static const char* functions[] = {"sin", "cos", "exp",  "ln",     "sqrt", "atan", "abs",
+                                          "tanh", "asin", "sec", "coth", "arcsec", "arccot", "gamma"};
         switch (pick(11)) {
             case 0:
             case 1: return "(" + sub() + " + " + sub() + ")";
@@ -183,7 +229,7 @@ private:
     std::mt19937 rng_;
 };
 
-TEST(CompiledFunction, MatchesTheLongWayOnRandomExpressions) {
+TEST(CompiledFunction, MatchesTheReferenceOnRandomExpressions) {
     RandomExpressions generate(20240611);
     const std::vector<std::string> names = {"x", "y"};
     for (int n = 0; n < 400; ++n) {
@@ -193,9 +239,7 @@ TEST(CompiledFunction, MatchesTheLongWayOnRandomExpressions) {
         for (int i = -12; i <= 12; ++i) {
             double x = i % 4 == 0 ? i / 4 : i * 0.1937 + 0.0011;
             double y = 0.7 - i * 0.0413;
-            const double values[2] = {x, y};
-            ASSERT_PRED2(same_bits, f(x, y), evaluate_at_values(e, names, values))
-                << text << " at (" << x << ", " << y << ")";
+            ASSERT_TRUE(agrees(f, e, names, {x, y})) << text << " at (" << x << ", " << y << ")";
         }
     }
 }

@@ -73,14 +73,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct GcdCase {
     const char* label;
-    Expression a, b, gcd;
+    Expression a, b;
+    std::optional<Expression> gcd;  // nothing: the gcd is not decided
 };
 
 class Gcd : public ::testing::TestWithParam<GcdCase> {};
 
 TEST_P(Gcd, GivesThePrimitiveGcd) {
     const GcdCase& c = GetParam();
-    EXPECT_SAME_TREE(univariate_gcd(c.a, c.b), c.gcd);
+    std::optional<Expression> g = univariate_gcd(c.a, c.b);
+    ASSERT_EQ(g.has_value(), c.gcd.has_value());
+    if (g) EXPECT_SAME_TREE(*g, *c.gcd);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -89,11 +92,22 @@ INSTANTIATE_TEST_SUITE_P(
         GcdCase{"polynomials", sum({power(x(), 2), num(-1)}), sum({power(x(), 2), product({num(-2), x()}), num(1)}),
                 sum({x(), num(-1)})},
         GcdCase{"integers", num(6), num(4), num(2)},
+        GcdCase{"integer_gcd_is_not_negative", num(0), num(-4), num(4)},
         GcdCase{"least_integers", num(INT64_MIN), num(INT64_MIN + 2), num(2)},
-        GcdCase{"float", flt(2.0), num(4), num(1)},
+        GcdCase{"integers_beyond_64_bits", big("1180591620717411303424"), big("1208925819614629174706176"),
+                big("1180591620717411303424")},
+        GcdCase{"float_undecided", flt(2.0), num(4), std::nullopt},
+        GcdCase{"rational_undecided", ratio(1, 2), num(4), std::nullopt},
         GcdCase{"polynomial_and_constant", sum({x(), num(1)}), num(4), num(1)},
         GcdCase{"constant_first", num(4), sum({x(), num(1)}), num(1)},
-        GcdCase{"two_variables", product({x(), y()}), x(), num(1)},
+        GcdCase{"two_variables_undecided", product({x(), y()}), x(), std::nullopt},
+        GcdCase{"non_polynomial_undecided", sum({x(), call_sin()}), x(), std::nullopt},
+        // 2^70·x + 2^70 and 2^80·x: coefficients beyond 64 bits, exact.
+        GcdCase{"coefficients_beyond_64_bits", poly_x({"1180591620717411303424", "1180591620717411303424"}),
+                product({big("1208925819614629174706176"), x()}), num(1)},
+        GcdCase{"common_factor_with_big_coefficients",
+                poly_x({"1180591620717411303424", "1180591620717411303425", "1"}),
+                poly_x({"1", "1"}), sum({x(), num(1)})},
         GcdCase{"negative_leading_coefficient", sum({neg(x()), num(-1)}), sum({x(), num(1)}), sum({x(), num(1)})},
         GcdCase{"zero", num(0), power(x(), 2), power(x(), 2)},
         GcdCase{"contents_dropped", sum({product({num(2), x()}), num(2)}), sum({product({num(4), x()}), num(4)}),

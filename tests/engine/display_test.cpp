@@ -77,15 +77,17 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"permutation", Expression::matrix(PermutationMatrixData{{1, 0}}), "[[0, 1], [1, 0]]"},
         DisplayCase{"method_call", Expression::method_call(matrix_symbol("A"), "det", {}), "A.det()"},
         DisplayCase{"method_call_with_arguments", Expression::method_call(sym("A"), "pow", {num(2)}), "A.pow(2)"},
-        DisplayCase{"interval_is_structural", Expression::interval(num(0), num(1), true, false),
-                    "Interval(IntervalData { start: Number(Integer(0)), end: Number(Integer(1)), "
-                    "start_inclusive: true, end_inclusive: false })"},
-        DisplayCase{"piecewise_is_structural", Expression::piecewise(PiecewiseData{{}, std::nullopt}),
-                    "Piecewise(PiecewiseData { pieces: [], default: None })"},
-        DisplayCase{"calculus_is_structural",
+        DisplayCase{"interval", Expression::interval(num(0), num(1), true, false), "[0, 1)"},
+        DisplayCase{"empty_piecewise", Expression::piecewise(PiecewiseData{{}, std::nullopt}), "{}"},
+        DisplayCase{"piecewise",
+                    Expression::piecewise(PiecewiseData{
+                        {{relation(sym("x"), RelationType::Greater, num(0)), num(1)}}, num(0)}),
+                    "{1 if x > 0, 0 otherwise}"},
+        DisplayCase{"huge_matrix_is_structural", Expression::matrix(IdentityMatrixData{1'000'000}),
+                    "Matrix(Identity(IdentityMatrixData { size: 1000000 }))"},
+        DisplayCase{"calculus",
                     Expression::calculus(CalculusData{CalculusData::Derivative{sym("x"), Symbol::new_("x"), 2}}),
-                    "Calculus(Derivative { expression: Symbol(Symbol { name: \"x\", symbol_type: Scalar }), "
-                    "variable: Symbol { name: \"x\", symbol_type: Scalar }, order: 2 })"}),
+                    "derivative(x, x, 2)"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(PlainDisplayDepth, DisplaysAnyDepthWithoutFailing) {

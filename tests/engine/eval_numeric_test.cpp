@@ -114,6 +114,8 @@ TEST(EvalNumeric, DivisionByZeroAndTheFirstErrorWins) {
     EXPECT_EQ(error_of(eval_numeric(fn("f", {raw_pow(num(0), num(-1)), raw_pow(num(0), x())}))), "Division by zero");
     // A non-number exponent is no division.
     EXPECT_SAME_TREE(value_of(eval_numeric(raw_pow(num(0), x()))), Expression::pow(num(0), x()));
+    // Only an exact zero is one: a tiny float is a value.
+    EXPECT_SAME_TREE(value_of(eval_numeric(raw_pow(flt(1e-11), num(-1)))), flt(std::pow(1e-11, -1.0)));
 }
 
 class RealValues : public ::testing::TestWithParam<ValueCase> {};
@@ -135,8 +137,12 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"unknown_call_is_simplified", fn("f", {raw_add({num(1), num(1)})}), fn("f", {num(2)})},
         ValueCase{"ln_of_a_symbol_passes", fn("ln", {x()}), fn("ln", {x()})},
         ValueCase{"tan_away_from_its_pole", fn("tan", {flt(1.0)}), flt(std::tan(1.0))},
-        ValueCase{"csc_just_outside_the_tolerance", fn("csc", {flt(3.14159265)}), fn("csc", {flt(3.14159265)})},
-        ValueCase{"csc_at_three", fn("csc", {flt(3.0)}), fn("csc", {flt(3.0)})},
+        // Next to a pole the functions have their values: no tolerance.
+        ValueCase{"csc_just_above_pi", fn("csc", {flt(3.1415926536)}), flt(1.0 / std::sin(3.1415926536))},
+        ValueCase{"csc_just_below_pi", fn("csc", {flt(3.1415926535)}), flt(1.0 / std::sin(3.1415926535))},
+        ValueCase{"csc_at_three", fn("csc", {flt(3.0)}), flt(1.0 / std::sin(3.0))},
+        ValueCase{"ln_tiny", fn("ln", {flt(1e-11)}), flt(std::log(1e-11))},
+        ValueCase{"tiny_base_to_minus_one", raw_pow(flt(6.626e-34), num(-1)), flt(1.0 / 6.626e-34)},
         ValueCase{"acos_at_minus_one", fn("acos", {flt(-1.0)}), flt(std::acos(-1.0))},
         ValueCase{"log10_is_not_checked", fn("log10", {num(0)}), fn("log10", {num(0)})},
         ValueCase{"nan_passes_the_ln_test", fn("ln", {nan_float()}), fn("ln", {nan_float()})},
@@ -164,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"zero_to_minus_one", raw_pow(num(0), num(-1)), "Division by zero"},
         ErrorCase{"float_zero_to_a_negative_rational", raw_pow(flt(0.0), ratio(-1, 3)), "Division by zero"},
         ErrorCase{"ln_zero", fn("ln", {num(0)}), "Pole singularity: ln(0) is undefined"},
-        ErrorCase{"ln_tiny", fn("ln", {flt(1e-11)}), "Pole singularity: ln(0.00000000001) is undefined"},
+        ErrorCase{"ln_float_zero", fn("ln", {flt(-0.0)}), "Pole singularity: ln(-0) is undefined"},
         ErrorCase{"log_zero_of_a_sum", fn("log", {raw_add({x(), raw_mul({num(-1), x()})})}),
                   "Pole singularity: log(0) is undefined"},
         ErrorCase{"ln_negative", fn("ln", {num(-1)}), std::string("Branch cut: ln(-1") + kBranchCut},
@@ -173,8 +179,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "Pole singularity: tan(-1.5707963267948966) is undefined"},
         ErrorCase{"sec_pole", fn("sec", {flt(4.71238898038469)}), "Pole singularity: sec(4.71238898038469) is undefined"},
         ErrorCase{"csc_at_pi", fn("csc", {flt(3.141592653589793)}), "Pole singularity: csc(3.141592653589793) is undefined"},
-        ErrorCase{"csc_above_pi", fn("csc", {flt(3.1415926536)}), "Pole singularity: csc(3.1415926536) is undefined"},
-        ErrorCase{"csc_below_pi", fn("csc", {flt(3.1415926535)}), "Pole singularity: csc(3.1415926535) is undefined"},
         ErrorCase{"csc_zero", fn("csc", {num(0)}), "Pole singularity: csc(0) is undefined"},
         ErrorCase{"sqrt_negative", fn("sqrt", {num(-4)}),
                   "Domain error in sqrt: -4 (sqrt requires non-negative input in real domain)"},

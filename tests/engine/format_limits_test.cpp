@@ -60,9 +60,24 @@ TEST_P(FormatterLimits, ListsOfTenThousandRenderAndOneMoreFails) {
     EXPECT_EQ(message(GetParam().render(Expression::make_mul(symbols(10001)))), "Too many terms: 10001 > 10000");
     EXPECT_EQ(message(GetParam().render(Expression::function("f", symbols(10001)))),
               "Too many terms: 10001 > 10000");
-    // Not limited: method-call arguments and matrix entries.
+    // Not limited: method-call arguments.
     EXPECT_EQ(message(GetParam().render(Expression::method_call(sym("A"), "f", symbols(10001)))), "ok");
-    EXPECT_EQ(message(GetParam().render(Expression::matrix(MatrixData{{symbols(10001)}}))), "ok");
+}
+
+TEST_P(FormatterLimits, MatricesCountTheirEntriesBeforeReadingAny) {
+    EXPECT_EQ(message(GetParam().render(Expression::matrix(MatrixData{std::vector<ExprList>(100, symbols(100))}))),
+              "ok");
+    EXPECT_EQ(message(GetParam().render(Expression::matrix(MatrixData{{symbols(10001)}}))),
+              "Too many terms: 10001 > 10000");
+    // Small values with a huge shape fail at once, without a walk over the entries.
+    EXPECT_EQ(message(GetParam().render(Expression::matrix(IdentityMatrixData{1'000'000}))),
+              "Too many terms: 1000000000000 > 10000");
+    EXPECT_EQ(message(GetParam().render(raw_add({sym("x"), Expression::matrix(ZeroMatrixData{UINT64_MAX, 3})}))),
+              "Too many terms: 18446744073709551615 > 10000");
+    // Rows without entries are still written, one place each.
+    EXPECT_EQ(message(GetParam().render(Expression::matrix(ZeroMatrixData{10000, 0}))), "ok");
+    EXPECT_EQ(message(GetParam().render(Expression::matrix(ZeroMatrixData{UINT64_MAX, 0}))),
+              "Too many terms: 18446744073709551615 > 10000");
 }
 
 TEST_P(FormatterLimits, LongListFailsBeforeAnyOperandIsFormatted) {
@@ -82,20 +97,19 @@ TEST_P(FormatterLimits, FirstErrorInFormattingOrderWins) {
     EXPECT_EQ(render(raw_mul({too_wide, raw_pow(too_deep, num(-1))})), width);  // numerator first
     EXPECT_EQ(render(raw_pow(too_deep, too_wide)), depth);                       // base first
     EXPECT_EQ(render(Expression::relation(too_wide, too_deep, RelationType::Less)), width);
-    // Wolfram text writes any interval as "interval", without its ends.
-    if (std::string(GetParam().name) != "wolfram") {
-        EXPECT_EQ(render(Expression::interval(too_deep, too_wide, true, true)), depth);
-    }
+    EXPECT_EQ(render(Expression::interval(too_deep, too_wide, true, true)), depth);
+    EXPECT_EQ(render(Expression::complex(too_wide, too_deep)), width);
 }
 
 INSTANTIATE_TEST_SUITE_P(All, FormatterLimits, ::testing::ValuesIn(kFormatters),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FormatterLimitsPerFormatter, SetsAreLimitedOnlyInWolframText) {
+TEST(FormatterLimitsPerFormatter, SetsAreLimitedExceptInLatex) {
     EXPECT_EQ(message(to_latex(Expression::make_set(symbols(10001)))), "ok");
-    EXPECT_EQ(message(to_simple(Expression::make_set(symbols(10001)))), "ok");
-    EXPECT_EQ(message(to_wolfram(Expression::make_set(symbols(10000)))), "ok");
-    EXPECT_EQ(message(to_wolfram(Expression::make_set(symbols(10001)))), "Too many terms: 10001 > 10000");
+    for (auto render : {to_simple, to_wolfram}) {
+        EXPECT_EQ(message(render(Expression::make_set(symbols(10000)))), "ok");
+        EXPECT_EQ(message(render(Expression::make_set(symbols(10001)))), "Too many terms: 10001 > 10000");
+    }
 }
 
 TEST(FormatterLimitsPerFormatter, LatexCallsUseTwoLevelsEach) {

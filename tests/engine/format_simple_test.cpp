@@ -95,6 +95,66 @@ PiecewiseData signs_piecewise() {
                          num(0)};
 }
 
+Expression calculus(CalculusData::Derivative d) { return Expression::calculus({std::move(d)}); }
+Expression calculus(CalculusData::Integral i) { return Expression::calculus({std::move(i)}); }
+Expression calculus(CalculusData::Limit l) { return Expression::calculus({std::move(l)}); }
+Expression calculus(CalculusData::Sum s) { return Expression::calculus({std::move(s)}); }
+Expression calculus(CalculusData::Product p) { return Expression::calculus({std::move(p)}); }
+
+const Expression erf_x = fn("erf", {sym("x")});
+
+// Sets, complex values, matrices and calculus nodes, and how they sit
+// among other operators.
+INSTANTIATE_TEST_SUITE_P(
+    Compounds, SimpleText,
+    ::testing::Values(
+        SimpleCase{"set", Expression::make_set({num(1), sym("x")}), "{1, x}", ""},
+        SimpleCase{"one_element_set", Expression::make_set({num(1)}), "{1}", ""},
+        SimpleCase{"empty_set", Expression::make_set({}), "{}", ""},
+        SimpleCase{"complex", Expression::complex(num(3), num(4)), "3 + 4*i", ""},
+        SimpleCase{"complex_negative_part", Expression::complex(num(1), num(-2)), "1 - 2*i", ""},
+        SimpleCase{"complex_float_parts", Expression::complex(flt(-0.5), flt(-1.5)), "-0.5 - 1.5*i", ""},
+        SimpleCase{"complex_fraction_part", Expression::complex(ratio(1, 2), ratio(-3, 4)), "1/2 - (3/4)*i", ""},
+        SimpleCase{"complex_negated_part", Expression::complex(sym("a"), neg(sym("b"))), "a - b*i", ""},
+        SimpleCase{"complex_sum_part", Expression::complex(sym("x"), raw_add({num(1), sym("y")})),
+                   "x + (1 + y)*i", ""},
+        SimpleCase{"complex_power_part", Expression::complex(sym("x"), raw_pow(sym("y"), num(2))), "x + y^2*i", ""},
+        SimpleCase{"complex_factor", raw_mul({num(2), Expression::complex(num(3), num(4))}), "2 * (3 + 4*i)",
+                   "2 × (3 + 4*i)"},
+        SimpleCase{"complex_base", raw_pow(Expression::complex(num(3), num(4)), num(2)), "(3 + 4*i)^2", ""},
+        SimpleCase{"dense_matrix", Expression::matrix(MatrixData{{{num(1), num(2)}, {num(3), num(4)}}}),
+                   "[[1, 2], [3, 4]]", ""},
+        SimpleCase{"matrices_in_relation",
+                   relation(Expression::matrix(IdentityMatrixData{2}), RelationType::Equal,
+                       Expression::matrix(ZeroMatrixData{1, 1})),
+                   "[[1, 0], [0, 1]] = [[0]]", ""},
+        SimpleCase{"no_rows", Expression::matrix(MatrixData{}), "[]", ""},
+        SimpleCase{"empty_rows", Expression::matrix(ZeroMatrixData{2, 0}), "[[], []]", ""},
+        SimpleCase{"derivative", calculus(CalculusData::Derivative{erf_x, Symbol::new_("x"), 1}),
+                   "derivative(erf(x), x)", ""},
+        SimpleCase{"third_derivative", calculus(CalculusData::Derivative{erf_x, Symbol::new_("x"), 3}),
+                   "derivative(erf(x), x, 3)", ""},
+        SimpleCase{"derivative_factor",
+                   raw_mul({num(2), calculus(CalculusData::Derivative{erf_x, Symbol::new_("x"), 1}), erf_x}),
+                   "2 * derivative(erf(x), x) * erf(x)", "2 × derivative(erf(x), x) × erf(x)"},
+        SimpleCase{"integral",
+                   calculus(CalculusData::Integral{fn("exp", {raw_pow(sym("x"), num(2))}), Symbol::new_("x"),
+                                                   std::nullopt}),
+                   "integrate(exp(x^2), x)", ""},
+        SimpleCase{"definite_integral",
+                   calculus(CalculusData::Integral{sym("f"), Symbol::new_("x"), std::pair{num(0), num(1)}}),
+                   "integrate(f, x, 0, 1)", ""},
+        SimpleCase{"limit", calculus(CalculusData::Limit{sym("f"), Symbol::new_("x"), num(0), LimitDirection::Both}),
+                   "limit(f, x, 0)", ""},
+        SimpleCase{"limit_from_the_left",
+                   calculus(CalculusData::Limit{sym("f"), Symbol::new_("x"), num(0), LimitDirection::Left}),
+                   "limit(f, x, 0, left)", ""},
+        SimpleCase{"sum", calculus(CalculusData::Sum{sym("f"), Symbol::new_("k"), num(1), sym("n")}),
+                   "sum(f, k, 1, n)", ""},
+        SimpleCase{"product", calculus(CalculusData::Product{sym("f"), Symbol::new_("k"), num(1), sym("n")}),
+                   "product(f, k, 1, n)", ""}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 INSTANTIATE_TEST_SUITE_P(
     OtherVariants, SimpleText,
     ::testing::Values(
@@ -108,17 +168,6 @@ INSTANTIATE_TEST_SUITE_P(
         SimpleCase{"golden_ratio", constant(MathConstant::GoldenRatio), "φ", ""},
         SimpleCase{"euler_gamma", constant(MathConstant::EulerGamma), "γ", ""},
         SimpleCase{"tribonacci", constant(MathConstant::TribonacciConstant), "T", ""},
-        SimpleCase{"set", Expression::make_set({num(1)}), "unknown", ""},
-        SimpleCase{"complex", Expression::complex(num(3), num(4)), "unknown", ""},
-        SimpleCase{"matrices_in_relation",
-                   relation(Expression::matrix(IdentityMatrixData{2}), RelationType::Equal,
-                       Expression::matrix(ZeroMatrixData{1, 1})),
-                   "unknown = unknown", ""},
-        SimpleCase{"calculus",
-                   Expression::calculus(CalculusData{CalculusData::Derivative{sym("x"), Symbol::new_("x"), 1}}),
-                   "unknown", ""},
-        SimpleCase{"unknown_factor_is_an_atom", raw_mul({num(2), Expression::complex(num(3), num(4))}),
-                   "2 * unknown", "2 × unknown"},
         SimpleCase{"equal", relation(sym("x"), RelationType::Equal, num(1)), "x = 1", ""},
         SimpleCase{"not_equal", relation(sym("x"), RelationType::NotEqual, num(1)), "x != 1", "x ≠ 1"},
         SimpleCase{"less", relation(sym("x"), RelationType::Less, num(1)), "x < 1", ""},

@@ -40,8 +40,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WolframCase{"integer", num(-3), "-3"},
                       WolframCase{"big_integer", big("123456789012345678901234567890"),
                                   "123456789012345678901234567890"},
-                      WolframCase{"whole_float", flt(2.0), "2"}, WolframCase{"float", flt(0.1), "0.1"},
-                      WolframCase{"small_float", flt(1e-7), "0.0000001"}, WolframCase{"nan", flt(NAN), "NaN"},
+                      WolframCase{"whole_float", flt(2.0), "2.0"},
+                      WolframCase{"large_whole_float", flt(1e20), "100000000000000000000.0"}, WolframCase{"float", flt(0.1), "0.1"},
+                      WolframCase{"small_float", flt(1e-7), "0.0000001"}, WolframCase{"nan", flt(NAN), "Undefined"},
+                      WolframCase{"infinite", flt(INFINITY), "Infinity"},
+                      WolframCase{"minus_infinite", flt(-INFINITY), "-Infinity"},
                       WolframCase{"half", ratio(1, 2), "Times[1, Power[2, -1]]"},
                       WolframCase{"negative_half", ratio(-1, 2), "Times[-1, Power[2, -1]]"},
                       WolframCase{"over_one", ratio(4, 1), "4"}),
@@ -75,8 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
         WolframCase{"registered_without_head", fn("bessel_j", {num(0), x}), "bessel_j[0, x]"},
         WolframCase{"polynomial_family", fn("legendre_p", {sym("n"), x}), "legendre_p[n, x]"},
         WolframCase{"evaluator_name", fn("isprime", {num(7)}), "isprime[7]"},
-        WolframCase{"unregistered", fn("f", {x}), "f[x]"}, WolframCase{"no_arguments", fn("f", {}), "f"},
-        WolframCase{"head_without_arguments", fn("sin", {}), "Sin"},
+        WolframCase{"unregistered", fn("f", {x}), "f[x]"}, WolframCase{"no_arguments", fn("f", {}), "f[]"},
+        WolframCase{"head_without_arguments", fn("sin", {}), "Sin[]"},
+        WolframCase{"failure_value", Expression::undefined(), "Undefined[]"},
         WolframCase{"nested", fn("sqrt", {fn("arcsin", {x})}), "Sqrt[ArcSin[x]]"},
         // Logarithms as the Wolfram language reads them.
         WolframCase{"natural_log", fn("ln", {x}), "Log[x]"},
@@ -85,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         WolframCase{"log10", fn("log10", {x}), "log10[x]"},
         WolframCase{"ln_of_two", fn("ln", {x, y}), "ln[x, y]"},
         WolframCase{"log_of_three", fn("log", {x, y, z}), "log[x, y, z]"},
-        WolframCase{"ln_alone", fn("ln", {}), "ln"}),
+        WolframCase{"ln_alone", fn("ln", {}), "ln[]"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 PiecewiseData pieces(std::vector<std::pair<Expression, Expression>> list, std::optional<Expression> otherwise) {
@@ -96,13 +100,16 @@ INSTANTIATE_TEST_SUITE_P(
     Records, WolframText,
     ::testing::Values(
         WolframCase{"pi", constant(MathConstant::Pi), "Pi"},
-        WolframCase{"negative_infinity", constant(MathConstant::NegativeInfinity), "NegativeInfinity"},
+        WolframCase{"negative_infinity", constant(MathConstant::NegativeInfinity), "-Infinity"},
         WolframCase{"tribonacci", constant(MathConstant::TribonacciConstant), "TribonacciConstant"},
         WolframCase{"set", Expression::make_set({num(1), num(2)}), "{1, 2}"},
         WolframCase{"empty_set", Expression::make_set({}), "{}"},
         WolframCase{"complex", Expression::complex(num(3), num(4)), "Complex[3, 4]"},
-        WolframCase{"matrix", Expression::matrix(MatrixData{{{x, y}}}), "matrix"},
-        WolframCase{"interval", Expression::interval(num(0), num(1), true, false), "interval"},
+        WolframCase{"matrix", Expression::matrix(MatrixData{{{x, y}}}), "{{x, y}}"},
+        WolframCase{"identity", Expression::matrix(IdentityMatrixData{2}), "{{1, 0}, {0, 1}}"},
+        WolframCase{"empty_rows", Expression::matrix(ZeroMatrixData{2, 0}), "{{}, {}}"},
+        WolframCase{"no_rows", Expression::matrix(MatrixData{}), "{}"},
+        WolframCase{"interval", Expression::interval(num(0), num(1), true, false), "Interval[{0, 1}]"},
         WolframCase{"less_equal", relation(x, RelationType::LessEqual, num(1)), "LessEqual[x, 1]"},
         WolframCase{"not_equal", relation(x, RelationType::NotEqual, y), "Unequal[x, y]"},
         WolframCase{"approximate", relation(sym("a"), RelationType::Approximate, sym("b")), "TildeEqual[a, b]"},
@@ -136,8 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
         WolframCase{"method_call_no_arguments", Expression::method_call(sym("A"), "det", {}), "A.det[]"}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(WolframConstants, AreTheirVariantNames) {
-    const char* names[] = {"Pi",        "E",           "I",          "Infinity",          "NegativeInfinity",
+TEST(WolframConstants, AreTheLanguageSymbols) {
+    const char* names[] = {"Pi",        "E",           "I",          "Infinity",          "-Infinity",
                            "Undefined", "GoldenRatio", "EulerGamma", "TribonacciConstant"};
     for (int c = 0; c < 9; ++c) EXPECT_EQ(wolfram(constant(static_cast<MathConstant>(c))), names[c]);
 }
@@ -188,24 +195,24 @@ TEST(WolframLimits, FirstErrorInFormattingOrderWins) {
 // ---- round trip through the parser ----
 
 // Canonical expressions in the part of the notation the grammar reads back:
-// sums, differences, products and quotients (Plus, Subtract, Times, Divide),
-// integers, symbols, Pi, E, I and calls whose heads the grammar maps to the
-// same names.  Powers and fractions are written with Power, which the grammar
-// reads as a call, and the call "undefined" without arguments (what a
-// division by zero leaves) reads back as the constant; those texts are
-// skipped.  Logarithms are ln(x) (Log[x]) and log(x, b) (Log[b, x]); the
-// base-10 log(x) is written Log[10, x], which reads back as log(x, 10).
+// sums, differences, products, quotients and powers (Plus, Subtract, Times,
+// Divide, Power), integers and fractions, symbols, the constants, complex
+// values and calls whose heads the grammar maps to the same names, the
+// failure value undefined() among them.  Logarithms are ln(x) (Log[x]),
+// log(x) (Log[10, x]) and log(x, b) (Log[b, x]).
 class WolframCorpus {
 public:
     explicit WolframCorpus(unsigned seed) : rng_(seed) {}
 
     Expression next(int depth) {
         if (depth == 0 || pick(3) == 0) return leaf();
-        switch (pick(5)) {
+        switch (pick(7)) {
             case 0: return Expression::add({next(depth - 1), next(depth - 1)});
             case 1: return Expression::add({next(depth - 1), Expression::mul({num(-1), next(depth - 1)})});
             case 2: return Expression::mul({next(depth - 1), next(depth - 1)});
             case 3: return Expression::div(next(depth - 1), next(depth - 1));
+            case 4: return Expression::pow(next(depth - 1), next(depth - 1));
+            case 5: return Expression::complex(next(depth - 1), next(depth - 1));
             default: return call(depth);
         }
     }
@@ -217,10 +224,10 @@ private:
 
     Expression leaf() {
         static const char* names[] = {"x", "y", "z", "a", "b", "theta"};
-        static const MathConstant constants[] = {MathConstant::Pi, MathConstant::E, MathConstant::I};
-        switch (pick(5)) {
+        switch (pick(6)) {
             case 0: return num(pick(21) - 10);
-            case 1: return constant(constants[pick(3)]);
+            case 1: return *Expression::rational(pick(21) - 10, pick(9) + 1);
+            case 2: return constant(static_cast<MathConstant>(pick(9)));
             default: return sym(names[pick(6)]);
         }
     }
@@ -228,28 +235,23 @@ private:
     Expression call(int depth) {
         static const char* unary[] = {"sin",    "cos",  "tan",  "cot", "sec",  "csc",   "arcsin", "arccos",
                                       "arctan", "arcsec", "arccot", "exp", "sqrt", "abs", "sinh", "tanh",
-                                      "gamma",  "zeta", "ln",   "log10"};
+                                      "gamma",  "zeta", "ln",   "log10", "log"};
+        if (pick(10) == 0) return Expression::undefined();
         if (pick(4) == 0) return fn("log", {next(depth - 1), next(depth - 1)});  // log(x, b)
-        return fn(unary[pick(20)], {next(depth - 1)});
+        return fn(unary[pick(21)], {next(depth - 1)});
     }
 };
 
 TEST(WolframRoundTrip, ParsingTheTextGivesTheExpressionBack) {
     WolframCorpus corpus(11);
-    int checked = 0, with_logarithms = 0;
     for (int k = 0; k < 1500; ++k) {
         const Expression e = corpus.next(3);
         const std::string text = wolfram(e);
-        if (text.find("Power[") != std::string::npos || text.find("undefined") != std::string::npos) continue;
         ParseResult parsed = Parser::parse(text, ParserConfig{});
         ASSERT_TRUE(std::holds_alternative<Expression>(parsed))
             << text << ": " << std::get<ParseError>(parsed).message();
         EXPECT_EQ(structural_text(std::get<Expression>(parsed)), structural_text(e)) << text;
-        ++checked;
-        if (text.find("Log[") != std::string::npos) ++with_logarithms;
     }
-    EXPECT_GT(checked, 500);
-    EXPECT_GT(with_logarithms, 100);
 }
 
 }  // namespace

@@ -220,9 +220,9 @@ TEST(Substitution, ExactFactorsAndTheDepthBound) {
     // ∫ 3x·cos(x^2) = (3/2)·sin(x^2), the ratio kept exact.
     const Expression f = Expression::mul({num(3), x(), call("cos", x_squared())});
     EXPECT_SAME_TREE(*integrate_by_substitution(f, x_symbol(), 0), times(rational(3, 2), call("sin", x_squared())));
-    // A Float ratio near 1/n is taken as 1/n.
+    // A Float ratio stays the Float it is, also near a whole number or 1/n.
     const Expression g = Expression::mul({flt(0.25), x(), call("cos", x_squared())});
-    EXPECT_SAME_TREE(*integrate_by_substitution(g, x_symbol(), 0), times(rational(1, 8), call("sin", x_squared())));
+    EXPECT_SAME_TREE(*integrate_by_substitution(g, x_symbol(), 0), times(flt(0.125), call("sin", x_squared())));
     // At depth 8 the inner integrals run at depth 10 and come back unevaluated.
     const Expression e = call("exp", sum({num(1), times(num(3), x())}));
     EXPECT_FALSE(integrate_by_substitution(e, x_symbol(), 8));

@@ -15,7 +15,7 @@
 #include "calculus/integrals/integration.hpp"
 #include "calculus/integrals/registry_integrals.hpp"
 #include "calculus/integrals/trigonometric.hpp"
-#include "calculus/point_evaluation.hpp"
+#include "core/expression/point_evaluation.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "functions/registry/function_registry.hpp"
 #include "core/expression/structural_text.hpp"
@@ -295,6 +295,24 @@ TEST(Chain, DepthBound) {
     // A sum at depth 9 integrates its terms at depth 10.
     EXPECT_SAME_TREE(integrate(Expression::add({x(), num(1)}), x_symbol(), 9),
                      Expression::add({unevaluated(num(1)), unevaluated(x())}));
+}
+
+// When the first run leaves an integral unevaluated, the second reads
+// polynomial factors multiplied out and square roots as powers.
+TEST(Chain, IntegrandsReadInOtherForms) {
+    const Expression x_plus_1 = Expression::add({x(), num(1)});
+    const Expression cases[] = {
+        raw_mul({x_plus_1, Expression::add({x(), num(2)}), call("exp", x())}),
+        raw_pow(Expression::add({Expression::pow(x(), num(2)), num(1)}), num(3)),
+        raw_mul({Expression::add({x(), sym("y")}), raw_mul({x_plus_1, call("cos", times(num(2), x()))})}),
+        raw_pow(call("sqrt", x()), num(-3)),
+        raw_mul({x_plus_1, raw_pow(call("sqrt", x()), num(-1))}),
+    };
+    for (const Expression& f : cases) {
+        const Expression F = integrate(f, x_symbol());
+        EXPECT_FALSE(contains_unevaluated_integral(F)) << structural_text(f);
+        expect_antiderivative(F, f, kPositivePoints);
+    }
 }
 
 TEST(Chain, DeepInputStopsAtTheGuardOrAnswers) {

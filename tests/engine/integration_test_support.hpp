@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "calculus/point_evaluation.hpp"
+#include "core/expression/point_evaluation.hpp"
 #include "core/expression/structural_text.hpp"
 #include "test_support.hpp"
 

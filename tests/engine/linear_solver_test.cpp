@@ -44,9 +44,10 @@ INSTANTIATE_TEST_SUITE_P(
         SolveCase{"always_true", parsed("x - x"), kInfiniteSolutions},
         SolveCase{"contradiction", raw_add({raw_mul({num(0), sym("x")}), num(5)}), kNoSolution},
         SolveCase{"tiny_constant_is_no_zero", raw_add({raw_mul({num(0), sym("x")}), flt(1e-12)}), kNoSolution},
-        SolveCase{"power_is_not_isolated", parsed("x^(1/2) - 2"), kNoSolution},
-        SolveCase{"coefficient_holds_x", parsed("x*abs(x) - 1"), kNoSolution},
-        SolveCase{"rest_holds_x", parsed("x*y + x^2"), kNoSolution}),
+        // What cannot be isolated is neither solved nor ruled out.
+        SolveCase{"power_is_not_isolated", parsed("x^(1/2) - 2"), partial({})},
+        SolveCase{"coefficient_holds_x", parsed("x*abs(x) - 1"), partial({})},
+        SolveCase{"rest_holds_x", parsed("x*y + x^2"), partial({})}),
     case_label);
 
 TEST(LinearSolver, FiveStepsNameTheVariable) {
@@ -73,16 +74,23 @@ TEST(LinearSolver, DegenerateStepsWriteTheLetterX) {
     EXPECT_EQ(description_of(always_steps, "Special Case"), "0x + 0 = 0 is always true");
     EXPECT_EQ(description_of(always_steps, "Result"), "Infinite solutions - any value of x works");
 
-    Expression zero_p_plus_c = raw_add({raw_mul({num(0), sym("p")}), sym("c")});
-    auto [never, never_steps] = LinearSolver::solve_with_explanation(zero_p_plus_c, p);
+    Expression zero_p_plus_5 = raw_add({raw_mul({num(0), sym("p")}), num(5)});
+    auto [never, never_steps] = LinearSolver::solve_with_explanation(zero_p_plus_5, p);
     EXPECT_EQ(titles(never_steps), (std::vector<std::string>{"Special Case", "Contradiction"}));
-    EXPECT_EQ(description_of(never_steps, "Special Case"), "0x + c = 0 means c = 0");
-    EXPECT_EQ(description_of(never_steps, "Contradiction"), "But c ≠ 0, so no solution exists");
+    EXPECT_EQ(description_of(never_steps, "Special Case"), "0x + 5 = 0 means 5 = 0");
+    EXPECT_EQ(description_of(never_steps, "Contradiction"), "But 5 ≠ 0, so no solution exists");
+
+    // 0·p + c = 0 holds for every p when c = 0: no contradiction is claimed.
+    Expression zero_p_plus_c = raw_add({raw_mul({num(0), sym("p")}), sym("c")});
+    auto [depends, depends_steps] = LinearSolver::solve_with_explanation(zero_p_plus_c, p);
+    EXPECT_EQ(describe(depends), partial({}));
+    EXPECT_EQ(titles(depends_steps), (std::vector<std::string>{"Special Case", "Condition"}));
+    EXPECT_EQ(description_of(depends_steps, "Condition"), "Every x solves it where c = 0, and none elsewhere");
 }
 
 TEST(LinearSolver, WhatStillHoldsTheVariableIsNotCalledAContradiction) {
     auto [result, explanation] = LinearSolver::solve_with_explanation(parsed("x^(1/2) - 2"), x_symbol());
-    EXPECT_EQ(describe(result), kNoSolution);
+    EXPECT_EQ(describe(result), partial({}));
     EXPECT_EQ(titles(explanation), (std::vector<std::string>{"Given Equation", "Cannot Isolate"}));
     EXPECT_EQ(description_of(explanation, "Cannot Isolate"),
               "Cannot isolate x with inverse operations: -2 + x^(1/2) still contains x");

@@ -67,7 +67,7 @@ TEST(MatrixEquationSolver, MatricesWithoutInverse) {
                                "InvalidEquation(\"Cannot invert singular matrix\")"},
                           Case{literal({{num(1), num(2)}}), "InvalidEquation(\"Cannot invert non-square matrix\")"}}) {
         auto [result, explanation] = solve(raw_add({raw_mul({c.a, X()}), raw_mul({num(-1), B()})}));
-        EXPECT_EQ(describe(result), kNoSolution);
+        EXPECT_EQ(describe(result), partial({}));
         ASSERT_EQ(explanation.steps.size(), 5u);
         EXPECT_EQ(explanation.steps[4].title, "Error");
         EXPECT_EQ(explanation.steps[4].description, c.error);
@@ -85,7 +85,7 @@ TEST(MatrixEquationSolver, UnrecognisedShapes) {
                                 Expression::mul({Expression::add({X(), C()}), X()}),
                                 Expression::add({Expression::mul({X(), A()}), Expression::mul({A(), X()})})}) {
         auto [result, explanation] = solve(equation);
-        EXPECT_EQ(describe(result), kNoSolution);
+        EXPECT_EQ(describe(result), partial({}));
         EXPECT_EQ(titles(explanation), (std::vector<std::string>{"Given Equation", "Analysis", "Result"}));
         EXPECT_EQ(description_of(explanation, "Result"), "Could not identify left or right division pattern");
     }
@@ -95,7 +95,7 @@ TEST(MatrixEquationSolver, CommutativeEquations) {
     // A matrix symbol only in an exponent is not seen by the noncommutativity test.
     for (Expression equation : {raw_pow(sym("x"), A()), parsed("2*x - 4")}) {
         auto [result, explanation] = solve(equation);
-        EXPECT_EQ(describe(result), kNoSolution);
+        EXPECT_EQ(describe(result), partial({}));
         EXPECT_EQ(titles(explanation), (std::vector<std::string>{"Given Equation", "Analysis"}));
         EXPECT_EQ(description_of(explanation, "Analysis"),
                   "All symbols are commutative - use standard linear solver instead");

@@ -168,9 +168,10 @@ TEST(MatrixQr, ExactAndFloat) {
     auto zero = Matrix::qr_decomposition(ZeroMatrixData{2, 3});
     EXPECT_EQ(text(zero->q), "Identity(IdentityMatrixData { size: 2 })");
     EXPECT_FALSE(Matrix::qr_decomposition(DiagonalMatrixData{{num(1), num(0)}}));
-    // Exact entries stay exact: R's diagonal holds the column norms as powers.
+    // Exact entries stay exact: R's diagonal holds the column norms, exact
+    // square roots folded.
     auto exact = Matrix::qr_decomposition(ints({{3, 0}, {4, 5}}));
-    EXPECT_EQ(text(exact->r.get_element(0, 0)), text(raw_pow(num(25), ratio(1, 2))));
+    EXPECT_EQ(text(exact->r.get_element(0, 0)), text(num(5)));
     EXPECT_TRUE(exact->r.get_element(1, 0).is_integer(0));
     Matrix a = floats({{1, 2}, {3, 4}, {5, 6}});
     auto qr = Matrix::qr_decomposition(a);
@@ -185,7 +186,7 @@ TEST(MatrixCholesky, SymmetricPositiveDefiniteOnly) {
     // Symmetric and positive definite although held as Dense.
     auto l = Matrix::cholesky_decomposition(a);
     ASSERT_TRUE(l);
-    EXPECT_EQ(text(l->get_element(0, 0)), text(raw_pow(num(4), ratio(1, 2))));
+    EXPECT_EQ(text(l->get_element(0, 0)), text(num(2)));
     EXPECT_TRUE(l->get_element(0, 1).is_integer(0));
     for (const Matrix& refused : {ints({{1, 2}, {3, 4}}), ints({{1, 2}, {2, 1}}), Matrix(ZeroMatrixData{2, 2}),
                                   Matrix(ZeroMatrixData{2, 3}), Matrix(PermutationMatrixData{{1, 0}}),
@@ -218,8 +219,13 @@ TEST(MatrixEigenvalues, ReadOffAndClosedForm) {
     // Irrational and complex pairs in radicals, the + root first.
     Expression s33 = Expression::pow(num(33), ratio(1, 2));
     EXPECT_EQ(texts(Matrix::eigenvalues(ints({{1, 2}, {3, 4}}))),
-              (V{text(Expression::mul({ratio(1, 2), Expression::add({num(5), s33})})),
-                 text(Expression::mul({ratio(1, 2), Expression::add({num(5), Expression::mul({num(-1), s33})})}))}));
+              (V{text(Expression::add({ratio(5, 2), Expression::mul({ratio(1, 2), s33})})),
+                 text(Expression::add({ratio(5, 2), Expression::mul({ratio(-1, 2), s33})}))}));
+    // A repeated irrational pair: the same expressions twice.
+    ExprList twice = Matrix::eigenvalues(ints({{0, 2, 1, 0}, {1, 0, 0, 1}, {0, 0, 0, 2}, {0, 0, 1, 0}}));
+    EXPECT_EQ(texts(twice), (V{text(Expression::pow(num(2), ratio(1, 2))), text(Expression::pow(num(2), ratio(1, 2))),
+                               text(Expression::mul({num(-1), Expression::pow(num(2), ratio(1, 2))})),
+                               text(Expression::mul({num(-1), Expression::pow(num(2), ratio(1, 2))}))}));
     ExprList symbolic_double = Matrix::eigenvalues(dense({{sym("x"), num(1)}, {num(0), sym("x")}}));
     EXPECT_EQ(texts(symbolic_double), (V{text(sym("x")), text(sym("x"))}));
     EXPECT_THROW(Matrix::eigenvalues(IdentityMatrixData{std::uint64_t{1} << 40}), std::bad_alloc);

@@ -83,7 +83,9 @@ TEST(GcdHeuristic, DivideIfExact) {
 
 TEST(MultivariateGcd, NoncommutingSymbolsFormNoPolynomialRing) {
     Expression a = matrix_symbol("A"), b = matrix_symbol("B");
-    EXPECT_SAME(multivariate_gcd(raw_mul({a, b}), raw_mul({b, a}), {}), num(1));
+    // Nothing decides: the gcd stays the unevaluated call, not 1.
+    EXPECT_SAME(multivariate_gcd(raw_mul({a, b}), raw_mul({b, a}), {}),
+                fn("gcd", {raw_mul({a, b}), raw_mul({b, a})}));
     EXPECT_FALSE(to_polynomial(a, std::vector<Symbol>{a.as_symbol()}));
 }
 
@@ -139,7 +141,11 @@ INSTANTIATE_TEST_SUITE_P(
                       GcdCase{"coprime", "x^2 + 1", "x + 1", kX, "1"},
                       GcdCase{"three_variables", "(x + y*z)*(x - z)", "(x + y*z)*(y + 3)", {v("x"), v("y"), v("z")},
                               "x + y*z"},
-                      GcdCase{"not_polynomials", "sin(x)*2", "sin(x)*4", kX, "1"},
+                      GcdCase{"not_polynomials_undecided", "sin(x)*2", "sin(x)*4", kX, "gcd(sin(x)*2, sin(x)*4)"},
+                      // A common integer factor is part of the gcd over the integers.
+                      GcdCase{"integer_content_counts", "2305843009213693953*x + 2", "x", kX, "1"},
+                      GcdCase{"integer_content_counts_reversed", "x", "2305843009213693953*x + 2", kX, "1"},
+                      GcdCase{"coefficients_beyond_64_bits", "2^70*x + 2^70", "2^80*x^2 - 2^80", kX, "2^70*x + 2^70"},
                       // The heuristic's inner level strips the image ξ of x as content and
                       // answers 1 + y; the exact gcd restores the factor.
                       GcdCase{"heuristic_lost_a_factor", "x^2 + 2*x + x^2*y + 2*x*y", "x*y^2 + 4*x*y + 3*x", kXY,
@@ -148,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GcdCase{"euclid_divided_by_another_symbol", "x*y + x*z", "x", kX, "x"},
                       // The chain's answer stands where it is the gcd up to a constant factor.
                       GcdCase{"heuristic_answer_stands", "2*x + 2", "4*x + 4", kX, "2*(x + 1)"},
-                      GcdCase{"primitive_answer_stands", "2*x + 2", "4*x + 4", {}, "x + 1"}),
+                      GcdCase{"primitive_answer_gives_way", "2*x + 2", "4*x + 4", {}, "2*x + 2"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // ---- Recursive integer polynomials ----

@@ -59,13 +59,23 @@ INSTANTIATE_TEST_SUITE_P(
         Form{"E", constant(MathConstant::E)}, Form{"ℯ", constant(MathConstant::E)}, Form{"i", imaginary_unit},
         Form{"I", imaginary_unit}, Form{"ⅈ", imaginary_unit}, Form{"infinity", constant(MathConstant::Infinity)},
         Form{"∞", constant(MathConstant::Infinity)}, Form{"\\infty", constant(MathConstant::Infinity)},
-        Form{"Infinity", constant(MathConstant::Infinity)}, Form{"-∞", neg(constant(MathConstant::Infinity))},
+        Form{"Infinity", constant(MathConstant::Infinity)}, Form{"-∞", constant(MathConstant::NegativeInfinity)},
+        Form{"-Infinity", constant(MathConstant::NegativeInfinity)},
+        Form{"x - ∞", raw_add({x, neg(constant(MathConstant::Infinity))})},
+        Form{"-(-∞)", neg(constant(MathConstant::NegativeInfinity))},
         Form{"phi", constant(MathConstant::GoldenRatio)}, Form{"golden_ratio", constant(MathConstant::GoldenRatio)},
         Form{"\\phi", constant(MathConstant::GoldenRatio)}, Form{"\\varphi", constant(MathConstant::GoldenRatio)},
         Form{"gamma", constant(MathConstant::EulerGamma)}, Form{"euler_gamma", constant(MathConstant::EulerGamma)},
         Form{"ℇ", constant(MathConstant::EulerGamma)}, Form{"\\gamma", constant(MathConstant::EulerGamma)},
         // The constant, not the function that marks a missing result.
         Form{"undefined", constant(MathConstant::Undefined)},
+        // The Wolfram-language names of constants that have no token.
+        Form{"GoldenRatio", constant(MathConstant::GoldenRatio)},
+        Form{"EulerGamma", constant(MathConstant::EulerGamma)},
+        Form{"TribonacciConstant", constant(MathConstant::TribonacciConstant)},
+        Form{"Undefined", constant(MathConstant::Undefined)},
+        Form{"Undefined[]", Expression::undefined()},
+        Form{"GoldenRatio[x]", fn("golden_ratio", {x})},
         // The same letter means different things by notation.
         Form{"γ", sym("gamma")}, Form{"φ", sym("phi")},
         Form{"ℂ", sym("ℂ")}, Form{"ℍ", sym("ℍ")}, Form{"ℕ", sym("ℕ")}, Form{"ℙ", sym("ℙ")}, Form{"ℚ", sym("ℚ")},
@@ -461,14 +471,31 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Wolfram Log ----
 
 // Log[x] is the natural logarithm; Log[b, x] the logarithm of x to base b,
-// written log(x, b) as everywhere else.  The plain log(x) stays base 10.
+// written log(x, b) as everywhere else, and Log[10, x] the plain log(x),
+// which is base 10.
 INSTANTIATE_TEST_SUITE_P(
     WolframLog, Forms,
     ::testing::Values(Form{"Log[x]", fn("ln", {x})}, Form{"Log[E]", fn("ln", {constant(MathConstant::E)})},
                       Form{"Log[2, 8]", fn("log", {num(8), num(2)})}, Form{"Log[b, x]", fn("log", {x, b})},
+                      Form{"Log[10, x]", fn("log", {x})}, Form{"Log[10.0, x]", fn("log", {x, flt(10.0)})},
                       Form{"Log[]", fn("log", {})}, Form{"Log[a, b, c]", fn("log", {a, b, c})},
                       Form{"log(x)", fn("log", {x})}, Form{"Log10[x]", fn("log10", {x})},
                       Form{"Ln[x]", fn("ln", {x})}));
+
+// ---- Wolfram Power and Complex ----
+
+// Power[a, b] is the power built through the simplifier, as Plus and Times
+// build theirs; Complex[a, b] the complex value with its parts as written.
+// Other argument counts stay calls.
+INSTANTIATE_TEST_SUITE_P(
+    WolframPowerAndComplex, Forms,
+    ::testing::Values(Form{"Power[x, 2]", raw_pow(x, num(2))}, Form{"Power[2, -1]", ratio(1, 2)},
+                      Form{"Power[x, Times[1, Power[2, -1]]]", raw_pow(x, ratio(1, 2))},
+                      Form{"Power[x, 1]", x}, Form{"Power[x]", fn("power", {x})},
+                      Form{"Power[a, b, c]", fn("power", {a, b, c})},
+                      Form{"Complex[1, -2]", Expression::complex(num(1), num(-2))},
+                      Form{"Complex[0, 0]", Expression::complex(num(0), num(0))},
+                      Form{"Complex[x]", fn("complex", {x})}));
 
 // ---- Texts that fit no production ----
 

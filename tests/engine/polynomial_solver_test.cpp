@@ -20,17 +20,29 @@ TEST_P(PolynomialResults, Solve) {
     expect_explanation_bookkeeping(explanation);
 }
 
+Expression pair_root(const char* re, const char* im) { return Expression::complex(parsed(re), parsed(im)); }
+
 INSTANTIATE_TEST_SUITE_P(
     Polynomial, PolynomialResults,
     ::testing::Values(
-        SolveCase{"pure_cube", parsed("x^3 - 8"), multiple({num(2)})},
-        SolveCase{"negative_cube", parsed("x^3 + 27"), multiple({num(-3)})},
+        // The rational roots, then the rest by formula, complex roots included.
+        SolveCase{"pure_cube", parsed("x^3 - 8"),
+                  multiple({num(2), pair_root("-1", "3^(1/2)"), pair_root("-1", "-3^(1/2)")})},
+        SolveCase{"negative_cube", parsed("x^3 + 27"),
+                  multiple({num(-3), pair_root("3/2", "3/2*3^(1/2)"), pair_root("3/2", "-3/2*3^(1/2)")})},
         SolveCase{"three_probed_roots", parsed("x^3 - 6*x^2 + 11*x - 6"), multiple({num(1), num(2), num(3)})},
-        SolveCase{"no_constant_term", parsed("x^3 + x"), partial({num(0)})},
-        SolveCase{"irrational_cube_root", parsed("x^3 - 10"), kNoSolution},
-        SolveCase{"pure_fourth", parsed("x^4 - 16"), multiple({num(2), num(-2)})},
-        SolveCase{"irrational_fourth", parsed("x^4 - 2"), multiple({flt(1.189207115002721), flt(-1.189207115002721)})},
-        SolveCase{"no_real_fourth", parsed("x^4 + 16"), kNoSolution},
+        SolveCase{"no_constant_term", parsed("x^3 + x"), multiple({num(0), pair_root("0", "1"), pair_root("0", "-1")})},
+        SolveCase{"pure_fourth", parsed("x^4 - 16"),
+                  multiple({num(-2), num(2), pair_root("0", "2"), pair_root("0", "-2")})},
+        SolveCase{"irrational_fourth", parsed("x^4 - 2"),
+                  multiple({parsed("2^(1/4)"), parsed("-2^(1/4)"), pair_root("0", "2^(1/4)"), pair_root("0", "-2^(1/4)")})},
+        SolveCase{"no_real_fourth", parsed("x^4 + 16"),
+                  multiple({pair_root("2^(1/2)", "2^(1/2)"), pair_root("2^(1/2)", "-2^(1/2)"),
+                            pair_root("-2^(1/2)", "2^(1/2)"), pair_root("-2^(1/2)", "-2^(1/2)")})},
+        // Nested radicals are denested where a² − b²s is a square.
+        SolveCase{"denested", parsed("x^4 - 10*x^2 + 1"),
+                  multiple({parsed("2^(1/2) + 3^(1/2)"), parsed("-2^(1/2) - 3^(1/2)"), parsed("3^(1/2) - 2^(1/2)"),
+                            parsed("2^(1/2) - 3^(1/2)")})},
         SolveCase{"biquadratic", parsed("x^4 - 5*x^2 + 4"), multiple({num(-2), num(-1), num(1), num(2)})},
         // Roots beyond the probes come from the rational candidates.
         SolveCase{"rational_root", parsed("2*x^3 - 3*x^2 - 3*x + 2"), multiple({num(-1), ratio(1, 2), num(2)})},
@@ -40,14 +52,42 @@ INSTANTIATE_TEST_SUITE_P(
                        multiple({num(-5), ratio(1, 3), ratio(1, 2), num(5)})},
         // A repeated root counts once: the list stays partial.
         SolveCase{"repeated_root", parsed("x^3 - 3*x + 2"), partial({num(-2), num(1)})},
-        SolveCase{"complex_pair_left", parsed("x^4 - 3*x^3 + 3*x^2 - 3*x + 2"), partial({num(1), num(2)})},
-        // Cube roots near 2^21: exact arithmetic, not a rounded double.
-        SolveCase{"largest_cube", raw_add({raw_pow(sym("x"), num(3)), num(std::numeric_limits<std::int64_t>::min())}),
-                       multiple({num(2097152)})},
-        SolveCase{"almost_cube", raw_add({raw_pow(sym("x"), num(3)), num(-8000000000000000001)}),
-                       multiple({flt(2000000.0)})},
-        SolveCase{"degree_five", parsed("x^5 - 1"), kNoSolution}),
+        SolveCase{"complex_pair_left", parsed("x^4 - 3*x^3 + 3*x^2 - 3*x + 2"),
+                  multiple({num(1), num(2), pair_root("0", "1"), pair_root("0", "-1")})},
+        // Multiplied out, written as factors, with rational coefficients.
+        SolveCase{"factored", parsed("(x - 1)*(2*x + 3)*(x^2 - 2)"),
+                  multiple({ratio(-3, 2), num(1), parsed("2^(1/2)"), parsed("-2^(1/2)")})},
+        SolveCase{"rational_coefficients", parsed("x^3/2 - x/8"), multiple({ratio(-1, 2), num(0), ratio(1, 2)})},
+        // Roots the formulas here do not reach: the rational ones found, as Partial.
+        SolveCase{"quartic_without_rational_resolvent_root", parsed("x^4 + x + 1"), partial({})},
+        SolveCase{"degree_five_unsolved_rest", parsed("(x - 3)*(x + 1/2)*(x^5 - x - 1)"), partial({ratio(-1, 2), num(3)})},
+        // Repeated complex roots count once.
+        SolveCase{"repeated_complex_pair", parsed("(x^2 + 1)^2"), partial({pair_root("0", "1"), pair_root("0", "-1")})},
+        // Floats are probed: none found is no proof.
+        SolveCase{"float_coefficients", parsed("x^3 - 2.5*x"), partial({num(0)})},
+        SolveCase{"float_without_probed_root", parsed("x^3 - 10.5"), partial({})}),
     case_label);
+
+// The real root first, exactly, then the complex pair.
+TEST(PolynomialSolver, CubesAndHigherDegreesAreComplete) {
+    auto roots = [](const Expression& equation) {
+        SolverResult result = PolynomialSolver::solve_with_explanation(equation, x_symbol()).first;
+        EXPECT_EQ(result.kind(), SolverResult::Kind::Multiple);
+        return std::get<SolverResult::Multiple>(result.value).solutions;
+    };
+    ExprList cube = roots(parsed("x^3 - 10"));
+    ASSERT_EQ(cube.size(), 3u);
+    EXPECT_EQ(structural_text(cube[0]), structural_text(parsed("10^(1/3)")));
+    EXPECT_TRUE(cube[1].is(ExprKind::Complex) && cube[2].is(ExprKind::Complex));
+    // Exact arithmetic near 2^63, not a rounded double.
+    ExprList largest = roots(raw_add({raw_pow(sym("x"), num(3)), num(std::numeric_limits<std::int64_t>::min())}));
+    EXPECT_EQ(structural_text(largest[0]), structural_text(num(2097152)));
+    ExprList almost = roots(raw_add({raw_pow(sym("x"), num(3)), num(-8000000000000000001)}));
+    EXPECT_EQ(structural_text(almost[0]), structural_text(raw_pow(num(8000000000000000001), ratio(1, 3))));
+    ExprList fifth = roots(parsed("x^5 - 1"));
+    ASSERT_EQ(fifth.size(), 5u);
+    EXPECT_EQ(structural_text(fifth[0]), structural_text(num(1)));
+}
 
 const std::vector<std::string> kFullExplanation{
     "Polynomial Equation",     "Polynomial Solution Strategy", "Rational Root Theorem",
@@ -72,7 +112,8 @@ TEST(PolynomialSolver, StepsOfACubicWithAnIntegerRoot) {
     EXPECT_EQ(description_of(explanation, "Complete Factorization"),
               "Complete factorization:\n-8 + x^3 = (x - 2)\nEach factor gives a root");
     EXPECT_EQ(description_of(explanation, "Polynomial Solutions"),
-              "Solutions to -8 + x^3 = 0:\nx = 2\nTotal: 1 roots found");
+              "Solutions to -8 + x^3 = 0:\nx = 2\nx = -1 + \\sqrt{3}i\nx = -1 + \\left(-1 \\cdot \\sqrt{3}\\right) i\n"
+              "Total: 3 roots found");
     EXPECT_EQ(description_of(explanation, "Verify Polynomial Root"),
               "Verify x = 2:\nSubstitute into original equation:\n-8 + x^3 = 0");
     EXPECT_EQ(description_of(explanation, "Fundamental Theorem of Algebra"),
@@ -91,7 +132,7 @@ TEST(PolynomialSolver, CandidatesOverTheLeadingCoefficient) {
     EXPECT_EQ(description_of(explanation, "Complete Factorization").find("= (x + 1)\n") != std::string::npos, true);
 
     auto [half, half_steps] = PolynomialSolver::solve_with_explanation(parsed("2*x^3 - x^2 + 2*x - 1"), x_symbol());
-    EXPECT_EQ(describe(half), partial({ratio(1, 2)}));
+    EXPECT_EQ(describe(half), multiple({ratio(1, 2), pair_root("0", "1"), pair_root("0", "-1")}));
     EXPECT_EQ(description_of(half_steps, "Synthetic Division"),
               "Factor out (x - 1/2) using synthetic division:\n"
               "Divide -1 - x^2 + 2 \\cdot x + 2 \\cdot x^3 by (x - 1/2)");
@@ -105,13 +146,13 @@ TEST(PolynomialSolver, ShorterExplanations) {
     EXPECT_EQ(titles_of("x^3 + x"), (std::vector<std::string>{"Polynomial Equation", "Polynomial Solution Strategy",
                                                              "Polynomial Solutions", "Verify Polynomial Root",
                                                              "Fundamental Theorem of Algebra"}));
-    // Candidates without a root, and no solution: nothing to test or verify.
-    EXPECT_EQ(titles_of("x^3 - 10"), (std::vector<std::string>{"Polynomial Equation", "Polynomial Solution Strategy",
-                                                              "Rational Root Theorem", "Polynomial Solutions",
-                                                              "Fundamental Theorem of Algebra"}));
-    auto [none, none_steps] = PolynomialSolver::solve_with_explanation(parsed("x^3 - 10"), x_symbol());
+    // Candidates without a root, and no root found: nothing to test or verify.
+    EXPECT_EQ(titles_of("x^4 + x + 1"), (std::vector<std::string>{"Polynomial Equation", "Polynomial Solution Strategy",
+                                                                 "Rational Root Theorem", "Polynomial Solutions",
+                                                                 "Fundamental Theorem of Algebra"}));
+    auto [none, none_steps] = PolynomialSolver::solve_with_explanation(parsed("x^4 + x + 1"), x_symbol());
     EXPECT_EQ(description_of(none_steps, "Polynomial Solutions"),
-              "Solutions to -10 + x^3 = 0:\nNo solutions found\nTotal: 0 roots found");
+              "Solutions to 1 + x + x^4 = 0:\nNo roots found by these methods\nTotal: 0 roots found");
 }
 
 TEST(PolynomialSolver, SymbolicCoefficientsAreTestedBySubstitution) {
@@ -128,7 +169,7 @@ TEST(PolynomialSolver, ProbesWithoutExplanation) {
               multiple({num(1), num(2), num(3)}));
     EXPECT_EQ(describe(PolynomialSolver::solve_quartic(parsed("x^4 - 16"), x_symbol())), partial({num(-2), num(2)}));
     // Float coefficients: a root only where the value is exactly 0.
-    EXPECT_EQ(describe(PolynomialSolver::solve_cubic(parsed("x^3 - 1.0000000000001"), x_symbol())), kNoSolution);
+    EXPECT_EQ(describe(PolynomialSolver::solve_cubic(parsed("x^3 - 1.0000000000001"), x_symbol())), partial({}));
 }
 
 TEST(PolynomialSolver, SubstituteVariable) {

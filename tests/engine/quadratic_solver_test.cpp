@@ -10,7 +10,7 @@ namespace {
 
 using namespace testing;
 
-Expression complex_root(double re, double im) { return Expression::complex(flt(re), flt(im)); }
+Expression complex_root(std::int64_t re, std::int64_t im) { return Expression::complex(num(re), num(im)); }
 
 class QuadraticResults : public ::testing::TestWithParam<SolveCase> {};
 
@@ -39,26 +39,29 @@ INSTANTIATE_TEST_SUITE_P(
         SolveCase{"complex_negative_leading", parsed("-x^2 - 2*x - 2"),
                       multiple({complex_root(-1, -1), complex_root(-1, 1)})},
         SolveCase{"negative_leading", parsed("-x^2 + 4"), multiple({num(-2), num(2)})},
-        SolveCase{"irrational", parsed("2*x^2 - 3"), multiple({flt(1.224744871391589), flt(-1.224744871391589)})},
-        // Rational roots of integer coefficients are the nearest Floats.
-        SolveCase{"rational_roots", parsed("6*x^2 - 5*x + 1"), multiple({flt(0.5), flt(1.0 / 3)})},
+        // Exact coefficients, exact roots: √ of the discriminant's square-free part.
+        SolveCase{"irrational", parsed("2*x^2 - 3"), multiple({parsed("1/2*6^(1/2)"), parsed("-1/2*6^(1/2)")})},
+        SolveCase{"rational_coefficients", parsed("x^2 - 3/4"), multiple({parsed("1/2*3^(1/2)"), parsed("-1/2*3^(1/2)")})},
+        SolveCase{"complex_irrational", parsed("x^2 + x + 1"),
+                  multiple({Expression::complex(ratio(-1, 2), parsed("1/2*3^(1/2)")),
+                            Expression::complex(ratio(-1, 2), parsed("-1/2*3^(1/2)"))})},
+        SolveCase{"rational_roots", parsed("6*x^2 - 5*x + 1"), multiple({ratio(1, 2), ratio(1, 3)})},
+        // Float coefficients stay numeric.
+        SolveCase{"float_coefficient", parsed("x^2 - 2.0"),
+                  multiple({flt(1.4142135623730951), flt(-1.4142135623730951)})},
         // 4ac leaves 64 bits: Δ = 2^66 exactly.
         SolveCase{"wide_discriminant", integer_quadratic(num(1ll << 32), num(0), num(-(1ll << 32))),
                       multiple({num(1), num(-1)})},
         // Near 2^63 every coefficient: roots exact, the tiny one not lost to cancellation.
         SolveCase{"largest_coefficients", integer_quadratic(num(1), num(kMin), num(kMax)),
                       multiple({num(kMax), num(1)})},
-        SolveCase{"small_root_under_cancellation", integer_quadratic(num(1), num(kMin), num(1)),
-                      multiple({flt(9223372036854775808.0), flt(1.0 / 9223372036854775808.0)})},
-        // Beyond 64 bits: the root -10^-40 of x² + 10^40·x + 1 under heavy cancellation.
-        SolveCase{"huge_b", integer_quadratic(num(1), big("10000000000000000000000000000000000000000"), num(1)),
-                  multiple({flt(-1e-40), flt(-1e40)})},
         // (x - 1)(10^11·x - (10^11 + 1)): the root 1 + 10^-11 lies within 1e-10 of
         // 1 but is no integer.
         SolveCase{"almost_integer_root", integer_quadratic(num(100000000000), num(-200000000001), num(100000000001)),
-                      multiple({flt(1.00000000001), num(1)})},
+                      multiple({ratio(100000000001, 100000000000), num(1)})},
         SolveCase{"linear_fallback", integer_quadratic(num(0), num(-2), num(3)), single(ratio(3, 2))},
-        SolveCase{"not_quadratic", parsed("x^2 + x^(1/2)"), kNoSolution}),
+        // Not solved is not "no solution".
+        SolveCase{"not_quadratic", parsed("x^2 + x^(1/2)"), partial({})}),
     case_label);
 
 TEST(QuadraticSolver, SixStepsWithTheExactDiscriminant) {
@@ -96,12 +99,13 @@ TEST(QuadraticSolver, DiscriminantAnalysisBySign) {
     EXPECT_EQ(analysis("x^2 + pi"), "Δ < 0: Equation has two complex conjugate solutions");
 }
 
-TEST(QuadraticSolver, RootsBeyondTheDoubleRangeStaySymbolic) {
+TEST(QuadraticSolver, RootsBeyondTheDoubleRangeStayExact) {
+    // x² − 10^701: ±10^350·10^(1/2).
     Expression c = Expression::pow(num(10), num(701));
     SolverResult roots = quadratic_roots(num(1), num(0), Expression::mul({num(-1), c}));
-    Expression root = Expression::sqrt(Expression::mul({num(4), c}));
-    EXPECT_EQ(describe(roots), multiple({Expression::div(Expression::add({num(0), root}), num(2)),
-                                         Expression::div(Expression::mul({num(-1), root}), num(2))}));
+    Expression outside = Expression::pow(num(10), num(350));
+    Expression root = Expression::mul({outside, Expression::pow(num(10), ratio(1, 2))});
+    EXPECT_EQ(describe(roots), multiple({root, Expression::mul({num(-1), root})}));
 }
 
 TEST(QuadraticSolver, SymbolicPath) {
@@ -112,8 +116,9 @@ TEST(QuadraticSolver, SymbolicPath) {
                                           Expression::div(Expression::mul({num(-1), root}), num(2))}));
     EXPECT_EQ(description_of(explanation, "Compute Discriminant"), "Discriminant Δ = b² - 4ac = 4 * Pi");
 
-    // A Rational or Float coefficient takes the symbolic path as well.
-    EXPECT_EQ(quadratic_roots(num(1), num(0), ratio(-1, 4)).kind(), SolverResult::Kind::Multiple);
+    // A Float coefficient takes the symbolic path as well; a Rational one is exact.
+    EXPECT_EQ(describe(quadratic_roots(num(1), num(0), ratio(-1, 4))), multiple({ratio(1, 2), ratio(-1, 2)}));
+    EXPECT_EQ(quadratic_roots(num(1), num(0), flt(-0.25)).kind(), SolverResult::Kind::Multiple);
     QuadraticCoefficients k = quadratic_coefficients(parsed("pi^2*x^2 - 1"), x_symbol());
     EXPECT_EQ(k.a, parsed("pi^2"));
     EXPECT_EQ(k.b, num(0));

@@ -2,10 +2,13 @@
 // bound), sums, products and limits on the shapes of their results.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "calculus/derivatives/derivative.hpp"
 #include "calculus/limits/limit.hpp"
 #include "calculus/series/sums.hpp"
 #include "calculus/series/taylor.hpp"
+#include "calculus/singular_values.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify_test_support.hpp"
@@ -109,6 +112,32 @@ TEST(Limits, UndecidedFormsNameWhatWasAsked) {
     Expression n = Expression::mul({num(720), x()});
     EXPECT_SAME_TREE(lhopital_limit(power(x(), 6), power(x(), 6), X, num(0), 0),
                      fn("limit", {Expression::mul({n, Expression::pow(n, num(-1))}), x(), num(0)}));
+}
+
+// What substituting a point leaves where an expression is singular there,
+// and values that only look like it.
+TEST(SingularValues, PolesAnywhereInAValue) {
+    auto call = [](const char* name, ExprList args) { return Expression::function(name, std::move(args)); };
+    const Expression half_pi = raw_mul({ratio(1, 2), pi()});
+    const ExprList singular = {
+        raw_pow(num(0), num(-1)), raw_pow(flt(-0.0), ratio(-1, 2)), call("undefined", {}),
+        flt(std::numeric_limits<double>::quiet_NaN()), call("ln", {num(0)}), call("log", {num(8), num(1)}),
+        call("coth", {flt(0.0)}), call("tan", {half_pi}), call("sec", {raw_mul({ratio(3, 2), pi()})}),
+        call("csc", {pi()}), call("cot", {num(0)}), call("gamma", {num(-2)}), call("digamma", {flt(-3.0)}),
+        call("zeta", {num(1)}),
+        call("tan", {flt(1.5707963267948966)}),  // the real-domain evaluation's pole
+        raw_add({num(1), call("abs", {call("ln", {raw_add({x(), raw_mul({num(-1), x()})})})})}),
+    };
+    for (const Expression& e : singular) EXPECT_TRUE(holds_singular_value(e)) << structural_text(e);
+    const ExprList regular = {
+        raw_pow(flt(1e-300), num(-1)), call("ln", {flt(1e-11)}), call("tan", {pi()}), call("csc", {half_pi}),
+        call("gamma", {ratio(-1, 2)}), call("ln", {num(-1)}), call("sqrt", {num(-4)}), raw_pow(num(0), ratio(1, 2)),
+        constant(MathConstant::Infinity),
+    };
+    for (const Expression& e : regular) EXPECT_FALSE(holds_singular_value(e)) << structural_text(e);
+    EXPECT_TRUE(is_limit_value(constant(MathConstant::NegativeInfinity)));
+    EXPECT_FALSE(is_limit_value(raw_mul({num(-1), constant(MathConstant::Infinity)})));
+    EXPECT_FALSE(is_limit_value(call("exp", {flt(std::numeric_limits<double>::infinity())})));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // Also: deep trees stop cleanly at the depth guard.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <thread>
 
@@ -215,10 +216,33 @@ protected:
             grow(1, terms.front(), full);
         }
         // Read the versions newest first, so older ones are made later.
-        for (std::size_t k = fast.size(); k-- > 0;)
+        for (std::size_t k = fast.size(); k-- > 0;) {
             ASSERT_TRUE(detail::identical(fast[k], full[k])) << k << "\n fast: " << text(fast[k]) << "\n full: " << text(full[k]);
+            // A version marked canonical is one that simplifying again returns unchanged.
+            if (fast[k].has_flag(Expression::Canonical)) {
+                ASSERT_TRUE(detail::identical(simplify_in_full(fast[k]), fast[k])) << k << "\n " << text(fast[k]);
+            }
+        }
         for (std::size_t k = 0; k < fast_branch.size(); ++k)
             ASSERT_TRUE(detail::identical(fast_branch[k], full[branch_at - 1 + k])) << k;
+    }
+
+    static void expect_sums_same_as_full(const ExprList& terms, std::size_t branch_at) {
+        expect_same_as_full(terms, [](const Expression& s, const Expression& t) { return Expression::add({s, t}); }, branch_at);
+        expect_same_as_full(terms, [](const Expression& s, const Expression& t) { return Expression::add({t, s}); }, branch_at);
+    }
+
+    static void expect_products_same_as_full(const ExprList& factors, std::size_t branch_at) {
+        expect_same_as_full(factors, [](const Expression& p, const Expression& f) { return Expression::mul({p, f}); }, branch_at);
+        expect_same_as_full(factors, [](const Expression& p, const Expression& f) { return Expression::mul({f, p}); }, branch_at);
+    }
+
+    // v0, v1, …: distinct symbols that make a list long before the operands
+    // that merge come.
+    static ExprList distinct_symbols(int count) {
+        ExprList out;
+        for (int k = 0; k < count; ++k) out.push_back(sym("v" + std::to_string(k)));
+        return out;
     }
 
     RandomTrees trees_{3};
@@ -229,8 +253,7 @@ TEST_F(LongChains, SumsMatchTheFullStep) {
     for (int round = 0; round < 40; ++round) {
         ExprList terms;
         for (int k = 0; k < 80; ++k) terms.push_back(term(random));
-        expect_same_as_full(terms, [](const Expression& s, const Expression& t) { return Expression::add({s, t}); }, 40);
-        expect_same_as_full(terms, [](const Expression& s, const Expression& t) { return Expression::add({t, s}); }, 40);
+        expect_sums_same_as_full(terms, 40);
     }
 }
 
@@ -254,9 +277,83 @@ TEST_F(LongChains, ProductsMatchTheFullStep) {
     for (int round = 0; round < 40; ++round) {
         ExprList factors;
         for (int k = 0; k < 80; ++k) factors.push_back(factor());
-        expect_same_as_full(factors, [](const Expression& p, const Expression& f) { return Expression::mul({p, f}); }, 40);
-        expect_same_as_full(factors, [](const Expression& p, const Expression& f) { return Expression::mul({f, p}); }, 40);
+        expect_products_same_as_full(factors, 40);
     }
+}
+
+// New terms that meet like terms already in the sum: merged in place, the
+// merged term moving where the full step's sort puts it; coefficients that
+// add up to exactly zero (exact or float) drop the term, to exactly 1 leave
+// the base alone (a product base unnested), to 1.0 keep a float coefficient;
+// exact, big and float coefficients mixed; numbers fold into the sum's number.
+TEST_F(LongChains, LikeTermsMergeAsTheFullStepMergesThem) {
+    std::mt19937 random(29);
+    const Expression x = sym("x");
+    const Expression y = sym("y");
+    const ExprList bases{x, y, raw_pow(x, num(2)), fn("sin", {x}), raw_mul({x, y}), raw_mul({x, raw_pow(y, num(2)), sym("z")}),
+                         pi(), fn("f", {flt(2.0)}), fn("f", {num(2)})};
+    const ExprList coefficients{num(1),      num(-1),     num(2),    num(-2),    num(3),    ratio(1, 2), ratio(-1, 2),
+                                flt(0.5),    flt(-0.5),   flt(1.5),  flt(-1.0),  two_to(70), raw_mul({num(-1), two_to(70)}).simplify()};
+    auto pick = [&](const ExprList& from) { return from[random() % from.size()]; };
+    for (int round = 0; round < 12; ++round) {
+        ExprList terms = distinct_symbols(20);
+        for (int k = 0; k < 150; ++k)
+            terms.push_back(random() % 8 == 0 ? pick(coefficients) : raw_mul({pick(coefficients), pick(bases)}).simplify());
+        std::shuffle(terms.begin() + 1, terms.begin() + 60, random);  // like terms also while the sum is short
+        expect_sums_same_as_full(terms, 70);
+    }
+}
+
+// Equal bases merged in place: exponents that add up to 1 leave the base,
+// to 0 drop the factor, a power of a number that becomes a number folds into
+// the coefficient.
+TEST_F(LongChains, EqualBasesMergeAsTheFullStepMergesThem) {
+    std::mt19937 random(31);
+    const Expression x = sym("x");
+    const ExprList bases{x, sym("y"), fn("sin", {x}), raw_add({x, num(1)}).simplify(), num(2), num(3), pi()};
+    const ExprList exponents{num(1), num(-1), num(2), num(-2), ratio(1, 2), ratio(-1, 2), ratio(3, 2), sym("n"), flt(0.5)};
+    const ExprList numbers{num(2), ratio(1, 2), flt(0.5), num(-1), num(3), flt(4.0)};
+    auto pick = [&](const ExprList& from) { return from[random() % from.size()]; };
+    for (int round = 0; round < 12; ++round) {
+        ExprList factors = distinct_symbols(20);
+        for (int k = 0; k < 150; ++k)
+            factors.push_back(random() % 8 == 0 ? pick(numbers) : raw_pow(pick(bases), pick(exponents)).simplify());
+        std::shuffle(factors.begin() + 1, factors.begin() + 60, random);
+        expect_products_same_as_full(factors, 70);
+    }
+}
+
+// Every term of a long sum taken away again, every factor of a long product
+// divided out: the list shrinks to one operand and then to 0 or 1.
+TEST_F(LongChains, ListsCancelledOperandByOperandMatchTheFullStep) {
+    ExprList terms = distinct_symbols(24);
+    ExprList factors = distinct_symbols(24);
+    for (int k = 0; k < 24; ++k) {
+        terms.push_back(raw_mul({num(-1), sym("v" + std::to_string(k))}).simplify());
+        factors.push_back(raw_pow(sym("v" + std::to_string(k)), num(-1)).simplify());
+    }
+    expect_sums_same_as_full(terms, 30);
+    expect_products_same_as_full(factors, 30);
+    EXPECT_SAME_TREE(Expression::add(ExprList(terms)), num(0));
+}
+
+// Terms merged over and over into the same few: the log starts anew now and
+// then, so that it holds changes in proportion to the list, and every
+// version stays the full step's.
+TEST_F(LongChains, OperandsMergedOverAndOverMatchTheFullStep) {
+    ExprList terms = distinct_symbols(20);
+    ExprList factors = distinct_symbols(20);
+    for (int k = 0; k < 400; ++k) {
+        const Expression v = sym("v" + std::to_string(k % 4));
+        terms.push_back(raw_mul({num(k % 3 + 1), v}).simplify());
+        factors.push_back(raw_pow(v, num(k % 2 ? -1 : 2)).simplify());
+    }
+    expect_sums_same_as_full(terms, 150);
+    expect_products_same_as_full(factors, 150);
+    Expression sum = terms.front();
+    for (std::size_t k = 1; k < terms.size(); ++k) sum = Expression::add({sum, terms[k]});
+    ASSERT_NE(sum.pending_operands(), nullptr);
+    EXPECT_LT(sum.pending_operands()->count, 200u);
 }
 
 TEST_F(LongChains, GrownSumsInsideOtherExpressionsCompareAsTheirFullForm) {
@@ -279,20 +376,24 @@ TEST_F(LongChains, GrownSumsInsideOtherExpressionsCompareAsTheirFullForm) {
 TEST_F(LongChains, VersionsGrownFromSeveralThreadsMatchTheFullStep) {
     Expression shared = sym("a");
     for (int k = 0; k < 30; ++k) shared = Expression::add({shared, sym("v" + std::to_string(k))});
+    // New terms, and every third one a like term of a term already there
+    // (shared or the thread's own) that doubles it or takes it away.
+    auto term = [](int t, int k) {
+        if (k % 3 != 2) return sym("w" + std::to_string(t) + "_" + std::to_string(k));
+        return raw_mul({num(k % 2 ? -1 : 1), sym(k % 4 < 2 ? "v" + std::to_string(k % 30) : "w" + std::to_string(t) + "_" + std::to_string(k - 2))}).simplify();
+    };
+    auto grow = [&](int t) {
+        Expression s = shared;
+        for (int k = 0; k < 200; ++k) s = Expression::add({s, term(t, k)});
+        return s;
+    };
     std::vector<std::optional<Expression>> results(4);
     std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t)
-        threads.emplace_back([&, t] {
-            Expression s = shared;
-            for (int k = 0; k < 200; ++k) s = Expression::add({s, sym("w" + std::to_string(t) + "_" + std::to_string(k))});
-            results[t] = s;
-        });
+    for (int t = 0; t < 4; ++t) threads.emplace_back([&, t] { results[t] = grow(t); });
     for (std::thread& thread : threads) thread.join();
     for (int t = 0; t < 4; ++t) {
         detail::FullSimplificationScope scope;
-        Expression s = shared;
-        for (int k = 0; k < 200; ++k) s = Expression::add({s, sym("w" + std::to_string(t) + "_" + std::to_string(k))});
-        EXPECT_TRUE(detail::identical(*results[t], s)) << t;
+        EXPECT_TRUE(detail::identical(*results[t], grow(t))) << t;
     }
 }
 

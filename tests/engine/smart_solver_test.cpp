@@ -58,10 +58,34 @@ TEST(SmartSolver, QuadraticAndPolynomialRoutes) {
     expect_explanation_bookkeeping(three_steps);
 }
 
+TEST(SmartSolver, PolynomialsAreSolvedMultipliedOut) {
+    // A product of sums classifies and solves by its true degree, with a step
+    // that shows the sum of terms.
+    auto [two, two_steps] = explain(parsed("x*(x - 3)"));
+    EXPECT_EQ(describe(two), multiple({num(3), num(0)}));
+    EXPECT_EQ(descriptions(two_steps)[0], "Detected quadratic equation (highest degree: 2)");
+    EXPECT_EQ(titles(two_steps)[2], "Expand");
+    EXPECT_EQ(descriptions(two_steps)[2], "Multiplied out, the equation reads x^2 + -3 * x = 0");
+    EXPECT_EQ(describe(explain(parsed("(x - 2)^3")).first), partial({num(2)}));
+    EXPECT_EQ(describe(explain(parsed("2*(x + 1) - 4")).first), single(num(1)));
+    // Degree 6 goes to the polynomial solver, not to a numerical notice.
+    auto [six, six_steps] = explain(parsed("x^6 - 64"));
+    EXPECT_EQ(six.kind(), SolverResult::Kind::Multiple);
+    EXPECT_EQ(descriptions(six_steps)[0], "Detected polynomial equation (highest degree: 6)");
+    EXPECT_EQ(descriptions(six_steps)[1], "Using polynomial solver");
+    // Other symbols in the coefficients: a quadratic in x all the same.
+    auto [symbolic, symbolic_steps] = explain(parsed("(x - a)*(x + a)"));
+    EXPECT_EQ(symbolic.kind(), SolverResult::Kind::Multiple);
+    EXPECT_EQ(descriptions(symbolic_steps)[1], "Using quadratic equation solver (quadratic formula)");
+    // Multiplied out to a constant: decided as a constant.
+    EXPECT_EQ(describe(explain(parsed("(x + 1)^2 - x^2 - 2*x")).first), kNoSolution);
+    EXPECT_EQ(describe(explain(parsed("(x + 1)^2 - x^2 - 2*x - 1")).first), kInfiniteSolutions);
+}
+
 TEST(SmartSolver, MatrixRoute) {
     Expression equation = raw_add({raw_mul({matrix_symbol("A"), matrix_symbol("X")}), neg(matrix_symbol("B"))});
     auto [result, explanation] = explain(equation, "X");
-    EXPECT_EQ(result.kind(), SolverResult::Kind::NoSolution);  // X here is a scalar symbol
+    EXPECT_EQ(result.kind(), SolverResult::Kind::Partial);  // X here is a scalar symbol
     auto [typed_result, typed_steps] =
         SmartEquationSolver::new_().solve_with_explanation(equation, Symbol::typed("X", SymbolType::Matrix));
     EXPECT_EQ(typed_result.kind(), SolverResult::Kind::Single);
@@ -78,9 +102,10 @@ void PrintTo(const NoticeCase& c, std::ostream* os) { *os << c.label; }
 
 class Notices : public ::testing::TestWithParam<NoticeCase> {};
 
-TEST_P(Notices, ExplainAndReportNoSolution) {
+// Routes without a solver find nothing, which proves nothing: no NoSolution.
+TEST_P(Notices, ExplainAndReportNothingFound) {
     auto [result, explanation] = explain(GetParam().equation);
-    EXPECT_EQ(describe(result), kNoSolution);
+    EXPECT_EQ(describe(result), partial({}));
     EXPECT_EQ(titles(explanation), GetParam().titles);
     EXPECT_EQ(descriptions(explanation).back(), GetParam().last);
     expect_explanation_bookkeeping(explanation);
@@ -94,14 +119,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {"Equation Analysis", "Solver Selection", "Status"},
                    "This equation type is not yet fully implemented"},
         NoticeCase{"numerical",
-                   parsed("x^5 - 1"),
-                   {"Equation Analysis", "Solver Selection", "Numerical Method Required", "Method Description"},
-                   "Newton-Raphson method with numerical differentiation provides robust convergence for smooth "
-                   "functions."},
+                   parsed("x + x^-1"),
+                   {"Equation Analysis", "Solver Selection", "Numerical Method Required", "Result"},
+                   "No roots are reported; this does not mean that there are none."},
         NoticeCase{"ode",
                    sym("y'"),
                    {"Equation Analysis", "Solver Selection", "ODE Classification", "Status"},
-                   "ODE solving integration in progress (Wave 1-INT)"},
+                   "Differential equations are not solved here; no solution is reported."},
         NoticeCase{"not_a_pde",
                    sym("partial_u"),
                    {"Equation Analysis", "Solver Selection", "Equation Analysis"},
@@ -113,11 +137,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "This equation type is not yet fully implemented"}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(SmartSolver, NumericalNoticeNamesTheVariable) {
-    auto [result, explanation] = explain(parsed("q^5 - 1"), "q");
+TEST(SmartSolver, NumericalNoticeClaimsNoMethodThatDoesNotRun) {
+    auto [result, explanation] = explain(parsed("q + sin(q)"), "q");
+    EXPECT_EQ(descriptions(explanation)[1], "No closed-form solver for this equation; numerical methods are not run");
     EXPECT_EQ(descriptions(explanation)[2],
-              "This equation requires numerical methods to solve for q. Newton-Raphson method integration is "
-              "available.");
+              "This equation has no closed-form solver here; solving it for q requires numerical methods, which are "
+              "not run.");
 }
 
 // ---- The PDE route ----
@@ -145,7 +170,7 @@ TEST(SmartSolver, PdeRouteReportsTheRegistryError) {
     // Three independent variables, none named x: parabolic, and the heat solver needs two.
     Expression equation = raw_add({fn("pdiff", {sym("u"), sym("a")}), sym("b"), sym("c")});
     auto [result, explanation] = explain(equation, "u");
-    EXPECT_EQ(describe(result), kNoSolution);
+    EXPECT_EQ(describe(result), partial({}));
     EXPECT_EQ(descriptions(explanation).back(), "PDE solving: NoSolverAvailable { pde_type: Parabolic }");
     // One independent variable: the classification error is only shown by the registry's step.
     auto [single_result, single_steps] = explain(raw_add({fn("pdiff", {sym("u"), sym("t")}), num(1)}), "u");
@@ -208,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SmartSolver, UndecidedConstantsTakeTheOrdinaryRoutes) {
     // undefined = 0 holds for no value; it is not claimed to be a non-zero constant.
     auto [result, explanation] = explain(Expression::undefined());
-    EXPECT_EQ(describe(result), kNoSolution);
+    EXPECT_EQ(describe(result), partial({}));
     EXPECT_EQ(descriptions(explanation).back(), "This equation type is not yet fully implemented");
 }
 
@@ -247,9 +272,9 @@ TEST(MathSolver, OnlyEquationsAreSolved) {
 }
 
 TEST(MathSolver, PartialRootsComeBackAsMultiple) {
-    // (x - 1)(x^2 + 1): only the root 1 is found.
-    EXPECT_EQ(describe(explain(parsed("x^3 - x^2 + x - 1")).first), partial({num(1)}));
-    EXPECT_EQ(describe(facade(parsed("x^3 - x^2 + x - 1"))), multiple({num(1)}));
+    // (x - 1)(x^4 + x + 1): only the root 1 is found.
+    EXPECT_EQ(describe(explain(parsed("(x - 1)*(x^4 + x + 1)")).first), partial({num(1)}));
+    EXPECT_EQ(describe(facade(parsed("(x - 1)*(x^4 + x + 1)"))), multiple({num(1)}));
 }
 
 TEST(MathSolver, SolutionsAreSimplified) {

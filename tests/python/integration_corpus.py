@@ -8,7 +8,7 @@ import sympy
 from sympy.parsing.sympy_parser import convert_xor, parse_expr, standard_transformations
 
 SYMPY_NAMES = {"ln": sympy.log, "log": lambda u: sympy.log(u, 10), "abs": sympy.Abs, "arctan": sympy.atan,
-               "arcsin": sympy.asin, "arccos": sympy.acos,
+               "arcsin": sympy.asin, "arccos": sympy.acos, "i": sympy.I,
                "x": sympy.Symbol("x", real=True), "y": sympy.Symbol("y", real=True)}
 X = SYMPY_NAMES["x"]
 Y = SYMPY_NAMES["y"]
@@ -61,6 +61,22 @@ EXPONENTIALS_OF_LINEAR_ARGUMENTS = [
     "exp(3*x)", "exp(-x)", "exp(x+1)", "exp(2*x-3)", "exp(x/2)", "exp(3*x+1)", "5*exp(-2*x)", "exp(1-x)",
     "exp(-x/3)", "y*exp(3*x)", "exp(x)+exp(2*x)",
 ]
+# Polynomials written as products and powers of sums, alone and beside a
+# factor the chain integrates (exponentials, sines and cosines of linear
+# arguments, logarithms).
+POLYNOMIALS_IN_ANY_FORM = [
+    "(x+1)*(x+2)", "(1+x^2)^3", "3*(x+1)*(x-2)", "(x-1)*(x+1)*(x+3)", "(2*x+1)^2*(x-3)", "(x+y)*(x-1)",
+    "x*(x+1)^4", "(x^2+x+1)^2", "(x+1)^2*(x-1)^2", "(1-x)^10*x", "(x+y)^3", "(x^2-1)^2/4",
+]
+POLYNOMIAL_FACTORS_BESIDE_FUNCTIONS = [
+    "exp(x)*(x+1)*(x-1)", "(x^2+1)*exp(x)", "x*(x+1)*exp(2*x)", "(x+1)*(x-2)*exp(-x)", "exp(3*x+1)*(x-1)*(x+1)",
+    "(x+1)^2*sin(x)", "(2*x+1)^3*cos(3*x)", "(1+x^2)^2*cos(x)", "sin(2*x+1)*(x+1)", "(x+y)^2*sin(x)",
+    "(x^2+1)*ln(x)", "ln(x)*(x+1)*(x+2)", "(x-1)^2*ln(x)/x", "(x+1)*x*cosh(x)", "x + (x+1)^2*sin(x)",
+]
+SQUARE_ROOTS = [
+    "1/sqrt(x)", "x/sqrt(x^2+1)", "1/sqrt(2*x+1)", "sqrt(x)^3", "1/sqrt(x)^3", "(x+1)/sqrt(x)",
+    "sqrt(x)*(x+1)", "x^2/sqrt(x^3+1)", "sqrt(x)*(x-1)^2", "3/sqrt(1-x)", "1/(x*sqrt(x))", "y/sqrt(y*x+1)",
+]
 RISCH_PATTERNS = [
     "exp(y*x)", "exp(2*x*y)", "1/(x+y)", "1/(2*x+y)", "1/(x*y+1)", "y/(x*y+1)", "x*exp(x)",
 ]
@@ -74,10 +90,13 @@ CORPUS = {
     "substitution": SUBSTITUTION,
     "exponentials of linear arguments": EXPONENTIALS_OF_LINEAR_ARGUMENTS,
     "Risch step": RISCH_PATTERNS,
+    "polynomials in any written form": POLYNOMIALS_IN_ANY_FORM,
+    "polynomial factors beside functions": POLYNOMIAL_FACTORS_BESIDE_FUNCTIONS,
+    "square roots": SQUARE_ROOTS,
 }
 RATIONAL_PARTS = [name for name in CORPUS if name.startswith("rational")]
 
 # Beyond the strategies: irrational real roots and irreducible factors of
 # degree 3 or more (the rational strategy declines them), a product that no
-# u of integration by parts fits, powers of calls, the reciprocal of sqrt(x).
-BEYOND = ["1/(x^2-2)", "1/(x^3+2)", "1/(x^4+1)", "sin(x)*exp(x)", "(x^2+1)*exp(x)", "ln(x)^2", "1/sqrt(x)"]
+# u of integration by parts fits, powers of calls.
+BEYOND = ["1/(x^2-2)", "1/(x^3+2)", "1/(x^4+1)", "sin(x)*exp(x)", "ln(x)^2"]

@@ -2,6 +2,7 @@
 the simplification aliases and the static polynomial operations, checked
 against SymPy (a test oracle only) and by value at random points."""
 
+import math
 import random
 
 import pytest
@@ -146,8 +147,24 @@ def test_zero_tests():
     assert parse("x").is_zero() is False and parse("x").is_nonzero() is True
 
 
-def test_rational_simplify_returns_the_expression():
-    e = parse("(x^2 - 1)/(x - 1)")
+@pytest.mark.parametrize("text", [
+    "(x^2 - 1)/(x - 1)", "(x^2 - y^2)/(x + y)", "x^2/(x*y + x)", "(x/2 + 1/2)/(x^2 - 1)", "(2*x + 2)/(4*x^2 - 4)",
+    "(x^2 - 1)/(1 - x)", "(x^2 + 2*x + 1)/(x + 1)^3", "(x^3 - 8)/(x^2 - 4)*y", "(x^2*y - y^3)/(x*y + y^2)",
+    "(2^70*x + 2^70)/(x^2 - 1)",
+])
+def test_rational_simplify_cancels_the_gcd(text):
+    result = parse(text).rational_simplify()
+    expected = sympy.cancel(sympy.sympify(text.replace("^", "**")))
+    assert sympy.simplify(to_sympy(result) - expected) == 0
+    # Nothing left to cancel: numerator and denominator are coprime.
+    numerator, denominator = sympy.fraction(sympy.together(to_sympy(result)))
+    assert sympy.gcd(numerator, denominator).is_number
+
+
+@pytest.mark.parametrize("text", ["(x + 1)/(x + 2)", "sin(x)/x", "x^(1/2)/(x + 1)", "x + 1", "(x + 1)/3", "x/2.5",
+                                  "(x^2 - 1)/(x - 1) + 1"])
+def test_rational_simplify_leaves_other_expressions(text):
+    e = parse(text)
     result = e.rational_simplify()
     assert result == e and result is not e
 
@@ -200,6 +217,31 @@ def test_the_first_bad_argument_is_reported():
         E.polynomial_div(1, 2, 3)
 
 
+# ---- integer gcd and lcm ----
+
+def integer_value(e):
+    text = str(e)
+    assert text.lstrip("-").isdigit(), text
+    return int(text)
+
+
+@pytest.mark.parametrize("seed", range(4))
+def test_integer_gcd_and_lcm_match_math(seed):
+    rng = random.Random(seed)
+    for _ in range(50):
+        common = rng.randint(1, 2**rng.randint(1, 100))
+        a, b = (rng.choice([-1, 1]) * common * rng.randint(0, 2**rng.randint(1, 100)) for _ in range(2))
+        assert integer_value(zentrope.gcd(a, b).simplify()) == math.gcd(a, b), (a, b)
+        assert integer_value(zentrope.lcm(a, b).simplify()) == math.lcm(a, b), (a, b)
+    assert integer_value(zentrope.gcd(2**70, 2**80).simplify()) == 2**70
+
+
+@pytest.mark.parametrize("x, y", [(2.0, 4), (E.rational(1, 2), 4), (parse("x*y"), parse("x")), (parse("sin(x)"), 2)])
+def test_a_gcd_that_is_not_decided_stays_a_call(x, y):
+    call = zentrope.gcd(x, y).simplify()
+    assert str(call).startswith("gcd(")
+
+
 # ---- multivariate gcd ----
 
 @pytest.mark.parametrize("p1, p2, variables, expected", [
@@ -215,22 +257,31 @@ def test_the_first_bad_argument_is_reported():
     ("x^2 + 1", "x + 1", ["x"], "1"),
     ("x^2 + 2*x + x^2*y + 2*x*y", "x*y^2 + 4*x*y + 3*x", ["x", "y"], "x + x*y"),  # no factor lost
     ("x*y + x*z", "x", ["x"], "x"),
+    # The content counts: an integer common to all coefficients of one
+    # operand only is not common to both.
+    ("2305843009213693953*x + 2", "x", ["x"], "1"),
+    ("x", "2305843009213693953*x + 2", ["x"], "1"),
+    ("2^70*x + 2^70", "2^80*x^2 - 2^80", ["x"], "2^70*x + 2^70"),
+    # Nothing decides for operands that are no polynomials: the call stays.
+    ("sin(x)", "sin(x)^2", ["x"], "gcd(sin(x), sin(x)^2)"),
 ])
 def test_multivariate_gcd_cases(p1, p2, variables, expected):
     assert E.multivariate_gcd(parse(p1), parse(p2), variables) == parse(expected)
     assert E.multivariate_gcd(p1=parse(p1), p2=parse(p2), variables=tuple(variables)) == parse(expected)
 
 
-def random_polynomial(rng, symbols, terms):
-    return sum(rng.randint(-10**6, 10**6) * sympy.prod(s**rng.randint(0, 2) for s in symbols)
+def random_polynomial(rng, symbols, terms, bound=10**6):
+    return sum(rng.randint(-bound, bound) * sympy.prod(s**rng.randint(0, 2) for s in symbols)
                for _ in range(terms))
 
 
-@pytest.mark.parametrize("seed", range(12))
+@pytest.mark.parametrize("seed", range(16))
 def test_multivariate_gcd_of_random_products_matches_sympy(seed):
     rng = random.Random(seed)
-    symbols = sympy.symbols("x y z w")[:2 + seed % 3]
-    g, a, b = (random_polynomial(rng, symbols, rng.randint(2, 4)) for _ in range(3))
+    symbols = sympy.symbols("x y z w")[:1 + seed % 4]
+    # Every fourth case with coefficients far beyond 64 bits.
+    bound = 2**100 if seed % 4 == 3 else 10**6
+    g, a, b = (random_polynomial(rng, symbols, rng.randint(2, 4), bound) for _ in range(3))
     p1, p2 = sympy.expand(g * a), sympy.expand(g * b)
     ours = to_sympy(E.multivariate_gcd(from_sympy(p1), from_sympy(p2), [str(s) for s in symbols]))
     expected = sympy.gcd(p1, p2)

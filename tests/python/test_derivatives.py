@@ -136,6 +136,8 @@ parse = zentrope.parse
     ("x^3", "3 * x^2"), ("x^-2", "-2 * x^(-3)"), ("2*x", "2"),
     ("x*sin(x)", "sin(x) + x * cos(x)"), ("sin(x^2)", "2 * x * cos(x^2)"), ("exp(x)", "exp(x)"),
     ("ln(x)", "x^(-1)"), ("x^x", "x^x * (1 + ln(x))"), ("sqrt(x)", "1/2 * x^(-1/2)"),
+    # A tiny inner derivative is a value, not a zero.
+    ("sin(1e-12*x)", "0.000000000001 * cos(0.000000000001 * x)"),
 ])
 def test_canonical_results(text, expected):
     assert str(parse(text).derivative("x")) == expected

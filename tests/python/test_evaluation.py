@@ -1,6 +1,7 @@
 """EvalContext, substitute, evaluate and evaluate_with_context."""
 
 import math
+import re
 
 import mpmath
 import pytest
@@ -249,6 +250,19 @@ VALUE_TABLE = [
     ("nested_special", lambda: zentrope.sqrt(zentrope.gamma(X) + zentrope.erf(X)),
      lambda t: mpmath.sqrt(mpmath.gamma(t) + mpmath.erf(t))),
     ("power_tower_over_a_sum", lambda: (X + 1) ** X / (X ** 2 + 3), lambda t: (t + 1) ** t / (t ** 2 + 3)),
+    # Every function of the registry has a value at floats.
+    ("reciprocal_trigonometric", lambda: call("sec", X) + call("csc", X) * call("cot", X),
+     lambda t: mpmath.sec(t) + mpmath.csc(t) * mpmath.cot(t)),
+    ("reciprocal_hyperbolic", lambda: call("sech", X) + call("csch", X) * call("coth", X),
+     lambda t: mpmath.sech(t) + mpmath.csch(t) * mpmath.coth(t)),
+    ("inverse_reciprocal_trigonometric",
+     lambda: call("arcsec", X + 1) + call("arccsc", X ** 2 + 1) * call("arccot", X - 1),
+     lambda t: mpmath.asec(t + 1) + mpmath.acsc(t ** 2 + 1) * mpmath.acot(t - 1)),
+    ("inverse_hyperbolic", lambda: call("asinh", X) + call("acosh", X + 1) * call("atanh", X / 2),
+     lambda t: mpmath.asinh(t) + mpmath.acosh(t + 1) * mpmath.atanh(t / 2)),
+    ("logarithm_to_a_base", lambda: zentrope.log(X, 2) + zentrope.log(3, X + 1),
+     lambda t: mpmath.log(t, 2) + mpmath.log(3, t + 1)),
+    ("derivative_of_tan", lambda: zentrope.tan(X).derivative("x"), lambda t: mpmath.sec(t) ** 2),
 ]
 CONSTANT_TABLE = [
     ("constants", lambda: zentrope.bessel_j(1, zentrope.sin(X) + 1) * E.pi() + E.e() * E.golden_ratio(),
@@ -280,6 +294,108 @@ def test_evaluate_agrees_with_mpmath(name, build, reference):
     with mpmath.workdps(40):
         want = reference(mpmath.mpf("1.25"))
     assert_close(as_float(build().substitute({"x": E.float(1.25)}).evaluate()), want)
+
+
+# ---- tiny floats are values ----
+
+@pytest.mark.parametrize("text, reference", [
+    ("1/6.626e-34", lambda: 1 / mpmath.mpf(6.626e-34)),
+    ("ln(1e-11)", lambda: mpmath.log(mpmath.mpf(1e-11))),
+    ("log(1e-300)", lambda: mpmath.log10(mpmath.mpf(1e-300))),
+    ("(1e-11)^(-2) + 1", lambda: mpmath.mpf(1e-11) ** -2 + 1),
+    ("csc(3.1415926536)", lambda: mpmath.csc(mpmath.mpf(3.1415926536))),  # next to the pole at pi
+    ("tan(1.5707963268)", lambda: mpmath.tan(mpmath.mpf(1.5707963268))),
+    ("x^(-1) + ln(x)", lambda: 1 / mpmath.mpf(1e-11) + mpmath.log(mpmath.mpf(1e-11))),
+])
+def test_tiny_floats_keep_their_values(text, reference):
+    expression = zentrope.parse(text).substitute({"x": E.float(1e-11)})
+    with mpmath.workdps(40):
+        want = reference()
+    assert_close(as_float(expression.evaluate()), want)
+    assert_close(as_float(expression.evaluate_with_context(EvalContext())), want)
+
+
+@pytest.mark.parametrize("expression, message", [
+    (E.float(0.0) ** -1, "Division by zero"),
+    (E.float(-0.0) ** E.rational(-1, 2), "Division by zero"),
+    (call("ln", E.float(0.0)), "Pole singularity: ln(0) is undefined"),
+    (call("csc", E.float(3.141592653589793)), "Pole singularity: csc(3.141592653589793) is undefined"),
+])
+def test_poles_are_hit_only_exactly(expression, message):
+    with pytest.raises(ValueError, match=f"^{re.escape(message)}$"):
+        expression.evaluate()
+
+
+def test_integrators_sample_tiny_values():
+    # 1/x on [1e-11, 2e-11]: every sample is below the old 1e-10 zero test.
+    reciprocal = zentrope.parse("1/x")
+    assert reciprocal.integrate_gaussian("x", 1e-11, 2e-11, None) == pytest.approx(math.log(2), rel=1e-6)
+    assert reciprocal.integrate_romberg("x", 1e-11, 2e-11, None) == pytest.approx(math.log(2), rel=1e-9)
+    assert reciprocal.integrate_simpson("x", 1e-11, 2e-11, None) == pytest.approx(math.log(2), rel=1e-9)
+
+
+# ---- numeric evaluation gives the number a value has ----
+
+@pytest.mark.parametrize("text, reference", [
+    ("sec(1)", lambda: mpmath.sec(1)),
+    ("csch(2)", lambda: mpmath.csch(2)),
+    ("arccot(2)", lambda: mpmath.acot(2)),
+    ("arcsec(2)", lambda: mpmath.asec(2)),
+    ("log(8, 2)", lambda: mpmath.mpf(3)),
+    ("log(2, 8)", lambda: mpmath.mpf(1) / 3),
+    ("Gamma[0.5]", lambda: mpmath.sqrt(mpmath.pi)),  # the library's value is sqrt(π): evaluated in turn
+    ("Gamma[3/2]", lambda: mpmath.gamma(1.5)),
+    ("Gamma[5/2]*x", lambda: mpmath.gamma(2.5) * 2),
+    ("Polygamma[1, 2]", lambda: mpmath.polygamma(1, 2)),
+    ("Zeta[3/2]", lambda: mpmath.zeta(1.5)),
+    ("Zeta[2]", lambda: mpmath.zeta(2)),
+    ("Beta[1/2, 1/2]", lambda: mpmath.pi),
+    ("digamma(1)", lambda: -mpmath.euler),
+    ("asin(1) + acos(0)", lambda: mpmath.pi),
+    ("BesselJ[1, 2]", lambda: mpmath.besselj(1, 2)),
+    ("mod(5, 1.5)", lambda: mpmath.mpf(0.5)),
+])
+def test_numeric_evaluation_gives_a_number_wherever_the_value_is_finite(text, reference):
+    got = zentrope.parse(text).evaluate_with_context(EvalContext.numeric({"x": E.integer(2)}))
+    with mpmath.workdps(40):
+        want = reference()
+    assert_close(as_float(got), want)
+
+
+@pytest.mark.parametrize("text", [
+    "csc(0.0)", "cot(0.0)", "coth(0.0)", "csch(0.0)",  # poles
+    "arcsec(0.5)", "arccsc(-0.5)", "acosh(0.5)", "atanh(1.0)",  # outside the real domain
+    "log(8.0, 1)", "log(-8.0, 2)", "Gamma[-1]", "Zeta[1]", "ln(-1)",
+])
+def test_numeric_evaluation_keeps_calls_without_a_finite_value(text):
+    got = zentrope.parse(text).evaluate_with_context(EvalContext())
+    assert got.to_wolfram() == zentrope.parse(text).simplify().to_wolfram()
+    assert not str(got).replace(".", "").replace("-", "").isdigit()
+
+
+@pytest.mark.parametrize("text, expected", [
+    ("sec(0)", "1"), ("sec(pi)", "-1"), ("csc(pi/2)", "1"), ("cot(pi/4)", "1"), ("cot(pi/2)", "0"),
+    ("cot(pi/6)", "3^(1/2)"), ("sech(0)", "1"), ("asinh(0)", "0"), ("atanh(0)", "0"),
+    ("arcsec(1)", "0"), ("arcsec(-1)", "π"), ("arccsc(1)", "1/2 * π"), ("arccot(0)", "1/2 * π"),
+    ("arccot(-1)", "-1/4 * π"),
+    # Exact arguments without an exact value keep the call.
+    ("sec(1)", "sec(1)"), ("sech(1)", "sech(1)"), ("arccot(2)", "arccot(2)"), ("log(8, 2)", "log(8, 2)"),
+])
+def test_exact_arguments_stay_exact(text, expected):
+    assert str(zentrope.parse(text).simplify()) == expected
+    assert str(zentrope.parse(text).evaluate()) == expected
+
+
+def test_the_trigonometric_family_keeps_integer_calls_when_simplified():
+    acosh_of_one = zentrope.parse("acosh(1)")
+    assert str(acosh_of_one.simplify()) == "acosh(1)"
+    assert str(acosh_of_one.evaluate()) == "0"
+
+
+def test_float_arguments_give_floats():
+    assert zentrope.parse("sec(0.0)").evaluate() == E.float(1.0)
+    assert zentrope.parse("arccot(0.0)").evaluate() == E.float(math.pi / 2)
+    assert zentrope.parse("log(8.0, 2)").evaluate() == E.float(3.0)
 
 
 @pytest.mark.parametrize("expression, expected", [

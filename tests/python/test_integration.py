@@ -13,7 +13,7 @@ from zentrope import PyExpression as E
 parse = zentrope.parse
 
 
-def assert_antiderivative(integrand_text, points=POINTS):
+def assert_antiderivative(integrand_text, points=POINTS, abs_eps=1e-12):
     """The result differentiated back, by our derivative and by SymPy's, is
     the integrand at each point."""
     integrand = parse(integrand_text)
@@ -26,7 +26,7 @@ def assert_antiderivative(integrand_text, points=POINTS):
         expected = complex(f.evalf(30, subs=at))
         for name, derivative in derivatives.items():
             actual = complex(derivative.evalf(30, subs=at))
-            assert mpmath.almosteq(actual, expected, rel_eps=1e-12, abs_eps=1e-12), \
+            assert mpmath.almosteq(actual, expected, rel_eps=1e-12, abs_eps=abs_eps), \
                 (integrand_text, str(result), name, point)
 
 
@@ -98,6 +98,9 @@ def test_textbook_integral_differentiates_back(part, integrand):
     # The Risch step: exponentials of symbolic multiples of x, 1/(a·x + b).
     ("exp(2*x*y)", "(2 * y)^(-1) * exp(2 * x * y)"),
     ("1/(x*y+1)", "y^(-1) * ln(1 + x * y)"),
+    # ln|u| for real u, ln(u) for u holding i.
+    ("i/x", "i * ln(abs(x))"),
+    ("1/(x + 2*i)", "ln(x + 2 * i)"),
 ])
 def test_results_in_the_form_the_rules_build(integrand, result):
     assert str(parse(integrand).integrate("x")) == result
@@ -115,11 +118,50 @@ def test_what_no_strategy_answers_stays_unevaluated(integrand, unevaluated):
     "1/(x^2-2)",      # irrational real roots: the rational strategy declines
     "1/(x^3+2)",      # an irreducible cubic
     "sin(x)*exp(x)",  # neither factor is a u of integration by parts
+    "(x+1)*exp(x)*sin(x)",  # multiplied out, its terms still have no strategy
+    "(1+x^2)^11",     # beyond the exponents expand multiplies out
     "exp(x^2)", "exp(-x^2)", "exp(x)/x", "sin(x)/x", "1/ln(x)",  # no elementary antiderivative
 ])
 def test_integrals_no_strategy_finishes_stay_whole(integrand):
     f = parse(integrand)
     assert f.integrate("x").to_wolfram() == f"Integrate[{f.to_wolfram()}, x]"
+
+
+def test_what_the_chain_answers_as_written_keeps_its_form_when_the_rest_is_read_again():
+    # Substitution answers x·(x^2 + 1)^5 as written; multiplied out, by parts
+    # would answer it first in a longer form.
+    assert str(parse("x*(x^2+1)^5").integrate("x")) == "1/12 * (1 + x^2)^6"
+    # sin(x)^4 stays unevaluated, so the sum is integrated again reading
+    # other forms: the term answered the first time keeps its answer.
+    assert "1/12 * (1 + x^2)^6" in str(parse("x*(x^2+1)^5 + sin(x)^4").integrate("x"))
+
+
+# ---- Float factors: never rounded, never dropped ----
+
+@pytest.mark.parametrize("integrand", [
+    "2.0000000001*x*cos(x^2)",  # substitution: the ratio 1.00000000005 is no 1
+    "1e-12*x*cos(x^2)",         # ... and 5e-13 no 0
+    "x*exp(1e-12*x^2)",         # a tiny derivative to divide by
+    "x*cos(2.5*x^2)",           # a Float ratio that is no whole number
+    "1.00000000005*sin(x)",     # the table's coefficient near 1
+    "1.00000000005/(2*x+1)",    # the Risch step's numerator near 1
+    "1e-12/(1e-12*x+1)",        # ... and a tiny numerator
+    "sin(1e-12*x)",             # the registry's multiple of x
+])
+def test_float_factors_are_kept_as_they_are(integrand):
+    # Relative agreement only: a dropped 1e-12 would pass an absolute test.
+    assert_antiderivative(integrand, abs_eps=0)
+
+
+# ---- Integrands holding i ----
+
+@pytest.mark.parametrize("integrand", ["1/(x + 2*i)", "1/(2*x+i)", "i/(x+i)", "2*x/(x^2+i)", "cos(x)/(sin(x)+i)",
+                                       "exp(x)/(exp(x)+i)", "tan(x+i)"])
+def test_logarithms_of_arguments_holding_i_take_no_absolute_value(integrand):
+    # d/dx ln|u| is u'/u only for real u: differentiated back, ln|x + 2i|
+    # gives x/(x^2 + 4), not 1/(x + 2i).
+    assert_antiderivative(integrand)
+    assert "abs" not in str(parse(integrand).integrate("x"))
 
 
 def test_the_risch_step_leaves_what_it_cannot_finish_as_an_integral():

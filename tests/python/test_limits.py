@@ -1,6 +1,10 @@
 """limit and limit_at_infinity."""
 
+import random
+import re
+
 import pytest
+import sympy
 
 import zentrope
 from zentrope import PyExpression as E
@@ -35,6 +39,8 @@ def unevaluated(text, point="0"):
     ("sinh(x)/sin(x)", "0", "1"),
     ("x^4/(x^4 + x^5)", "0", "1"),
     ("x*ln(x)", "0", "0"),
+    # Any product with negative powers is a quotient.
+    ("sin(x)*y/x", "0", "y"),
 ])
 def test_decided_limits(text, point, expected):
     assert str(limit(text, point)) == expected
@@ -46,6 +52,8 @@ def test_decided_limits(text, point, expected):
     ("(x - 1)/x^2", "0", "-" + INFINITY),
     ("(x - 3)/(x - 1)^2", "1", "-" + INFINITY),
     ("cos(x)/(1 - cos(x))", "0", INFINITY),
+    ("x^(-2)", "0", INFINITY),
+    ("-(x + 1)/x^2", "0", "-" + INFINITY),
 ])
 def test_infinite_limits_carry_the_sign_of_both_sides(text, point, expected):
     assert str(limit(text, point)) == expected
@@ -57,9 +65,6 @@ def test_infinite_limits_carry_the_sign_of_both_sides(text, point, expected):
     ("1/(x - 2)^3", "2"),
     ("ln(x)/x", "0"),  # ln(0) has no sign
     ("y/x^2", "0"),  # the sign of y is unknown
-    ("sin(x)*y/x", "0"),
-    ("x^(-2)", "0"),
-    ("-(x + 1)/x^2", "0"),  # three factors: no quotient form
 ])
 def test_undecided_limits_stay_unevaluated(text, point):
     assert str(limit(text, point)) == unevaluated(text, point)
@@ -98,6 +103,10 @@ def test_the_point_may_be_symbolic_or_infinite():
     ("3*(2*x + 1)^2/(x^2 + 1)", "12"),
     ("x^2*(x + 1)^(-2)", "1"),
     ("3 + y", "3 + y"),
+    ("x^2 + exp(x)", INFINITY),
+    ("exp(x)/x", INFINITY),
+    ("2^x", INFINITY),
+    ("x^(1/2)", INFINITY),
 ])
 def test_limits_at_infinity(text, expected):
     assert str(at_infinity(text)) == expected
@@ -116,14 +125,10 @@ def test_the_sign_of_the_leading_coefficient_decides(text, expected):
 
 @pytest.mark.parametrize("text", [
     "sin(x)",
-    "x + sin(x)",  # a term without a degree
-    "x^2 + exp(x)",
-    "-x + exp(x)",
-    "exp(x)/x",
+    "x + sin(x)",  # a term without a limit
+    "-x + exp(x)",  # ∞ − ∞
     "y*x^2",  # the sign of y is unknown
     "(x + 1)^2 - x^2",  # unexpanded top terms cancel
-    "2^x",
-    "x^(1/2)",
 ])
 def test_undecided_limits_at_infinity_stay_unevaluated(text):
     assert str(at_infinity(text)) == unevaluated(text, INFINITY)
@@ -134,3 +139,156 @@ def test_keywords_and_receiver():
     assert f.limit(value=parse("0"), variable="x") == E.integer(1)
     assert f == parse("sin(x)/x")
     assert str(x.limit_at_infinity(variable="y")) == f"limit(x, y, {INFINITY})"
+
+
+# ---- against SymPy ----
+
+SX = sympy.Symbol("x")
+SYMPY_NAMES = {"x": SX, "e": sympy.E, "pi": sympy.pi, "ln": sympy.log, "arctan": sympy.atan, "arccot": sympy.acot,
+               "arcsec": sympy.asec, "arccsc": sympy.acsc, "infinity": sympy.oo}
+
+
+def sympy_of(text):
+    return sympy.parse_expr(text.replace("^", "**"), local_dict=SYMPY_NAMES)
+
+
+def assert_agrees_with(ours, expected):
+    """±∞ exactly; a value to the rounding of an inexact point (exact values exactly)."""
+    if expected in (sympy.oo, -sympy.oo):
+        assert str(ours) == ("" if expected > 0 else "-") + INFINITY
+        return
+    assert not str(ours).startswith("limit(") and INFINITY not in str(ours)
+    value = float(sympy.N(sympy_of(str(ours).replace("π", "pi")), 30))
+    assert value == pytest.approx(float(expected), rel=1e-12, abs=1e-15)
+
+
+# 0/0 at exact, algebraic and inexact points: (expression, point, the exact point SymPy is given).
+ZERO_OVER_ZERO = [
+    ("(x^2 - 1)/(x - 1)", "1", None),
+    ("2*sin(3*x)/x", "0", None),
+    ("(tan(x) - x)/x^3", "0", None),
+    ("(x^2 - 4)/(x^2 - 5*x + 6)", "2", None),
+    ("(x - 1/3)/(3*x - 1)", "1/3", None),
+    ("sin(x)/(x - pi)", "pi", None),
+    ("(cos(x) - 1/2)/(x - pi/3)", "pi/3", None),
+    # Algebraic points, exact (2^(1/2)) and made Floats by the simplifier (sqrt(3)).
+    ("(x - 2^(1/2))/(x^2 - 2)", "2^(1/2)", None),
+    ("(x - 1 - 2^(1/2))/(x^2 - 2*x - 1)", "1 + 2^(1/2)", None),
+    ("(x - sqrt(3))/(x^2 - 3)", "sqrt(3)", None),
+    ("(x^2 - 2)/(x - sqrt(2))", "sqrt(2)", None),
+    ("(x^4 - 4)/(x^2 - 2)", "sqrt(2)", None),
+    ("(x - 1 - sqrt(2))/(x^2 - 2*x - 1)", "1 + sqrt(2)", None),
+    # Float points and float constants: each the rounding of an exact point.
+    ("(exp(x) - e)/(x - 1)", "1", None),
+    ("(exp(x) - 2)/(x - ln(2))", "ln(2)", None),
+    ("(x - 0.5)/(x^2 - 0.25)", "0.5", None),
+    ("(x^3 - 8)/(x - 2)", "2.0", None),
+    ("(x^2 - 0.01)/(x - 0.1)", "0.1", "1/10"),
+    ("sin(x)/(x - 3.141592653589793)", "3.141592653589793", "pi"),
+]
+
+
+@pytest.mark.parametrize("text, point, exact_point", ZERO_OVER_ZERO)
+def test_zero_over_zero_against_sympy(text, point, exact_point):
+    expected = sympy.limit(sympy_of(text.replace("3.141592653589793", "pi").replace("0.1", "1/10")), SX,
+                           sympy_of(exact_point or point))
+    ours = limit(text, point)
+    assert_agrees_with(ours, expected)
+    if "." not in text + point and "sqrt" not in text + point and "e" not in text.replace("exp", ""):
+        # Exact in, exact out.
+        assert sympy.simplify(sympy_of(str(ours).replace("π", "pi")) - expected) == 0
+
+
+AT_INFINITY = [
+    # Polynomials and rational functions.
+    "x^3", "-x^3 + x", "x^4 - x", "(2*x^2 + 1)/(x^2 + 3)", "(x^3 + 1)/x^2", "x/(x^2 + 1)", "(x + 1)^2",
+    # Exponentials.
+    "exp(x)", "exp(-x)", "e^x", "2^x", "x*exp(x)", "x^2*exp(-x)", "exp(x)/x", "exp(x) + 1", "exp(-x^2)",
+    "(1 + 1/x)^x",
+    # Inverse trigonometric and hyperbolic functions.
+    "arctan(x)", "arccot(x)", "arcsec(x)", "arccsc(x)", "arctan(x^2)", "arctan(1/x)", "x*arctan(1/x)",
+    "asinh(x)", "tanh(x)",
+]
+
+
+@pytest.mark.parametrize("sign", [1, -1])
+@pytest.mark.parametrize("text", AT_INFINITY)
+def test_limits_at_both_infinities_against_sympy(text, sign):
+    # At −∞ SymPy takes f(−x) at ∞ too (its own −∞ limit of 2^x is ∞).
+    f = sympy_of(text).subs(SX, sign * SX)
+    expected = sympy.limit(f, SX, sympy.oo)
+    point = "infinity" if sign > 0 else "-infinity"
+    assert_agrees_with(limit(text, point), expected)
+    if sign > 0:
+        assert_agrees_with(at_infinity(text), expected)
+
+
+SINGULAR_LOGARITHMS = [
+    ("ln(x)", "0"), ("ln(x^2)", "0"), ("ln(abs(x))", "0"), ("ln(sin(x))", "0"), ("abs(ln(x))", "0"),
+    ("ln(x)^2", "0"), ("1/ln(x)", "0"), ("x*ln(x)", "0"), ("x^2*ln(x)", "0"), ("sin(x)*ln(x)", "0"),
+    ("x*ln(x^2)*sin(x + 1)", "0"), ("ln(1 + x)/x", "0"), ("ln(x)", "infinity"), ("ln(x)/x", "infinity"),
+    ("ln(x)^5/x", "infinity"), ("exp(1/x^2)", "0"), ("exp(-1/x^2)", "0"),
+]
+
+
+@pytest.mark.parametrize("text, point", SINGULAR_LOGARITHMS)
+def test_singular_logarithms_against_sympy(text, point):
+    expected = sympy.limit(sympy_of(text), SX, sympy_of(point), dir="+-" if point == "0" else "+")
+    assert_agrees_with(limit(text, point), expected)
+
+
+@pytest.mark.parametrize("text, point", [
+    ("1/x", "0"), ("tan(x)", "pi/2"), ("exp(1/x)", "0"),  # the two sides differ
+    ("ln(x)/x", "0"), ("(x^2 - 3)/(x - sqrt(3))^2", "sqrt(3)"),
+    ("ln(-x^2)", "0"), ("ln(ln(x))", "0"), ("ln(x)", "-infinity"), ("x^(1/2)", "-infinity"),  # no real values
+    ("sin(x)", "infinity"), ("x - exp(x)", "infinity"),
+    ("(x - 2)^(-3)", "2"),
+])
+def test_limits_without_a_value_stay_unevaluated(text, point):
+    answer = str(limit(text, point))
+    assert answer.startswith("limit(") and answer.endswith(f", x, {parse(point)})")
+
+
+# ---- no answer holds ∞ arithmetic, ln(0) or 0 to a negative power ----
+
+FORBIDDEN = re.compile(r"ln\(0\)|log(10)?\(0[,)]|(?<![\d.])0\^\(-|undefined|NaN|\binf\b")
+
+
+def random_expression(rng, depth):
+    if depth == 0 or rng.random() < 0.2:
+        return rng.choice(["x", "x", "x", "x", "0", "1", "2", "-1", "1/2", "pi", "e", "0.5"])
+    sub = lambda: random_expression(rng, depth - 1)  # noqa: E731
+    kind = rng.randrange(7)
+    if kind == 0:
+        return f"({sub()} + {sub()})"
+    if kind == 1:
+        return f"({sub()} - {sub()})"
+    if kind == 2:
+        return f"({sub()} * {sub()})"
+    if kind == 3:
+        return f"({sub()} / {sub()})"
+    if kind == 4:
+        return f"({sub()})^{rng.choice(['2', '3', '-1', '-2', '(1/2)', '(-1/2)'])}"
+    name = rng.choice(["sin", "cos", "tan", "exp", "ln", "sqrt", "abs", "atan", "sinh", "tanh", "sec", "csc", "cot",
+                       "asin", "arccot", "log", "arcsec", "coth", "csch"])
+    return f"{name}({sub()})"
+
+
+def assert_is_a_value_or_unevaluated(answer, head):
+    text = str(answer)
+    if text.startswith(head + "("):
+        return
+    assert text in (INFINITY, "-" + INFINITY) or INFINITY not in text, text
+    assert not FORBIDDEN.search(text), text
+
+
+def test_answers_are_values_or_unevaluated_on_a_random_sample():
+    rng = random.Random(20240611)
+    points = ["0", "1", "-1", "1/2", "2.5", "pi", "pi/2", "sqrt(2)", "infinity", "-infinity"]
+    for _ in range(500):
+        f = parse(random_expression(rng, 4))
+        point = rng.choice(points)
+        assert_is_a_value_or_unevaluated(f.limit("x", parse(point)), "limit")
+        assert_is_a_value_or_unevaluated(f.limit_at_infinity("x"), "limit")
+        about = parse(point if "infinity" not in point else "0")
+        assert_is_a_value_or_unevaluated(f.taylor_series("x", about, rng.randrange(4)), "taylor_series")

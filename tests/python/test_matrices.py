@@ -10,6 +10,7 @@ import pytest
 import sympy
 
 import zentrope
+from wolfram_forms import sympy_form
 
 E = zentrope.PyExpression
 UNDEFINED = E.function("undefined", [])
@@ -309,6 +310,72 @@ def test_eigenvalues_of_exact_matrices_are_exact(n):
     a = unimodular @ upper @ inverse  # similar to `upper`, so same integer eigenvalues
     values = matrix(a).eigenvalues()
     assert sorted(int(v.to_latex()) for v in values) == sorted(np.diag(upper).tolist())
+
+
+def block_diagonal(*blocks):
+    n = sum(len(b) for b in blocks)
+    out = np.zeros((n, n), dtype=int)
+    k = 0
+    for b in blocks:
+        out[k:k + len(b), k:k + len(b)] = b
+        k += len(b)
+    return out
+
+
+def jordan(value, size):
+    return np.eye(size, dtype=int) * value + np.eye(size, k=1, dtype=int)
+
+
+def companion(d):
+    """[[0, d], [1, 0]]: the eigenvalues ±√d."""
+    return np.array([[0, d], [1, 0]])
+
+
+def repeated_eigenvalue_matrix(rng, case):
+    """An integer matrix similar (by an integer unimodular matrix) to blocks with repeated eigenvalues."""
+    v, w = (int(rng.integers(-3, 4)) for _ in range(2))
+    d = int(rng.choice([2, 3, 5, -1, -2]))
+    pair = companion(d)
+    blocks = [
+        (jordan(v, 3),),                                        # not diagonalisable
+        (np.eye(2, dtype=int) * v, jordan(w, 2)),
+        (np.eye(3, dtype=int) * v, np.array([[w]])),            # diagonalisable
+        (pair, pair),                                           # ±√d twice, diagonalisable
+        (np.block([[pair, np.eye(2, dtype=int)], [np.zeros((2, 2), dtype=int), pair]]),),  # ±√d, not
+        (pair, pair, np.array([[v]]), np.array([[v]])),
+    ][case % 6]
+    core = block_diagonal(*blocks)
+    n = len(core)
+    unimodular = np.eye(n, dtype=int) + np.triu(rng.integers(-2, 3, size=(n, n)), 1)
+    unimodular = unimodular @ np.eye(n, dtype=int)[rng.permutation(n)]
+    inverse = np.rint(np.linalg.inv(unimodular)).astype(int)
+    return unimodular @ core @ inverse
+
+
+@pytest.mark.parametrize("case", range(12))
+def test_repeated_eigenvalues_and_diagonalisability_match_sympy(case):
+    rng = np.random.default_rng(500 + case)
+    a = repeated_eigenvalue_matrix(rng, case)
+    ours = matrix(a).eigenvalues()
+    theirs = sympy.Matrix(a.tolist()).eigenvals()
+    # The same values with the same multiplicities: equal eigenvalues compare equal.
+    groups = {}
+    for value in ours:
+        groups.setdefault(value.to_wolfram(), []).append(value)
+    ours_counted = sorted((round(complex(sympy.N(sympy_form(g[0]), 30)).real, 9),
+                           round(complex(sympy.N(sympy_form(g[0]), 30)).imag, 9), len(g)) for g in groups.values())
+    theirs_counted = sorted((round(complex(sympy.N(v, 30)).real, 9), round(complex(sympy.N(v, 30)).imag, 9), m)
+                            for v, m in theirs.items())
+    assert ours_counted == theirs_counted
+    for value in ours:
+        assert sympy.simplify(sympy.Matrix(a.tolist()).charpoly().as_expr().subs("lambda", sympy_form(value))) == 0
+    assert matrix(a).is_diagonalizable() is sympy.Matrix(a.tolist()).is_diagonalizable()
+
+
+def test_a_jordan_block_is_not_diagonalisable():
+    jordan_block = matrix([[2, 1, 0], [0, 2, 1], [0, 0, 2]])
+    assert [str(v) for v in jordan_block.eigenvalues()] == ["2", "2", "2"]
+    assert jordan_block.is_diagonalizable() is False
 
 
 @pytest.mark.parametrize("shape", [(1, 3), (2, 2), (3, 2), (2, 5), (6, 6)])

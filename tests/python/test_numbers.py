@@ -167,6 +167,27 @@ def test_results_are_fixed_points_of_simplify(text, printed):
     assert sympy.simplify(sympy_of(text) - sympy_of(printed)) == 0
 
 
+@pytest.mark.parametrize("text, printed", [
+    ("0^(1/2)", "0"), ("4^(1/2)", "2"), ("(9/4)^(1/2)", "3/2"), ("8^(2/3)", "4"), ("27^(-1/3)", "1/3"),
+    ("(2/3)^-2", "9/4"), ("(4/9)^(-3/2)", "27/8"), ("(2^100)^(1/2)", str(2**50)), ("1024^(3/10)", "8"),
+])
+def test_exact_roots_of_perfect_powers_fold(text, printed):
+    assert str(parse(text)) == printed
+    assert sympy_of(text) == sympy_of(printed)
+
+
+# No perfect power, a negative base (its principal root is not real), zero to a negative power.
+@pytest.mark.parametrize("text", ["2^(1/2)", "(9/2)^(1/2)", "(-8)^(1/3)", "0^(-1/2)"])
+def test_other_roots_stay_powers(text):
+    assert str(parse(text)) == text
+
+
+def test_square_roots_of_squares_from_python():
+    assert str(zentrope.sqrt(E.integer(4))) == "2"
+    assert str(zentrope.sqrt(E.rational(9, 4))) == "3/2"
+    assert str(E.integer(4) ** E.rational(1, 2)) == "2"
+
+
 def test_latex_brackets_a_compound_imaginary_part():
     assert E.complex(E.integer(3), parse("1 + x")).to_latex() == "3 + \\left(1 + x\\right) i"
     assert E.complex(E.integer(3), E.integer(4)).to_latex() == "3 + 4i"

@@ -134,6 +134,11 @@ ACCURACY = [
     ("x^2*sin(x) + x^3*cos(x) + 0.5", 0.0, 3.0, lambda t: t**2 * mpmath.sin(t) + t**3 * mpmath.cos(t) + 0.5, None),
     ("ln(1 + x^2)/(1 + x^2)", -2.0, 2.0, lambda t: mpmath.log(1 + t**2) / (1 + t**2), None),
     ("1/(2 + sin(10*x))", 0.0, 2.0, lambda t: 1 / (2 + mpmath.sin(10 * t)), None),
+    # Derivatives written with the reciprocal functions (tan' is sec(x)^2).
+    ("sec(x)^2", 0.0, 1.0, lambda t: mpmath.sec(t) ** 2, None),
+    ("csc(x)*cot(x) + sech(x)^2", 0.5, 2.0, lambda t: mpmath.csc(t) * mpmath.cot(t) + mpmath.sech(t) ** 2, None),
+    ("arccot(x) + arcsec(x + 2) + coth(x + 1)", 0.5, 2.0,
+     lambda t: mpmath.acot(t) + mpmath.asec(t + 2) + mpmath.coth(t + 1), None),
 ]
 
 
@@ -163,6 +168,12 @@ def test_gaussian_samples_the_integrand_at_its_nodes(text, lower, upper, oracle,
     points = [((lower + upper) + (upper - lower) * t) * 0.5 for t in nodes]
     rule = (upper - lower) * 0.5 * sum(w * oracle(mpmath.mpf(p)) for w, p in zip(weights, points))
     assert integrate("integrate_gaussian", text, lower, upper, order) == pytest.approx(float(rule), rel=1e-13)
+
+
+def test_the_derivative_of_tan_integrates_back():
+    secant_squared = parse("tan(x)").derivative("x")
+    for rule in ("integrate_simpson", "integrate_romberg"):
+        assert getattr(secant_squared, rule)("x", 0.0, 1.0, None) == pytest.approx(math.tan(1.0), abs=1e-9)
 
 
 def test_sin_over_zero_to_pi_with_simpson():

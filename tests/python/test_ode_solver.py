@@ -110,14 +110,24 @@ def test_a_third_variable_gives_nan_slopes():
     for points in [euler("x + z", 0.0, 1.0, 1.0, 0.1), rk4("x + z", 0.0, 1.0, 1.0, 0.1)]:
         assert points[0] == (0.0, 1.0)
         assert len(points) == 11 and all(math.isnan(y) for _, y in points[1:])
-    # The adaptive method cannot estimate an error: it stops where it is.
-    assert rk45("x + z", 0.0, 1.0, 1.0) == [(0.0, 1.0)]
+    # The adaptive method cannot estimate an error: it stops where it is and says so.
+    with pytest.raises(ValueError, match=r"^RKF45 stopped at x = 0 before reaching x_end = 1: the error estimate is NaN"):
+        rk45("x + z", 0.0, 1.0, 1.0)
 
 
 @pytest.mark.parametrize("stepper", STEPPERS)
 def test_constant_slope_grows_linearly(stepper):
     for x, y in stepper("2", 0, 1, 1):
         assert y == pytest.approx(1 + 2 * x)
+
+
+@pytest.mark.parametrize("stepper, close", [(lambda f: solver.runge_kutta_4(f, "x", "y", 0.0, 0.0, 1.0, 0.01), 1e-8),
+                                             (lambda f: solver.runge_kutta_45(f, "x", "y", 0.0, 0.0, 1.0, 1e-9, None), 1e-7)])
+def test_slopes_with_reciprocal_functions(stepper, close):
+    # y' = sec(x)^2, the derivative of tan: y(1) = tan(1).
+    points = stepper(parse("tan(x)").derivative("x"))
+    assert points[-1][0] == pytest.approx(1.0)
+    assert points[-1][1] == pytest.approx(math.tan(1.0), abs=close)
 
 
 def test_arguments():
@@ -163,10 +173,18 @@ def test_steps_too_small_to_move_x_end():
     assert len(points) <= 2e5 + 3
 
 
-def test_adaptive_runs_that_cannot_advance_end():
+def test_adaptive_runs_that_stop_short_raise():
     # A negative tolerance forces steps of 1e-10: the run stops at the point limit.
-    points = rk45("y", 0.0, 1.0, 1.0, -1.0)
-    assert len(points) == 1_000_000
-    assert points[1][0] == pytest.approx(1e-10)
+    with pytest.raises(ValueError, match=r"^RKF45 stopped at x = 9\.99\d*e-05 before reaching x_end = 1: "
+                                         r"more than 1000000 points would be needed; use a larger tolerance$"):
+        rk45("y", 0.0, 1.0, 1.0, -1.0)
+    # A stiff equation at a tight tolerance needs more points than the limit.
+    with pytest.raises(ValueError, match=r"^RKF45 stopped at x = 3\.3\d* before reaching x_end = 10: more than"):
+        rk45("-1000000*(y - cos(x))", 0.0, 0.0, 10.0, 1e-12)
     # An exact step (error 0) that the tolerance still rejects: rejected over and over.
-    assert rk45("1", 0.0, 0.0, 1.0, -1.0) == [(0.0, 0.0)]
+    with pytest.raises(ValueError, match=r"^RKF45 stopped at x = 0 before reaching x_end = 1: "
+                                         r"1000 steps in a row were rejected$"):
+        rk45("1", 0.0, 0.0, 1.0, -1.0)
+    # A slope that blows up part way: the run ends where y has no finite value.
+    with pytest.raises(ValueError, match=r"error estimate is NaN"):
+        rk45("y^2", 0.0, 1.0, 2.0)

@@ -124,7 +124,9 @@ def test_an_e_without_exponent_digits_is_eulers_number(text, built):
     ("beta(x, y)", "beta(x, y)"),
     ("mod(7, 3)", "mod(7, 3)"),
     ("asinh (x)", "asinh(x)"),
+    ("erf[x] erfc[x]", "erf(x)*erfc(x)"),  # as Wolfram-language text writes them
     ("erfx", "e*r*f*x"),
+    ("abc[x]", "a*b*c[x]"),
     ("gamma(5)", "gamma*5"),
 ])
 def test_the_default_parse_reads_juxtapositions_and_latex(text, explicit):

@@ -86,6 +86,9 @@ def test_heat_equation():
     assert result == heat_series("x", "t", "0.01")
     assert solver.solve_heat_equation(alpha, "x", "t", E.integer(7)) == result
     assert solver.solve_heat_equation(symbol("k"), "x", "t", x) == heat_series("x", "t", "k")
+    # √4 and √9 of the modes are written as the integers they are.
+    text = str(solver.solve_heat_equation(E.integer(1), "x", "t", E.integer(1)))
+    assert "sin(2 * x)" in text and "sin(3 * x)" in text and "4^(1/2)" not in text and "9^(1/2)" not in text
 
 
 def test_wave_equation():
@@ -144,6 +147,7 @@ def test_equation_solver_routes_a_pde_to_the_registry():
 
 def test_equation_solver_rejects_what_is_not_a_pde():
     result = E.symbol("partial_u").solve_with_steps("x")
-    assert result.result_type == "no_solution"
+    # Nothing found, nothing ruled out.
+    assert result.result_type == "partial" and result.solutions == []
     assert (result.steps[-1].title, result.steps[-1].description) == (
         "Equation Analysis", "This equation does not appear to be a PDE")

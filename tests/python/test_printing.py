@@ -87,9 +87,96 @@ def test_renderings_of_a_too_deep_tree_are_error_texts():
     (E.equation(x, y), "Equal[x, y]"),
     (E.complex(E.integer(3), E.integer(4)), "Complex[3, 4]"),
     (E.pi(), "Pi"),
+    (E.float(3.0), "3.0"),
+    (E.function("f", []), "f[]"),
 ])
 def test_to_wolfram(expression, wolfram):
     assert expression.to_wolfram() == wolfram
+
+
+def m(rows):
+    return E.matrix([[E.integer(v) for v in row] for row in rows])
+
+
+P = zentrope.parse
+erf = E.function("erf", [x])
+
+
+# One expression of every kind of node: none prints as "unknown", "matrix" or
+# "interval", and the texts the parser reads are the forms it reads.
+@pytest.mark.parametrize("expression, simple, wolfram", [
+    (E.integer(7), "7", "7"),
+    (x, "x", "x"),
+    (x + 1, "1 + x", "Plus[1, x]"),
+    (2 * x, "2 * x", "Times[2, x]"),
+    (x ** E.rational(1, 2), "x^(1/2)", "Power[x, Times[1, Power[2, -1]]]"),
+    (erf, "erf(x)", "erf[x]"),
+    (P("-infinity"), "-∞", "-Infinity"),
+    (P("{1, x}"), "{1, x}", "{1, x}"),
+    (E.complex(E.integer(1), E.integer(2)), "1 + 2*i", "Complex[1, 2]"),
+    (E.complex(E.float(-0.5), E.float(-1.5)), "-0.5 - 1.5*i", "Complex[-0.5, -1.5]"),
+    (E.complex(x, y + 1), "x + (1 + y)*i", "Complex[x, Plus[1, y]]"),
+    (m([[1, 2], [3, 4]]), "[[1, 2], [3, 4]]", "{{1, 2}, {3, 4}}"),
+    (E.identity_matrix(2), "[[1, 0], [0, 1]]", "{{1, 0}, {0, 1}}"),
+    (E.zero_matrix(0, 0), "[]", "{}"),
+    (P("x <= 1"), "x <= 1", "LessEqual[x, 1]"),
+    (zentrope._piecewise([(P("x > 0"), E.integer(1))], E.integer(0)), "{1 if x > 0, 0 otherwise}",
+     "Piecewise[{1, 0}, {Greater[x, 0], True}]"),
+    (P("[0, 1)"), "[0, 1)", "Interval[{0, 1}]"),
+    (P("exp(x^2)").integrate("x"), "integrate(exp(x^2), x)", "Integrate[Exp[Power[x, 2]], x]"),
+    (P("exp(x^2)").integrate_definite("x", E.integer(0), E.integer(1)), "integrate(exp(x^2), x, 0, 1)",
+     "Integrate[Exp[Power[x, 2]], {x, 0, 1}]"),
+    (zentrope._calculus("derivative", erf, "x", 1), "derivative(erf(x), x)", "D[erf[x], x]"),
+    (zentrope._calculus("derivative", erf, "x", 2), "derivative(erf(x), x, 2)", "D[erf[x], {x, 2}]"),
+    (zentrope._calculus("limit", erf, "x", E.integer(0)), "limit(erf(x), x, 0)", "Limit[erf[x], x -> 0]"),
+    (zentrope._calculus("sum", P("k^2"), "k", E.integer(1), P("n")), "sum(k^2, k, 1, n)",
+     "Sum[Power[k, 2], {k, 1, n}]"),
+    (zentrope._calculus("product", P("k"), "k", E.integer(1), P("n")), "product(k, k, 1, n)",
+     "Product[k, {k, 1, n}]"),
+    (P("A.det()"), "A.det()", "A.det[]"),
+])
+def test_every_kind_of_node_has_a_text(expression, simple, wolfram):
+    assert str(expression) == simple
+    assert repr(expression) == f"PyExpression({simple})"
+    assert expression.to_wolfram() == wolfram
+    assert expression.to_latex() not in ("unknown", "matrix", "interval")
+
+
+def test_what_users_read_shows_the_values():
+    a = m([[1, 2], [3, 4]])
+    assert [str(f) for f in a.lu_decomposition()] == ["[[1, 0], [3, 1]]", "[[1, 2], [0, -2]]", "[[1, 0], [0, 1]]"]
+    assert str(P("erf(x)^2").derivative("x")) == "2 * derivative(erf(x), x) * erf(x)"
+    roots = [str(r) for r in zentrope.solve(P("x^2 + 2*x + 5"), "x")]
+    assert len(roots) == 2 and all("unknown" not in r and "i" in r for r in roots)
+    steps = P("erf(x)^2").derivative_with_steps("x").steps
+    assert "2 * derivative(erf(x), x) * erf(x)" in steps[-1].description
+
+
+def test_a_huge_matrix_is_refused_at_once():
+    # The entries are counted before any is written: the identity of size
+    # 10^6 has 10^12.  Run with a capped address space, which a walk over the
+    # entries would exhaust.
+    script = textwrap.dedent("""
+        import resource, zentrope
+        resource.setrlimit(resource.RLIMIT_AS, (1 << 31, 1 << 31))
+        m = zentrope.PyExpression.identity_matrix(10**6)
+        for text in (str(m), repr(m), m.to_latex(), m.to_wolfram(), m._repr_latex_()):
+            print(text)
+        print(m.explain_simplification().steps[0].description)
+        try:
+            zentrope.pprint(m)
+        except RuntimeError as error:
+            print(error)
+    """)
+    result = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                            env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)}, check=True)
+    error = "Error: Too many terms: 1000000000000 > 10000"
+    assert result.stdout.splitlines() == [
+        error, f"PyExpression({error})", error, error,
+        "${Matrix(Identity(IdentityMatrixData { size: 1000000 }))}$",
+        "Simplify: Matrix(Identity(IdentityMatrixData { size: 1000000 }))",
+        "Failed to format expression: TooManyTerms { count: 1000000000000, limit: 10000 }",
+    ]
 
 
 def test_to_wolfram_of_a_too_deep_tree_is_an_error_text():

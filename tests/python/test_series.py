@@ -84,6 +84,42 @@ def test_coefficients_agree_with_sympy(text, reference, point, order):
     assert_same_polynomial(ours, expected, tolerance=1e-13)
 
 
+@pytest.mark.parametrize("text, reference, point, order", [
+    # The reciprocal functions have exact values at the special angles.
+    ("sec(x)", sympy.sec(SX), 0, 6),
+    ("tan(x)", sympy.tan(SX), sympy.pi, 4),
+    ("cot(x)", sympy.cot(SX), sympy.pi / 4, 3),
+    ("arccot(x)", sympy.acot(SX), 1, 3),
+])
+def test_reciprocal_functions_expand_exactly(text, reference, point, order):
+    ours = taylor(text, str(point).replace("**", "^"), order)
+    assert "." not in str(ours)  # exact coefficients
+    assert_same_polynomial(ours, sympy.series(reference, SX, point, order + 1).removeO())
+
+
+@pytest.mark.parametrize("text, point, order", [
+    ("ln(x)", "0", 3),  # the function itself is singular
+    ("ln(x)", "0.0", 2),
+    ("1/x", "0", 2),
+    ("x^(-2) + 1", "0", 0),
+    ("tan(x)", "pi/2", 3),
+    ("cot(x)", "pi", 1),
+    ("sqrt(x)", "0", 2),  # the first derivative is singular
+    ("abs(x)", "0", 1),
+    ("x^(3/2)", "0", 3),  # the second one is
+    ("exp(x)", "infinity", 2),  # no Taylor polynomial about ∞
+])
+def test_singular_points_decline(text, point, order):
+    ours = taylor(text, point, order)
+    assert str(ours) == f"taylor_series({parse(text)}, x, {parse(point)}, {order})"
+
+
+def test_orders_that_stop_before_the_singular_derivative_expand():
+    # sqrt(x) about 0 to order 0 is its value; x^(3/2) to order 1 needs no singular derivative.
+    assert str(taylor("sqrt(x)", "0", 0)) == "0"
+    assert not str(taylor("x^(3/2)", "0", 1)).startswith("taylor_series(")
+
+
 def test_taylor_arguments():
     assert parse("cos(x)").taylor_series(order=2, point=parse("0"), variable="x") == taylor("cos(x)", "0", 2)
     receiver = parse("exp(x)")

@@ -4,6 +4,7 @@ PyMathSolver and PySolverResult, and PyExpression.solve_with_steps.
 Roots of random polynomials with integer roots are checked against SymPy."""
 
 import random
+import re
 
 import pytest
 import sympy
@@ -31,8 +32,8 @@ def metadata_of(equation, variable="x"):
     (E.equation(x, E.integer(3)), ["3"]),
     (E.equation(x**2, E.integer(9)), ["3", "-3"]),
     (parse("x^3 - 6*x^2 + 11*x - 6"), ["1", "2", "3"]),
-    # (x - 1)(x^2 + 1): the root found of a cubic whose other roots were not.
-    (parse("x^3 - x^2 + x - 1"), ["1"]),
+    # (x - 1)(x^4 + x + 1): the root found of a quintic whose other roots were not.
+    (parse("(x - 1)*(x^4 + x + 1)"), ["1"]),
     (parse("x + y"), ["-1 * y"]),
 ])
 def test_solve_returns_the_solutions_in_order(equation, solutions):
@@ -53,7 +54,7 @@ def test_solutions_are_exact_numbers():
     E.equation(x, x),
     parse("5"),                            # 5 = 0: no value
     E.equation(E.integer(1), E.integer(2)),
-    parse("x^5 - 1"),                      # no solver for degree 5
+    parse("x^4 + x + 1"),                  # no root reached: none reported
     parse("sin(x)"),
     parse("x < 3"),                        # not an equation
 ])
@@ -98,6 +99,56 @@ def test_random_polynomials_with_integer_roots_match_sympy(degree):
         assert sorted(int(str(s)) for s in found) == sorted(sympy.solve(polynomial, X)), polynomial
 
 
+def written(coefficients):
+    """An integer polynomial (coefficients highest first) as text."""
+    degree = len(coefficients) - 1
+    return "(" + " + ".join(f"({c})*x^{degree - i}" for i, c in enumerate(coefficients)) + ")"
+
+
+def random_polynomial_text(rng):
+    """A random integer polynomial with some rational roots, written factored, expanded or mixed."""
+    factors = []
+    for _ in range(rng.randint(0, 4)):
+        p, q = rng.randint(-9, 9), rng.randint(1, 4)
+        factors.append(([q, -p], rng.choice([1, 1, 1, 2])))
+    other = [rng.randint(1, 5)] + [rng.randint(-9, 9) for _ in range(rng.randint(0, 4))]
+    if len(other) > 1 or not factors:
+        factors.append((other, 1))
+    rng.shuffle(factors)
+    product = sympy.prod(sympy.Poly(c, X).as_expr() ** m for c, m in factors)
+    form = rng.choice(["factored", "expanded", "mixed"])
+    if form == "expanded":
+        return written(sympy.Poly(product, X).all_coeffs()), product
+    texts_of = [f"{written(c)}^{m}" if m > 1 else written(c) for c, m in factors]
+    if form == "mixed" and len(factors) > 1:
+        # The first two factors multiplied out, the rest as written.
+        head = sympy.Poly(sympy.Poly(factors[0][0], X).as_expr() ** factors[0][1] *
+                          sympy.Poly(factors[1][0], X).as_expr() ** factors[1][1], X)
+        texts_of = [written(head.all_coeffs())] + texts_of[2:]
+    return "*".join(texts_of), product
+
+
+X = sympy.Symbol("x")
+
+
+def test_random_polynomials_give_every_rational_root_and_never_no_solution():
+    rng = random.Random(20240611)
+    for _ in range(500):
+        text, polynomial = random_polynomial_text(rng)
+        poly = sympy.Poly(polynomial, X)
+        if poly.degree() < 1:
+            continue
+        rational_roots = set(poly.ground_roots())
+        result = parse(text).solve_with_steps("x")
+        # Never "no solution" (a polynomial of degree 1 or more always has a root).
+        assert result.result_type != "no_solution", text
+        found = {sympy.Rational(str(s)) for s in result.solutions if re.fullmatch(r"-?\d+(/\d+)?", str(s))}
+        assert rational_roots <= found, text
+        assert all(poly.eval(r) == 0 for r in found), text
+        # The module function returns the same roots, simplified.
+        assert len(solve(parse(text), "x")) == len(result.solutions), text
+
+
 # ---- PyMathSolver and PySolverResult ----
 
 def test_classes():
@@ -138,7 +189,6 @@ def test_multiple_solutions():
 
 
 @pytest.mark.parametrize("equation, metadata", [
-    (parse("x^5 - 1"), "No solution found"),
     (parse("7"), "No solution found"),
     (parse("x - x"), "Infinite solutions exist"),
     (E.equation(x, x), "Infinite solutions exist"),
@@ -202,12 +252,14 @@ def test_solve_with_steps_quadratic():
 @pytest.mark.parametrize("text, result_type, count, last", [
     ("2*x - 4", "single", 7, None),
     ("x + y", "single", 7, None),
-    ("sin(x)", "no_solution", 3, ("Status", "This equation type is not yet fully implemented")),
-    ("x^5 - 1", "no_solution", 4, None),
+    # Nothing found proves nothing: the roots found (none), never "no solution".
+    ("sin(x)", "partial", 3, ("Status", "This equation type is not yet fully implemented")),
+    ("x + 1/x", "partial", 4, ("Result", "No roots are reported; this does not mean that there are none.")),
+    ("x^5 - 1", "multiple", 11, None),
     ("x - x", "infinite", 3, ("Status", "The equation reduces to 0 = 0, which holds for every value of x")),
     ("3", "no_solution", 3, ("Status", "The equation reduces to 3 = 0, which holds for no value of x")),
     # Partial: the solutions as the solver returned them.
-    ("x^3 - x^2 + x - 1", "partial", None, None),
+    ("(x - 1)*(x^4 + x + 1)", "partial", None, None),
 ])
 def test_solve_with_steps_routes(text, result_type, count, last):
     result = parse(text).solve_with_steps("x")
@@ -216,7 +268,7 @@ def test_solve_with_steps_routes(text, result_type, count, last):
         assert len(result.steps) == count
     if last is not None:
         assert step_texts(result)[-1] == last
-    assert (result.solutions == []) == (result_type in ("no_solution", "infinite"))
+    assert (result.solutions == []) == (result_type in ("no_solution", "infinite") or text in ("sin(x)", "x + 1/x"))
 
 
 def test_solve_with_steps_of_relations():

@@ -5,6 +5,12 @@
 #include <initializer_list>
 #include <vector>
 
+#include "algebra/expand.hpp"
+#include "algebra/multivariate_gcd/recursive_polynomial.hpp"
+#include "core/guard/depth_guard.hpp"
+#include "core/polynomial/poly/dense.hpp"
+#include "simplify/arithmetic/helpers/exact_numbers.hpp"
+
 namespace zentrope {
 namespace {
 
@@ -85,6 +91,67 @@ std::uint32_t EquationAnalyzer::max_degree(const Expression& e, const Symbol& va
     return highest;
 }
 
+std::optional<std::uint64_t> EquationAnalyzer::polynomial_degree_bound(const Expression& e, const Symbol& variable) {
+    check_stack_depth();
+    if (!contains_symbol(e, variable)) return 0;
+    switch (e.kind()) {
+        case ExprKind::Symbol: return 1;
+        case ExprKind::Add:
+        case ExprKind::Mul: {
+            std::uint64_t bound = 0;
+            for (const Expression& operand : e.operands()) {
+                std::optional<std::uint64_t> b = polynomial_degree_bound(operand, variable);
+                if (!b) return std::nullopt;
+                // Saturating: a bound beyond 2^62 is refused by every caller alike.
+                bound = e.is_add() ? std::max(bound, *b) : std::min(bound + *b, std::uint64_t{1} << 62);
+            }
+            return bound;
+        }
+        case ExprKind::Pow: {
+            const Expression& k = e.exponent();
+            if (!k.is_number() || !k.as_number().is_integer() || k.as_number().as_integer() < 0) return std::nullopt;
+            std::optional<std::uint64_t> base = polynomial_degree_bound(e.base(), variable);
+            if (!base) return std::nullopt;
+            const auto exponent = static_cast<std::uint64_t>(k.as_number().as_integer());
+            if (*base != 0 && exponent > (std::uint64_t{1} << 62) / *base) return std::uint64_t{1} << 62;
+            return *base * exponent;
+        }
+        default: return std::nullopt;
+    }
+}
+
+namespace {
+
+// The polynomial with rational coefficients in the variable and the other
+// symbols of the equation, written out: nothing when a coefficient is no
+// rational number (a Float, π, a call).
+std::optional<Expression> rational_polynomial_terms(const Expression& equation, const Symbol& variable) {
+    poly::SymbolSet found;
+    poly::collect_symbols(equation, found);
+    found.erase(variable);
+    std::vector<Symbol> symbols{variable};
+    symbols.insert(symbols.end(), found.begin(), found.end());
+    std::sort(symbols.begin() + 1, symbols.end(), [](const Symbol& s, const Symbol& t) {
+        return std::pair(s.text(), s.symbol_type) < std::pair(t.text(), t.symbol_type);
+    });
+    std::optional<multivariate::PolynomialFraction> p = multivariate::to_polynomial(equation, symbols);
+    if (!p) return std::nullopt;
+    Expression terms = multivariate::to_expression(p->numerator, symbols);
+    if (p->denominator == 1) return terms;
+    return distribute_product(Expression::number(exact_number(mpq_class(mpz_class(1), p->denominator))), terms);
+}
+
+}  // namespace
+
+std::optional<Expression> multiplied_out(const Expression& equation, const Symbol& variable) {
+    std::optional<std::uint64_t> bound = EquationAnalyzer::polynomial_degree_bound(equation, variable);
+    if (!bound || *bound == 0 || *bound > static_cast<std::uint64_t>(poly::kMaxDenseDegree)) return std::nullopt;
+    std::optional<Expression> terms = rational_polynomial_terms(equation, variable);
+    Expression out = (terms ? *terms : expand(equation)).simplify();
+    if (out == equation.simplify()) return std::nullopt;
+    return out;
+}
+
 EquationClassification classify_equation(const Expression& equation, const Symbol& variable) {
     using A = EquationAnalyzer;
     if (A::has_partial_derivatives(equation)) return {EquationType::Pde, 0};
@@ -97,7 +164,10 @@ EquationClassification classify_equation(const Expression& equation, const Symbo
         if (degree >= 1 || A::count_transcendental_functions(equation) >= 2) return {EquationType::Numerical, degree};
         return {EquationType::Transcendental, degree};
     }
-    if (degree > 4) return {EquationType::Numerical, degree};
+    if (degree > 4) {
+        const bool polynomial = !transcendental && A::polynomial_degree_bound(equation, variable).has_value();
+        return {polynomial ? EquationType::Polynomial : EquationType::Numerical, degree};
+    }
     if (degree == 0) return {EquationType::Constant, degree};
 
     SymbolNameSet names;
@@ -124,6 +194,7 @@ std::string detection_sentence(EquationClassification classification) {
         case EquationType::Quadratic: return with_degree("quadratic");
         case EquationType::Cubic: return with_degree("cubic");
         case EquationType::Quartic: return with_degree("quartic");
+        case EquationType::Polynomial: return with_degree("polynomial");
         case EquationType::System: return "Detected system of equations (multiple variables)";
         case EquationType::Transcendental:
             return "Detected transcendental equation (contains trig/exp/log functions)";

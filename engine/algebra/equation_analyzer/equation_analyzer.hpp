@@ -2,13 +2,17 @@
 // What kind of equation "expression = 0" is, for one variable: the syntactic
 // predicates the classifier consults and the classification itself.
 //
-// The analyzer reads the tree as written: it never simplifies, expands or
-// evaluates, and it never fails.  Its walks enter only sums, products,
+// The predicates read the tree as written: they never simplify, expand or
+// evaluate, and they never fail.  Their walks enter only sums, products,
 // powers (base and exponent) and function arguments; every other node
 // (numbers, constants, sets, matrices, relations, calculus nodes, ...)
 // contributes nothing.  All walks keep their own stack, so any depth is fine.
+// One step before them multiplies out a polynomial written with products or
+// powers of sums, so that (x + 1)·(x − 2) is classified as the quadratic it
+// is (multiplied_out).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/expression/expression.hpp"
@@ -22,6 +26,8 @@ enum class EquationType : std::uint8_t {
     Quadratic,
     Cubic,
     Quartic,
+    // A polynomial in the variable of degree above 4.
+    Polynomial,
     System,
     Transcendental,
     Numerical,
@@ -50,7 +56,19 @@ struct EquationAnalyzer {
     // 4294967295), x to any other exponent gives 1, the variable itself 1 and
     // everything else 0 without being entered.
     static std::uint32_t max_degree(const Expression& e, const Symbol& variable);
+    // When e is a polynomial in `variable` as written (sums, products and
+    // non-negative Integer powers of such; everything free of the variable
+    // is a coefficient), an upper bound of its degree once multiplied out;
+    // nothing for anything else (the variable inside a call, under a
+    // negative or non-integer exponent).
+    static std::optional<std::uint64_t> polynomial_degree_bound(const Expression& e, const Symbol& variable);
 };
+
+// The equation multiplied out, when it is a polynomial in the variable that
+// multiplying out changes ((x + 1)·(x − 2), (x − 1)^3 − 8): the canonical sum
+// of its terms.  Nothing when it is no such polynomial, is a sum of terms
+// already, or has a degree above poly::kMaxDenseDegree.
+std::optional<Expression> multiplied_out(const Expression& equation, const Symbol& variable);
 
 struct EquationClassification {
     EquationType type;
@@ -60,7 +78,8 @@ struct EquationClassification {
 
 // Consults, in order: partial derivatives (Pde), derivatives (Ode),
 // noncommutative symbols (Matrix), then the degree, transcendental calls and
-// the number of variable names.
+// the number of variable names.  A degree above 4 is a Polynomial when the
+// equation is a polynomial in the variable, otherwise Numerical.
 EquationClassification classify_equation(const Expression& equation, const Symbol& variable);
 
 // The sentence the solver records for a classification, such as

@@ -112,17 +112,17 @@ std::pair<std::int64_t, std::size_t> remainder_size(const Expression& e, const S
     return {degree, static_cast<std::size_t>(top)};
 }
 
-// The Euclidean remainder sequence in one variable; 1 when a division makes
-// no progress.  Where the leading terms do not cancel outright (the
+// The Euclidean remainder sequence in one variable; nothing when a division
+// makes no progress.  Where the leading terms do not cancel outright (the
 // division's general rule leaves y + x·y + y·(-1 - x) as it is), the
 // remainders would grow without end: a remainder that is not smaller than
 // its dividend counts as no progress too.
-Expression euclidean_gcd(const Expression& p1, const Expression& p2, const Symbol& v) {
+std::optional<Expression> euclidean_gcd(const Expression& p1, const Expression& p2, const Symbol& v) {
     Expression a = p1, b = p2;
     for (int step = 0; !b.is_zero(); ++step) {
         Expression r = polynomial_long_division(a, b, v).second;
         if (r == a || step == kMaxEuclidSteps || (!r.is_zero() && !(remainder_size(r, v) < remainder_size(a, v))))
-            return Expression::integer(1);
+            return std::nullopt;
         a = std::exchange(b, std::move(r));
     }
     Expression lead = multivariate::leading_coefficient(a, v);
@@ -131,19 +131,32 @@ Expression euclidean_gcd(const Expression& p1, const Expression& p2, const Symbo
     return a;
 }
 
-// Whether a and b are polynomials in `variables` that differ by a constant
-// factor only.
-bool same_up_to_constant(const Expression& a, const Expression& b, std::span<const Symbol> variables) {
-    std::optional<PolynomialFraction> pa = to_polynomial(a, variables), pb = to_polynomial(b, variables);
-    return pa && pb && primitive_form(pa->numerator) == primitive_form(pb->numerator);
+// Whether the chain's answer g names the same gcd as the exact one: over the
+// integers equal up to sign (a common integer factor counts), over the
+// rationals, where a gcd is fixed only up to a constant, equal up to a
+// constant factor.
+bool same_gcd(const Expression& g, const ExactGcd& exact, bool over_integers) {
+    std::optional<PolynomialFraction> pg = to_polynomial(g, exact.variables);
+    std::optional<PolynomialFraction> pe = to_polynomial(exact.gcd, exact.variables);
+    if (!pg || !pe) return false;
+    if (!over_integers) return primitive_form(pg->numerator) == primitive_form(pe->numerator);
+    return pg->denominator == 1 && (pg->numerator == pe->numerator || pg->numerator == pe->numerator.negated());
+}
+
+bool has_integer_coefficients(const Expression& e, std::span<const Symbol> variables) {
+    std::optional<PolynomialFraction> p = to_polynomial(e, variables);
+    return p && p->denominator == 1;
 }
 
 // The chain before the exact check: trivial cases, the heuristic, and for
-// one variable the Euclidean sequence.
-Expression heuristic_chain(const Expression& p1, const Expression& p2, std::span<const Symbol> variables) {
+// one variable the Euclidean sequence; nothing when all of them give up.
+std::optional<Expression> heuristic_chain(const Expression& p1, const Expression& p2,
+                                          std::span<const Symbol> variables) {
     if (auto g = trivial_gcd(p1, p2, variables)) return *g;
+    if (variables.empty()) return std::nullopt;
     if (auto found = multivariate_gcd_with_cofactors(p1, p2, variables)) return found->gcd;
-    if (variables.size() != 1 || p1.is_one() || p2.is_one()) return Expression::integer(1);
+    if (p1.is_one() || p2.is_one()) return Expression::integer(1);
+    if (variables.size() != 1) return std::nullopt;
     const Symbol& v = variables.front();
     if (!contains_variable(p1, v) && !contains_variable(p2, v)) return univariate_gcd(p1, p2);
     return euclidean_gcd(p1, p2, v);
@@ -167,7 +180,11 @@ std::optional<GcdWithCofactors> univariate_case(const Expression& a, const Expre
     if (b.is_zero()) return GcdWithCofactors{a, Expression::integer(1), Expression::integer(0)};
     if (a.is_one() || b.is_one()) return GcdWithCofactors{Expression::integer(1), a, b};
     const bool a_has_v = contains_variable(a, v), b_has_v = contains_variable(b, v);
-    if (!a_has_v && !b_has_v) return from_gcd(a, b, univariate_gcd(a, b));
+    if (!a_has_v && !b_has_v) {
+        std::optional<Expression> g = univariate_gcd(a, b);
+        if (!g) return std::nullopt;
+        return from_gcd(a, b, std::move(*g));
+    }
     if (a_has_v != b_has_v) return GcdWithCofactors{Expression::integer(1), a, b};
     std::optional<std::int64_t> da = degree_in(a, v), db = degree_in(b, v);
     CommonContent common = extract_common_content(a, b);
@@ -222,14 +239,18 @@ std::optional<GcdWithCofactors> multivariate_gcd_with_cofactors(const Expression
 }
 
 Expression multivariate_gcd(const Expression& p1, const Expression& p2, std::span<const Symbol> variables) {
-    Expression g = variables.empty() ? *trivial_gcd(p1, p2, variables) : heuristic_chain(p1, p2, variables);
-    if (p1.is_one() || p2.is_one()) return g;
+    std::optional<Expression> g = heuristic_chain(p1, p2, variables);
+    if (g && (p1.is_one() || p2.is_one())) return *g;
     std::optional<ExactGcd> exact = exact_gcd(p1, p2, variables);
-    if (!exact) return g;
-    // The chain's answer stands where it is the gcd up to a constant factor
-    // (x + 1 for 2·x + 2 and 4·x + 4); 1, or a divisor that misses a factor,
-    // gives way to the exact gcd.
-    if (!g.is_one() && same_up_to_constant(g, exact->gcd, exact->variables)) return g;
+    // Where nothing decides (operands that are no polynomials), the gcd
+    // stays the unevaluated call rather than claiming 1.
+    if (!exact) return g ? *g : Expression::function("gcd", {p1, p2});
+    // The chain's answer stands where it names the same gcd in another form
+    // (2·(x + 1) for 2·x + 2 and 4·x + 4); 1, or a divisor that misses a
+    // factor, gives way to the exact gcd.
+    const bool over_integers = has_integer_coefficients(p1, exact->variables) &&
+                               has_integer_coefficients(p2, exact->variables);
+    if (g && !g->is_one() && same_gcd(*g, *exact, over_integers)) return *g;
     return exact->gcd;
 }
 

@@ -27,7 +27,7 @@
 namespace zentrope {
 
 // gcd(p1, p2) in `variables` (the first is the main variable); never
-// fails.
+// fails: where no rule decides, the unevaluated call gcd(p1, p2).
 Expression multivariate_gcd(const Expression& p1, const Expression& p2, std::span<const Symbol> variables);
 
 // A candidate gcd g with the quotients a/g and b/g.
@@ -43,8 +43,9 @@ std::optional<GcdWithCofactors> multivariate_gcd_with_cofactors(const Expression
 
 namespace multivariate {
 
-// The cases that need no computation; with no variables there is always an
-// answer.
+// The cases that need no computation (with no variables, the gcd of the
+// operands themselves); nothing when the gcd needs more than that or
+// cannot be decided.
 std::optional<Expression> trivial_gcd(const Expression& a, const Expression& b, std::span<const Symbol> variables);
 
 // The one-variable branch of multivariate_gcd_with_cofactors.

@@ -63,13 +63,21 @@ LinearForm linear_form(const ExprList& terms, const Symbol& variable) {
 
 Expression negated_integer(std::int64_t n) { return Expression::number(integer_number(-mpz_class(n))); }
 
-std::vector<Step> degenerate_steps(const Expression& rest) {
+// 0·x + b = 0: every x for b = 0, none for a number b ≠ 0; for a b that
+// holds other symbols it depends on their values, so nothing is claimed.
+ExplainedResult degenerate_case(const Expression& rest) {
     if (is_exactly_zero(rest))
-        return {Step::new_("Special Case", "0x + 0 = 0 is always true"),
-                Step::new_("Result", "Infinite solutions - any value of x works")};
+        return explained({SolverResult::InfiniteSolutions{}},
+                         {Step::new_("Special Case", "0x + 0 = 0 is always true"),
+                          Step::new_("Result", "Infinite solutions - any value of x works")});
     std::string b = fmt_display(rest);
-    return {Step::new_("Special Case", "0x + " + b + " = 0 means " + b + " = 0"),
-            Step::new_("Contradiction", "But " + b + " ≠ 0, so no solution exists")};
+    Step special = Step::new_("Special Case", "0x + " + b + " = 0 means " + b + " = 0");
+    if (!rest.simplify().is_number())
+        return explained({SolverResult::Partial{}},
+                         {std::move(special), Step::new_("Condition", "Every x solves it where " + b +
+                                                                           " = 0, and none elsewhere")});
+    return explained({SolverResult::NoSolution{}},
+                     {std::move(special), Step::new_("Contradiction", "But " + b + " ≠ 0, so no solution exists")});
 }
 
 }  // namespace
@@ -81,14 +89,14 @@ ExplainedResult LinearSolver::solve_with_explanation(const Expression& equation,
     std::string x(variable.text());
     Step given = Step::new_("Given Equation", "We need to solve: " + fmt_display(equation) + " = 0");
 
-    if (is_exactly_zero(a) && is_exactly_zero(b))
-        return explained({SolverResult::InfiniteSolutions{}}, degenerate_steps(b));
+    if (is_exactly_zero(a) && is_exactly_zero(b)) return degenerate_case(b);
     // What still holds x after the split is not isolated by dividing: saying
-    // "no solution" or returning an x-dependent "solution" would both be wrong.
+    // "no solution" or returning an x-dependent "solution" would both be
+    // wrong, so no root is reported and none is ruled out.
     if (contains_symbol(b, variable) || contains_symbol(a, variable))
-        return explained({SolverResult::NoSolution{}},
+        return explained({SolverResult::Partial{}},
                          {std::move(given), cannot_isolate_step(variable, contains_symbol(b, variable) ? b : a)});
-    if (is_exactly_zero(a)) return explained({SolverResult::NoSolution{}}, degenerate_steps(b));
+    if (is_exactly_zero(a)) return degenerate_case(b);
 
     Expression negated_rest = negate_expression(b.simplify()).simplify();
     Expression solution = linear_solution(negated_rest, a.simplify()).simplify();

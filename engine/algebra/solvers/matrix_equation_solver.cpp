@@ -66,9 +66,11 @@ ExplainedResult solve_division(const Division& d, const std::string& x, std::vec
         steps.push_back(Step::new_("Solution Method", x + " = " + b + " * " + a + "^(-1) (inverse applied on RIGHT)"));
     }
     if (std::optional<std::string> reason = why_not_invertible(d.a)) {
+        // A singular A leaves A·X = B without a solution or with many:
+        // nothing is claimed either way.
         SolverError error{SolverError::Kind::InvalidEquation, std::move(*reason)};
         steps.push_back(Step::new_("Error", error.fmt_debug()));
-        return explained({SolverResult::NoSolution{}}, std::move(steps));
+        return explained({SolverResult::Partial{}}, std::move(steps));
     }
     Expression inverse = simplify_power(d.a, Expression::integer(-1));
     Expression solution =
@@ -86,7 +88,7 @@ ExplainedResult MatrixEquationSolver::solve_with_explanation(const Expression& e
     steps.push_back(Step::new_("Given Equation", "Solve " + fmt_display(equation) + " = 0 for " + x));
     if (!equation.is_noncommutative()) {
         steps.push_back(Step::new_("Analysis", "All symbols are commutative - use standard linear solver instead"));
-        return explained({SolverResult::NoSolution{}}, std::move(steps));
+        return explained({SolverResult::Partial{}}, std::move(steps));
     }
     steps.push_back(Step::new_("Analysis", "Detected noncommutative symbols (matrix/operator/quaternion)"));
     Expression simplified = equation.simplify();
@@ -95,7 +97,7 @@ ExplainedResult MatrixEquationSolver::solve_with_explanation(const Expression& e
             return solve_division(*d, x, std::move(steps));
     }
     steps.push_back(Step::new_("Result", "Could not identify left or right division pattern"));
-    return explained({SolverResult::NoSolution{}}, std::move(steps));
+    return explained({SolverResult::Partial{}}, std::move(steps));
 }
 
 }  // namespace zentrope

@@ -1,11 +1,12 @@
 #include "algebra/solvers/polynomial_solver.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <utility>
 
 #include "algebra/equation_analyzer/equation_analyzer.hpp"
+#include "algebra/multivariate_gcd/recursive_polynomial.hpp"
+#include "algebra/solvers/polynomial_roots.hpp"
 #include "algebra/solvers/rational_roots.hpp"
 #include "core/expression/symbol_queries.hpp"
 #include "core/guard/depth_guard.hpp"
@@ -131,20 +132,20 @@ void result_steps(const Expression& equation, const Symbol& variable, std::uint3
     std::string text = latex_or_display(equation);
     const ExprList* solutions = solutions_of(result);
     std::string listed;
-    if (solutions) {
+    if (solutions && !solutions->empty()) {
         for (const Expression& s : *solutions) {
             if (!listed.empty()) listed += '\n';
             listed += x + " = " + latex_or_display(s);
         }
     } else {
-        listed = "No solutions found";
+        listed = solutions ? "No roots found by these methods" : "No solutions found";
     }
     std::string count = std::to_string(solutions ? solutions->size() : 0);
     push(steps, message(MessageType::Result)
                     .with_param("equation", text)
                     .with_param("solutions", listed)
                     .with_param("count", count));
-    if (solutions) {
+    if (solutions && !solutions->empty()) {
         const Expression& first = solutions->front();
         push(steps, message(MessageType::Verification)
                         .with_param("variable", x)
@@ -152,93 +153,24 @@ void result_steps(const Expression& equation, const Symbol& variable, std::uint3
                         .with_param("verification_expression", text)
                         .with_param("result", latex_or_display(value_at(equation, variable, first))));
     }
+    // The insight counts the real roots only.
+    std::size_t real = 0;
+    if (solutions)
+        real = static_cast<std::size_t>(std::count_if(solutions->begin(), solutions->end(),
+                                                      [](const Expression& s) { return !s.is(ExprKind::Complex); }));
     push(steps, message(MessageType::Insight)
                     .with_param("degree", std::to_string(degree))
-                    .with_param("real_count", count));
+                    .with_param("real_count", std::to_string(real)));
 }
 
-// ---- Pure powers x^n + k ----
-
-// k of a sum of exactly an Integer k and x^n, in either order.
-std::optional<std::int64_t> pure_power_constant(const Expression& equation, const Symbol& variable, std::int64_t n) {
-    if (!equation.is_add() || equation.operands().size() != 2) return std::nullopt;
-    const Expression& first = equation.operands()[0];
-    const Expression& second = equation.operands()[1];
-    auto is_power = [&](const Expression& e) {
-        return e.is_pow() && is_symbol(e.base(), variable) && e.exponent().is_integer(n);
-    };
-    auto is_integer = [](const Expression& e) { return e.is_number() && e.as_number().is_integer(); };
-    if (is_integer(first) && is_power(second)) return first.as_number().as_integer();
-    if (is_power(first) && is_integer(second)) return second.as_number().as_integer();
-    return std::nullopt;
-}
-
-// The real n-th root of m >= 0: exact when m is a perfect power, else the
-// nearest double.
-struct RealRoot {
-    std::optional<mpz_class> exact;
-    double value;
-};
-
-RealRoot real_root(const mpz_class& m, unsigned n) {
-    mpz_class root, remainder;
-    mpz_rootrem(root.get_mpz_t(), remainder.get_mpz_t(), m.get_mpz_t(), n);
-    if (sgn(remainder) == 0) return {root, 0.0};
-    constexpr unsigned kScaleBits = 128;
-    mpq_class scaled(scaled_root(m, n, kScaleBits), mpz_class(1) << kScaleBits);
-    scaled.canonicalize();
-    return {std::nullopt, nearest_double(scaled)};
-}
-
-bool near_whole(double c) { return std::fabs(c - std::trunc(c)) < 1e-10; }
-
-// x³ + k: the real cube root of -k, when it is whole: an Integer when it is
-// exactly (a cube root that only looks whole within 1e-10 is that Float).
-std::optional<SolverResult> pure_cube_root(const Expression& equation, const Symbol& variable) {
-    std::optional<std::int64_t> k = pure_power_constant(equation, variable, 3);
-    if (!k) return std::nullopt;
-    mpz_class target = -mpz_class(static_cast<long>(*k));
-    RealRoot r = real_root(abs(target), 3);
-    if (r.exact)
-        return SolverResult{SolverResult::Multiple{{Expression::number(integer_number(sgn(target) * *r.exact))}}};
-    double c = sgn(target) * r.value;
-    if (!near_whole(c)) return std::nullopt;
-    return SolverResult{SolverResult::Multiple{{Expression::float_value(c)}}};
-}
-
-// x⁴ + k with k <= 0: ± the real fourth root of -k.
-std::optional<SolverResult> pure_fourth_roots(const Expression& equation, const Symbol& variable) {
-    std::optional<std::int64_t> k = pure_power_constant(equation, variable, 4);
-    if (!k || *k > 0) return std::nullopt;
-    RealRoot r = real_root(-mpz_class(static_cast<long>(*k)), 4);
-    if (r.exact)
-        return SolverResult{SolverResult::Multiple{
-            {Expression::number(integer_number(*r.exact)), Expression::number(integer_number(-*r.exact))}}};
-    return SolverResult{SolverResult::Multiple{{Expression::float_value(r.value), Expression::float_value(-r.value)}}};
-}
-
-// ---- Probing and the rational candidates ----
-
-// Adds the rational roots among the candidates that `roots` lacks.  Only
-// for integer polynomials, where the theorem holds; the nonzero roots are
-// those of P/x^m, so the lowest nonzero coefficient stands for the constant.
-void add_rational_roots(const Expression& equation, const Symbol& variable, std::vector<mpq_class>& roots) {
-    std::optional<DensePoly> dense = dense_form(equation, variable);
-    if (!dense || dense->size() < 2) return;
-    std::size_t most = dense->size() - 1;
-    auto lowest = std::find_if(dense->begin(), dense->end(), [](std::int64_t c) { return c != 0; });
-    for (const mpq_class& c : rational_root_candidates(*lowest, dense->back()).values) {
-        if (roots.size() >= most) return;
-        if (std::find(roots.begin(), roots.end(), c) == roots.end() && vanishes_at(*dense, c)) roots.push_back(c);
-    }
-}
+// ---- Probing, where the coefficients are not rational ----
 
 SolverResult probe_roots(const Expression& equation, const Symbol& variable, std::size_t threshold) {
     std::vector<mpq_class> roots;
     for (std::int64_t i = -3; i <= 3; ++i)
         if (substitutes_to_zero(equation, variable, Expression::integer(i))) roots.emplace_back(static_cast<long>(i));
-    if (roots.size() < threshold) add_rational_roots(equation, variable, roots);
-    if (roots.empty()) return {SolverResult::NoSolution{}};
+    // Finding none proves nothing: the roots may lie beyond the probes.
+    if (roots.empty()) return {SolverResult::Partial{}};
     std::sort(roots.begin(), roots.end());
     ExprList solutions;
     for (const mpq_class& r : roots) solutions.push_back(exact_root(r));
@@ -246,16 +178,41 @@ SolverResult probe_roots(const Expression& equation, const Symbol& variable, std
     return {SolverResult::Partial{std::move(solutions)}};
 }
 
+// The coefficients, ascending, of an equation that is a polynomial with
+// rational coefficients in the variable alone (multiplied out), of degree 1
+// to poly::kMaxDenseDegree.
+std::optional<std::vector<mpq_class>> rational_coefficients(const Expression& equation, const Symbol& variable) {
+    std::optional<std::uint64_t> bound = EquationAnalyzer::polynomial_degree_bound(equation, variable);
+    if (!bound || *bound > static_cast<std::uint64_t>(poly::kMaxDenseDegree)) return std::nullopt;
+    const Symbol variables[] = {variable};
+    std::optional<multivariate::PolynomialFraction> p = multivariate::to_polynomial(equation, variables);
+    if (!p || p->numerator.is_zero() || p->numerator.degree() == 0) return std::nullopt;
+    std::vector<mpq_class> coefficients(p->numerator.degree() + 1);
+    for (const auto& term : p->numerator.terms()) {
+        coefficients[term.degree] = mpq_class(term.coefficient.value(), p->denominator);
+        coefficients[term.degree].canonicalize();
+    }
+    return coefficients;
+}
+
+// Every root of a polynomial with rational coefficients that the rational
+// candidates and the formulas reach: Multiple when they are as many as the
+// degree, Partial otherwise (roots missing, or repeated roots listed once).
+SolverResult exact_roots(const std::vector<mpq_class>& coefficients) {
+    PolynomialRoots found = polynomial_roots(coefficients);
+    ExprList solutions;
+    for (PolynomialRoot& root : found.roots) solutions.push_back(std::move(root.value));
+    if (found.complete() && solutions.size() + 1 == coefficients.size())
+        return {SolverResult::Multiple{std::move(solutions)}};
+    return {SolverResult::Partial{std::move(solutions)}};
+}
+
 SolverResult polynomial_roots(const Expression& equation, const Symbol& variable, std::uint32_t degree) {
-    if (degree == 3) {
-        if (auto r = pure_cube_root(equation, variable)) return std::move(*r);
-        return PolynomialSolver::solve_cubic(equation, variable);
-    }
-    if (degree == 4) {
-        if (auto r = pure_fourth_roots(equation, variable)) return std::move(*r);
-        return PolynomialSolver::solve_quartic(equation, variable);
-    }
-    return {SolverResult::NoSolution{}};
+    if (std::optional<std::vector<mpq_class>> coefficients = rational_coefficients(equation, variable))
+        return exact_roots(*coefficients);
+    if (degree == 3) return PolynomialSolver::solve_cubic(equation, variable);
+    if (degree == 4) return PolynomialSolver::solve_quartic(equation, variable);
+    return {SolverResult::Partial{}};
 }
 
 }  // namespace

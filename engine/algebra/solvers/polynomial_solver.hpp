@@ -1,11 +1,14 @@
 #pragma once
-// Cubic and quartic equations.  The explanation follows the Rational Root
-// Theorem (candidates from the divisors of the constant term over those of
-// the leading coefficient, tested in ascending order); the roots are found
-// separately: a pure power x³ + k or x⁴ + k by its real root, anything else
-// by probing the integers -3 to 3 and then, while roots are missing, the
-// rational candidates.  Every root reported as an exact number was verified
-// by exact substitution.  The steps come from the message registry.
+// Polynomial equations of degree 3 and more.  The explanation follows the
+// Rational Root Theorem (candidates from the divisors of the constant term
+// over those of the leading coefficient, tested in ascending order).  A
+// polynomial with rational coefficients in the variable alone is solved
+// exactly (polynomial_roots.hpp): every rational root, then the remaining
+// factor by formula when its degree is at most 4, complex roots included;
+// the result is Multiple when as many distinct roots as the degree were
+// found, Partial otherwise.  Other coefficients (Floats, symbols) are probed
+// at the integers -3 to 3.  No route claims NoSolution: finding no root
+// proves nothing here.  The steps come from the message registry.
 
 #include "algebra/solvers/solver_support.hpp"
 
@@ -14,9 +17,9 @@ namespace zentrope {
 struct PolynomialSolver {
     // Solves "equation = 0" for `variable`.  Never fails.
     static ExplainedResult solve_with_explanation(const Expression& equation, const Symbol& variable);
-    // The roots found for a cubic (threshold 3) or quartic (4): Multiple
-    // when at least that many were found, Partial when fewer, NoSolution
-    // when none; exact roots, ascending.
+    // The integer roots among -3 to 3 of a cubic (threshold 3) or quartic
+    // (4): Multiple when at least that many were found, Partial when fewer
+    // (also none); ascending.
     static SolverResult solve_cubic(const Expression& equation, const Symbol& variable);
     static SolverResult solve_quartic(const Expression& equation, const Symbol& variable);
 };

@@ -1,13 +1,13 @@
 #include "algebra/solvers/quadratic_solver.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "algebra/solvers/linear_solver.hpp"
+#include "algebra/solvers/polynomial_roots.hpp"
 #include "core/expression/display.hpp"
 #include "core/expression/eval_numeric.hpp"
 #include "core/expression/symbol_queries.hpp"
@@ -27,70 +27,18 @@ int power_of_variable(const Expression& e, const Symbol& variable) {
     return 0;
 }
 
-// ---- Integer coefficients: exact ----
+// ---- Integer coefficients: the discriminant shown exactly ----
 
 struct IntegerQuadratic {
     mpz_class a, b, c;
 
     mpz_class discriminant() const { return b * b - 4 * a * c; }
-    bool vanishes_at(const mpz_class& x) const { return (a * x + b) * x + c == 0; }
 };
 
 std::optional<IntegerQuadratic> integer_quadratic(const Expression& a, const Expression& b, const Expression& c) {
     auto ia = exact_integer_of(a), ib = exact_integer_of(b), ic = exact_integer_of(c);
     if (!ia || !ib || !ic) return std::nullopt;
     return IntegerQuadratic{*ia, *ib, *ic};
-}
-
-// The double nearest (offset + sign·√radicand) / denominator, radicand >= 0.
-// √radicand is taken to enough fractional bits that even the smallest
-// nonzero offset + sign·√radicand (about 1/√radicand, when the two nearly
-// cancel) keeps far more than the 53 bits a double needs.
-double nearest_root_value(const mpz_class& offset, int sign, const mpz_class& radicand, const mpz_class& denominator) {
-    unsigned scale_bits = 128 + static_cast<unsigned>(mpz_sizeinbase(radicand.get_mpz_t(), 2));
-    mpq_class value((offset << scale_bits) + sign * scaled_root(radicand, 2, scale_bits), denominator << scale_bits);
-    value.canonicalize();
-    return nearest_double(value);
-}
-
-// An Integer once substituting it back gives exactly 0; otherwise the Float
-// nearest the exact root.
-Expression root_value(const IntegerQuadratic& q, int sign, const mpz_class& discriminant) {
-    mpz_class offset = -q.b;
-    mpz_class denominator = 2 * q.a;
-    mpz_class root;
-    if (mpz_perfect_square_p(discriminant.get_mpz_t())) {
-        mpz_sqrt(root.get_mpz_t(), discriminant.get_mpz_t());
-        mpz_class numerator = offset + sign * root;
-        if (mpz_divisible_p(numerator.get_mpz_t(), denominator.get_mpz_t())) {
-            mpz_class x = numerator / denominator;
-            if (q.vanishes_at(x)) return Expression::number(integer_number(x));
-        }
-    }
-    return Expression::float_value(nearest_root_value(offset, sign, discriminant, denominator));
-}
-
-bool is_finite_value(const Expression& e) {
-    if (e.is(ExprKind::Complex)) return is_finite_value(e.as_complex().real) && is_finite_value(e.as_complex().imag);
-    return !e.is_number() || !e.as_number().is_float() || std::isfinite(e.as_number().as_float());
-}
-
-bool has_finite_values(const SolverResult& roots) {
-    if (auto* one = std::get_if<SolverResult::Single>(&roots.value)) return is_finite_value(one->solution);
-    const ExprList& all = std::get<SolverResult::Multiple>(roots.value).solutions;
-    return std::all_of(all.begin(), all.end(), is_finite_value);
-}
-
-SolverResult integer_quadratic_roots(const IntegerQuadratic& q) {
-    mpz_class d = q.discriminant();
-    if (sgn(d) == 0) return {SolverResult::Single{root_value(q, 1, d)}};
-    if (sgn(d) > 0) return {SolverResult::Multiple{{root_value(q, 1, d), root_value(q, -1, d)}}};
-    double real = nearest_double(mpq_class(-q.b) / (2 * q.a));
-    double imaginary = nearest_root_value(0, 1, -d, 2 * q.a);
-    auto root = [&](double im) {
-        return Expression::complex(Expression::float_value(real), Expression::float_value(im));
-    };
-    return {SolverResult::Multiple{{root(imaginary), root(-imaginary)}}};
 }
 
 // ---- Other coefficients: symbolic ----
@@ -168,7 +116,9 @@ ExplainedResult linear_case(const QuadraticCoefficients& k, const std::string& t
             return explained({SolverResult::InfiniteSolutions{}}, std::move(steps));
         }
         steps.push_back(Step::new_("Degenerate Case", "Non-zero constant = 0 has no solution"));
-        return explained({SolverResult::NoSolution{}}, std::move(steps));
+        // Proven only for a number: a constant with other symbols may be 0.
+        return explained({k.c.is_number() ? SolverResult{SolverResult::NoSolution{}} : SolverResult{SolverResult::Partial{}}},
+                         std::move(steps));
     }
     steps.push_back(Step::new_("Linear Solution", "Solving linear equation: " + tb + "x + " + tc + " = 0"));
     auto ib = exact_integer_of(k.b), ic = exact_integer_of(k.c);
@@ -201,13 +151,15 @@ QuadraticCoefficients quadratic_coefficients(const Expression& equation, const S
 }
 
 SolverResult quadratic_roots(const Expression& a, const Expression& b, const Expression& c) {
-    // (A zero a is the linear case, which callers settle first; should one
-    // arrive here, the symbolic quotients by 0 come out undefined.)
-    if (auto q = integer_quadratic(a, b, c); q && sgn(q->a) != 0) {
-        SolverResult roots = integer_quadratic_roots(*q);
-        // Coefficients far beyond 64 bits can have roots beyond the range of
-        // a double: those stay exact, as symbolic roots.
-        if (has_finite_values(roots)) return roots;
+    // Exact coefficients give exact roots: rational, with the square root of
+    // the discriminant's square-free part, or a complex pair with exact
+    // parts.  (A zero a is the linear case, which callers settle first;
+    // should one arrive here, the symbolic quotients by 0 come out undefined.)
+    auto qa = exact_value(a), qb = exact_value(b), qc = exact_value(c);
+    if (qa && qb && qc && sgn(*qa) != 0) {
+        std::vector<PolynomialRoot> roots = exact_quadratic_roots(*qa, *qb, *qc);
+        if (roots.size() == 1) return {SolverResult::Single{std::move(roots[0].value)}};
+        return {SolverResult::Multiple{{std::move(roots[0].value), std::move(roots[1].value)}}};
     }
     return symbolic_quadratic_roots(a, b, c);
 }
@@ -226,7 +178,7 @@ ExplainedResult QuadraticSolver::solve_with_explanation(const Expression& equati
     for (const Expression* coefficient : {&k.a, &k.b, &k.c}) {
         if (!contains_symbol(*coefficient, variable)) continue;
         steps.push_back(cannot_isolate_step(variable, *coefficient));
-        return explained({SolverResult::NoSolution{}}, std::move(steps));
+        return explained({SolverResult::Partial{}}, std::move(steps));
     }
     if (is_exactly_zero(k.a)) return linear_case(k, tb, tc, std::move(steps));
 

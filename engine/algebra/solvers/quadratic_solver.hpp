@@ -1,11 +1,12 @@
 #pragma once
 // Quadratic equations a·x² + b·x + c = 0.  The coefficients are split off the
-// simplified equation by a syntactic scan of its top-level sum.  Integer
-// coefficients are solved exactly: the discriminant b² - 4ac is a big
-// integer, its square root an exact integer square root, and a root is an
-// Integer only when substituting it back gives exactly 0 (otherwise it is
-// the Float nearest its exact value).  Other coefficients are solved
-// symbolically.  A zero leading coefficient falls back to the linear case.
+// simplified equation by a syntactic scan of its top-level sum.  Exact
+// (integer or rational) coefficients give exact roots: rational ones, or
+// the square root of the discriminant's square-free part (x² − 3/4 gives
+// ±(1/2)·3^(1/2)), or a complex pair with exact parts; the discriminant of
+// integer coefficients is shown as the exact big integer it is.  Other
+// coefficients are solved symbolically, so Float coefficients stay
+// numeric.  A zero leading coefficient falls back to the linear case.
 
 #include "algebra/solvers/solver_support.hpp"
 
@@ -32,11 +33,9 @@ struct QuadraticCoefficients {
 QuadraticCoefficients quadratic_coefficients(const Expression& equation, const Symbol& variable);
 
 // The roots of a·x² + b·x + c with a not 0: Single for a repeated root,
-// otherwise Multiple of two, the one with +√Δ first.  Integer coefficients
-// (of any size) give exact roots: an Integer when verified, otherwise the
-// Float nearest the root; complex roots as Complex values with Float parts.
-// Any other coefficients, and roots beyond the range of a double, give the
-// two symbolic roots (-b ± sqrt(Δ)) / (2a).
+// otherwise Multiple of two, the one with +√Δ first.  Exact coefficients (of
+// any size) give exact roots (exact_quadratic_roots); any other
+// coefficients give the two symbolic roots (-b ± sqrt(Δ)) / (2a).
 SolverResult quadratic_roots(const Expression& a, const Expression& b, const Expression& c);
 
 }  // namespace zentrope

@@ -23,6 +23,11 @@ ExplainedResult no_solution(std::vector<Step> steps) {
     return explained({SolverResult::NoSolution{}}, std::move(steps));
 }
 
+// No root was found, which proves nothing: the roots found (none) as Partial.
+ExplainedResult none_found(std::vector<Step> steps) {
+    return explained({SolverResult::Partial{}}, std::move(steps));
+}
+
 // ---- Constant equations ----
 
 // Whether a constant is 0: decided exactly for a number; a symbol-free
@@ -58,42 +63,62 @@ std::optional<ExplainedResult> solve_constant(const Expression& equation, const 
 // ---- Routes without a solver ----
 
 ExplainedResult numerical_notice(const Symbol& variable) {
-    std::string needed = "This equation requires numerical methods to solve for " + std::string(variable.text()) +
-                         ". Newton-Raphson method integration is available.";
-    return no_solution({
+    std::string needed = "This equation has no closed-form solver here; solving it for " +
+                         std::string(variable.text()) + " requires numerical methods, which are not run.";
+    return none_found({
         Step::new_("Numerical Method Required", needed),
-        Step::new_("Method Description",
-                   "Newton-Raphson method with numerical differentiation provides robust convergence for smooth "
-                   "functions."),
+        Step::new_("Result", "No roots are reported; this does not mean that there are none."),
     });
 }
 
 ExplainedResult ode_notice() {
-    return no_solution({
+    return none_found({
         Step::new_("ODE Classification", "Analyzing differential equation structure..."),
-        Step::new_("Status", "ODE solving integration in progress (Wave 1-INT)"),
+        Step::new_("Status", "Differential equations are not solved here; no solution is reported."),
     });
 }
 
 ExplainedResult not_implemented_notice() {
-    return no_solution({Step::new_("Status", "This equation type is not yet fully implemented")});
+    return none_found({Step::new_("Status", "This equation type is not yet fully implemented")});
 }
 
-const char* selection_sentence(EquationType type) {
-    switch (type) {
-        case EquationType::Linear: return "Using linear equation solver (isolation method)";
-        case EquationType::System: return "Using system equation solver";
-        case EquationType::Quadratic: return "Using quadratic equation solver (quadratic formula)";
+// The solver an equation goes to.  A polynomial in the variable goes by its
+// degree, also with other symbols in its coefficients (a System).
+enum class Route { Linear, Quadratic, Polynomial, Matrix, Numerical, Ode, Pde, None };
+
+Route route_of(EquationClassification c, bool polynomial) {
+    switch (c.type) {
+        case EquationType::Linear: return Route::Linear;
+        case EquationType::Quadratic: return Route::Quadratic;
         case EquationType::Cubic:
-        case EquationType::Quartic: return "Using polynomial solver";
-        case EquationType::Matrix: return "Using matrix equation solver (left/right division)";
-        case EquationType::Numerical:
-            return "Using numerical solver (Newton-Raphson method with numerical differentiation)";
-        case EquationType::Ode: return "Using ODE solver (separable/linear/exact methods)";
-        case EquationType::Pde: return "Using PDE solver (method of characteristics/separation of variables)";
+        case EquationType::Quartic:
+        case EquationType::Polynomial: return Route::Polynomial;
+        case EquationType::System:
+            if (!polynomial || c.degree <= 1) return Route::Linear;
+            return c.degree == 2 ? Route::Quadratic : Route::Polynomial;
+        case EquationType::Numerical: return Route::Numerical;
+        case EquationType::Matrix: return Route::Matrix;
+        case EquationType::Ode: return Route::Ode;
+        case EquationType::Pde: return Route::Pde;
         case EquationType::Constant:
         case EquationType::Transcendental:
         case EquationType::Unknown: break;
+    }
+    return Route::None;
+}
+
+const char* selection_sentence(EquationType type, Route route) {
+    switch (route) {
+        case Route::Linear:
+            return type == EquationType::System ? "Using system equation solver"
+                                                : "Using linear equation solver (isolation method)";
+        case Route::Quadratic: return "Using quadratic equation solver (quadratic formula)";
+        case Route::Polynomial: return "Using polynomial solver";
+        case Route::Matrix: return "Using matrix equation solver (left/right division)";
+        case Route::Numerical: return "No closed-form solver for this equation; numerical methods are not run";
+        case Route::Ode: return "No solver for differential equations";
+        case Route::Pde: return "Using PDE solver (method of characteristics/separation of variables)";
+        case Route::None: break;
     }
     return "No specialized solver available for this equation type";
 }
@@ -121,7 +146,7 @@ ExplainedResult SmartEquationSolver::solve_pde(const Expression& equation, const
     SymbolNameSet names;
     collect_symbol_names(equation, names);
     if (fmt_display(equation).find("∂") == std::string::npos && names.size() < 2)
-        return no_solution({Step::new_("Equation Analysis", "This equation does not appear to be a PDE")});
+        return none_found({Step::new_("Equation Analysis", "This equation does not appear to be a PDE")});
     Pde pde{pde_independent_variables(equation, variable), equation, variable};
     std::vector<Step> steps{Step::new_("PDE Classification", "Analyzing partial differential equation structure")};
     std::variant<PdeType, std::string> type = classify_pde(pde);
@@ -130,7 +155,7 @@ ExplainedResult SmartEquationSolver::solve_pde(const Expression& equation, const
     PdeOutcome<PdeSolution> outcome = pde_registry_.solve(pde);
     if (const PdeError* error = std::get_if<PdeError>(&outcome)) {
         steps.push_back(Step::new_("Solver Status", "PDE solving: " + error->fmt_debug()));
-        return no_solution(std::move(steps));
+        return none_found(std::move(steps));
     }
     const Expression& solution = std::get<PdeSolution>(outcome).solution();
     steps.push_back(Step::new_("Solution Found", "PDE solved successfully"));
@@ -138,32 +163,35 @@ ExplainedResult SmartEquationSolver::solve_pde(const Expression& equation, const
     return explained({SolverResult::Single{solution}}, std::move(steps));
 }
 
-ExplainedResult SmartEquationSolver::solve_with_explanation(const Expression& equation,
+ExplainedResult SmartEquationSolver::solve_with_explanation(const Expression& written,
                                                             const Symbol& variable) const {
+    // A polynomial written with products or powers of sums is solved as the
+    // sum of terms it is.
+    std::optional<Expression> expanded = multiplied_out(written, variable);
+    const Expression& equation = expanded ? *expanded : written;
     if (std::optional<ExplainedResult> constant = solve_constant(equation, variable)) return std::move(*constant);
     EquationClassification classification = classify_equation(equation, variable);
+    const Route route = route_of(classification, EquationAnalyzer::polynomial_degree_bound(equation, variable).has_value());
     std::vector<Step> steps{
         Step::new_("Equation Analysis", detection_sentence(classification)),
-        Step::new_("Solver Selection", selection_sentence(classification.type)),
+        Step::new_("Solver Selection", selection_sentence(classification.type, route)),
     };
-    auto [result, route] = [&]() -> ExplainedResult {
-        switch (classification.type) {
-            case EquationType::Linear:
-            case EquationType::System: return LinearSolver::solve_with_explanation(equation, variable);
-            case EquationType::Quadratic: return QuadraticSolver::solve_with_explanation(equation, variable);
-            case EquationType::Cubic:
-            case EquationType::Quartic: return PolynomialSolver::solve_with_explanation(equation, variable);
-            case EquationType::Matrix: return MatrixEquationSolver::solve_with_explanation(equation, variable);
-            case EquationType::Numerical: return numerical_notice(variable);
-            case EquationType::Ode: return ode_notice();
-            case EquationType::Pde: return solve_pde(equation, variable);
-            case EquationType::Constant:
-            case EquationType::Transcendental:
-            case EquationType::Unknown: break;
+    if (expanded)
+        steps.push_back(Step::new_("Expand", "Multiplied out, the equation reads " + fmt_display(equation) + " = 0"));
+    auto [result, route_steps] = [&]() -> ExplainedResult {
+        switch (route) {
+            case Route::Linear: return LinearSolver::solve_with_explanation(equation, variable);
+            case Route::Quadratic: return QuadraticSolver::solve_with_explanation(equation, variable);
+            case Route::Polynomial: return PolynomialSolver::solve_with_explanation(equation, variable);
+            case Route::Matrix: return MatrixEquationSolver::solve_with_explanation(equation, variable);
+            case Route::Numerical: return numerical_notice(variable);
+            case Route::Ode: return ode_notice();
+            case Route::Pde: return solve_pde(equation, variable);
+            case Route::None: break;
         }
         return not_implemented_notice();
     }();
-    for (Step& step : route.steps) steps.push_back(std::move(step));
+    for (Step& step : route_steps.steps) steps.push_back(std::move(step));
     return explained(std::move(result), std::move(steps));
 }
 

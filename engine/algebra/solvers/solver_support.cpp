@@ -17,13 +17,6 @@ std::optional<mpz_class> exact_integer_of(const Expression& e) {
     return integer_value(e.as_number());
 }
 
-mpz_class scaled_root(const mpz_class& m, unsigned n, unsigned scale_bits) {
-    mpz_class scaled = m << (n * scale_bits);
-    mpz_class root;
-    mpz_root(root.get_mpz_t(), scaled.get_mpz_t(), n);
-    return root;
-}
-
 Step cannot_isolate_step(const Symbol& variable, const Expression& part) {
     std::string x(variable.text());
     std::string description =

@@ -28,11 +28,6 @@ bool is_exactly_zero(const Expression& e);
 // The value of an Integer or BigInteger number expression.
 std::optional<mpz_class> exact_integer_of(const Expression& e);
 
-// floor(m^(1/n) · 2^scale_bits) for m >= 0: an n-th root to scale_bits
-// fractional bits, from which the nearest double of an irrational root is
-// read without the rounding of a double-precision root.
-mpz_class scaled_root(const mpz_class& m, unsigned n, unsigned scale_bits);
-
 // The step that says why no solution is claimed: `part` of the equation
 // still contains the variable, so isolating it does not solve anything.
 Step cannot_isolate_step(const Symbol& variable, const Expression& part);

@@ -54,7 +54,8 @@ Expression derivative_of_call(const Expression& call, const Symbol& x) {
     if (args.size() != 1) return unevaluated_derivative(call, x);
     const Expression& g = args.front();
     Expression inner = derivative(g, x);
-    if (inner.is_zero()) return zero();
+    // Only an exact 0 ends the rule: g′ = 1e-12 (g = 1e-12·x) is a value.
+    if (inner.is_number() && inner.as_number().is_exactly(0)) return zero();
     const DerivativeRule* rule = find_derivative_rule(call.function_name());
     if (!rule) return unevaluated_derivative(call, x);
     return simplify_multiplication({apply_derivative_rule(*rule, g), inner}).simplify();

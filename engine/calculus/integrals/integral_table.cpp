@@ -195,7 +195,8 @@ std::optional<Expression> table_integral(const Expression& f, const Symbol& x) {
     std::optional<TableMatch> match = recognise_table_pattern(split.variable_part, x);
     if (!match) return std::nullopt;
     Expression antiderivative = table_antiderivative(match->pattern, match->parameter, x);
-    if (split.coefficient.is_one()) return antiderivative;
+    // Only an exact 1 is left out: 1.00000000005 is a coefficient.
+    if (split.coefficient.is_number() && split.coefficient.as_number().is_exactly(1)) return antiderivative;
     return times(std::move(split.coefficient), std::move(antiderivative));
 }
 

@@ -7,6 +7,7 @@
 #include "calculus/integrals/integral_table.hpp"
 #include "calculus/integrals/integrand_queries.hpp"
 #include "calculus/integrals/registry_integrals.hpp"
+#include "calculus/integrals/rewritten_integrands.hpp"
 #include "calculus/integrals/search_strategies.hpp"
 #include "calculus/integrals/trigonometric.hpp"
 #include "core/guard/depth_guard.hpp"
@@ -17,7 +18,7 @@ namespace {
 
 using namespace registry_notation;
 
-// ---- The memo of one top-level call ----
+// ---- The state of one top-level call ----
 
 struct MemoKey {
     Expression integrand;
@@ -43,30 +44,50 @@ struct MemoKeyEqual {
 
 using IntegrationMemo = std::unordered_map<MemoKey, Expression, MemoKeyHash, MemoKeyEqual>;
 
-// The memo of the outermost `integrate` running on this thread.
-thread_local IntegrationMemo* active_memo = nullptr;
+// A top-level call runs the chain on the integrands as written; only when
+// that leaves an integral unevaluated does it run again reading integrands
+// in other forms (square roots as powers, polynomial factors multiplied
+// out).  So what the chain answers as written comes out as it always did,
+// also where it is part of a larger integral.
+struct TopLevelCall {
+    IntegrationMemo memo;
+    bool reads_other_forms = false;
+};
 
-// Shares the running top-level call's memo, or starts one (and drops it at
+// The state of the outermost `integrate` running on this thread.
+thread_local TopLevelCall* active_call = nullptr;
+
+// Shares the running top-level call's state, or starts one (and drops it at
 // the end of the call, also when the call unwinds).
-class MemoScope {
+class CallScope {
 public:
-    MemoScope() {
-        if (!active_memo) {
+    CallScope() {
+        if (!active_call) {
             owned_.emplace();
-            active_memo = &*owned_;
+            active_call = &*owned_;
         }
     }
-    ~MemoScope() {
-        if (owned_) active_memo = nullptr;
+    ~CallScope() {
+        if (owned_) active_call = nullptr;
     }
-    MemoScope(const MemoScope&) = delete;
-    MemoScope& operator=(const MemoScope&) = delete;
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
 
-    IntegrationMemo& memo() const { return *active_memo; }
+    bool is_top_level() const { return owned_.has_value(); }
+    IntegrationMemo& memo() const { return active_call->memo; }
+
+    // From here on integrands are also read in other forms.  Finished
+    // results stay remembered; what gave up is worked out again.
+    void read_other_forms() const {
+        active_call->reads_other_forms = true;
+        std::erase_if(active_call->memo, [](const auto& entry) { return contains_unevaluated_integral(entry.second); });
+    }
 
 private:
-    std::optional<IntegrationMemo> owned_;
+    std::optional<TopLevelCall> owned_;
 };
+
+bool reads_other_forms() { return active_call && active_call->reads_other_forms; }
 
 // ---- The chain ----
 
@@ -92,6 +113,9 @@ std::optional<Expression> integrate_by_parts_either_way(const Expression& f, con
 }
 
 Expression run_chain(const Expression& f, const Symbol& x, std::uint64_t depth) {
+    const bool other_forms = reads_other_forms();
+    if (other_forms)
+        if (auto result = integrate_with_roots_as_powers(f, x, depth)) return std::move(*result);
     if (auto result = table_integral(f, x)) return std::move(*result);
     if (has_rational_function_shape(f))
         if (auto result = integrate_rational_function(f, x)) return std::move(*result);
@@ -102,7 +126,11 @@ Expression run_chain(const Expression& f, const Symbol& x, std::uint64_t depth) 
     if (auto result = integrate_trigonometric(f, x)) return std::move(*result);
     const StrategyContext context{.attempted = {}, .depth = depth};
     if (auto result = try_risch_integration(context, f, x)) return std::move(*result);
-    if (auto result = integrate_basic_rules(f, x, depth)) return std::move(*result);
+    std::optional<Expression> basic = integrate_basic_rules(f, x, depth);
+    const bool basic_finished = basic && !contains_unevaluated_integral(*basic);
+    if (other_forms && !basic_finished)
+        if (auto result = integrate_multiplied_out(f, x, depth)) return std::move(*result);
+    if (basic) return std::move(*basic);
     return unevaluated_integral(f, x);
 }
 
@@ -169,17 +197,27 @@ std::optional<Expression> integrate_calculus_node(const Expression& node, const 
     return unevaluated_integral(node, x);
 }
 
+Expression integrate_remembered(IntegrationMemo& memo, const Expression& integrand, const Symbol& variable,
+                                std::uint64_t depth) {
+    MemoKey key{integrand, variable, depth};
+    if (auto known = memo.find(key); known != memo.end()) return known->second;
+    Expression result = run_chain(integrand, variable, depth);
+    // ln|u| is an antiderivative of u′/u for real u only.
+    if (holds_imaginary_unit(integrand)) result = complex_logarithms(result);
+    memo.emplace(std::move(key), result);
+    return result;
+}
+
 }  // namespace
 
 Expression integrate(const Expression& integrand, const Symbol& variable, std::uint64_t depth) {
     check_stack_depth();
     if (depth > kMaxIntegrationDepth) return unevaluated_integral(integrand, variable);
-    MemoScope scope;
-    MemoKey key{integrand, variable, depth};
-    if (auto known = scope.memo().find(key); known != scope.memo().end()) return known->second;
-    Expression result = run_chain(integrand, variable, depth);
-    scope.memo().emplace(std::move(key), result);
-    return result;
+    const CallScope scope;
+    Expression result = integrate_remembered(scope.memo(), integrand, variable, depth);
+    if (!scope.is_top_level() || !contains_unevaluated_integral(result)) return result;
+    scope.read_other_forms();
+    return integrate_remembered(scope.memo(), integrand, variable, depth);
 }
 
 std::optional<Expression> integrate_basic_rules(const Expression& e, const Symbol& x, std::uint64_t depth) {

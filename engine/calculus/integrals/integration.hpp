@@ -8,13 +8,18 @@
 // The chain, in order: the integral table, rational functions, the function
 // registry's antiderivatives, integration by parts, substitution,
 // trigonometric integrals, the Risch step, the basic rules (linearity and
-// the power rule), and finally the unevaluated integral.
+// the power rule), and finally the unevaluated integral.  When a top-level
+// call leaves an integral unevaluated, it runs again reading integrands in
+// other forms as well: square roots as powers (before the strategies), and
+// polynomial factors multiplied out (when the basic rules do not finish).
+// For an integrand holding i, logarithms of the result take no absolute
+// value.
 //
 // Strategies integrate sub-problems by calling `integrate` again one or two
 // levels deeper; past kMaxIntegrationDepth a call gives up at once, which
 // bounds the search.  Within one top-level call every (integrand, variable,
 // depth) is worked out once and then remembered, so repeated sub-problems
-// cost nothing more.
+// cost nothing more (in the second run, only the finished ones).
 
 #include <bitset>
 #include <cstdint>

@@ -2,21 +2,26 @@
 // Definite integrals of a real function over a finite interval, as doubles:
 // adaptive Simpson, Gauss-Legendre of order 2 to 5, and Romberg.
 //
-// The integrand is any function of one double; the callers pass the
-// compiled form of an expression (calculus/compiled_function.hpp), which is
-// NaN wherever the expression has no value.
+// The integrand f is any callable f(x) -> double; the callers pass the
+// compiled form of an expression (core/expression/compiled_evaluation.hpp),
+// which is NaN wherever the expression has no value.  The rules are
+// templates so that their many samples are direct calls.
 
+#include <cmath>
 #include <cstddef>
-#include <functional>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "core/expression/math_error.hpp"
+#include "core/guard/depth_guard.hpp"
 
 namespace zentrope {
 
-using Integrand = std::function<double(double)>;
 using IntegrationResult = std::variant<double, MathError>;
 
 // ---- Adaptive Simpson ----
@@ -38,9 +43,11 @@ struct SimpsonPanel {
 // Splits the panel until each part meets its tolerance;
 // MaxIterationsReached when a part would lie deeper than max_depth (so also
 // when the integrand is NaN somewhere, or the tolerance is not positive).
+template <typename Integrand>
 IntegrationResult adaptive_simpson(const Integrand& f, const SimpsonPanel& panel, double a, double b);
 
 // The whole rule on [lower, upper]: InvalidInterval unless lower < upper.
+template <typename Integrand>
 IntegrationResult simpson_integrate(const Integrand& f, double lower, double upper, double tolerance);
 
 // ---- Gauss-Legendre ----
@@ -61,6 +68,7 @@ GaussianRule gaussian_nodes_weights(std::size_t n);
 
 // InvalidInterval unless lower < upper.  No error from the integrand: NaN
 // samples give a NaN result.  `order` must satisfy is_gaussian_order.
+template <typename Integrand>
 IntegrationResult gauss_legendre_integrate(const Integrand& f, double lower, double upper, std::size_t order);
 
 // ---- Romberg ----
@@ -74,6 +82,87 @@ inline constexpr std::size_t kMaxRombergIterations = 25;
 // rows and a DomainError beyond kMaxRombergIterations.  Stops once two
 // consecutive diagonal values agree within 1e-10 (from the third row on);
 // running out of rows is not an error.
+template <typename Integrand>
 IntegrationResult romberg_integrate(const Integrand& f, double lower, double upper, std::size_t max_iterations);
+
+// ---- The rules ----
+
+namespace quadrature_detail {
+
+// InvalidInterval unless lower < upper.
+std::optional<MathError> invalid_interval(double lower, double upper);
+
+// The refusal of more than kMaxRombergIterations rows.
+MathError too_many_romberg_rows(std::size_t max_iterations);
+
+}  // namespace quadrature_detail
+
+template <typename Integrand>
+IntegrationResult adaptive_simpson(const Integrand& f, const SimpsonPanel& panel, double a, double b) {
+    check_stack_depth();
+    if (panel.depth > panel.max_depth) return MathError::MaxIterationsReached{panel.max_depth};
+    double m = (a + b) * 0.5;
+    double fm = f(m);
+    double left = (m - a) / 6.0 * (fm + (panel.fa + 4.0 * f((a + m) * 0.5)));
+    double right = (b - m) / 6.0 * (panel.fb + (fm + 4.0 * f((b + m) * 0.5)));
+    double d = left + right - panel.whole;
+    if (std::fabs(d) < 15.0 * panel.eps) return left + right + d / 15.0;
+    // NaN never passes the test above, so an integrand without a value
+    // ends in MaxIterationsReached.
+    double half_eps = panel.eps / 2.0;
+    IntegrationResult lower_half =
+        adaptive_simpson(f, {half_eps, left, panel.fa, fm, panel.depth + 1, panel.max_depth}, a, m);
+    if (std::holds_alternative<MathError>(lower_half)) return lower_half;
+    IntegrationResult upper_half =
+        adaptive_simpson(f, {half_eps, right, fm, panel.fb, panel.depth + 1, panel.max_depth}, m, b);
+    if (std::holds_alternative<MathError>(upper_half)) return upper_half;
+    return std::get<double>(lower_half) + std::get<double>(upper_half);
+}
+
+template <typename Integrand>
+IntegrationResult simpson_integrate(const Integrand& f, double lower, double upper, double tolerance) {
+    if (auto error = quadrature_detail::invalid_interval(lower, upper)) return std::move(*error);
+    double fa = f(lower);
+    double fb = f(upper);
+    double fm = f((lower + upper) * 0.5);
+    double whole = (upper - lower) / 6.0 * (fb + (fa + 4.0 * fm));
+    return adaptive_simpson(f, {tolerance, whole, fa, fb, 0, kSimpsonMaxDepth}, lower, upper);
+}
+
+template <typename Integrand>
+IntegrationResult gauss_legendre_integrate(const Integrand& f, double lower, double upper, std::size_t order) {
+    if (auto error = quadrature_detail::invalid_interval(lower, upper)) return std::move(*error);
+    GaussianRule rule = gaussian_nodes_weights(order);
+    double sum = 0.0;
+    for (std::size_t i = 0; i < rule.nodes.size(); ++i)
+        sum += rule.weights[i] * f(((lower + upper) + (upper - lower) * rule.nodes[i]) * 0.5);
+    return (upper - lower) * 0.5 * sum;
+}
+
+template <typename Integrand>
+IntegrationResult romberg_integrate(const Integrand& f, double lower, double upper, std::size_t max_iterations) {
+    if (auto error = quadrature_detail::invalid_interval(lower, upper)) return std::move(*error);
+    if (max_iterations == 0) return MathError::MaxIterationsReached{0};
+    if (max_iterations > kMaxRombergIterations) return quadrature_detail::too_many_romberg_rows(max_iterations);
+    const double h = upper - lower;
+    // Only the previous row is needed to build the next one.
+    std::vector<double> previous(max_iterations), current(max_iterations);
+    previous[0] = h * 0.5 * (f(lower) + f(upper));
+    for (std::size_t i = 1; i < max_iterations; ++i) {
+        const std::size_t k = std::size_t{1} << (i - 1);
+        const double step = h / static_cast<double>(k);
+        double s = 0.0;
+        for (std::size_t j = 0; j < k; ++j) s += f(lower + step * static_cast<double>(2 * j + 1) * 0.5);
+        current[0] = previous[0] * 0.5 + step * s * 0.5;
+        double power_of_four = 1.0;
+        for (std::size_t j = 1; j <= i; ++j) {
+            power_of_four *= 4.0;
+            current[j] = (power_of_four * current[j - 1] - previous[j - 1]) / (power_of_four - 1.0);
+        }
+        if (i >= 2 && std::fabs(current[i] - previous[i - 1]) < 1e-10) return current[i];
+        std::swap(previous, current);
+    }
+    return previous[max_iterations - 1];
+}
 
 }  // namespace zentrope

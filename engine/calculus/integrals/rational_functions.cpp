@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "algebra/solvers/polynomial_roots.hpp"
 #include "algebra/solvers/rational_roots.hpp"
 #include "calculus/integrals/integrand_queries.hpp"
-#include "calculus/point_evaluation.hpp"
 #include "calculus/integrals/search_strategies.hpp"
+#include "core/expression/eval_numeric.hpp"
 #include "core/guard/depth_guard.hpp"
-#include "functions/number_theory_eval/prime_factorization.hpp"
 #include "functions/registry/notation.hpp"
 #include "matrices/unified/exact_matrix.hpp"
 
@@ -589,25 +589,8 @@ bool is_known_negative_or_symbolic(const Expression& disc) {
     if (disc.is_number() && !disc.as_number().is_float()) return disc.as_number().is_negative();
     if (any_reachable_node(disc, [](const Expression& node) { return node.is_symbol(); }))
         return !is_evidently_nonnegative(disc);
-    return evaluate_at_values(disc, {}, {}) < 0;
-}
-
-// ---- The square root of a rational ----
-
-// √q for q > 0 exactly: r·m^(1/2) with r rational and m a square-free
-// integer (m = 1 leaves r).  When q's parts are too large to factor, the
-// power q^(1/2) itself.
-Expression exact_square_root(const mpq_class& q) {
-    const mpz_class radicand = q.get_num() * q.get_den();  // √(n/d) = √(n·d)/d
-    if (!radicand.fits_ulong_p()) return power(exact(q), exact(mpq_class(1, 2)));
-    mpz_class outside = 1, inside = 1;
-    for (const PrimePower& f : prime_factorization(radicand.get_ui())) {
-        for (unsigned i = 0; i < f.exponent / 2; ++i) outside *= static_cast<unsigned long>(f.prime);
-        if (f.exponent % 2) inside *= static_cast<unsigned long>(f.prime);
-    }
-    const Expression rational = exact(ratio(outside, q.get_den()));
-    if (inside == 1) return rational;
-    return times(rational, power(exact(mpq_class(inside)), exact(mpq_class(1, 2))));
+    std::variant<double, MathError> value = evaluate_to_f64(disc);
+    return std::holds_alternative<double>(value) && std::get<double>(value) < 0;
 }
 
 }  // namespace

@@ -12,11 +12,11 @@ using registry_notation::times;
 
 // The number c of an argument c·x written as a product of exactly those two
 // factors in that order.  A zero c (only in unsimplified input) is refused:
-// f(0·x) is a constant, not a rescaled f.
+// f(0·x) is a constant, not a rescaled f.  A tiny Float c is no zero.
 const Expression* linear_coefficient(const Expression& argument, const Symbol& x) {
     if (!argument.is_mul() || argument.operands().size() != 2) return nullptr;
     const Expression& c = argument.operands()[0];
-    if (!c.is_number() || c.as_number().is_zero() || !is_symbol(argument.operands()[1], x))
+    if (!c.is_number() || c.as_number().is_exactly(0) || !is_symbol(argument.operands()[1], x))
         return nullptr;
     return &c;
 }

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "algebra/solvers/solver_support.hpp"
 #include "calculus/derivatives/derivative.hpp"
 #include "calculus/integrals/integrand_queries.hpp"
 #include "calculus/integrals/search_strategies.hpp"
@@ -69,7 +70,7 @@ std::optional<Expression> linear_coefficient(const Expression& u, const Symbol& 
     }
     if (!has_variable) return std::nullopt;
     Expression c = others.size() == 1 ? others[0] : Expression::mul(std::move(others));
-    if (c.is_number() && c.as_number().is_zero()) return std::nullopt;
+    if (c.is_number() && c.as_number().is_exactly(0)) return std::nullopt;
     return c;
 }
 
@@ -165,7 +166,7 @@ Expression integrate_polynomial_terms(const Expression& e, const Symbol& x) {
             if (!is_symbol(e.base(), x) || !e.exponent().is_number()) break;
             const Expression raised = Expression::add({e.exponent(), integer(1)});
             // x^-1 has the logarithm as antiderivative, not x^0/0.
-            if (raised.is_zero()) return log_abs_of(v);
+            if (is_exactly_zero(raised)) return log_abs_of(v);
             return times(Expression::pow(v, raised), Expression::pow(raised, integer(-1))).simplify();
         }
         default: break;
@@ -220,21 +221,22 @@ std::optional<Expression> rational_result(const Expression& a, const Symbol& x) 
     const Expression n = numerator.size() == 1 ? numerator[0] : Expression::mul(numerator);
     const Expression d = denominator.size() == 1 ? denominator[0] : Expression::mul(denominator);
     // A zero denominator is undefined; that is not the step's to decide.
-    if (d.is_zero()) return std::nullopt;
-    if (n.is_zero()) return integer(0);
+    if (is_exactly_zero(d)) return std::nullopt;
+    if (is_exactly_zero(n)) return integer(0);
 
     auto [quotient, remainder] = polynomial_long_division(n, d, x);
     ExprList terms;
     Expression polynomial_part = integrate_polynomial_terms(quotient, x);
     if (!polynomial_part.is_integer(0)) terms.push_back(std::move(polynomial_part));
-    if (!remainder.is_zero()) {
+    if (!is_exactly_zero(remainder)) {
         std::optional<LogTerm> log_term;
         if (is_small_enough_to_guess_on(d)) {
-            // With repeated factors (a gcd other than 1) no logarithm is
-            // taken: the remainder over such a denominator is no logarithmic
-            // derivative.
+            // With repeated factors (a gcd other than 1), or a gcd that could
+            // not be decided, no logarithm is taken: the remainder over such
+            // a denominator is no logarithmic derivative.
             const Expression d1 = derivative(d, x);
-            if (univariate_gcd(d, d1).is_integer(1)) log_term = logarithmic_term(remainder, d, d1);
+            std::optional<Expression> common = univariate_gcd(d, d1);
+            if (common && common->is_integer(1)) log_term = logarithmic_term(remainder, d, d1);
         }
         if (log_term)
             terms.push_back(times(log_term->coefficient, log_abs_of(log_term->argument)));
@@ -278,7 +280,7 @@ RdeResult solve_risch_differential_equation(const Expression& f, const Symbol& x
         if (std::optional<Expression> c = linear_coefficient(f.function_args()[0], x))
             return {RdeResult::Solved{Expression::div(f, *c)}};
     const std::optional<NumeratorDenominator> quotient = split_numerator_denominator(f);
-    if (quotient && quotient->numerator.is_number() && quotient->numerator.as_number().is_one()) {
+    if (quotient && quotient->numerator.is_number() && quotient->numerator.as_number().is_exactly(1)) {
         if (auto linear = linear_denominator(quotient->denominator, x)) {
             const auto& [a, b] = *linear;
             const Expression ax = times(a, Expression::symbol(x));

@@ -5,8 +5,10 @@
 #include <string>
 #include <unordered_map>
 
+#include "algebra/solvers/solver_support.hpp"
 #include "calculus/derivatives/derivative.hpp"
 #include "calculus/integrals/integrand_queries.hpp"
+#include "calculus/integrals/rewritten_integrands.hpp"
 #include "calculus/integrals/search_strategies.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "functions/registry/notation.hpp"
@@ -51,9 +53,20 @@ Expression non_numeric_rest(const ExprList& factors) {
     return product_or_single(std::move(rest));
 }
 
-bool is_nonzero_number(const Expression& n) { return n.is_number() && !n.as_number().is_zero(); }
+bool is_nonzero_number(const Expression& n) { return n.is_number() && !is_exactly_zero(n); }
 
+double double_value(const Number& n) {
+    if (n.is_float()) return n.as_float();
+    return nearest_double(*exact_value(n));
+}
+
+// a/b for non-zero usable numbers: exact for exact numbers, and in doubles
+// as soon as one is a Float (the simplifier keeps the power b^-1 of a Float
+// b as it is, which is no number to scale by).
 Expression quotient_of_numbers(const Expression& a, const Expression& b) {
+    const Number& n = a.as_number();
+    const Number& d = b.as_number();
+    if (n.is_float() || d.is_float()) return Expression::number(Number::float_value(double_value(n) / double_value(d)));
     return Expression::mul({a, Expression::pow(b, integer(-1))}).simplify();
 }
 
@@ -130,42 +143,6 @@ bool collect_candidate_slots(const Expression& e, const Symbol& x, std::vector<s
     }
 }
 
-// e with each operand, base, exponent and call argument replaced by
-// part(child): sums, products and powers rebuilt through their simplifiers,
-// calls as they are; other nodes unchanged.
-template <typename Part>
-Expression with_parts_mapped(const Expression& e, Part part) {
-    switch (e.kind()) {
-        case ExprKind::Add:
-        case ExprKind::Mul: {
-            ExprList operands;
-            operands.reserve(e.operands().size());
-            for (const Expression& operand : e.operands()) operands.push_back(part(operand));
-            return e.is_add() ? Expression::add(std::move(operands)) : Expression::mul(std::move(operands));
-        }
-        case ExprKind::Pow: return power(part(e.base()), part(e.exponent()));
-        case ExprKind::Function: {
-            ExprList args;
-            args.reserve(e.function_args().size());
-            for (const Expression& arg : e.function_args()) args.push_back(part(arg));
-            return Expression::function(e.function_name(), std::move(args));
-        }
-        default: return e;
-    }
-}
-
-bool is_square_root(const Expression& e) { return e.is_function("sqrt") && e.function_args().size() == 1; }
-
-// sqrt(t) written as t^(1/2) throughout: derivatives come out in powers
-// (d/dx sqrt(x) is x^(-1/2)/2), so the integrand must be in them too for a
-// derivative to be recognised in it.
-Expression square_roots_as_powers(const Expression& e) {
-    check_stack_depth();
-    if (!any_reachable_node(e, is_square_root)) return e;
-    if (is_square_root(e)) return power(square_roots_as_powers(e.function_args()[0]), *Expression::rational(1, 2));
-    return with_parts_mapped(e, square_roots_as_powers);
-}
-
 // The candidates of f in the order they are tried: largest first, equal
 // sizes in collection order, each once.
 ExprList ordered_candidates(const Expression& f, const Symbol& x) {
@@ -226,7 +203,7 @@ std::optional<Rewrite> rewrite_product(const ExprList& factors, const Expression
 std::optional<Rewrite> rewrite_for(const Expression& f, const Expression& g, const Symbol& x, const Expression& u) {
     const Expression dg = derivative(g, x).simplify();
     if (!contains_symbol(dg, x) && is_usable_number(dg) && contains_subterm(f, g)) {
-        if (dg.as_number().is_zero()) return std::nullopt;
+        if (is_exactly_zero(dg)) return std::nullopt;
         return Rewrite{replace_subterm(f, g, u), quotient_of_numbers(integer(1), dg)};
     }
     if (std::optional<ExprList> factors = factors_of(f)) return rewrite_product(*factors, g, dg, u, x);
@@ -234,23 +211,10 @@ std::optional<Rewrite> rewrite_for(const Expression& f, const Expression& g, con
     return std::nullopt;
 }
 
-// c·H, c an exact number as it is; a Float close to a whole number n or to
-// 1/n is taken as that exact number.
-std::optional<Expression> scaled_by(const Expression& c, Expression h) {
-    const Number& n = c.as_number();
-    if (!n.is_float()) return c.is_integer(1) ? h : times(c, std::move(h));
-    const double value = n.as_float();
-    if (!std::isfinite(value) || value == 0) return std::nullopt;
-    if (std::fabs(value - 1) <= 1e-10) return h;
-    if (std::fabs(value) >= 1) {
-        const double whole = std::trunc(value);
-        if (std::fabs(value - whole) <= 1e-10 && std::fabs(whole) < 9.2e18)
-            return times(integer(static_cast<std::int64_t>(whole)), std::move(h));
-    } else {
-        const double inverse = 1 / value, whole = std::trunc(inverse);
-        if (std::fabs(inverse - whole) <= 1e-10 && std::fabs(whole) < 9.2e18)
-            return times(*Expression::rational(1, static_cast<std::int64_t>(whole)), std::move(h));
-    }
+// c·H with the number c as it is: exact stays exact, and a Float is not
+// rounded (2.0000000001 is no 2, and 1e-12 no 0).
+Expression scaled_by(const Expression& c, Expression h) {
+    if (c.is_integer(1)) return h;
     return times(c, std::move(h));
 }
 
@@ -259,7 +223,7 @@ std::optional<Expression> try_candidate(const Expression& f, const Expression& g
     const Expression u_expression = Expression::symbol(u);
     std::optional<Rewrite> rewrite = rewrite_for(f, g, x, u_expression);
     if (!rewrite || contains_symbol(rewrite->integrand, x)) return std::nullopt;
-    if (!is_usable_number(rewrite->factor) || rewrite->factor.as_number().is_zero()) return std::nullopt;
+    if (!is_usable_number(rewrite->factor) || is_exactly_zero(rewrite->factor)) return std::nullopt;
     const Expression integral = integrate(rewrite->integrand, u, depth + 2);
     if (contains_unevaluated_integral(integral)) return std::nullopt;
     Expression back = replace_subterm(integral, u_expression, g);
@@ -291,7 +255,7 @@ std::optional<Expression> constant_ratio(const Expression& a, const Expression& 
     const Expression sa = a.simplify(), sb = b.simplify();
     if (sa == sb) return integer(1);
     if (sa.is_number() && sb.is_number()) {
-        if (!is_usable_number(sa) || !is_usable_number(sb) || sb.as_number().is_zero()) return std::nullopt;
+        if (!is_usable_number(sa) || !is_usable_number(sb) || is_exactly_zero(sb)) return std::nullopt;
         return quotient_of_numbers(sa, sb);
     }
     if (sa.is_mul() && sb.is_mul()) {
@@ -319,6 +283,8 @@ Symbol fresh_substitution_symbol(const Expression& f) {
 }
 
 std::optional<Expression> integrate_by_substitution(const Expression& f, const Symbol& x, std::uint64_t depth) {
+    // Derivatives come out in powers (d/dx sqrt(x) is x^(-1/2)/2), so the
+    // integrand must be in them too for a derivative to be recognised in it.
     const Expression integrand = square_roots_as_powers(f.simplify());
     const ExprList candidates = ordered_candidates(integrand, x);
     if (candidates.empty()) return std::nullopt;

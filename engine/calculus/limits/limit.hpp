@@ -2,19 +2,26 @@
 // Limits of an expression as a variable approaches a point, and as it grows
 // without bound.
 //
-// At a point, a product of two factors one of which is a negative Integer
-// power is a quotient: both parts are substituted, and where both vanish
-// L'Hôpital's rule is applied (at most five times in a row).  Anything else
-// has the point substituted; an indeterminate result is tried against
-// sin(u)/u → 1.  At infinity, rational expressions compare degrees and
-// leading coefficients, ln and log grow without bound, (1 + c/x)^x tends to
-// e^c, and ∞/∞ falls back on L'Hôpital's rule.
+// At a point, a product with negative Integer powers is a quotient: both
+// parts are substituted, and where both vanish (also at an inexact point,
+// judged against the rounding of its terms) L'Hôpital's rule is applied (at
+// most five times in a row).  Anything else has the point substituted;
+// where that meets a singular value (0^-1, ln(0)), the limits of the parts
+// decide (ln(x) → −∞ at 0, x·ln(x) → 0 by L'Hôpital), then sin(u)/u → 1.
+// At infinity, rational expressions compare degrees and leading
+// coefficients, functions take the limit of their argument (exp(−∞) = 0,
+// arctan(∞) = π/2), powers with a constant base or exponent go by the sign
+// and size of the other, (1 + c/x)^x tends to e^c, sums and products go by
+// the limits of their parts, and ∞/∞ falls back on L'Hôpital's rule.  At −∞
+// the limit is taken at ∞ with x replaced by −x.
 //
 // What cannot be decided comes back as the unevaluated call
 // limit(expression, variable, point), the point being ∞ at infinity; so does
-// any answer that still depends on the variable.  An infinite answer carries
-// its sign (∞ or −∞), and is given only when the sign is known: at a point,
-// both sides must agree.  Neither operation fails.
+// any answer that still depends on the variable or is no value (∞
+// arithmetic, ln(0), 0 to a negative power).  An infinite answer carries its
+// sign (∞ or −∞), and is given only when the sign is known: at a point, both
+// sides must agree (the logarithm of what tends to 0 through positive values
+// is −∞, its left side having no real values).  Neither operation fails.
 
 #include <cstdint>
 

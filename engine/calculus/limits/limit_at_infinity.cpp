@@ -3,6 +3,8 @@
 #include "calculus/derivatives/derivative.hpp"
 #include "calculus/limits/limit.hpp"
 #include "calculus/limits/limit_values.hpp"
+#include "calculus/singular_values.hpp"
+#include "core/expression/symbol_queries.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "core/polynomial/cache.hpp"
 #include "core/polynomial/properties.hpp"
@@ -32,14 +34,10 @@ public:
             case ExprKind::Number:
             case ExprKind::Constant: return e;
             case ExprKind::Symbol: return is_symbol(e, v_) ? infinity() : undecided(e);
-            case ExprKind::Add: return of_polynomial(e);
+            case ExprKind::Add: return of_polynomial(e, depth);
             case ExprKind::Mul: return of_product(e, depth);
             case ExprKind::Pow: return of_power(e, depth);
-            case ExprKind::Function: {
-                const bool grows = (e.function_name() == "ln" || e.function_name() == "log") &&
-                                   e.function_args().size() == 1 && is_symbol(e.function_args().front(), v_);
-                return grows ? infinity() : undecided(e);
-            }
+            case ExprKind::Function: return of_call(e, depth);
             default: return undecided(e);
         }
     }
@@ -48,12 +46,62 @@ public:
         Expression quotient = Expression::mul(
             {derivative(numerator, v_), Expression::pow(derivative(denominator, v_), Expression::integer(-1))});
         if (depth >= kMaxLhopitalDepth) return undecided(quotient);
-        return of(quotient, depth + 1);
+        return of(limits::distribute_integer_powers(quotient), depth + 1);
     }
 
     Expression undecided(const Expression& e) const { return unevaluated_limit(e, v_, infinity()); }
 
 private:
+    // The limit of a part when it is decided: a value or ±∞.
+    std::optional<Expression> decided(const Expression& part, unsigned depth) const {
+        Expression l = of(part, depth);
+        if (l.is_function("limit") || !is_decided(l, v_) || !is_limit_value(l)) return std::nullopt;
+        return l;
+    }
+
+    // f(u) from the limit of u: the function's limit where u grows without
+    // bound (exp(−∞) = 0, arctan(∞) = π/2), its value where u tends to a
+    // point at which it has one.
+    Expression of_call(const Expression& e, unsigned depth) const {
+        if (e.function_args().size() != 1) return undecided(e);
+        std::optional<Expression> l = decided(e.function_args().front(), depth);
+        if (!l) return undecided(e);
+        std::optional<Expression> value = limits::limit_of_call(e.function_name(), *l);
+        return value ? *value : undecided(e);
+    }
+
+    // A sum or product that has no degree in v, from the limits of its
+    // parts: ∞ − ∞ stays undecided, 0·∞ is tried as a quotient for
+    // L'Hôpital's rule.
+    Expression of_sum_of_limits(const Expression& e, unsigned depth) const {
+        ExprList term_limits;
+        for (const Expression& term : e.operands()) {
+            std::optional<Expression> l = decided(term, depth);
+            if (!l) return undecided(e);
+            term_limits.push_back(std::move(*l));
+        }
+        std::optional<Expression> sum = limits::limit_of_sum(term_limits);
+        return sum ? *sum : undecided(e);
+    }
+
+    Expression of_product_of_limits(const Expression& e, unsigned depth) const {
+        ExprList factor_limits;
+        for (const Expression& factor : e.operands()) {
+            std::optional<Expression> l = decided(factor, depth);
+            if (!l) return undecided(e);
+            factor_limits.push_back(std::move(*l));
+        }
+        auto core_limit = [&](const ExprList& core, std::size_t zero, std::size_t infinite) -> std::optional<Expression> {
+            for (const limits::ProductQuotient& q : limits::zero_times_infinity(core, zero, infinite)) {
+                Expression answer = lhopital(q.numerator, q.denominator, depth);
+                if (!answer.is_function("limit") && is_decided(answer, v_) && is_limit_value(answer)) return answer;
+            }
+            return std::nullopt;
+        };
+        std::optional<Expression> product = limits::limit_of_product(e.operands(), factor_limits, core_limit);
+        return product ? *product : undecided(e);
+    }
+
     // ∞ with the sign of `coefficient` times `sign`; undecided when the sign
     // of the coefficient is unknown.
     Expression infinity_signed_by(const Expression& coefficient, int sign, const Expression& e) const {
@@ -65,10 +113,21 @@ private:
     // A polynomial (or a product of Integer powers of polynomials) by its
     // leading term c·x^d: ±∞ by the sign of c for d > 0, c for d = 0.  A
     // term without a degree, or top terms that cancel, leave it undecided.
-    Expression of_polynomial(const Expression& e) const {
-        if (!degree_cached(e, v_)) return undecided(e);
+    Expression of_polynomial(const Expression& e, unsigned depth) const {
+        if (!degree_cached(e, v_)) {
+            if (e.is_add()) return of_sum_of_limits(e, depth);
+            if (e.is_mul()) return of_product_of_limits(e, depth);
+            return undecided(e);
+        }
         std::optional<LeadingTerm> leading = exact_leading_term(e, v_);
-        if (!leading || leading->degree < 0) return undecided(e);
+        // Only negative powers (x^-1 + x^-2), or a coefficient that holds v
+        // inside a call (exp(x) + 1, whose degree counts exp(x) as a
+        // constant): the limits of the parts.
+        if (!leading || leading->degree < 0 || contains_symbol(leading->coefficient, v_)) {
+            if (e.is_add()) return of_sum_of_limits(e, depth);
+            if (e.is_mul()) return of_product_of_limits(e, depth);
+            return undecided(e);
+        }
         if (leading->degree == 0) return leading->coefficient;
         return infinity_signed_by(leading->coefficient, 1, e);
     }
@@ -82,15 +141,15 @@ private:
             else
                 numerators.push_back(factor);
         }
-        if (denominators.empty()) return of_polynomial(e);
+        if (denominators.empty()) return of_polynomial(e, depth);
         Expression numerator = product_of(std::move(numerators));
         Expression denominator = product_of(std::move(denominators));
         const bool numerator_has_degree = degree_cached(numerator, v_).has_value();
         const bool denominator_has_degree = degree_cached(denominator, v_).has_value();
-        if (numerator_has_degree && denominator_has_degree) return of_rational(numerator, denominator, e);
+        if (numerator_has_degree && denominator_has_degree) return of_rational(numerator, denominator, e, depth);
         if (numerator_has_degree || denominator_has_degree)
             return of_quotient_of_limits(numerator, denominator, e, depth);
-        return of_polynomial(e);
+        return of_polynomial(e, depth);
     }
 
     static Expression product_of(ExprList factors) {
@@ -100,10 +159,13 @@ private:
     }
 
     // N/D with both polynomial: compare the degrees of the leading terms.
-    Expression of_rational(const Expression& numerator, const Expression& denominator, const Expression& e) const {
+    Expression of_rational(const Expression& numerator, const Expression& denominator, const Expression& e,
+                           unsigned depth) const {
         std::optional<LeadingTerm> n = exact_leading_term(numerator, v_);
         std::optional<LeadingTerm> d = exact_leading_term(denominator, v_);
         if (!n || !d) return undecided(e);
+        if (contains_symbol(n->coefficient, v_) || contains_symbol(d->coefficient, v_))
+            return of_quotient_of_limits(numerator, denominator, e, depth);
         if (n->degree < d->degree) return Expression::integer(0);
         if (n->degree == d->degree)
             return Expression::mul({n->coefficient, Expression::pow(d->coefficient, Expression::integer(-1))});
@@ -141,13 +203,27 @@ private:
     Expression of_power(const Expression& e, unsigned depth) const {
         const Expression& b = e.base();
         const Expression& p = e.exponent();
-        if (is_symbol(p, v_)) return of_variable_power(e, depth);
+        if (is_symbol(p, v_)) {
+            Expression one_to_infinity = of_variable_power(e, depth);
+            if (!one_to_infinity.is_function("limit")) return one_to_infinity;
+        }
         if (is_symbol(b, v_) && p.is_number() && p.as_number().is_integer()) {
             const std::int64_t k = p.as_number().as_integer();
             if (k > 0) return infinity();
             if (k < 0) return Expression::integer(0);
         }
-        return undecided(e);
+        if (std::optional<std::int64_t> d = degree_cached(e, v_); d && *d >= 0) return of_polynomial(e, depth);
+        return of_power_of_limits(e, depth);
+    }
+
+    // b^p from the limits of b and p (2^x, e^-x, x^(1/2)); 1^∞ by its own rule.
+    Expression of_power_of_limits(const Expression& e, unsigned depth) const {
+        std::optional<Expression> lb = decided(e.base(), depth);
+        std::optional<Expression> lp = decided(e.exponent(), depth);
+        if (!lb || !lp) return undecided(e);
+        if (is_infinite(*lp) && lb->is_number() && lb->as_number().is_exactly(1)) return of_one_to_infinity(e, depth);
+        std::optional<Expression> value = limits::limit_of_power(*lb, *lp);
+        return value ? *value : undecided(e);
     }
 
     // b^x with b → 1: b^x = e^(x·ln b) and x·ln b behaves like x·(b − 1), so
@@ -156,9 +232,15 @@ private:
     Expression of_variable_power(const Expression& e, unsigned depth) const {
         Expression base_limit = of(e.base(), depth);
         const bool tends_to_one = base_limit.is_number() && base_limit.as_number().is_exactly(1);
-        if (!tends_to_one || depth >= kMaxLhopitalDepth) return undecided(e);
+        if (!tends_to_one) return undecided(e);
+        return of_one_to_infinity(e, depth);
+    }
+
+    // b^p with b → 1 and p → ±∞: e^c for c = lim p·(b − 1), as above.
+    Expression of_one_to_infinity(const Expression& e, unsigned depth) const {
+        if (depth >= kMaxLhopitalDepth) return undecided(e);
         Expression exponent = simplify_multiplication(
-            {Expression::symbol(v_), simplify_addition({e.base(), Expression::integer(-1)})}).simplify();
+            {e.exponent(), simplify_addition({e.base(), Expression::integer(-1)})}).simplify();
         Expression c = of(exponent, depth + 1);
         if (is_infinite(c)) return sign_of_infinity(c) > 0 ? infinity() : Expression::integer(0);
         if (!is_decided(c, v_)) return undecided(e);
@@ -173,7 +255,10 @@ private:
 Expression limit_at_infinity(const Expression& e, const Symbol& v) {
     InfinityLimit limit(v);
     Expression answer = limit.of(e, 0);
-    if (answer.is_function("limit") || is_decided(answer, v)) return answer;
+    if (answer.is_function("limit")) return answer;
+    // An answer is a value: it does not depend on v and holds no ∞
+    // arithmetic and nothing singular.
+    if (is_decided(answer, v) && is_limit_value(answer)) return limits::settled_value(answer);
     return limit.undecided(e);
 }
 

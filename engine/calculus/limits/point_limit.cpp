@@ -1,34 +1,31 @@
 // The limit as the variable approaches a point.
 
+#include <string>
+
 #include "calculus/derivatives/derivative.hpp"
-#include "calculus/point_substitution.hpp"
 #include "calculus/limits/limit.hpp"
 #include "calculus/limits/limit_values.hpp"
+#include "calculus/point_substitution.hpp"
+#include "calculus/singular_values.hpp"
+#include "core/expression/substitution.hpp"
 #include "core/expression/symbol_queries.hpp"
+#include "core/guard/depth_guard.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 
 namespace zentrope {
 namespace {
 
-using limits::is_decided;
+using limits::is_infinite;
 using limits::sign_of;
+using limits::sign_of_infinity;
+using limits::signed_infinity;
+
+// Limits taken within limits (of the parts of an expression, of a quotient
+// of derivatives) nest at most this deep; deeper, the limit is undecided.
+constexpr unsigned kMaxLimitNesting = 8;
 
 bool is_negative_integer(const Expression& e) {
     return e.is_number() && e.as_number().is_integer() && e.as_number().as_integer() < 0;
-}
-
-// A substituted value that holds a pole anywhere (−1·0^-2 is no answer
-// either), or a product in which a zero meets ∞.
-bool is_indeterminate(const Expression& t) {
-    if (any_reachable_node(t, is_pole_value)) return true;
-    if (!t.is_mul()) return false;
-    bool has_zero = false;
-    bool has_infinity = false;
-    for (const Expression& factor : t.operands()) {
-        has_zero = has_zero || factor.is_zero();
-        has_infinity = has_infinity || factor.is_constant(MathConstant::Infinity);
-    }
-    return has_zero && has_infinity;
 }
 
 Expression quotient(const Expression& numerator, const Expression& denominator) {
@@ -39,56 +36,270 @@ Expression simplified_quotient(const Expression& n, const Expression& d) {
     return simplify_multiplication({n, simplify_power(d, Expression::integer(-1))}).simplify();
 }
 
-// lim N/D at a where N tends to n ≠ 0 and D to 0.  D behaves like
-// D^(m)(a)·(x − a)^m/m! near a, m the order of its zero, so both sides agree
-// in sign exactly when m is even; then the answer is ∞ with the sign of
-// n·D^(m)(a).  Otherwise, or when a sign cannot be told, it is undecided.
-Expression pole_limit(const Expression& n, const Expression& numerator, const Expression& denominator,
-                      const Symbol& v, const Expression& a) {
-    Expression undecided = unevaluated_limit(quotient(numerator, denominator), v, a);
-    std::optional<int> numerator_sign = sign_of(n);
-    if (!numerator_sign || *numerator_sign == 0) return undecided;
-    DerivativeSequence derivatives(denominator, v);
-    for (unsigned m = 1; m <= kMaxLhopitalDepth; ++m) {
-        if (!derivatives.advance() || derivatives.reached_zero()) return undecided;
-        Expression value = limit_substitute_point(derivatives.current(), v, a);
-        if (value.is_zero()) continue;
-        std::optional<int> denominator_sign = sign_of(value);
-        if (!denominator_sign || *denominator_sign == 0 || m % 2 == 1) return undecided;
-        return limits::signed_infinity(*numerator_sign * *denominator_sign);
-    }
-    return undecided;
+Expression product_of(ExprList factors) {
+    if (factors.empty()) return Expression::integer(1);
+    if (factors.size() == 1) return factors.front();
+    return Expression::mul(std::move(factors));
 }
 
-// Steps 1 to 5 of the point limit; the answer may still depend on v.
-Expression point_limit(const Expression& f, const Symbol& v, const Expression& a) {
-    // A product of two factors one of which is a negative Integer power is
-    // the quotient of the other by the positive power (the second factor is
-    // looked at first).
-    if (f.is_mul() && f.operands().size() == 2) {
-        for (std::size_t i : {std::size_t{1}, std::size_t{0}}) {
-            const Expression& factor = f.operands()[i];
-            if (factor.is_pow() && is_negative_integer(factor.exponent())) {
-                Expression positive = simplify_multiplication({Expression::integer(-1), factor.exponent()});
-                return limit_of_quotient(f.operands()[1 - i], Expression::pow(factor.base(), positive), v, a);
-            }
+struct Quotient {
+    Expression numerator;
+    Expression denominator;
+};
+
+// f as N/D when it holds negative Integer powers: the factors of a product
+// with a negative Integer exponent make up the denominator (raised to the
+// opposite exponent), the others the numerator; a lone such power is 1 over
+// the positive power.
+std::optional<Quotient> as_quotient(const Expression& f) {
+    auto positive = [](const Expression& power) {
+        return Expression::pow(power.base(), simplify_multiplication({Expression::integer(-1), power.exponent()}));
+    };
+    if (f.is_pow() && is_negative_integer(f.exponent())) return Quotient{Expression::integer(1), positive(f)};
+    if (!f.is_mul()) return std::nullopt;
+    ExprList numerator;
+    ExprList denominator;
+    for (const Expression& factor : f.operands()) {
+        if (factor.is_pow() && is_negative_integer(factor.exponent()))
+            denominator.push_back(positive(factor));
+        else
+            numerator.push_back(factor);
+    }
+    if (denominator.empty()) return std::nullopt;
+    return Quotient{product_of(std::move(numerator)), product_of(std::move(denominator))};
+}
+
+// A substituted value that holds a pole or another singular value anywhere
+// (−1·0^-2 and abs(ln(0)) are no answers either), an infinity inside
+// arithmetic, or a product in which a zero meets ∞.
+bool is_indeterminate(const Expression& t) {
+    if (holds_singular_value(t)) return true;
+    if (holds_infinity(t) && !is_signed_infinity(t)) return true;
+    if (!t.is_mul()) return false;
+    bool has_zero = false;
+    bool has_infinity = false;
+    for (const Expression& factor : t.operands()) {
+        has_zero = has_zero || (factor.is_number() && factor.as_number().is_exactly(0));
+        has_infinity = has_infinity || factor.is_constant(MathConstant::Infinity);
+    }
+    return has_zero && has_infinity;
+}
+
+// The limit at one point a of v.  `of` gives the answer or the unevaluated
+// limit of what it was asked; the rules for the parts of an expression give
+// nothing where they cannot decide.
+class PointLimit {
+public:
+    PointLimit(const Symbol& v, const Expression& a) : v_(v), a_(a) {}
+
+    Expression of(const Expression& f, unsigned nesting) const {
+        check_stack_depth();
+        if (nesting > kMaxLimitNesting) return undecided(f);
+        if (std::optional<Quotient> q = as_quotient(f)) return of_quotient(q->numerator, q->denominator, nesting);
+        Expression s = substituted(f);
+        Expression t = substituted(s);
+        if (!is_indeterminate(t)) return s;
+        if (std::optional<Expression> through = through_parts(f, nesting)) return *through;
+        if (f.is_mul() || f.is_function()) return special_limit(f, v_, a_);
+        return undecided(f);
+    }
+
+    // lim N/D: substitution where D does not vanish, ±∞ where only D does
+    // (when both sides agree), L'Hôpital's rule where both do.  Where either
+    // is singular at the point, the limits of both decide.
+    Expression of_quotient(const Expression& numerator, const Expression& denominator, unsigned nesting) const {
+        Expression n = substituted(numerator);
+        Expression d = substituted(denominator);
+        if (is_indeterminate(n) || is_indeterminate(d)) return of_quotient_of_limits(numerator, denominator, nesting);
+        if (!vanishes(denominator, d)) return simplified_quotient(n, d);
+        if (!vanishes(numerator, n)) return pole(n, numerator, denominator);
+        return lhopital(numerator, denominator, nesting, 0);
+    }
+
+    // lim N/D where N(a) = D(a) = 0, the rule applied `applications` times.
+    Expression lhopital(const Expression& numerator, const Expression& denominator, unsigned nesting,
+                        unsigned applications) const {
+        if (applications >= kMaxLhopitalDepth) return undecided(quotient(numerator, denominator));
+        Expression dn = derivative(numerator, v_);
+        Expression dd = derivative(denominator, v_);
+        Expression n = substituted(dn);
+        Expression d = substituted(dd);
+        // The derivatives are singular at the point (ln(x)/(1/x)): their
+        // quotient, simplified, may not be.
+        if (is_indeterminate(n) || is_indeterminate(d)) return of_ratio(dn, dd, nesting);
+        const bool d_zero = vanishes(dd, d);
+        if (d_zero && vanishes(dn, n)) return lhopital(dn, dd, nesting, applications + 1);
+        if (d_zero) return pole(n, dn, dd);
+        return simplified_quotient(n, d);
+    }
+
+    Expression undecided(const Expression& f) const { return unevaluated_limit(f, v_, a_); }
+
+private:
+    Expression substituted(const Expression& e) const { return limit_substitute_point(e, v_, a_); }
+
+    bool vanishes(const Expression& e, const Expression& value) const {
+        return limits::vanishes_at_point(e, value, v_, a_);
+    }
+
+    // A limit of a part, when it is decided: a value or ±∞.
+    std::optional<Expression> decided_limit(const Expression& part, unsigned nesting) const {
+        Expression l = of(part, nesting + 1);
+        if (l.is_function("limit") || !limits::is_decided(l, v_) || !is_limit_value(l)) return std::nullopt;
+        return l;
+    }
+
+    bool is_zero_value(const Expression& l) const { return !is_infinite(l) && limits::vanishes_at_point(l, l, v_, a_); }
+
+    // lim N/D where N tends to n ≠ 0 and D to 0.  D behaves like
+    // D^(m)(a)·(x − a)^m/m! near a, m the order of its zero, so both sides
+    // agree in sign exactly when m is even; then the answer is ∞ with the
+    // sign of n·D^(m)(a).  Otherwise, or when a sign cannot be told, it is
+    // undecided.
+    Expression pole(const Expression& n, const Expression& numerator, const Expression& denominator) const {
+        Expression undecided_quotient = undecided(quotient(numerator, denominator));
+        std::optional<int> numerator_sign = is_infinite(n) ? sign_of_infinity(n) : sign_of(n);
+        if (!numerator_sign || *numerator_sign == 0) return undecided_quotient;
+        DerivativeSequence derivatives(denominator, v_);
+        for (unsigned m = 1; m <= kMaxLhopitalDepth; ++m) {
+            if (!derivatives.advance() || derivatives.reached_zero()) return undecided_quotient;
+            Expression value = substituted(derivatives.current());
+            if (is_indeterminate(value)) return undecided_quotient;
+            if (vanishes(derivatives.current(), value)) continue;
+            std::optional<int> denominator_sign = sign_of(value);
+            if (!denominator_sign || *denominator_sign == 0 || m % 2 == 1) return undecided_quotient;
+            return signed_infinity(*numerator_sign * *denominator_sign);
+        }
+        return undecided_quotient;
+    }
+
+    // N/D with N or D singular at the point: from the limits of both.
+    Expression of_quotient_of_limits(const Expression& numerator, const Expression& denominator,
+                                     unsigned nesting) const {
+        Expression undecided_quotient = undecided(quotient(numerator, denominator));
+        std::optional<Expression> ln = decided_limit(numerator, nesting);
+        std::optional<Expression> ld = decided_limit(denominator, nesting);
+        if (!ln || !ld) return undecided_quotient;
+        if (is_infinite(*ln) && is_infinite(*ld)) return of_ratio_of_derivatives(numerator, denominator, nesting);
+        if (is_infinite(*ld)) return Expression::integer(0);
+        if (is_zero_value(*ld)) {
+            if (is_zero_value(*ln)) return lhopital(numerator, denominator, nesting, 0);
+            return pole(*ln, numerator, denominator);
+        }
+        if (is_infinite(*ln)) {
+            std::optional<int> s = sign_of(*ld);
+            if (!s || *s == 0) return undecided_quotient;
+            return signed_infinity(sign_of_infinity(*ln) * *s);
+        }
+        return simplified_quotient(*ln, *ld);
+    }
+
+    // L'Hôpital's rule for ∞/∞: the limit of the quotient of the derivatives.
+    Expression of_ratio_of_derivatives(const Expression& numerator, const Expression& denominator,
+                                       unsigned nesting) const {
+        return of_ratio(derivative(numerator, v_), derivative(denominator, v_), nesting);
+    }
+
+    // The limit of n/d taken afresh, once the quotient has cancelled what it can.
+    Expression of_ratio(const Expression& n, const Expression& d, unsigned nesting) const {
+        return of(limits::distribute_integer_powers(simplified_quotient(n, d)), nesting + 1);
+    }
+
+    // Where substitution meets a singular value, the limits of the parts:
+    // a function of a part that tends to ∞ or to a regular point, an
+    // integer power, a sum or a product of parts with limits.
+    std::optional<Expression> through_parts(const Expression& f, unsigned nesting) const {
+        switch (f.kind()) {
+            case ExprKind::Function: return of_call(f, nesting);
+            case ExprKind::Pow: return of_power(f, nesting);
+            case ExprKind::Add: return of_sum(f, nesting);
+            case ExprKind::Mul: return of_product(f, nesting);
+            default: return std::nullopt;
         }
     }
-    Expression s = limit_substitute_point(f, v, a);
-    Expression t = limit_substitute_point(s, v, a);
-    if (!is_indeterminate(t)) return s;
-    if (f.is_mul() || f.is_function()) return special_limit(f, v, a);
-    return unevaluated_limit(f, v, a);
+
+    std::optional<Expression> of_call(const Expression& f, unsigned nesting) const {
+        if (f.function_args().size() != 1) return std::nullopt;
+        const std::string& name = f.function_name();
+        const Expression& u = f.function_args().front();
+        std::optional<Expression> l = decided_limit(u, nesting);
+        if (!l) return std::nullopt;
+        // The logarithm of what tends to 0 through positive values.
+        if ((name == "ln" || name == "log" || name == "log10") && is_zero_value(*l))
+            return limits::positive_next_to_point(u, v_, a_) ? std::optional(signed_infinity(-1)) : std::nullopt;
+        return limits::limit_of_call(name, *l);
+    }
+
+    std::optional<Expression> of_power(const Expression& f, unsigned nesting) const {
+        std::optional<Expression> lb = decided_limit(f.base(), nesting);
+        std::optional<Expression> lp = decided_limit(f.exponent(), nesting);
+        if (!lb || !lp) return std::nullopt;
+        return limits::limit_of_power(*lb, *lp);
+    }
+
+    std::optional<Expression> of_sum(const Expression& f, unsigned nesting) const {
+        ExprList term_limits;
+        for (const Expression& term : f.operands()) {
+            std::optional<Expression> l = decided_limit(term, nesting);
+            if (!l) return std::nullopt;
+            term_limits.push_back(std::move(*l));
+        }
+        return limits::limit_of_sum(term_limits);
+    }
+
+    // A product without negative Integer powers.  A factor tending to 0
+    // against one tending to ±∞ makes it a quotient for L'Hôpital's rule
+    // (x·ln(x) = ln(x)/x^-1).
+    std::optional<Expression> of_product(const Expression& f, unsigned nesting) const {
+        ExprList factor_limits;
+        for (const Expression& factor : f.operands()) {
+            std::optional<Expression> l = decided_limit(factor, nesting);
+            if (!l) return std::nullopt;
+            factor_limits.push_back(std::move(*l));
+        }
+        auto core_limit = [&](const ExprList& core, std::size_t zero, std::size_t infinite) -> std::optional<Expression> {
+            for (const limits::ProductQuotient& q : limits::zero_times_infinity(core, zero, infinite)) {
+                Expression answer = of_ratio_of_derivatives(q.numerator, q.denominator, nesting);
+                if (!answer.is_function("limit") && limits::is_decided(answer, v_) && is_limit_value(answer))
+                    return answer;
+            }
+            return std::nullopt;
+        };
+        std::optional<Expression> product = limits::limit_of_product(f.operands(), factor_limits, core_limit);
+        if (!product || !is_limit_value(*product)) return std::nullopt;
+        return product;
+    }
+
+    const Symbol& v_;
+    const Expression& a_;
+};
+
+// The limit at −∞: at +∞ with v replaced by −v.
+Expression limit_at_negative_infinity(const Expression& f, const Symbol& v, const Expression& a) {
+    Expression reflected =
+        substitute(f, SubstitutionMap{{std::string(v.text()),
+                                       Expression::mul({Expression::integer(-1), Expression::symbol(v)})}});
+    Expression answer = limit_at_infinity(reflected, v);
+    if (answer.is_function("limit")) return unevaluated_limit(f, v, a);
+    return answer;
 }
 
 }  // namespace
 
 Expression limit(const Expression& f, const Symbol& v, const Expression& a) {
     // Substituting ∞ would only leave forms such as ∞^-1 behind.
-    if (a.is_constant(MathConstant::Infinity)) return limit_at_infinity(f, v);
-    Expression answer = point_limit(f, v, a);
-    if (answer.is_function("limit") || is_decided(answer, v)) return answer;
-    return unevaluated_limit(f, v, a);
+    switch (limits::infinity_point_sign(a)) {
+        case 1: return limit_at_infinity(f, v);
+        case -1: return limit_at_negative_infinity(f, v, a);
+        default: break;
+    }
+    PointLimit point(v, a);
+    Expression answer = point.of(f, 0);
+    if (answer.is_function("limit")) return answer;
+    // An answer is a value: it does not depend on v and holds no ∞
+    // arithmetic and nothing singular.
+    if (!limits::is_decided(answer, v) || !is_limit_value(answer)) return unevaluated_limit(f, v, a);
+    return limits::settled_value(answer);
 }
 
 Expression limit_substitute_point(const Expression& e, const Symbol& v, const Expression& a) {
@@ -97,24 +308,12 @@ Expression limit_substitute_point(const Expression& e, const Symbol& v, const Ex
 
 Expression limit_of_quotient(const Expression& numerator, const Expression& denominator, const Symbol& v,
                              const Expression& a) {
-    Expression n = limit_substitute_point(numerator, v, a);
-    Expression d = limit_substitute_point(denominator, v, a);
-    if (!d.is_zero()) return simplified_quotient(n, d);
-    if (!n.is_zero()) return pole_limit(n, numerator, denominator, v, a);
-    return lhopital_limit(numerator, denominator, v, a, 0);
+    return PointLimit(v, a).of_quotient(numerator, denominator, 0);
 }
 
 Expression lhopital_limit(const Expression& numerator, const Expression& denominator, const Symbol& v,
                           const Expression& a, unsigned depth) {
-    if (depth >= kMaxLhopitalDepth) return unevaluated_limit(quotient(numerator, denominator), v, a);
-    Expression dn = derivative(numerator, v);
-    Expression dd = derivative(denominator, v);
-    Expression n = limit_substitute_point(dn, v, a);
-    Expression d = limit_substitute_point(dd, v, a);
-    const bool d_zero = d.is_zero();
-    if (d_zero && n.is_zero()) return lhopital_limit(dn, dd, v, a, depth + 1);
-    if (d_zero) return pole_limit(n, dn, dd, v, a);
-    return simplified_quotient(n, d);
+    return PointLimit(v, a).lhopital(numerator, denominator, 0, depth);
 }
 
 Expression special_limit(const Expression& f, const Symbol& v, const Expression& a) {

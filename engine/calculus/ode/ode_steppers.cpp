@@ -1,149 +1,37 @@
 #include "calculus/ode/ode_steppers.hpp"
 
-#include <algorithm>
-#include <cmath>
+#include <charconv>
 
-namespace zentrope {
+namespace zentrope::ode_detail {
 namespace {
 
-constexpr double kEndTolerance = 1e-10;
-constexpr double kMinimalStep = 1e-10;
-constexpr double kMaximalStep = 1.0;
-
-std::optional<OdeInputError> non_finite(std::initializer_list<std::pair<const char*, double>> inputs) {
-    for (const auto& [name, value] : inputs)
-        if (!std::isfinite(value)) return OdeInputError{std::string(name) + " must be a finite number"};
-    return std::nullopt;
-}
-
-std::vector<OdePoint> only_start(double x0, double y0) { return {{x0, y0}}; }
-
-// The number of fixed steps that cover |x_end - x0|, or the error when the
-// points would exceed kMaxOdePoints.  The step is finite and positive.
-std::variant<std::size_t, OdeInputError> fixed_step_count(double x0, double x_end, double step) {
-    double steps = std::ceil(std::fabs(x_end - x0) / step);
-    // One point more for the start and one for a final partial step.
-    if (!(steps + 2.0 <= static_cast<double>(kMaxOdePoints)))
-        return OdeInputError{"ODE solution would need more than " + std::to_string(kMaxOdePoints) +
-                             " points; use a larger step"};
-    return static_cast<std::size_t>(steps);
-}
-
-// One classical Runge-Kutta step of size h from (x, y).
-double runge_kutta_4_step(const RightHandSide& f, double x, double y, double h) {
-    double k1 = f(x, y);
-    double k2 = f(x + h / 2.0, y + h * k1 * 0.5);
-    double k3 = f(x + h / 2.0, y + h * k2 * 0.5);
-    double k4 = f(x + h, y + h * k3);
-    return y + h / 6.0 * (k4 + ((k1 + 2.0 * k2) + 2.0 * k3));
+// The shortest text that reads back as `value`.
+std::string shortest_text(double value) {
+    char buffer[32];
+    auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    return std::string(buffer, end);
 }
 
 }  // namespace
 
-OdeResult euler_method(const RightHandSide& f, double x0, double y0, double x_end, double step) {
-    if (auto error = non_finite({{"x0", x0}, {"x_end", x_end}, {"step", step}})) return *error;
-    if (step <= 0.0) return only_start(x0, y0);
-    auto count = fixed_step_count(x0, x_end, step);
-    if (auto* error = std::get_if<OdeInputError>(&count)) return *error;
-    const std::size_t n = std::get<std::size_t>(count);
-    const bool forward = x_end > x0;
-    const double h = forward ? step : -step;
-    std::vector<OdePoint> points;
-    points.reserve(n + 1);
-    points.push_back({x0, y0});
-    double x = x0, y = y0;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (forward ? x >= x_end : x <= x_end) break;
-        y = y + h * f(x, y);
-        x = x + h;
-        points.push_back({x, y});
-    }
-    return points;
+std::optional<OdeFailure> non_finite(std::initializer_list<std::pair<const char*, double>> inputs) {
+    for (const auto& [name, value] : inputs)
+        if (!std::isfinite(value)) return OdeFailure{std::string(name) + " must be a finite number"};
+    return std::nullopt;
 }
 
-OdeResult runge_kutta_4_method(const RightHandSide& f, double x0, double y0, double x_end, double step) {
-    if (auto error = non_finite({{"x0", x0}, {"x_end", x_end}, {"step", step}})) return *error;
-    if (!(step > 0.0)) return only_start(x0, y0);
-    auto count = fixed_step_count(x0, x_end, step);
-    if (auto* error = std::get_if<OdeInputError>(&count)) return *error;
-    // Rounding can add a step or two beyond the count; a step too small to
-    // move x at all (x + h == x) must not loop for ever.
-    const std::size_t max_steps = std::get<std::size_t>(count) + 2;
-    const double dir = x_end > x0 ? 1.0 : -1.0;
-    const double h = step * dir;
-    std::vector<OdePoint> points;
-    points.reserve(max_steps + 1);
-    points.push_back({x0, y0});
-    double x = x0, y = y0;
-    for (std::size_t i = 0; i < max_steps; ++i) {
-        double x_next = x + h;
-        bool passes_end = dir > 0.0 ? x_next > x_end : x_next < x_end;
-        if (passes_end) {
-            double last = x_end - x;
-            if (std::fabs(last) > kEndTolerance) points.push_back({x_end, runge_kutta_4_step(f, x, y, last)});
-            break;
-        }
-        y = runge_kutta_4_step(f, x, y, h);
-        points.push_back({x_next, y});
-        bool reached = dir > 0.0 ? x_next >= x_end - kEndTolerance : x_next <= x_end + kEndTolerance;
-        if (reached) break;
-        x = x_next;
-    }
-    return points;
+std::variant<std::size_t, OdeFailure> fixed_step_count(double x0, double x_end, double step) {
+    double steps = std::ceil(std::fabs(x_end - x0) / step);
+    // One point more for the start and one for a final partial step.
+    if (!(steps + 2.0 <= static_cast<double>(kMaxOdePoints)))
+        return OdeFailure{"ODE solution would need more than " + std::to_string(kMaxOdePoints) +
+                          " points; use a larger step"};
+    return static_cast<std::size_t>(steps);
 }
 
-OdeResult runge_kutta_fehlberg_45(const RightHandSide& f, double x0, double y0, double x_end,
-                                  std::optional<double> tolerance, std::optional<double> initial_step) {
-    const double tol = tolerance.value_or(kDefaultOdeTolerance);
-    const double h0 = initial_step.value_or(kDefaultInitialStep);
-    if (auto error = non_finite({{"x0", x0}, {"x_end", x_end}, {"tolerance", tol}, {"initial_step", h0}}))
-        return *error;
-    if (h0 <= 0.0) return only_start(x0, y0);
-    const double dir = x_end > x0 ? 1.0 : -1.0;
-    std::vector<OdePoint> points = only_start(x0, y0);
-    if (x_end == x0) return points;
-    double h = dir * std::min(h0, kMaximalStep);
-    double x = x0, y = y0;
-    std::size_t rejected_in_a_row = 0;
-    while (dir > 0.0 ? x < x_end : x > x_end) {
-        if (std::fabs(h) < kMinimalStep) h = dir * kMinimalStep;
-        if (dir > 0.0 ? x + h > x_end : x + h < x_end) h = x_end - x;
-        double k1 = f(x, y);
-        double k2 = f(x + h / 4.0, y + h * k1 / 4.0);
-        double k3 = f(x + 3.0 * h / 8.0, y + h * (3.0 * k1 + 9.0 * k2) / 32.0);
-        double k4 = f(x + 12.0 * h / 13.0, y + h * (1932.0 * k1 - 7200.0 * k2 + 7296.0 * k3) / 2197.0);
-        double k5 = f(x + h, y + h * (439.0 * k1 / 216.0 - 8.0 * k2 + 3680.0 * k3 / 513.0 - 845.0 * k4 / 4104.0));
-        double k6 = f(x + h / 2.0, y + h * (-8.0 * k1 / 27.0 + 2.0 * k2 - 3544.0 * k3 / 2565.0 +
-                                             1859.0 * k4 / 4104.0 - 11.0 * k5 / 40.0));
-        double y5 = y + h * (16.0 * k1 / 135.0 + 6656.0 * k3 / 12825.0 + 28561.0 * k4 / 56430.0 - 9.0 * k5 / 50.0 +
-                             2.0 * k6 / 55.0);
-        double y4 = y + h * (25.0 * k1 / 216.0 + 1408.0 * k3 / 2565.0 + 2197.0 * k4 / 4104.0 - k5 / 5.0);
-        double err = y5 - y4;
-        // A NaN estimate never passes the acceptance test and grows the
-        // step: the run cannot advance any further.
-        if (std::isnan(err)) break;
-        double s;
-        if (err != 0.0) {
-            // A tolerance that is not positive makes c NaN; clamping keeps
-            // it, and fmax then passes over it to the smallest step.
-            double c = 0.9 * std::pow(tol / std::fabs(err), 0.2);
-            c = c < 0.1 ? 0.1 : c > 4.0 ? 4.0 : c;
-            s = std::fmax(std::fabs(h * c), kMinimalStep);
-        } else {
-            s = 2.0 * std::fabs(h);
-        }
-        if (std::fabs(err) <= tol || std::fabs(h) <= kMinimalStep) {
-            x = x + h;
-            y = y5;
-            points.push_back({x, y});
-            rejected_in_a_row = 0;
-            if (points.size() >= kMaxOdePoints) break;
-        } else if (++rejected_in_a_row >= kMaxRejectedSteps) {
-            break;
-        }
-        h = std::copysign(std::fmin(s, kMaximalStep), h);
-    }
-    return points;
+OdeFailure stopped_short(double x, double x_end, const std::string& reason) {
+    return OdeFailure{"RKF45 stopped at x = " + shortest_text(x) + " before reaching x_end = " +
+                      shortest_text(x_end) + ": " + reason};
 }
 
-}  // namespace zentrope
+}  // namespace zentrope::ode_detail

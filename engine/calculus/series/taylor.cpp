@@ -4,6 +4,7 @@
 
 #include "calculus/derivatives/derivative.hpp"
 #include "calculus/point_substitution.hpp"
+#include "calculus/singular_values.hpp"
 #include "core/polynomial/properties.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 
@@ -47,6 +48,11 @@ ExprList alternating_series(const Symbol& x, std::uint32_t order, std::uint64_t 
 }
 
 }  // namespace
+
+Expression unevaluated_taylor_series(const Expression& f, const Symbol& x, const Expression& a, std::uint32_t order) {
+    return Expression::function("taylor_series",
+                                {f, Expression::symbol(x), a, Expression::integer(static_cast<std::int64_t>(order))});
+}
 
 Expression series_substitute_point(const Expression& e, const Symbol& x, const Expression& a) {
     return substitute_point(e, x, a, {.simplify_calls = false, .keep_zero_times_pole = false});
@@ -94,6 +100,9 @@ std::variant<Expression, TaylorTooLarge> taylor_series(const Expression& f, cons
         if (std::optional<Expression> known = known_taylor_series(f.function_name(), x, a, order))
             return std::move(*known);
 
+    // No Taylor polynomial about ±∞, nor where f or a derivative is
+    // singular (ln(x) about 0, sqrt(x) about 0, tan(x) about pi/2).
+    if (holds_infinity(a) || holds_singular_value(a)) return unevaluated_taylor_series(f, x, a, order);
     const Expression base = a.is_zero() ? Expression::symbol(x)
                                         : simplify_addition({Expression::symbol(x),
                                                              simplify_multiplication({integer(-1), a})});
@@ -107,6 +116,7 @@ std::variant<Expression, TaylorTooLarge> taylor_series(const Expression& f, cons
         }
         if (derivatives.reached_zero()) break;
         Expression value = series_substitute_point(derivatives.current(), x, a);
+        if (holds_singular_value(value) || holds_infinity(value)) return unevaluated_taylor_series(f, x, a, order);
         if (k == 0) {
             terms.push_back(std::move(value));
             continue;

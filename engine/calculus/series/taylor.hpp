@@ -30,9 +30,15 @@ struct TaylorTooLarge {
 };
 
 // The Taylor polynomial of f in x about a up to and including `order`, or
-// why it is too large to build.
+// why it is too large to build.  Where f or one of its derivatives is
+// singular at a (ln(x) or sqrt(x) about 0), or a is infinite, there is no
+// Taylor polynomial: the answer is the unevaluated call
+// taylor_series(f, x, a, order).
 std::variant<Expression, TaylorTooLarge> taylor_series(const Expression& f, const Symbol& x, const Expression& a,
                                                        std::uint32_t order);
+
+// The call taylor_series(f, x, a, order).
+Expression unevaluated_taylor_series(const Expression& f, const Symbol& x, const Expression& a, std::uint32_t order);
 
 // The expansion of name(x) about a when it is one of the known cases, the
 // terms summed without a further simplification; nothing otherwise.  The

@@ -9,6 +9,7 @@
 #include "core/expression/expression.hpp"
 #include "core/expression/smart_display.hpp"
 #include "core/expression/structural_text.hpp"
+#include "formatter/formatting_error.hpp"
 
 namespace zentrope {
 
@@ -105,7 +106,7 @@ private:
                 text("i");
                 return;
             }
-            case ExprKind::Matrix: matrix(e.as_matrix()); return;
+            case ExprKind::Matrix: matrix(e); return;
             case ExprKind::Relation: {
                 const RelationData& r = e.as_relation();
                 expr(r.left, needs_parentheses_as_term(binding_of(r.left)));
@@ -115,9 +116,17 @@ private:
                 expr(r.right, needs_parentheses_as_term(binding_of(r.right)));
                 return;
             }
-            case ExprKind::Piecewise:
-            case ExprKind::Interval:
-            case ExprKind::Calculus: owned(structural_text(e)); return;
+            case ExprKind::Piecewise: piecewise(e.as_piecewise()); return;
+            case ExprKind::Interval: {
+                const IntervalData& i = e.as_interval();
+                text(i.start_inclusive ? "[" : "(");
+                expr(i.start);
+                text(", ");
+                expr(i.end);
+                text(i.end_inclusive ? "]" : ")");
+                return;
+            }
+            case ExprKind::Calculus: held(calculus_as_call(e.as_calculus())); return;
             case ExprKind::MethodCall: {
                 const MethodCallData& m = e.as_method_call();
                 expr(m.object, binding_of(m.object) != Binding::Atom);
@@ -167,8 +176,33 @@ private:
         }
     }
 
-    void matrix(const Matrix& m) {
+    // {1 if x > 0, 0 otherwise}: each value before its condition.
+    void piecewise(const PiecewiseData& p) {
+        text("{");
+        for (std::size_t i = 0; i < p.pieces.size(); ++i) {
+            if (i) text(", ");
+            expr(p.pieces[i].second);
+            text(" if ");
+            expr(p.pieces[i].first);
+        }
+        if (p.default_value) {
+            if (!p.pieces.empty()) text(", ");
+            expr(*p.default_value);
+            text(" otherwise");
+        }
+        text("}");
+    }
+
+    // A matrix with more entries than the formatters write (an identity of
+    // size 10^6 is a small value with 10^12 entries) shows its structural
+    // text instead, which is only as long as what the matrix stores.
+    void matrix(const Expression& e) {
+        const Matrix& m = e.as_matrix();
         const auto [rows, cols] = m.dimensions();
+        if (matrix_places(rows, cols) > kFormattingTermLimit) {
+            owned(structural_text(e));
+            return;
+        }
         text("[");
         for (std::uint64_t i = 0; i < rows; ++i) {
             text(i ? ", [" : "[");

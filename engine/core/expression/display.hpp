@@ -2,8 +2,11 @@
 // The plain display: the short text of an expression inside a sentence (the
 // messages of MathError, the titles and descriptions of explanation steps).
 // Numbers read as people write them ("5", "2.5", "1/2", "-3"), constants by
-// name ("Pi"), relations with their Unicode signs; parentheses appear only
-// where the grouping would otherwise read differently.  It has no depth or
+// name ("Pi"), relations with their Unicode signs, calculus nodes as the
+// calls that name them ("integrate(exp(x^2), x)"), intervals and piecewise
+// values as the simple text writes them; parentheses appear only where the
+// grouping would otherwise read differently.  A matrix with more entries
+// than the formatters write shows its structural text.  It has no depth or
 // size limit and never fails: the walk keeps its own stack.
 
 #include <string>

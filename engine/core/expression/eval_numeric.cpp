@@ -1,5 +1,6 @@
 #include "core/expression/eval_numeric.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string_view>
@@ -7,15 +8,12 @@
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "functions/evaluate_function.hpp"
+#include "functions/real_kernels.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {
-
-constexpr double kPi = 3.141592653589793;
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kPoleTolerance = 1e-10;
 
 bool failed(const EvalResult& r) { return std::holds_alternative<MathError>(r); }
 MathError take_error(EvalResult& r) { return std::move(std::get<MathError>(r)); }
@@ -33,6 +31,15 @@ EvalResult with_evaluated(Evaluate& evaluate_item, const ExprList& items, Build&
         out.push_back(take_value(r));
     }
     return build(out);
+}
+
+// Zero with no tolerance: a tiny float such as 6.626e-34 is a value, and
+// 1/6.626e-34 and ln(1e-11) have values.  A non-number counts when it
+// simplifies to such a zero.
+bool is_exact_zero(const Expression& e) {
+    if (e.is_number()) return e.as_number().is_exactly(0);
+    Expression simplified = e.simplify();
+    return simplified.is_number() && simplified.as_number().is_exactly(0);
 }
 
 // to_f64 of a number: each exact part rounded on its own.
@@ -77,7 +84,7 @@ bool involves_float(const Expression& power) {
 
 std::optional<double> constant_value(MathConstant c) {
     switch (c) {
-        case MathConstant::Pi: return kPi;
+        case MathConstant::Pi: return 3.141592653589793;
         case MathConstant::E: return 2.718281828459045;
         case MathConstant::GoldenRatio: return 1.618033988749895;
         case MathConstant::EulerGamma: return 0.5772156649015329;
@@ -86,8 +93,17 @@ std::optional<double> constant_value(MathConstant c) {
     }
 }
 
+// How deep numeric evaluation may go into the values of calls (a closed
+// form evaluated again, a call retried at float arguments): each turn is a
+// new evaluation, so the bound keeps a value that names itself from looping.
+constexpr unsigned kMaxValueNesting = 8;
+
+Expression numeric_call_value(const std::string& name, const ExprList& args, unsigned nesting);
+
 class NumericEvaluation {
 public:
+    explicit NumericEvaluation(unsigned nesting = 0) : nesting_(nesting) {}
+
     EvalResult operator()(const Expression& e) {
         check_stack_depth();
         switch (e.kind()) {
@@ -135,7 +151,7 @@ private:
     static EvalResult power(ExprList& operands) {
         const Expression& base = operands[0];
         const Expression& exponent = operands[1];
-        if (exponent.is_number() && exponent.as_number().is_negative() && base.is_zero())
+        if (exponent.is_number() && exponent.as_number().is_negative() && is_exact_zero(base))
             return MathError::DivisionByZero{};
         Expression power = Expression::pow(base, exponent);
         if (auto value = power_in_doubles(power)) return std::move(*value);
@@ -143,10 +159,8 @@ private:
     }
 
     EvalResult function(const Expression& e) {
-        return then(e.function_args(), [&](ExprList& args) -> EvalResult {
-            if (auto value = evaluate_function(e.function_name(), args)) return std::move(*value);
-            return Expression::function(e.function_name(), std::move(args));
-        });
+        return then(e.function_args(),
+                    [&](ExprList& args) -> EvalResult { return numeric_call_value(e.function_name(), args, nesting_); });
     }
 
     EvalResult piecewise(const PiecewiseData& data) {
@@ -206,39 +220,70 @@ private:
         }
         return Expression::matrix(Matrix::detect_special_form(std::move(dense)));
     }
+
+    unsigned nesting_;
 };
 
-// ---- Evaluation in the real domain ----
-
-// v folded into [0, pi).
-double fold_into_half_turn(double v) {
-    double r = std::fmod(v, kPi);
-    return r < 0.0 ? r + kPi : r;
+bool same_nodes(const ExprList& a, const ExprList& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const Expression& x, const Expression& y) { return x.identity() == y.identity(); });
 }
 
-// The pole, branch-cut and domain tests of `name` at the number v (the
-// first argument, `at`).  Names are compared as whole texts.
-std::optional<MathError> real_domain_error(std::string_view name, double v, const Expression& at) {
-    if (name == "ln" || name == "log") {
-        if (std::fabs(v) < kPoleTolerance) return MathError::Pole{std::string(name), at};
-        if (v < 0.0) return MathError::BranchCut{std::string(name), at};
-    } else if (name == "tan" || name == "sec") {
-        if (std::fabs(fold_into_half_turn(v) - kHalfPi) < kPoleTolerance) return MathError::Pole{std::string(name), at};
-    } else if (name == "csc") {
-        double r = fold_into_half_turn(v);
-        if (r < kPoleTolerance || kPi - r < kPoleTolerance) return MathError::Pole{"csc", at};
-    } else if (name == "sqrt") {
-        if (v < 0.0) return MathError::DomainError{"sqrt", at, "sqrt requires non-negative input in real domain"};
-    } else if (name == "arcsin" || name == "asin") {
-        // Written so that NaN fails too.
-        if (!(std::fabs(v) <= 1.0))
-            return MathError::DomainError{"arcsin", at, "arcsin requires input in [-1, 1] in real domain"};
-    } else if (name == "arccos" || name == "acos") {
-        if (!(std::fabs(v) <= 1.0))
-            return MathError::DomainError{"arccos", at, "arccos requires input in [-1, 1] in real domain"};
+// The library's unevaluated answer: the very call it was asked about.
+bool is_same_call(const Expression& value, const std::string& name, const ExprList& args) {
+    return value.is_function(name) && same_nodes(value.function_args(), args);
+}
+
+bool is_finite_number(const Expression& e) {
+    if (!e.is_number()) return false;
+    return !e.as_number().is_float() || std::isfinite(e.as_number().as_float());
+}
+
+// The call with its exact number arguments read as the nearest doubles:
+// all of them, or all but a leading Integer (an order, a degree), which
+// several functions take only as an Integer.
+std::vector<ExprList> float_readings(const ExprList& args) {
+    auto all_numbers = std::all_of(args.begin(), args.end(), [](const Expression& a) { return a.is_number(); });
+    if (!all_numbers) return {};
+    auto as_float = [](const Expression& a) {
+        return a.as_number().is_float() ? a : Expression::float_value(nearest_value(a.as_number()));
+    };
+    std::vector<ExprList> readings;
+    ExprList all;
+    for (const Expression& a : args) all.push_back(as_float(a));
+    readings.push_back(all);
+    if (args.size() > 1 && args.front().as_number().is_integer()) {
+        all.front() = args.front();
+        readings.push_back(std::move(all));
     }
-    return std::nullopt;
+    std::erase_if(readings, [&](const ExprList& r) { return same_nodes(r, args); });
+    return readings;
 }
+
+// What numeric evaluation makes of name(args), the arguments evaluated: the
+// function's value; a value that is a closed form (sqrt(pi) for gamma(0.5),
+// -EulerGamma for digamma(1)) evaluated in turn; and where no number comes
+// of it, the value at the arguments read as floats when that is a finite
+// number (gamma(3/2), sec(1), polygamma(1, 2)).  Otherwise the value (or
+// the call) as it is.
+Expression numeric_call_value(const std::string& name, const ExprList& args, unsigned nesting) {
+    std::optional<Expression> value = evaluate_function(name, args);
+    Expression result = value ? *value : Expression::function(name, args);
+    if (result.is_number() || nesting >= kMaxValueNesting) return result;
+    if (value && !is_same_call(result, name, args)) {
+        EvalResult again = NumericEvaluation(nesting + 1)(result);
+        // A closed form that fails to evaluate stays as the library gave it.
+        if (Expression* evaluated = std::get_if<Expression>(&again)) result = std::move(*evaluated);
+        if (result.is_number()) return result;
+    }
+    for (const ExprList& reading : float_readings(args)) {
+        Expression at_floats = numeric_call_value(name, reading, nesting + 1);
+        if (is_finite_number(at_floats)) return at_floats;
+    }
+    return result;
+}
+
+// ---- Evaluation in the real domain ----
 
 class RealEvaluation {
 public:
@@ -268,7 +313,7 @@ private:
     static EvalResult power(ExprList& operands) {
         const Expression& base = operands[0];
         const Expression& exponent = operands[1];
-        if (base.is_number() && base.as_number().is_zero()) {
+        if (base.is_number() && base.as_number().is_exactly(0)) {
             std::optional<double> k = to_f64(exponent);
             if (k && *k < 0.0) return MathError::DivisionByZero{};
         }

@@ -3,8 +3,10 @@
 //
 // eval_numeric is numeric evaluation: the real constants become doubles,
 // every call is handed to the function library once its arguments are
-// evaluated, and sums, products and powers are simplified again from their
-// evaluated operands.  Integers and rationals stay exact.
+// evaluated (and its value evaluated in turn, so that a call whose value is
+// a finite number gives that number), and sums, products and powers are
+// simplified again from their evaluated operands.  Integers and rationals
+// stay exact.
 //
 // evaluate is the guarded evaluation in the real domain: before a function
 // is evaluated at a number, poles (ln 0, tan(pi/2), ...), branch cuts (ln of

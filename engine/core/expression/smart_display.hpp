@@ -20,6 +20,14 @@ const Expression* as_negation(const Expression& e);
 // Null for every other factor list; otherwise points into `factors`.
 const Expression* quotient_denominator(const ExprList& factors);
 
+// The call that names a calculus node, as the readable renderings write it
+// (these are the calls the parser reads, and the LaTeX formatter knows):
+// derivative(f, x), derivative(f, x, n) for an order n other than 1,
+// integrate(f, x), integrate(f, x, a, b), limit(f, x, a) with a fourth
+// argument `left` or `right` for a one-sided limit, sum(f, k, a, b) and
+// product(f, k, a, b).  The arguments share the node's children.
+Expression calculus_as_call(const CalculusData& c);
+
 // How tightly an expression's infix text holds together, loosest first.  The
 // order follows the parser's levels: relations, sums, products and
 // quotients, a leading minus sign, powers, and atoms (names, calls, numbers

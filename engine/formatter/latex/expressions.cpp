@@ -158,8 +158,10 @@ bool write_list(const Rendering& r, const ExprList& items, std::uint64_t depth) 
     return true;
 }
 
+// The entries are counted before any is read: a huge identity is a small value.
 [[gnu::noinline]] bool matrix(const Rendering& r, const Matrix& m, std::uint64_t depth) {
     const auto [rows, cols] = m.dimensions();
+    if (!r.failure.entries_within_limit(rows, cols)) return false;
     r.out += "\\begin{pmatrix} ";
     for (std::uint64_t i = 0; i < rows; ++i) {
         if (i) r.out += " \\\\ ";

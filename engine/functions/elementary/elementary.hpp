@@ -32,6 +32,29 @@ Expression evaluate_tanh(const Expression& x);
 Expression evaluate_ln(const Expression& x);
 // Base 10, for "log" and "log10"; unevaluated as "log10".
 Expression evaluate_log10(const Expression& x);
+// log(x, base), the logarithm of x to the base: a Float when x and the base
+// are Integers or Floats, one at least a Float, with x > 0, base > 0 and
+// base ≠ 1; otherwise the call log(x, base).
+Expression evaluate_log_base(const Expression& x, const Expression& base);
+// asinh, acosh, atanh: 0 at their exact zero, a Float inside the real
+// domain, otherwise the call.
+Expression evaluate_asinh(const Expression& x);
+Expression evaluate_acosh(const Expression& x);
+Expression evaluate_atanh(const Expression& x);
+
+// ---- reciprocal.cpp ----
+// sec, csc, cot, sech, csch, coth and arcsec, arccsc, arccot: a Float
+// wherever a Float argument has a finite real value, exact values where
+// the argument and the value are exact, otherwise the call.
+Expression evaluate_sec(const Expression& x);
+Expression evaluate_csc(const Expression& x);
+Expression evaluate_cot(const Expression& x);
+Expression evaluate_sech(const Expression& x);
+Expression evaluate_csch(const Expression& x);
+Expression evaluate_coth(const Expression& x);
+Expression evaluate_arcsec(const Expression& x);
+Expression evaluate_arccsc(const Expression& x);
+Expression evaluate_arccot(const Expression& x);
 
 // ---- sign_and_magnitude.cpp ----
 Expression evaluate_abs(const Expression& x);

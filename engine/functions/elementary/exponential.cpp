@@ -1,8 +1,10 @@
-// exp, the hyperbolic functions and the logarithms.
+// exp, the hyperbolic functions and their inverses, and the logarithms.
 #include <cmath>
+#include <limits>
 
 #include "functions/elementary/elementary.hpp"
 #include "functions/function_values.hpp"
+#include "functions/real_kernels.hpp"
 
 namespace zentrope::functions {
 namespace {
@@ -38,6 +40,26 @@ Expression evaluate_tanh(const Expression& x) {
     return exponential_family("tanh", 0, [](double v) { return std::tanh(v); }, x);
 }
 
+// The inverse hyperbolic functions: exact where the value is 0, a Float
+// inside the real domain, otherwise the call.
+Expression evaluate_asinh(const Expression& x) {
+    if (x.is_integer(0)) return Expression::integer(0);
+    if (auto v = float_of(x)) return float_result(std::asinh(*v));
+    return unevaluated("asinh", x);
+}
+
+Expression evaluate_acosh(const Expression& x) {
+    if (x.is_integer(1)) return Expression::integer(0);
+    if (auto v = float_of(x); v && *v >= 1.0) return float_result(std::acosh(*v));
+    return unevaluated("acosh", x);
+}
+
+Expression evaluate_atanh(const Expression& x) {
+    if (x.is_integer(0)) return Expression::integer(0);
+    if (auto v = float_of(x); v && std::fabs(*v) < 1.0) return float_result(std::atanh(*v));
+    return unevaluated("atanh", x);
+}
+
 Expression evaluate_ln(const Expression& x) {
     if (x.is_integer(1)) return Expression::integer(0);
     if (x.is_constant(MathConstant::E)) return Expression::integer(1);
@@ -50,6 +72,23 @@ Expression evaluate_log10(const Expression& x) {
     if (x.is_integer(10)) return Expression::integer(1);
     if (auto v = logarithm([](double v) { return std::log10(v); }, x)) return float_result(*v);
     return unevaluated("log10", x);
+}
+
+double real_log_base(double x, double base) {
+    // NaN fails the comparisons.
+    if (x > 0.0 && base > 0.0 && base != 1.0) return std::log(x) / std::log(base);
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
+Expression evaluate_log_base(const Expression& x, const Expression& base) {
+    auto v = integer_or_float_of(x);
+    auto b = integer_or_float_of(base);
+    const bool inexact = float_of(x) || float_of(base);
+    if (v && b && inexact) {
+        double value = real_log_base(*v, *b);
+        if (!std::isnan(value)) return float_result(value);
+    }
+    return unevaluated("log", x, base);
 }
 
 }  // namespace zentrope::functions

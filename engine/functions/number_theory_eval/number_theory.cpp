@@ -2,12 +2,12 @@
 #include "functions/number_theory_eval/number_theory.hpp"
 
 #include <cmath>
-#include <numeric>
 
 #include "core/guard/big_number_memory.hpp"
 #include "core/polynomial/finite_field/modular_arithmetic.hpp"
 #include "functions/function_values.hpp"
 #include "functions/special/numeric_kernels.hpp"
+#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope::functions {
 
@@ -35,16 +35,10 @@ Expression evaluate_isprime(const Expression& x) {
 }
 
 Expression evaluate_lcm(const Expression& a, const Expression& b) {
-    auto m = integer_of(a);
-    auto n = integer_of(b);
-    if (!m || !n) return unevaluated("lcm", a, b);
-    if (*m == 0 || *n == 0) return Expression::integer(0);
-    std::uint64_t p = unsigned_magnitude(*m), q = unsigned_magnitude(*n);
-    // Divide first, then multiply exactly: the result may pass 64 bits.
-    unsigned __int128 product = static_cast<unsigned __int128>(p / std::gcd(p, q)) * q;
-    mpz_class value(static_cast<unsigned long>(product >> 64));
-    value <<= 64;
-    value += static_cast<unsigned long>(product);
+    auto exact = [](const Expression& e) { return e.is_number() && is_exact_integer(e.as_number()); };
+    if (!exact(a) || !exact(b)) return unevaluated("lcm", a, b);
+    mpz_class value;
+    mpz_lcm(value.get_mpz_t(), integer_value(a.as_number()).get_mpz_t(), integer_value(b.as_number()).get_mpz_t());
     return Expression::number(integer_number(value));
 }
 
@@ -57,7 +51,8 @@ Expression evaluate_mod(const Expression& a, const Expression& b, std::string_vi
     }
     auto x = float_of(a);
     auto y = float_of(b);
-    if (x && y && std::fabs(*y) >= 1e-10) return float_result(std::fmod(*x, *y));
+    // Only a zero (or NaN) divisor leaves no remainder: mod(5.0, 1e-11) has one.
+    if (x && y && *y != 0.0 && !std::isnan(*y)) return float_result(std::fmod(*x, *y));
     return unevaluated(name, a, b);
 }
 

@@ -9,6 +9,7 @@
 #include "core/guard/big_number_memory.hpp"
 #include "functions/function_values.hpp"
 #include "functions/number_theory_eval/number_theory.hpp"
+#include "functions/real_kernels.hpp"
 #include "functions/special/hurwitz_zeta.hpp"
 #include "functions/special/numeric_kernels.hpp"
 
@@ -192,6 +193,11 @@ double polygamma_numeric(std::int64_t order, double x) {
     return static_cast<double>(order % 2 == 1 ? magnitude : -magnitude);
 }
 
+double real_beta(double a, double b) {
+    if (!std::isfinite(a) || !std::isfinite(b)) return kNaN;
+    return beta_numeric(a, b);
+}
+
 Expression evaluate_gamma(const Expression& x) {
     if (auto n = integer_of(x)) {
         if (*n >= 1) {
@@ -232,8 +238,7 @@ Expression evaluate_beta(const Expression& a, const Expression& b) {
     const Number* nb = number_of(b);
     if (is_integer_or_float(na) && is_integer_or_float(nb) && (na->is_float() || nb->is_float())) {
         double x = *integer_or_float_of(a), y = *integer_or_float_of(b);
-        if ((na->is_float() && !std::isfinite(x)) || (nb->is_float() && !std::isfinite(y))) return float_result(kNaN);
-        return float_result(beta_numeric(x, y));
+        return float_result(real_beta(x, y));
     }
     Expression gamma_of_sum = evaluate_gamma(simplify_addition({a, b}));
     return simplify_multiplication(

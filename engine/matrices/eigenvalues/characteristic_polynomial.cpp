@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "algebra/solvers/polynomial_roots.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "core/matrix/numeric_matrix.hpp"
+#include "core/polynomial/poly/rational_polynomial.hpp"
 #include "matrices/eigenvalues/eigen.hpp"
 #include "matrices/eigenvalues/numeric_eigenvalues.hpp"
 #include "matrices/unified/dense_builder.hpp"
@@ -48,53 +50,6 @@ std::vector<T> berkowitz(std::uint64_t n, Entry entry, T zero, T one, Add add, M
     return p;
 }
 
-// p(x) by Horner's rule.
-mpq_class evaluate(const std::vector<mpq_class>& p, const mpq_class& x) {
-    mpq_class value = 0;
-    for (auto it = p.rbegin(); it != p.rend(); ++it) {
-        ensure_room_for_bits(kGmpWorkspaceFactor * (bits_of(value) + bits_of(x) + bits_of(*it)));
-        value = value * x + *it;
-    }
-    return value;
-}
-
-// p / (x − root) for a root of p.
-std::vector<mpq_class> deflate(const std::vector<mpq_class>& p, const mpq_class& root) {
-    std::vector<mpq_class> q(p.size() - 1);
-    mpq_class carry = 0;
-    for (std::size_t i = p.size() - 1; i-- > 0;) {
-        ensure_room_for_bits(kGmpWorkspaceFactor * (bits_of(carry) + bits_of(root) + bits_of(p[i + 1])));
-        carry = carry * root + p[i + 1];
-        q[i] = carry;
-    }
-    return q;
-}
-
-// The convergents of the continued fraction of x, up to a denominator bound.
-std::vector<mpq_class> convergents(double x) {
-    std::vector<mpq_class> out;
-    if (!std::isfinite(x)) return out;
-    mpq_class rest(x);
-    mpz_class h_prev = 1, h = 0, k_prev = 0, k = 1;
-    for (int step = 0; step < 40; ++step) {
-        mpz_class a;
-        mpz_fdiv_q(a.get_mpz_t(), rest.get_num_mpz_t(), rest.get_den_mpz_t());
-        mpz_class h_next = a * h_prev + h, k_next = a * k_prev + k;
-        h = h_prev;
-        k = k_prev;
-        h_prev = h_next;
-        k_prev = k_next;
-        if (k_prev > mpz_class("1000000000000")) break;
-        mpq_class convergent(h_prev, k_prev);
-        convergent.canonicalize();
-        out.push_back(convergent);
-        rest -= a;
-        if (rest == 0) break;
-        rest = 1 / rest;
-    }
-    return out;
-}
-
 // Floating-point roots of p from its companion matrix.
 std::vector<std::complex<double>> approximate_roots(const std::vector<mpq_class>& p) {
     const std::uint64_t d = p.size() - 1;
@@ -105,32 +60,20 @@ std::vector<std::complex<double>> approximate_roots(const std::vector<mpq_class>
     return numeric_eigenvalues(companion).value_or(std::vector<std::complex<double>>{});
 }
 
-struct Root {
-    Expression value;
-    std::complex<double> approximation;
-};
-
 Expression float_root(std::complex<double> z) {
     if (z.imag() == 0.0) return Expression::float_value(z.real());
     return Expression::complex(Expression::float_value(z.real()), Expression::float_value(z.imag()));
 }
 
-// The two roots of c0 + c1·x + c2·x², larger first, in radicals.
-void quadratic_roots(const std::vector<mpq_class>& c, std::vector<Root>& roots) {
-    const mpq_class a = c[2], b = c[1], disc = c[1] * c[1] - 4 * c[2] * c[0];
-    const Expression s = simplify_power(exact_expression(disc), *Expression::rational(1, 2));
-    const Expression denominator = simplify_power(exact_expression(2 * a), Expression::integer(-1));
-    const double approx_s = std::sqrt(std::abs(nearest_double(disc)));
-    const double minus_b = nearest_double(mpq_class(-b)), two_a = nearest_double(mpq_class(2 * a));
-    for (int sign : {1, -1}) {
-        Expression value = simplify_multiplication(
-                               {simplify_addition({exact_expression(-b), simplify_multiplication({Expression::integer(sign), s})}),
-                                denominator})
-                               .simplify();
-        std::complex<double> z = sgn(disc) >= 0 ? std::complex<double>((minus_b + sign * approx_s) / two_a, 0.0)
-                                                : std::complex<double>(minus_b / two_a, sign * approx_s / two_a);
-        roots.push_back({std::move(value), z});
+// The distinct roots of a square-free polynomial: exact when rational or the
+// roots of a quadratic, floating point otherwise.
+std::vector<PolynomialRoot> squarefree_roots(const std::vector<mpq_class>& p) {
+    PolynomialRoots found = polynomial_roots(p, 2);
+    if (!found.complete()) {
+        std::vector<mpq_class> rest(found.rest.begin(), found.rest.end());
+        for (const auto& z : approximate_roots(rest)) found.roots.push_back({float_root(z), z});
     }
+    return std::move(found.roots);
 }
 
 // With B = d·A for the common denominator d, Berkowitz runs in integers
@@ -192,32 +135,22 @@ ExprList characteristic_coefficients(const Matrix& m) {
 }
 
 ExprList exact_polynomial_roots(std::vector<mpq_class> p) {
-    std::vector<Root> roots;
-    std::vector<std::complex<double>> approximations = p.size() > 2 ? approximate_roots(p) : std::vector<std::complex<double>>{};
-    for (const auto& z : approximations) {
-        if (p.size() <= 2) break;
-        if (std::abs(z.imag()) > 1e-6 * std::max(1.0, std::abs(z.real()))) continue;
-        for (const mpq_class& candidate : convergents(z.real())) {
-            if (evaluate(p, candidate) != 0) continue;
-            p = deflate(p, candidate);
-            roots.push_back({exact_expression(candidate), {nearest_double(candidate), 0.0}});
-            break;
-        }
+    // Each square-free factor is solved once, so a repeated root comes back
+    // as the same expression as often as its multiplicity: equal eigenvalues
+    // compare equal.
+    std::vector<PolynomialRoot> roots;
+    const std::vector<RationalPolynomial> factors = squarefree_decomposition(RationalPolynomial(std::move(p)));
+    for (std::size_t i = 0; i < factors.size(); ++i) {
+        if (factors[i].degree() < 1) continue;
+        for (const PolynomialRoot& root : squarefree_roots(factors[i].coefficients()))
+            for (std::size_t k = 0; k <= i; ++k) roots.push_back(root);
     }
-    if (p.size() == 2) {
-        mpq_class root = -p[0] / p[1];
-        roots.push_back({exact_expression(root), {nearest_double(root), 0.0}});
-    } else if (p.size() == 3) {
-        quadratic_roots(p, roots);
-    } else if (p.size() > 3) {
-        for (const auto& z : approximate_roots(p)) roots.push_back({float_root(z), z});
-    }
-    std::stable_sort(roots.begin(), roots.end(), [](const Root& x, const Root& y) {
+    std::stable_sort(roots.begin(), roots.end(), [](const PolynomialRoot& x, const PolynomialRoot& y) {
         return x.approximation.real() != y.approximation.real() ? x.approximation.real() > y.approximation.real()
                                                                 : x.approximation.imag() > y.approximation.imag();
     });
     ExprList out;
-    for (Root& r : roots) out.push_back(std::move(r.value));
+    for (PolynomialRoot& r : roots) out.push_back(std::move(r.value));
     return out;
 }
 

@@ -23,7 +23,7 @@ ExprList two_by_two(const Matrix& m) {
         simplify_addition({simplify_power(t, Expression::integer(2)), simplify_multiplication({Expression::integer(-4), det})})
             .simplify();
     // A zero discriminant gives the double root itself (the simplifier
-    // keeps 0^(1/2) as it is).
+    // keeps a Float 0.0 to the power 1/2 as it is).
     Expression s = disc.is_zero() ? Expression::integer(0) : simplify_power(disc, half());
     Expression h = simplify_power(Expression::integer(2), Expression::integer(-1));
     return {simplify_multiplication({simplify_addition({t, s}), h}).simplify(),

@@ -4,7 +4,9 @@
 #include <complex>
 
 #include "core/expression/math_error.hpp"
+#include "core/guard/big_number_memory.hpp"
 #include "core/matrix/numeric_matrix.hpp"
+#include "core/polynomial/poly/rational_polynomial.hpp"
 #include "matrices/decomposition/decompositions.hpp"
 #include "matrices/decomposition/numeric_decompositions.hpp"
 #include "matrices/eigenvalues/eigen.hpp"
@@ -183,6 +185,40 @@ bool float_diagonalizable(const NumericMatrix& a) {
     return true;
 }
 
+// A matrix of exact numbers is diagonalisable exactly when its minimal
+// polynomial has no repeated root, that is when the square-free part s of
+// its characteristic polynomial (its distinct irreducible factors
+// multiplied) gives s(A) = 0.  Decided in rationals, with no eigenvalue
+// compared and no rank taken of a matrix with irrational entries.
+bool exact_diagonalizable(const Matrix& m, const RationalMatrix& a) {
+    std::vector<mpq_class> coefficients;
+    for (const Expression& c : characteristic_coefficients(m)) coefficients.push_back(*exact_value(c));
+    const RationalPolynomial p(std::move(coefficients));
+    const RationalPolynomial s = divide(p, gcd(p, p.derivative())).quotient;
+    const std::uint64_t n = a.rows;
+    auto scaled_identity = [&](const mpq_class& c) {
+        RationalMatrix out{n, n, std::vector<mpq_class>(n * n)};
+        for (std::uint64_t i = 0; i < n; ++i) out(i, i) = c;
+        return out;
+    };
+    // Horner: R = (…(s_d·A + s_{d−1}·I)·A + …)·A + s_0·I.
+    RationalMatrix r = scaled_identity(s.leading());
+    for (std::int64_t k = s.degree() - 1; k >= 0; --k) {
+        RationalMatrix next = scaled_identity(s.coefficient(static_cast<std::size_t>(k)));
+        for (std::uint64_t i = 0; i < n; ++i)
+            for (std::uint64_t l = 0; l < n; ++l) {
+                if (sgn(r(i, l)) == 0) continue;
+                for (std::uint64_t j = 0; j < n; ++j) {
+                    ensure_room_for_bits(kGmpWorkspaceFactor *
+                                         (bits_of(next(i, j)) + bits_of(r(i, l)) + bits_of(a(l, j))));
+                    next(i, j) += r(i, l) * a(l, j);
+                }
+            }
+        r = std::move(next);
+    }
+    return std::all_of(r.data.begin(), r.data.end(), [](const mpq_class& x) { return sgn(x) == 0; });
+}
+
 Expression ratio(const std::vector<double>& s) {
     if (s.empty()) return Expression::integer(1);
     const double largest = *std::max_element(s.begin(), s.end()), smallest = *std::min_element(s.begin(), s.end());
@@ -292,6 +328,7 @@ bool is_diagonalizable(const Matrix& m) {
     if (rows != cols) return false;
     const EntryClass entries = classify_entries(m);
     if (entries == EntryClass::Float) return float_diagonalizable(*Matrix::to_numeric(m));
+    if (entries == EntryClass::Exact) return exact_diagonalizable(m, *to_rational_matrix(m));
     auto decomposition = Matrix::eigen_decomposition(m);
     // Without eigenvalues nothing can be tested; a symbolic matrix is
     // diagonalisable for generic values of its symbols.

@@ -177,7 +177,7 @@ MultiplicativeExpr
 // A prefix operator applies to the whole power that follows it, as in
 // mathematics: "-x^2" is -(x^2) and "-2^2" is -4.  Prefix operators nest.
 UnaryExpr
-    : MINUS UnaryExpr                                       { $$ = negation_of($2); }
+    : MINUS UnaryExpr                                       { $$ = prefix_negation_of($2); }
     | UNICODE_NOT UnaryExpr                                 { $$ = call("not", $2); }
     | LATEX_LNOT UnaryExpr                                  { $$ = call("not", $2); }
     | PowerExpr
@@ -287,7 +287,7 @@ SuperscriptDigit
 
 // An identifier followed by a call's opening bracket is a call, not a symbol.
 FunctionExpr
-    : IDENTIFIER                                            { $$ = scalar_symbol($1); }
+    : IDENTIFIER                                            { $$ = identifier_atom($1); }
     | LATEX_TEXT LBRACE IDENTIFIER RBRACE                   { $$ = scalar_symbol($3); }
     | LATEX_TEXT LBRACE IDENTIFIER RBRACE LPAREN ArgList RPAREN
                                                             { $$ = call(std::string($3), $6); }
@@ -317,7 +317,9 @@ DecoratedSymbol
 
 // ---- Named constants, blackboard letters, the empty set ----
 
-// The same constant in every notation that has it; "-∞" is (-1)·∞.
+// The same constant in every notation that has it; a leading minus makes
+// "-∞" the constant minus infinity (UnaryExpr), and the Wolfram-language
+// names that have no token (GoldenRatio, ...) are read with the identifiers.
 ConstantAtom
     : PI                                                    { $$ = Expression::constant(MathConstant::Pi); }
     | UNICODE_PI                                            { $$ = Expression::constant(MathConstant::Pi); }

@@ -73,6 +73,11 @@ Expression difference_of(Expression a, Expression b) {
 
 Expression negation_of(Expression a) { return product_of(Expression::integer(-1), std::move(a)); }
 
+Expression prefix_negation_of(Expression a) {
+    if (a.is_constant(MathConstant::Infinity)) return Expression::constant(MathConstant::NegativeInfinity);
+    return negation_of(std::move(a));
+}
+
 Expression product_of(Expression a, Expression b) { return Expression::mul(list_of(std::move(a), std::move(b))); }
 
 Expression quotient_of(Expression a, Expression b) { return Expression::div(std::move(a), std::move(b)); }
@@ -125,6 +130,15 @@ Expression float_literal(std::string_view text) {
 
 Expression scalar_symbol(std::string_view name) { return Expression::symbol(name); }
 
+Expression identifier_atom(std::string_view name) {
+    // The Wolfram-language constants without a token of their own.
+    if (name == "GoldenRatio") return Expression::constant(MathConstant::GoldenRatio);
+    if (name == "EulerGamma") return Expression::constant(MathConstant::EulerGamma);
+    if (name == "TribonacciConstant") return Expression::constant(MathConstant::TribonacciConstant);
+    if (name == "Undefined") return Expression::constant(MathConstant::Undefined);
+    return scalar_symbol(name);
+}
+
 Expression typed_symbol(std::string_view name, SymbolType type) {
     return Expression::symbol(Symbol::typed(name, type));
 }
@@ -155,6 +169,10 @@ Expression identifier_call(std::string_view identifier, ExprList arguments) {
 }
 
 Expression wolfram_identifier_call(std::string_view identifier, ExprList arguments) {
+    if (arguments.size() == 2 && identifier == "Power")
+        return power_of(std::move(arguments[0]), std::move(arguments[1]));
+    if (arguments.size() == 2 && identifier == "Complex")
+        return Expression::complex(std::move(arguments[0]), std::move(arguments[1]));
     return call(resolve_wolfram_head(identifier), std::move(arguments));
 }
 
@@ -178,6 +196,7 @@ Expression divide_head(ExprList arguments) {
 
 Expression wolfram_log(ExprList arguments) {
     if (arguments.size() == 1) return call("ln", std::move(arguments));
+    if (arguments.size() == 2 && arguments[0].is_integer(10)) return call("log", std::move(arguments[1]));
     if (arguments.size() == 2) std::swap(arguments[0], arguments[1]);
     return call("log", std::move(arguments));
 }

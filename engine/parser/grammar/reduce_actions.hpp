@@ -17,6 +17,9 @@ Expression sum_of(Expression a, Expression b);
 Expression difference_of(Expression a, Expression b);
 // (-1)·a.
 Expression negation_of(Expression a);
+// A leading minus sign: (-1)·a, except that minus infinity is the constant
+// of its own ("-Infinity", "-∞").
+Expression prefix_negation_of(Expression a);
 Expression product_of(Expression a, Expression b);
 // a · b^(-1), also for fractions.
 Expression quotient_of(Expression a, Expression b);
@@ -40,6 +43,10 @@ Expression float_literal(std::string_view text);
 
 // ---- Names ----
 Expression scalar_symbol(std::string_view name);
+// A free identifier standing alone: the scalar symbol of that name, or the
+// constant for the Wolfram-language names GoldenRatio, EulerGamma,
+// TribonacciConstant and Undefined.
+Expression identifier_atom(std::string_view name);
 Expression typed_symbol(std::string_view name, SymbolType type);
 // prefix + name, and prefix + name with ASCII capitals lowered.
 std::string prefixed_name(std::string_view prefix, std::string_view name);
@@ -52,7 +59,8 @@ Expression blackboard_pair(std::string_view letter, std::string_view name);
 // identifier(args): the resolved name; an indexed special function ("J_n")
 // gets its index as a leading symbol argument.
 Expression identifier_call(std::string_view identifier, ExprList arguments);
-// Identifier[args].
+// Identifier[args]; Power[a, b] is the power a^b built through the
+// simplifier, Complex[a, b] the complex value with those parts as written.
 Expression wolfram_identifier_call(std::string_view identifier, ExprList arguments);
 // object.method(args).
 Expression method_call_of(std::string_view object, std::string_view method, ExprList arguments);
@@ -66,8 +74,8 @@ Expression subtract_head(ExprList arguments);
 Expression divide_head(ExprList arguments);
 
 // Log[x] is the natural logarithm ln(x); Log[b, x] is log(x, b), value
-// first and base second as log is built everywhere else.  Other counts stay
-// the call log(args) as written.
+// first and base second as log is built everywhere else, and Log[10, x] the
+// base-10 log(x).  Other counts stay the call log(args) as written.
 Expression wolfram_log(ExprList arguments);
 
 // "\sin^{-k}(args)": the inverse function when k is 1, otherwise the function

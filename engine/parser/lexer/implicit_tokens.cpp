@@ -192,6 +192,12 @@ bool next_is_parenthesis(std::span<const char32_t> chars, std::size_t from) {
     return next < chars.size() && chars[next] == U'(';
 }
 
+// "(" or the "[" of a Wolfram-language call.
+bool next_opens_arguments(std::span<const char32_t> chars, std::size_t from) {
+    const std::size_t next = run_end(chars, from, is_implicit_whitespace);
+    return next < chars.size() && (chars[next] == U'(' || chars[next] == U'[');
+}
+
 // Digits and points ("3.14", also "1.2.3"), then a decimal exponent when
 // one follows ("6.626e-34", "1E5"): the same number the lexer reads.  An "e"
 // without digits after it is no exponent ("2e" is 2 times e).
@@ -236,12 +242,12 @@ bool lexes_as_identifier(std::string_view name) {
 }
 
 // A function the library evaluates or knows the rules of, called by name:
-// "erf(x)" and "bessel_j(1, x)" stay calls instead of becoming products of
-// letters, as "sin(x)" does.
+// "erf(x)", "bessel_j(1, x)" and "erf[x]" (as Wolfram-language text writes
+// it) stay calls instead of becoming products of letters, as "sin(x)" does.
 std::optional<std::size_t> library_call_head_end(std::span<const char32_t> chars, std::size_t position) {
     if (!is_ascii_letter(chars[position])) return std::nullopt;
     const std::size_t end = run_end(chars, position, continues_identifier);
-    if (!next_is_parenthesis(chars, end)) return std::nullopt;
+    if (!next_opens_arguments(chars, end)) return std::nullopt;
     std::string name(chars.begin() + static_cast<std::ptrdiff_t>(position),
                      chars.begin() + static_cast<std::ptrdiff_t>(end));
     if (!has_function_values(name) && !FunctionRegistry::get(name)) return std::nullopt;

@@ -90,6 +90,21 @@ struct TermGroup {
     const Expression* first_original;  // that term as it came in, unsimplified
 };
 
+// The term of like terms with these coefficients and this base (two or
+// more coefficients): nothing when they cancel exactly.
+std::optional<Expression> term_of_coefficients(const Expression& base, const ExprList& coefficients) {
+    Expression sum = simplify_addition(coefficients);
+    if (is_undefined_value(sum)) return sum;  // NaN·base is NaN
+    if (is_number_exactly(sum, 0)) {
+        // Terms without bound do not cancel: ∞ - ∞ has no value.
+        if (is_unbounded(base)) return Expression::undefined();
+        return std::nullopt;
+    }
+    if (is_number_exactly(sum, 1)) return base;
+    // Built as is: a base that is a product stays nested as the second factor.
+    return Expression::make_mul({std::move(sum), base});
+}
+
 std::optional<Expression> group_term(const TermGroup& group) {
     if (group.coefficients.size() == 1) {
         const Expression& c = group.coefficients.front();
@@ -106,16 +121,7 @@ std::optional<Expression> group_term(const TermGroup& group) {
             return original;
         return Expression::make_mul({c, group.base});
     }
-    Expression sum = simplify_addition(group.coefficients);
-    if (is_undefined_value(sum)) return sum;  // NaN·base is NaN
-    if (is_number_exactly(sum, 0)) {
-        // Terms without bound do not cancel: ∞ - ∞ has no value.
-        if (is_unbounded(group.base)) return Expression::undefined();
-        return std::nullopt;
-    }
-    if (is_number_exactly(sum, 1)) return group.base;
-    // Built as is: a base that is a product stays nested as the second factor.
-    return Expression::make_mul({std::move(sum), group.base});
+    return term_of_coefficients(group.base, group.coefficients);
 }
 
 // Like terms share the structural text of their non-numeric part; groups
@@ -318,8 +324,99 @@ std::optional<Expression> two_terms(const Expression& first, const Expression& s
     return canonical_list(ExprKind::Add, {std::move(*a), std::move(*b)});
 }
 
+// A term of a sum that settles by inspection: free of NaN and
+// noncommutative values, a plain term, and canonical or the nested product
+// grouping keeps.
+bool is_settled_term(const Expression& term) {
+    if (term.has_flag(Expression::ContainsNaN) || term.is_noncommutative() || term.is_number()) return false;
+    if (!detail::is_known_canonical(term) && !term.has_flag(Expression::GroupsAsItself)) return false;
+    return is_plain_term(term);
+}
+
+// ---- Long sums grow through their log ----
+//
+// A long sum takes each new operand through its log (operand_log.hpp) in
+// O(1) besides the work on the operand itself, whether or not a like term is
+// there: the full step's answer is the sum with one change.  A new term with
+// no like term is filed in; a new term with a like term makes the group the
+// full step would make of the two, which replaces the old term, or removes it
+// when the coefficients cancel exactly; a new number folds into the sum's
+// number.  The log puts the change where the full step's stable sort would.
+// Anything the full step would settle otherwise (a merged term that is no
+// settled term, an undefined value, a single term left) takes the full step.
+
+// `term` as a term of a canonical sum that is a fixed point: settled, coming
+// through grouping as itself.  A two-factor product c·b that grouping built
+// is taken as its simplification when that is the same tree.
+std::optional<Expression> settled_sum_term(Expression term) {
+    const bool nested = term.is_mul() && term.operands().size() == 2 && term.operands()[1].is_mul();
+    if (!nested && !detail::is_known_canonical(term)) {
+        Expression value = term.simplify();
+        if (!detail::identical(value, term)) return std::nullopt;
+        term = std::move(value);
+    }
+    if (!regroups_to_itself(term) || !is_settled_term(term)) return std::nullopt;
+    return term;
+}
+
+// The long sum with its number folded with `number`, written before or
+// after the sum.
+std::optional<Expression> number_into_long_sum(const Expression& sum, const Expression& number, bool number_first) {
+    LockedLog log = log_to_grow(sum, like_term_key);
+    const std::optional<std::size_t> slot = log->number_slot();
+    std::optional<std::optional<Expression>> folded =
+        !slot          ? folded_numbers({&number})
+        : number_first ? folded_numbers({&number, &log->operand(*slot)})
+                       : folded_numbers({&log->operand(*slot), &number});
+    if (!folded) return std::nullopt;
+    if (!*folded) {
+        if (!slot) return sum;  // a zero joins a sum without a number
+        log->remove(*slot);
+    } else if (slot) {
+        log->replace(*slot, std::move(**folded), OperandLog::Place::WhereItWas);
+    } else {
+        log->insert(std::move(**folded), 0, OperandLog::Place::BeforeEquals);
+    }
+    return log.version(ExprKind::Add, Expression::Canonical);
+}
+
+// The long sum with `entry` (a term in grouped form) written before or
+// after it.
+std::optional<Expression> term_into_long_sum(const Expression& sum, Expression entry, bool entry_first) {
+    const std::uint64_t key = like_term_key(entry);
+    LockedLog log = log_to_grow(sum, like_term_key);
+    auto like = [&](const Expression& old) { return same_structural_text(like_term_base(old), like_term_base(entry)); };
+    const std::optional<std::size_t> slot = log->find(key, like);
+    if (!slot) {
+        const auto place = entry_first ? OperandLog::Place::BeforeEquals : OperandLog::Place::AfterEquals;
+        log->insert(std::move(entry), key, place);
+        return log.version(ExprKind::Add, Expression::Canonical);
+    }
+    // The full step's group of the two: its base as the first written term
+    // has it, the coefficients in the order written.
+    const Expression old = log->operand(*slot);
+    auto [old_coefficient, old_base] = split_term_coefficient(old);
+    auto [new_coefficient, new_base] = split_term_coefficient(entry);
+    std::optional<Expression> merged =
+        entry_first ? term_of_coefficients(new_base, {new_coefficient, old_coefficient})
+                    : term_of_coefficients(old_base, {old_coefficient, new_coefficient});
+    if (!merged) {
+        // A single term left beside the number takes its own flat form.
+        const std::size_t terms = log->operand_count() - (log->number_slot() ? 1 : 0);
+        if (terms <= 2) return std::nullopt;
+        log->remove(*slot);
+        return log.version(ExprKind::Add, Expression::Canonical);
+    }
+    std::optional<Expression> term = settled_sum_term(std::move(*merged));
+    if (!term) return std::nullopt;
+    const auto place = entry_first ? OperandLog::Place::BeforeEquals : OperandLog::place_of_replacement(old, *term);
+    log->replace(*slot, std::move(*term), place);
+    return log.version(ExprKind::Add, Expression::Canonical);
+}
+
 // A canonical sum with a number joining it, written before or after it.
 std::optional<Expression> number_into_sum(const Expression& sum, const Expression& number, bool number_first) {
+    if (grows_through_log(sum)) return number_into_long_sum(sum, number, number_first);
     const ExprList& terms = sum.operands();
     const bool has_number = terms.front().is_number();
     std::optional<std::optional<Expression>> folded =
@@ -330,20 +427,11 @@ std::optional<Expression> number_into_sum(const Expression& sum, const Expressio
     return with_folded_number(ExprKind::Add, terms, std::move(*folded));
 }
 
-// A long canonical sum (its operand list made or not) grown by `entry`
-// written after it, through the sum's log.  Absent when a like term is there.
-std::optional<Expression> grow_logged_sum(const Expression& sum, Expression entry) {
-    const Expression base = like_term_base(entry);  // a handle: `entry` moves on
-    auto like = [&](const Expression& old) { return same_structural_text(like_term_base(old), base); };
-    return grow_through_log(sum, std::move(entry), like_term_key, like, Expression::Canonical);
-}
-
 // A canonical sum with a new term (no number) joining it.
 std::optional<Expression> term_into_sum(const Expression& sum, const Expression& term, bool term_first) {
     std::optional<Expression> entry = grouped_form(term);
     if (!entry) return std::nullopt;
-    const bool long_sum = sum.pending_operands() != nullptr || sum.operands().size() >= kGrowThroughLogFrom;
-    if (long_sum && !term_first) return grow_logged_sum(sum, std::move(*entry));
+    if (grows_through_log(sum)) return term_into_long_sum(sum, std::move(*entry), term_first);
     const ExprList& terms = sum.operands();
     const std::size_t numbers = terms.front().is_number() ? 1 : 0;
     // [c, t]: the full step left t as it is, which grouping may not.
@@ -379,15 +467,6 @@ std::optional<Expression> join_canonical_operands(const Expression& first, const
     }
     if (term.is_number()) return number_into_sum(sum, term, !sum_first);
     return term_into_sum(sum, term, !sum_first);
-}
-
-// A term of a sum that settles by inspection: free of NaN and
-// noncommutative values, a plain term, and canonical or the nested product
-// grouping keeps.
-bool is_settled_term(const Expression& term) {
-    if (term.has_flag(Expression::ContainsNaN) || term.is_noncommutative() || term.is_number()) return false;
-    if (!detail::is_known_canonical(term) && !term.has_flag(Expression::GroupsAsItself)) return false;
-    return is_plain_term(term);
 }
 
 // Whether no two of `terms` are like terms.

@@ -54,4 +54,8 @@ std::size_t power_base_key(const Expression& base);
 // no value), else simplify_power.
 Expression merged_power(const Expression& base, const Expression& exponent);
 
+// The factor combine_powers makes of equal bases with these exponents (two
+// or more): the base when they add up to 1, else merged_power.
+Expression power_of_exponents(const Expression& base, const ExprList& exponents);
+
 }  // namespace zentrope

@@ -257,9 +257,87 @@ std::optional<Expression> two_factors(const Expression& first, const Expression&
     return canonical_list(ExprKind::Mul, {first, second});
 }
 
+// ---- Long products grow through their log ----
+//
+// As long sums do (addition.cpp): each new operand costs O(1) besides the
+// work on the operand itself.  A new factor with no base in common is filed
+// in; one that shares a base with a factor makes the power combine_powers
+// would make of the two, which replaces the factor, or, when it is a number
+// (x·x^-1 is 1), folds into the coefficient while the factor goes; a new
+// number folds into the coefficient.  Anything the full step would settle
+// otherwise takes the full step.
+
+Expression exponent_of(const Expression& factor) {
+    return factor.is_pow() ? factor.exponent() : Expression::integer(1);
+}
+
+// The coefficient of the log's latest version set to `coefficient` (none:
+// there is none).
+void set_coefficient(LockedLog& log, std::optional<Expression> coefficient) {
+    const std::optional<std::size_t> slot = log->number_slot();
+    if (!coefficient) {
+        if (slot) log->remove(*slot);
+    } else if (slot) {
+        log->replace(*slot, std::move(*coefficient), OperandLog::Place::WhereItWas);
+    } else {
+        log->insert(std::move(*coefficient), 0, OperandLog::Place::BeforeEquals);
+    }
+}
+
+// The long product with its coefficient folded with `number`, written
+// before or after the product.
+std::optional<Expression> number_into_long_product(const Expression& product, const Expression& number,
+                                                   bool number_first) {
+    LockedLog log = log_to_grow(product, factor_key);
+    const std::optional<std::size_t> slot = log->number_slot();
+    std::optional<std::optional<Expression>> coefficient =
+        !slot          ? folded_coefficient({&number})
+        : number_first ? folded_coefficient({&number, &log->operand(*slot)})
+                       : folded_coefficient({&log->operand(*slot), &number});
+    if (!coefficient) return std::nullopt;
+    if (!*coefficient && !slot) return product;  // a one joins a product without a coefficient
+    set_coefficient(log, std::move(*coefficient));
+    return log.version(ExprKind::Mul, Expression::Canonical);
+}
+
+// The long product with `factor` (no number) written before or after it.
+std::optional<Expression> factor_into_long_product(const Expression& product, const Expression& factor,
+                                                   bool factor_first) {
+    const std::uint64_t key = factor_key(factor);
+    LockedLog log = log_to_grow(product, factor_key);
+    auto shares = [&](const Expression& old) { return share_a_base(old, factor); };
+    const std::optional<std::size_t> slot = log->find(key, shares);
+    if (!slot) {
+        log->insert(factor, key, factor_first ? OperandLog::Place::BeforeEquals : OperandLog::Place::AfterEquals);
+        return log.version(ExprKind::Mul, Expression::Canonical);
+    }
+    // combine_powers' group of the two: its base as the first written factor
+    // has it, the exponents in the order written.
+    const Expression old = log->operand(*slot);
+    Expression merged = factor_first ? power_of_exponents(power_base(factor), {exponent_of(factor), exponent_of(old)})
+                                     : power_of_exponents(power_base(old), {exponent_of(old), exponent_of(factor)});
+    if (merged.is_number()) {
+        // The full step folds it after the coefficient, which comes first.
+        const std::size_t factors = log->operand_count() - (log->number_slot() ? 1 : 0);
+        if (factors <= 2) return std::nullopt;
+        const std::optional<std::size_t> number = log->number_slot();
+        std::optional<std::optional<Expression>> coefficient =
+            number ? folded_coefficient({&log->operand(*number), &merged}) : folded_coefficient({&merged});
+        if (!coefficient) return std::nullopt;
+        log->remove(*slot);
+        if (*coefficient || number) set_coefficient(log, std::move(*coefficient));
+        return log.version(ExprKind::Mul, Expression::Canonical);
+    }
+    if (!is_plain_factor(merged) || !is_settled_operand(merged) || !share_a_base(merged, old)) return std::nullopt;
+    const auto place = factor_first ? OperandLog::Place::BeforeEquals : OperandLog::place_of_replacement(old, merged);
+    log->replace(*slot, std::move(merged), place);
+    return log.version(ExprKind::Mul, Expression::Canonical);
+}
+
 // A canonical product with a number joining it, written before or after it.
 std::optional<Expression> number_into_product(const Expression& product, const Expression& number,
                                               bool number_first) {
+    if (grows_through_log(product)) return number_into_long_product(product, number, number_first);
     const ExprList& factors = product.operands();
     const bool has_number = factors.front().is_number();
     std::optional<std::optional<Expression>> coefficient =
@@ -273,11 +351,7 @@ std::optional<Expression> number_into_product(const Expression& product, const E
 // A canonical product with a new factor (no number) joining it.
 std::optional<Expression> factor_into_product(const Expression& product, const Expression& factor,
                                               bool factor_first) {
-    const bool long_product = product.pending_operands() || product.operands().size() >= kGrowThroughLogFrom;
-    if (long_product && !factor_first) {
-        auto shares = [&](const Expression& old) { return !old.is_number() && share_a_base(old, factor); };
-        return grow_through_log(product, factor, factor_key, shares, Expression::Canonical);
-    }
+    if (grows_through_log(product)) return factor_into_long_product(product, factor, factor_first);
     const ExprList& factors = product.operands();
     for (const Expression& old : factors)
         if (!old.is_number() && share_a_base(old, factor)) return std::nullopt;

@@ -58,11 +58,15 @@ std::optional<Expression> integer_power(const mpz_class& n, std::int64_t k) {
 }
 
 // r^k for a Rational r: the reciprocal for k = -1, numer^k/denom^k for
-// positive k.
+// positive k, and the reciprocal's power for k <= -2.
 std::optional<Expression> rational_power(const mpq_class& r, std::int64_t k) {
     if (k == -1) {
         if (sgn(r) == 0) return Expression::undefined();
         return Expression::number(exact_number(1 / r));
+    }
+    if (k <= -2) {
+        if (sgn(r) == 0 || k <= -kExponentLimit) return std::nullopt;
+        return rational_power(1 / r, -k);
     }
     if (k < 1 || k >= kExponentLimit) return std::nullopt;
     if (!within_power_cap(r.get_num(), k) || !within_power_cap(r.get_den(), k)) return std::nullopt;
@@ -71,6 +75,36 @@ std::optional<Expression> rational_power(const mpq_class& r, std::int64_t k) {
     mpz_pow_ui(power.get_num_mpz_t(), r.get_num_mpz_t(), static_cast<unsigned long>(k));
     mpz_pow_ui(power.get_den_mpz_t(), r.get_den_mpz_t(), static_cast<unsigned long>(k));
     return Expression::number(exact_number(std::move(power)));
+}
+
+// The exact q-th root of n >= 0, when n is a perfect q-th power.
+std::optional<mpz_class> exact_root(const mpz_class& n, const mpz_class& q) {
+    if (n <= 1) return n;
+    // A q-th root above 1 needs at least q bits.
+    if (!q.fits_ulong_p() || q.get_ui() > mpz_sizeinbase(n.get_mpz_t(), 2)) return std::nullopt;
+    mpz_class root;
+    if (mpz_root(root.get_mpz_t(), n.get_mpz_t(), q.get_ui()) == 0) return std::nullopt;
+    return root;
+}
+
+// r^(p/q) for an exact r >= 0 that is a perfect q-th power: (r^(1/q))^p,
+// exactly.  A negative base stays: its principal root is not real.
+std::optional<Expression> perfect_root_power(const mpq_class& r, const mpq_class& e) {
+    if (sgn(r) < 0) return std::nullopt;
+    if (sgn(r) == 0) {
+        if (sgn(e) > 0) return Expression::integer(0);
+        return std::nullopt;
+    }
+    if (!e.get_num().fits_slong_p()) return std::nullopt;
+    std::optional<mpz_class> numerator = exact_root(r.get_num(), e.get_den());
+    if (!numerator) return std::nullopt;
+    std::optional<mpz_class> denominator = exact_root(r.get_den(), e.get_den());
+    if (!denominator) return std::nullopt;
+    mpq_class root(*numerator, *denominator);
+    const std::int64_t p = e.get_num().get_si();
+    if (root.get_den() == 1 && root.get_num() != 1) return integer_power(root.get_num(), p);
+    if (p == 1) return Expression::number(exact_number(root));
+    return rational_power(root, p);
 }
 
 bool is_positive_integer(const Number& n) {
@@ -84,9 +118,16 @@ std::optional<Expression> number_power(const Number& base, const Expression& e) 
     if (base.is_integer() && base.as_integer() == 0) {
         if (exponent && is_positive_integer(*exponent)) return Expression::integer(0);
         if (e.is_integer(-1)) return Expression::undefined();
+        if (exponent && exponent->is_rational()) return perfect_root_power(0, rational_value(*exponent).value_or(0));
         return std::nullopt;
     }
     if (base.is_integer() && base.as_integer() == 1) return Expression::integer(1);
+    if (exponent && exponent->is_rational()) {
+        // Exact roots of perfect powers: 4^(1/2) = 2, 8^(2/3) = 4, (9/4)^(1/2) = 3/2.
+        std::optional<mpq_class> r = exact_value(base), q = rational_value(*exponent);
+        if (r && q) return perfect_root_power(*r, *q);
+        return std::nullopt;
+    }
     if (!integer_exponent) return std::nullopt;
     if (is_exact_integer(base)) return integer_power(integer_value(base), exponent->as_integer());
     if (base.is_rational())

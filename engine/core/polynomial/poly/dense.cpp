@@ -143,6 +143,69 @@ std::optional<DensePoly> to_dense_coefficients(const Expression& e, const Symbol
     return dense;
 }
 
+namespace {
+
+std::optional<mpz_class> exact_integer(const Expression& e) {
+    if (!e.is_number() || !is_exact_integer(e.as_number())) return std::nullopt;
+    return integer_value(e.as_number());
+}
+
+// collect_coefficients_by_degree with exact integers of any size.
+bool collect_exact_coefficients(const Expression& e, const Symbol& variable, std::map<std::int64_t, mpz_class>& out) {
+    check_stack_depth();
+    switch (e.kind()) {
+        case ExprKind::Number: {
+            std::optional<mpz_class> c = exact_integer(e);
+            if (c) out[0] += *c;
+            return c.has_value();
+        }
+        case ExprKind::Symbol:
+            if (!is_variable(e, variable)) return false;
+            out[1] += 1;
+            return true;
+        case ExprKind::Add:
+            for (const Expression& term : e.operands())
+                if (!collect_exact_coefficients(term, variable, out)) return false;
+            return true;
+        case ExprKind::Mul: {
+            mpz_class coefficient = 1;
+            std::int64_t degree = 0;
+            for (const Expression& factor : e.operands()) {
+                std::optional<std::int64_t> k = is_variable(factor, variable) ? 1 : variable_power(factor, variable);
+                if (k) {
+                    if (__builtin_add_overflow(degree, *k, &degree)) return false;
+                } else if (std::optional<mpz_class> c = exact_integer(factor)) {
+                    coefficient *= *c;
+                } else {
+                    return false;
+                }
+            }
+            out[degree] += coefficient;
+            return true;
+        }
+        case ExprKind::Pow: {
+            std::optional<std::int64_t> k = variable_power(e, variable);
+            if (k) out[*k] += 1;
+            return k.has_value();
+        }
+        default: return false;
+    }
+}
+
+}  // namespace
+
+std::optional<BigDensePoly> to_big_dense_coefficients(const Expression& e, const Symbol& variable) {
+    std::map<std::int64_t, mpz_class> coefficients;
+    if (!collect_exact_coefficients(e, variable, coefficients)) return std::nullopt;
+    if (coefficients.empty()) return BigDensePoly{};
+    std::int64_t highest = coefficients.rbegin()->first;
+    if (highest > kMaxDenseDegree) return std::nullopt;
+    BigDensePoly dense(static_cast<std::size_t>(highest) + 1, 0);
+    for (const auto& [degree, c] : coefficients) dense[static_cast<std::size_t>(degree)] = c;
+    detail::drop_trailing_zeros(dense);
+    return dense;
+}
+
 Expression from_dense_coefficients(const DensePoly& p, const Symbol& variable) { return from_dense(p, variable); }
 Expression from_dense_coefficients(const BigDensePoly& p, const Symbol& variable) { return from_dense(p, variable); }
 

@@ -46,6 +46,8 @@ bool is_polynomial_in(const Expression& e, const Symbol& variable);
 bool collect_coefficients_by_degree(const Expression& e, const Symbol& variable,
                                     std::map<std::int64_t, std::int64_t>& coefficients);
 std::optional<DensePoly> to_dense_coefficients(const Expression& e, const Symbol& variable);
+// The same shapes with integer coefficients of any size.
+std::optional<BigDensePoly> to_big_dense_coefficients(const Expression& e, const Symbol& variable);
 Expression from_dense_coefficients(const DensePoly& p, const Symbol& variable);
 Expression from_dense_coefficients(const BigDensePoly& p, const Symbol& variable);
 // Each coefficient divided by a non-zero divisor, truncating.
@@ -64,9 +66,11 @@ Expression leading_coefficient_of(const Expression& e, const Symbol& variable);
 std::pair<Expression, Expression> polynomial_long_division(const Expression& a, const Expression& b,
                                                            const Symbol& variable);
 Expression polynomial_remainder(const Expression& a, const Expression& b, const Symbol& variable);
-// The gcd of two integers, or the primitive gcd (positive leading
-// coefficient) of two integer polynomials in one common variable; 1 where no
-// rule finds a common factor.
-Expression univariate_gcd(const Expression& a, const Expression& b);
+// The gcd of two integers of any size, or the primitive gcd (positive
+// leading coefficient) of two integer polynomials in one common variable (1
+// for a polynomial and a constant).  Nothing where it cannot tell: Floats,
+// Rationals, several variables, anything that is not such a polynomial.
+// Callers must not read nothing as "coprime".
+std::optional<Expression> univariate_gcd(const Expression& a, const Expression& b);
 
 }  // namespace zentrope

@@ -99,33 +99,41 @@ std::optional<std::vector<C>> dense_gcd(const std::vector<C>& a, const std::vect
     return g;
 }
 
+// The primitive gcd of two integer polynomials in the one symbol they
+// hold: in 64-bit coefficients while they suffice, else exactly.
 std::optional<Expression> dense_rule(const Expression& a, const Expression& b) {
-    std::vector<Symbol> symbols = poly::variables(a);
+    poly::SymbolSet symbols;
+    poly::collect_symbols(a, symbols);
+    poly::collect_symbols(b, symbols);
     if (symbols.size() != 1) return std::nullopt;
-    const Symbol& v = symbols.front();
-    if (!poly::is_polynomial_in(a, v) || !poly::is_polynomial_in(b, v)) return std::nullopt;
+    const Symbol v = *symbols.begin();
     auto dense_a = poly::to_dense_coefficients(a, v);
     auto dense_b = poly::to_dense_coefficients(b, v);
-    if (!dense_a || !dense_b) return std::nullopt;
-    if (auto small = dense_gcd(*dense_a, *dense_b)) return poly::from_dense_coefficients(*small, v);
-    return poly::from_dense_coefficients(*dense_gcd(poly::detail::widen(*dense_a), poly::detail::widen(*dense_b)), v);
+    if (dense_a && dense_b && poly::is_polynomial_in(a, v) && poly::is_polynomial_in(b, v)) {
+        if (auto small = dense_gcd(*dense_a, *dense_b)) return poly::from_dense_coefficients(*small, v);
+        return poly::from_dense_coefficients(*dense_gcd(poly::detail::widen(*dense_a), poly::detail::widen(*dense_b)), v);
+    }
+    auto big_a = poly::to_big_dense_coefficients(a, v);
+    auto big_b = poly::to_big_dense_coefficients(b, v);
+    if (!big_a || !big_b) return std::nullopt;
+    return poly::from_dense_coefficients(*dense_gcd(*big_a, *big_b), v);
 }
 
 }  // namespace
 
-Expression univariate_gcd(const Expression& a, const Expression& b) {
+std::optional<Expression> univariate_gcd(const Expression& a, const Expression& b) {
+    auto exact_integer = [](const Expression& e) { return e.is_number() && is_exact_integer(e.as_number()); };
+    if (exact_integer(a) && exact_integer(b)) {
+        // Non-negative, also for gcd(0, -4) and gcd(-4, -4).
+        mpz_class g;
+        mpz_gcd(g.get_mpz_t(), integer_value(a.as_number()).get_mpz_t(), integer_value(b.as_number()).get_mpz_t());
+        return Expression::number(integer_number(g));
+    }
     if (a == b) return a;
     if (a.is_zero()) return b;
     if (b.is_zero()) return a;
-    if (a.is_number() && b.is_number()) {
-        const Number& m = a.as_number();
-        const Number& n = b.as_number();
-        if (!m.is_integer() || !n.is_integer()) return Expression::integer(1);
-        std::uint64_t g = std::gcd(unsigned_magnitude(m.as_integer()), unsigned_magnitude(n.as_integer()));
-        return Expression::number(integer_number(mpz_class(static_cast<unsigned long>(g))));
-    }
-    if (auto dense = dense_rule(a, b)) return *dense;
-    return Expression::integer(1);
+    if (a.is_number() && b.is_number()) return std::nullopt;
+    return dense_rule(a, b);
 }
 
 }  // namespace zentrope

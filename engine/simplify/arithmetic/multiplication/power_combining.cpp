@@ -45,12 +45,16 @@ Expression merged_factor(const BaseGroup& group) {
         // A lone power is simplify_power of its own base and exponent.
         return group.first_factor->simplify();
     }
-    Expression exponent = simplify_addition(group.exponents);
-    if (exponent.is_integer(1)) return group.base;
-    return merged_power(group.base, exponent);
+    return power_of_exponents(group.base, group.exponents);
 }
 
 }  // namespace
+
+Expression power_of_exponents(const Expression& base, const ExprList& exponents) {
+    Expression exponent = simplify_addition(exponents);
+    if (exponent.is_integer(1)) return base;
+    return merged_power(base, exponent);
+}
 
 Expression merged_power(const Expression& base, const Expression& exponent) {
     if (exponent.is_number() && exponent.as_number().is_exactly(0) && is_unbounded(base)) return Expression::undefined();

@@ -1,4 +1,4 @@
-#include "calculus/point_evaluation.hpp"
+#include "core/expression/point_evaluation.hpp"
 
 #include <array>
 #include <limits>

@@ -1,0 +1,59 @@
+#pragma once
+// The roots of a polynomial with rational coefficients, exactly.
+//
+// Every rational root comes from the Rational Root Theorem: the candidates
+// ±p/q (p dividing the constant term, q the leading coefficient of the
+// primitive integer polynomial) are tested by exact evaluation, and each
+// root found is divided out exactly, as often as it divides.  Where the
+// candidates cannot all be listed (end coefficients too large to factor, or
+// with too many divisors), the rational roots are lifted from the roots
+// modulo a prime instead, so none is missed either way.  The factor
+// that remains goes, when its degree is at most 4, to the formulas: the
+// quadratic formula, Cardano's formula (in its trigonometric form when all
+// three roots are real) and Ferrari's method when the resolvent cubic has a
+// rational root (which covers every quartic that splits over Q into
+// quadratics, and the biquadratic ones).  Irrational roots are written with
+// exact radicals (k·m^(1/2) with m square-free as far as it can be
+// factored), complex roots as Complex values with exact parts.  What no
+// formula here reaches stays as the unsolved rest.
+
+#include <complex>
+#include <vector>
+
+#include <gmpxx.h>
+
+#include "core/expression/expression.hpp"
+
+namespace zentrope {
+
+struct PolynomialRoot {
+    Expression value;
+    // Its value in double precision, for ordering and tests of sign only.
+    std::complex<double> approximation;
+};
+
+struct PolynomialRoots {
+    // Each distinct root found once: the rational roots ascending, then
+    // those of the rest in the order its formula gives them.
+    std::vector<PolynomialRoot> roots;
+    // The primitive integer factor (ascending coefficients) whose roots are
+    // not among `roots`: the constant 1 when every root was found.
+    std::vector<mpz_class> rest;
+
+    bool complete() const { return rest.size() <= 1; }
+};
+
+// The roots of Σ coefficients[i]·x^i (ascending, degree at least 1); the
+// rest goes to a formula only up to `formula_degree` (4: all of them).
+PolynomialRoots polynomial_roots(const std::vector<mpq_class>& coefficients, int formula_degree = 4);
+
+// The roots of a·x² + b·x + c (a not 0) as the quadratic formula gives them,
+// (-b + √D)/(2a) first: one root when D = 0, two real ones when D > 0, a
+// complex pair when D < 0.
+std::vector<PolynomialRoot> exact_quadratic_roots(const mpq_class& a, const mpq_class& b, const mpq_class& c);
+
+// √q for q >= 0 as r·m^(1/2), m square-free as far as factoring it is
+// cheap (a leftover factor that is no square stays under the root).
+Expression exact_square_root(const mpq_class& q);
+
+}  // namespace zentrope

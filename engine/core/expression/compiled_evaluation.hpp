@@ -1,0 +1,84 @@
+#pragma once
+// An expression made ready to be sampled at many points: the integrand of
+// numerical integration and the right-hand side of the ODE steppers.
+//
+// Its value at a point is the value evaluate_at_values gives there
+// (core/expression/point_evaluation.hpp: substitute the Float values,
+// evaluate in the real domain, NaN on any failure), computed without
+// building trees:
+// - an expression in which no variable occurs has one value, computed once;
+// - otherwise the expression is compiled once into a straight-line program
+//   over doubles: parts without variables folded to their values, common
+//   parts computed once, sums, products and powers in double arithmetic,
+//   and calls through the function library's real kernels and real-domain
+//   tests (functions/real_kernels.hpp);
+// - a point where the program cannot be sure to decide as the reference
+//   does (an infinity or a NaN on the way, an argument at the edge of a real
+//   domain, a failure that the reference might step around) is evaluated by
+//   evaluate_at_values, and so is every point of an expression the program
+//   does not cover (other symbols, noncommutative or non-arithmetic parts).
+//
+// The values agree with evaluate_at_values to rounding.  The reference
+// folds floats in an order it picks by value, so the two differ by a few
+// units in the last place of the quantities a value is computed from, which
+// under cancellation can be much larger than the value itself
+// (rounding_scale).  Where the reference fails, the value is NaN.
+//
+// The program keeps its registers between points, so one CompiledFunction
+// is not for use by several threads at once.
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/expression/expression.hpp"
+
+namespace zentrope {
+
+class CompiledFunction {
+public:
+    // `names[i]` is the variable the i-th value goes to; a repeated name
+    // takes the later value, as in evaluate_at_values.
+    CompiledFunction(Expression e, std::vector<std::string> names);
+    ~CompiledFunction();
+    CompiledFunction(CompiledFunction&&) noexcept;
+    CompiledFunction& operator=(CompiledFunction&&) noexcept;
+
+    // `values` holds one value per name.
+    double operator()(std::span<const double> values) const;
+    double operator()(double x) const { return (*this)(std::span(&x, 1)); }
+    double operator()(double x, double y) const {
+        const double values[2] = {x, y};
+        return (*this)(std::span(values));
+    }
+
+    // How points are computed, and how many took evaluate_at_values so far:
+    // for tests and benchmarks.
+    enum class Mode { Constant, Program, Reference };
+    Mode mode() const;
+    std::size_t reference_points() const { return reference_points_; }
+
+    // For tests: the size of the quantities the program computes the value
+    // at this point from, carried through its operations, so that roundings
+    // of relative size u in each of them move the value by about u times
+    // this (the largest summand of a sum that cancels, scaled by what is
+    // done with the sum).  Nothing where the point is not computed by the
+    // program.
+    std::optional<double> rounding_scale(std::span<const double> values) const;
+
+    struct Program;
+
+private:
+    double reference(std::span<const double> values) const;
+
+    Expression expression_;
+    std::vector<std::string> names_;
+    std::optional<double> constant_;
+    std::unique_ptr<Program> program_;
+    mutable std::size_t reference_points_ = 0;
+};
+
+}  // namespace zentrope

@@ -1,0 +1,94 @@
+#pragma once
+// The real kernels of the function library: for every function with a
+// double value, the routine that computes it and the real-domain test that
+// evaluation in the real domain applies to its first argument.
+//
+// This is the one home of both.  The Float branches of the function values
+// (functions/elementary, functions/special, the orthogonal polynomials) call
+// these routines, evaluate_call reports the real-domain errors through
+// real_domain_error, and the compiled evaluator (core/expression/
+// compiled_evaluation) calls the same routines and the same test directly,
+// so its values are the library's own.
+//
+// A kernel gives the value of the function at a double where the library
+// gives a number there, and NaN or an infinity where it gives none (the
+// call stays, or the value is complex or lies at a pole).
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "core/expression/expression.hpp"
+#include "core/expression/math_error.hpp"
+
+namespace zentrope {
+
+// The real-domain tests of evaluation, by what they test.
+enum class RealDomainCheck : std::uint8_t {
+    None,
+    Logarithm,      // ln, log: a pole at 0, a branch cut below
+    TangentPole,    // tan, sec: the odd multiples of pi/2
+    CosecantPole,   // csc: the multiples of pi
+    SquareRoot,     // sqrt: no negative input
+    ArcSine,        // arcsin, asin: input in [-1, 1]
+    ArcCosine,      // arccos, acos: input in [-1, 1]
+};
+
+// Whether the test fails at v: the point where the real-domain error is
+// reported.  The poles are hit only exactly: next to one the function has a
+// finite value.  NaN fails only the arcsine and arccosine tests (no
+// comparison with NaN holds).
+bool violates_real_domain(RealDomainCheck check, double v);
+
+// v folded into [0, pi): what the pole tests of tan, sec and csc look at.
+double fold_into_half_turn(double v);
+
+struct RealKernel {
+    std::string_view name;
+    RealDomainCheck check = RealDomainCheck::None;
+    // name(v), the value of the one-argument call.
+    double (*unary)(double) = nullptr;
+    // name(a, b) of two double arguments: log(x, base), beta(a, b).
+    double (*binary)(double, double) = nullptr;
+    // name(n, v) with an Integer n read as it is (an order, a degree), for
+    // n in [min_index, max_index]; outside that range the call has no value.
+    double (*indexed)(std::int64_t, double) = nullptr;
+    std::int64_t min_index = 0;
+    std::int64_t max_index = 0;
+    // The library gives a number where the argument is a Float NaN (sign
+    // gives 0): a NaN below such a call need not make the whole value NaN.
+    bool number_at_nan = false;
+};
+
+// The kernels of every name that has one, aliases included.  The order is
+// fixed, so an index into it names a function.
+std::span<const RealKernel> real_kernels();
+
+// The kernel of a name (compared byte for byte), or nullptr.
+const RealKernel* find_real_kernel(std::string_view name);
+
+// The real-domain error of name(v, ...) where v is the first argument
+// (`at`): a Pole, BranchCut or DomainError, or nothing.
+std::optional<MathError> real_domain_error(std::string_view name, double v, const Expression& at);
+
+namespace functions {
+
+// The kernels the Float branches share with the table, where the value is
+// more than one call of the C library.
+double real_sec(double v);
+double real_csc(double v);
+double real_cot(double v);
+double real_sech(double v);
+double real_csch(double v);
+double real_coth(double v);
+double real_arcsec(double v);
+double real_arccsc(double v);
+double real_arccot(double v);
+// log(x, base): NaN unless x > 0, base > 0 and base != 1.
+double real_log_base(double x, double base);
+// beta(a, b): NaN for a non-finite argument.
+double real_beta(double a, double b);
+
+}  // namespace functions
+}  // namespace zentrope
