@@ -37,8 +37,10 @@ Expression evaluate_isprime(const Expression& x) {
 Expression evaluate_lcm(const Expression& a, const Expression& b) {
     auto exact = [](const Expression& e) { return e.is_number() && is_exact_integer(e.as_number()); };
     if (!exact(a) || !exact(b)) return unevaluated("lcm", a, b);
+    const mpz_class m = integer_value(a.as_number()), n = integer_value(b.as_number());
+    ensure_room_for(m, n);
     mpz_class value;
-    mpz_lcm(value.get_mpz_t(), integer_value(a.as_number()).get_mpz_t(), integer_value(b.as_number()).get_mpz_t());
+    mpz_lcm(value.get_mpz_t(), m.get_mpz_t(), n.get_mpz_t());
     return Expression::number(integer_number(value));
 }
 

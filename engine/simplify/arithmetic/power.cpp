@@ -82,6 +82,7 @@ std::optional<mpz_class> exact_root(const mpz_class& n, const mpz_class& q) {
     if (n <= 1) return n;
     // A q-th root above 1 needs at least q bits.
     if (!q.fits_ulong_p() || q.get_ui() > mpz_sizeinbase(n.get_mpz_t(), 2)) return std::nullopt;
+    ensure_room_for_result(bits_of(n));
     mpz_class root;
     if (mpz_root(root.get_mpz_t(), n.get_mpz_t(), q.get_ui()) == 0) return std::nullopt;
     return root;

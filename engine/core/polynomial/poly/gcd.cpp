@@ -125,8 +125,10 @@ std::optional<Expression> univariate_gcd(const Expression& a, const Expression& 
     auto exact_integer = [](const Expression& e) { return e.is_number() && is_exact_integer(e.as_number()); };
     if (exact_integer(a) && exact_integer(b)) {
         // Non-negative, also for gcd(0, -4) and gcd(-4, -4).
+        const mpz_class m = integer_value(a.as_number()), n = integer_value(b.as_number());
+        ensure_room_for(m, n);
         mpz_class g;
-        mpz_gcd(g.get_mpz_t(), integer_value(a.as_number()).get_mpz_t(), integer_value(b.as_number()).get_mpz_t());
+        mpz_gcd(g.get_mpz_t(), m.get_mpz_t(), n.get_mpz_t());
         return Expression::number(integer_number(g));
     }
     if (a == b) return a;
