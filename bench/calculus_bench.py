@@ -2,7 +2,11 @@
 and prints the ratios.
 
 - the derivative of the sum over k = 1 … 200 of sin(k·x)·e^(x^k)·ln(1 + k·x);
-- the Taylor polynomial of exp(sin(x)) about 0 to order 12.
+- the Taylor polynomial of exp(sin(x)) about 0 to order 12;
+- the derivatives of a 300-deep nested square root sqrt(1 + sqrt(1 + … x))
+  and of a 500-deep chain sin(sin(… x)): the chain rule multiplies one
+  new factor in per level, so the work should grow with the size of the
+  result, not faster.
 
 SymPy and SymEngine are only needed here, never by the library.  Install
 them into a separate environment and point it at a built module, e.g.:
@@ -24,6 +28,8 @@ import time
 
 TERMS = 200
 TAYLOR_ORDER = 12
+SQRT_DEPTH = 300
+SIN_DEPTH = 500
 RUNS = 7
 
 
@@ -38,12 +44,22 @@ def derivative_text(power, log):
     return " + ".join(f"sin({k}*x)*exp(x{power}{k})*{log}(1 + {k}*x)" for k in range(1, TERMS + 1))
 
 
+def nested(x, depth, step):
+    f = x
+    for _ in range(depth):
+        f = step(f)
+    return f
+
+
 def zentrope_cases(zentrope):
     text = derivative_text("^", "ln")
+    x = zentrope.PyExpression.symbol("x")
     return {
         "derivative": (lambda: zentrope.parse(text), lambda f: f.derivative("x")),
         "taylor": (lambda: zentrope.parse("exp(sin(x))"),
                    lambda f: f.taylor_series("x", zentrope.parse("0"), TAYLOR_ORDER)),
+        "nested sqrt": (lambda: nested(x, SQRT_DEPTH, lambda f: zentrope.sqrt(f + 1)), lambda f: f.derivative("x")),
+        "sin chain": (lambda: nested(x, SIN_DEPTH, zentrope.sin), lambda f: f.derivative("x")),
     }
 
 
@@ -59,6 +75,8 @@ def sympy_cases(sympy):
     return {
         "derivative": (fresh(lambda: sympy.sympify(text)), lambda f: f.diff(x)),
         "taylor": (fresh(lambda: sympy.exp(sympy.sin(x))), lambda f: f.series(x, 0, TAYLOR_ORDER + 1)),
+        "nested sqrt": (fresh(lambda: nested(x, SQRT_DEPTH, lambda f: sympy.sqrt(f + 1))), lambda f: f.diff(x)),
+        "sin chain": (fresh(lambda: nested(x, SIN_DEPTH, sympy.sin)), lambda f: f.diff(x)),
     }
 
 
@@ -69,6 +87,8 @@ def symengine_cases(symengine):
         "derivative": (lambda: symengine.sympify(text), lambda f: f.diff(x)),
         "taylor": (lambda: symengine.exp(symengine.sin(x)),
                    lambda f: symengine.series(f, x, 0, TAYLOR_ORDER + 1)),
+        "nested sqrt": (lambda: nested(x, SQRT_DEPTH, lambda f: symengine.sqrt(f + 1)), lambda f: f.diff(x)),
+        "sin chain": (lambda: nested(x, SIN_DEPTH, symengine.sin), lambda f: f.diff(x)),
     }
 
 
@@ -93,10 +113,10 @@ def main():
         if module is not None:
             peers[name] = {case: fastest(c) for case, c in cases(module).items()}
     print("ratio = zentrope time / peer time (below 1: zentrope is faster)\n")
-    header = f"{'case':<12}{'zentrope':>12}" + "".join(f"{name:>14}{'ratio':>8}" for name in peers)
+    header = f"{'case':<13}{'zentrope':>12}" + "".join(f"{name:>14}{'ratio':>8}" for name in peers)
     print(header)
     for case, seconds in ours.items():
-        row = f"{case:<12}{seconds * 1e3:>10.2f}ms"
+        row = f"{case:<13}{seconds * 1e3:>10.2f}ms"
         for times in peers.values():
             row += f"{times[case] * 1e3:>12.2f}ms{seconds / times[case]:>8.2f}"
         print(row)

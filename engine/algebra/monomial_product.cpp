@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/guard/big_number_memory.hpp"
+#include "core/guard/stop_request.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
 #include "simplify/arithmetic/helpers/splice.hpp"
@@ -46,6 +47,7 @@ public:
         }
         out.reserve(e.operands().size());
         for (const Expression& term : e.operands()) {
+            poll_stop_request();
             auto m = monomial(term);
             if (!m) return std::nullopt;
             out.push_back(std::move(*m));
@@ -154,6 +156,7 @@ MonomialProductResult monomial_sum_product(const Expression& a, const Expression
     std::vector<const Exponents*> order;  // first appearance, for a stable term list
     sums.reserve(std::min(left->size() * right->size(), max_terms));
     for (const Monomial& s : *left) {
+        poll_stop_request(1 + right->size() / 8);
         for (const Monomial& t : *right) {
             std::optional<Exponents> exponents = product_exponents(s.exponents, t.exponents);
             if (!exponents) return NotMonomialSums{};
@@ -169,6 +172,7 @@ MonomialProductResult monomial_sum_product(const Expression& a, const Expression
     ExprList terms;
     terms.reserve(order.size());
     for (const Exponents* exponents : order) {
+        poll_stop_request();
         const mpq_class& coefficient = sums.find(*exponents)->second;
         if (sgn(coefficient) != 0) terms.push_back(monomial_expression(coefficient, *exponents, reader.symbols()));
     }

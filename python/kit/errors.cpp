@@ -15,6 +15,9 @@ void set_error_from_current_exception() noexcept {
         PyErr_NoMemory();
     } catch (const DepthLimitExceeded& e) {
         PyErr_SetString(PyExc_RecursionError, e.what());
+    } catch (const StopRequested&) {
+        // The signal check that asked for the stop left its exception set.
+        if (!PyErr_Occurred()) PyErr_SetNone(PyExc_KeyboardInterrupt);
     } catch (const std::exception& e) {
         PyErr_SetString(PyExc_RuntimeError, e.what());
     } catch (...) {

@@ -13,4 +13,12 @@ inline StopRequest pending_signal_request() {
     return [] { return PyErr_CheckSignals() != 0; };
 }
 
+// The one request every entry point installs for the engine's polls
+// (`guarded` does it): a thread without the interpreter lock must not ask
+// it, so work done with the lock released runs under a scope of its own.
+inline const StopRequest* signal_check() {
+    static const StopRequest check = pending_signal_request();
+    return &check;
+}
+
 }  // namespace zentrope::py

@@ -5,8 +5,10 @@
 // or waits for the thread that does.  A thread must never block while it
 // holds the interpreter lock, or the builder could be stuck waiting for the
 // lock, so the lock is released for that wait and taken back afterwards.
-// Once the table is built, nothing is released.
+// Once the table is built, nothing is released.  Without the lock, the
+// build must not check for signals, so it runs without a stop request.
 
+#include "core/guard/stop_request.hpp"
 #include "kit/python.hpp"
 
 namespace zentrope::py {
@@ -18,6 +20,7 @@ void build_once_without_interpreter_lock(IsBuilt is_built, Build build) {
         PyThreadState* state;
         ~Reacquire() { PyEval_RestoreThread(state); }
     } reacquire{PyEval_SaveThread()};
+    StopRequestScope unstoppable(nullptr);
     build();
 }
 

@@ -83,7 +83,9 @@ TEST_P(Gcd, GivesThePrimitiveGcd) {
     const GcdCase& c = GetParam();
     std::optional<Expression> g = univariate_gcd(c.a, c.b);
     ASSERT_EQ(g.has_value(), c.gcd.has_value());
-    if (g) EXPECT_SAME_TREE(*g, *c.gcd);
+    if (g) {
+        EXPECT_SAME_TREE(*g, *c.gcd);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -25,7 +25,9 @@ inline std::string function_case_label(const ::testing::TestParamInfo<FunctionCa
 inline void expect_function_value(const FunctionCase& c) {
     std::optional<Expression> value = evaluate_function(c.name, c.args);
     ASSERT_EQ(value.has_value(), c.expected.has_value()) << (value ? structural_text(*value) : "no value");
-    if (value) EXPECT_SAME_TREE(*value, *c.expected);
+    if (value) {
+        EXPECT_SAME_TREE(*value, *c.expected);
+    }
 }
 
 inline Expression pi_c() { return constant(MathConstant::Pi); }

@@ -157,8 +157,9 @@ def test_a_huge_matrix_is_refused_at_once():
     # 10^6 has 10^12.  Run with a capped address space, which a walk over the
     # entries would exhaust.
     script = textwrap.dedent("""
-        import resource, zentrope
-        resource.setrlimit(resource.RLIMIT_AS, (1 << 31, 1 << 31))
+        import os, resource, zentrope
+        if "libasan" not in os.environ.get("LD_PRELOAD", ""):  # AddressSanitizer maps terabytes of shadow
+            resource.setrlimit(resource.RLIMIT_AS, (1 << 31, 1 << 31))
         m = zentrope.PyExpression.identity_matrix(10**6)
         for text in (str(m), repr(m), m.to_latex(), m.to_wolfram(), m._repr_latex_()):
             print(text)

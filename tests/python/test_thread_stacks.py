@@ -3,6 +3,7 @@ operation that walks a tree gives its result or RecursionError, never a
 signal.  Each scenario runs in an interpreter of its own, so that a crash
 fails the test instead of ending the test run."""
 
+import os
 import subprocess
 import sys
 import textwrap
@@ -127,6 +128,12 @@ def test_deep_trees_on_the_main_thread():
     assert all(line.endswith((" ok", " RecursionError")) for line in outcomes), outcomes
 
 
+# The unoptimised build that CI runs under AddressSanitizer has frames
+# several times larger than the product's.
+SANITIZED = "libasan" in os.environ.get("LD_PRELOAD", "")
+
+
+@pytest.mark.skipif(SANITIZED, reason="frame sizes of the unoptimised sanitized build")
 def test_trees_at_the_formatters_depth_limit_render_on_a_512_kib_stack():
     # The deepest tree each formatter renders (found on the main thread)
     # renders the same on a 512 KiB thread stack.

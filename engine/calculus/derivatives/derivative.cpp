@@ -41,6 +41,18 @@ Expression derivative_of_product(const ExprList& factors, const Symbol& x) {
 Expression derivative_of_power(const Expression& u, const Expression& v, const Symbol& x) {
     if (is_symbol(u, x) && v.is_number() && v.as_number().is_integer())
         return power_rule_derivative(v.as_number().as_integer(), x);
+    if (v.is_number() && !v.has_flag(Expression::ContainsNaN)) {
+        // With v′ = 0 the rule is v·u^(v−1)·u′: the same product, built as
+        // c·f joining u′, so that a chain of powers (nested square roots)
+        // sorts one new factor into u′ at each level instead of merging
+        // u^v with u^−1 among all of u′'s factors.
+        Expression inner = derivative(u, x);
+        if (!inner.is_zero()) {
+            Expression exponent = simplify_addition({v, Expression::integer(-1)});
+            Expression scaled = simplify_multiplication({v, simplify_power(u, exponent)});
+            return simplify_multiplication({scaled, inner}).simplify();
+        }
+    }
     Expression log_term = simplify_multiplication({derivative(v, x), Expression::function("ln", {u})});
     Expression base_term = simplify_multiplication({v, Expression::div(derivative(u, x), u)});
     return simplify_multiplication({simplify_power(u, v), simplify_addition({log_term, base_term})}).simplify();

@@ -152,7 +152,10 @@ IntegrationResult romberg_integrate(const Integrand& f, double lower, double upp
         const std::size_t k = std::size_t{1} << (i - 1);
         const double step = h / static_cast<double>(k);
         double s = 0.0;
-        for (std::size_t j = 0; j < k; ++j) s += f(lower + step * static_cast<double>(2 * j + 1) * 0.5);
+        for (std::size_t j = 0; j < k; ++j) {
+            poll_stop_request();
+            s += f(lower + step * static_cast<double>(2 * j + 1) * 0.5);
+        }
         current[0] = previous[0] * 0.5 + step * s * 0.5;
         double power_of_four = 1.0;
         for (std::size_t j = 1; j <= i; ++j) {

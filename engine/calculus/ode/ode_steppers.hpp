@@ -22,6 +22,8 @@
 #include <variant>
 #include <vector>
 
+#include "core/guard/stop_request.hpp"
+
 namespace zentrope {
 
 struct OdePoint {
@@ -102,6 +104,7 @@ OdeResult euler_method(const RightHandSide& f, double x0, double y0, double x_en
     points.push_back({x0, y0});
     double x = x0, y = y0;
     for (std::size_t i = 0; i < n; ++i) {
+        poll_stop_request();
         if (forward ? x >= x_end : x <= x_end) break;
         y = y + h * f(x, y);
         x = x + h;
@@ -127,6 +130,7 @@ OdeResult runge_kutta_4_method(const RightHandSide& f, double x0, double y0, dou
     points.push_back({x0, y0});
     double x = x0, y = y0;
     for (std::size_t i = 0; i < max_steps; ++i) {
+        poll_stop_request();
         double x_next = x + h;
         bool passes_end = dir > 0.0 ? x_next > x_end : x_next < x_end;
         if (passes_end) {
@@ -159,6 +163,7 @@ OdeResult runge_kutta_fehlberg_45(const RightHandSide& f, double x0, double y0, 
     double x = x0, y = y0;
     std::size_t rejected_in_a_row = 0;
     while (dir > 0.0 ? x < x_end : x > x_end) {
+        poll_stop_request();
         if (std::fabs(h) < kMinimalStep) h = dir * kMinimalStep;
         if (dir > 0.0 ? x + h > x_end : x + h < x_end) h = x_end - x;
         double k1 = f(x, y);

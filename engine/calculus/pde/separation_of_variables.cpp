@@ -1,4 +1,5 @@
 #include "calculus/pde/separation_of_variables.hpp"
+#include "core/guard/stop_request.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -54,6 +55,7 @@ PdeOutcome<HeatSolution> solve_heat_equation_1d(std::size_t terms, const std::ve
     ExprList series;
     series.reserve(terms);
     for (std::size_t n = 1; n <= terms; ++n) {
+        poll_stop_request();
         Expression k = Expression::pow(integer(n), half);
         Expression spatial = call("sin", Expression::mul({std::move(k), x}));
         Expression temporal = call("exp", Expression::mul({Expression::integer(-1), integer(n), alpha, t}));
@@ -75,6 +77,7 @@ PdeOutcome<WaveSolution> solve_wave_equation_1d(std::size_t terms, const std::ve
     ExprList series;
     series.reserve(terms);
     for (std::size_t n = 1; n <= terms; ++n) {
+        poll_stop_request();
         Expression spatial = call("sin", Expression::mul({integer(n), x}));
         Expression omega = Expression::mul({integer(n), c, t});
         Expression temporal = Expression::add({Expression::mul({record.a_coefficients[n - 1], call("cos", omega)}),
@@ -92,6 +95,7 @@ PdeOutcome<LaplaceSolution> solve_laplace_equation_2d(std::size_t terms, const s
     Expression length = Expression::integer(1);
     LaplaceSolution record{Expression::integer(0), {}, {}, make_coefficient_symbols("C", terms)};
     for (std::size_t k = 1; k <= terms; ++k) {
+        poll_stop_request();
         push_separation_constant(record.x_eigenvalues, k, length);
         push_separation_constant(record.y_eigenvalues, k, length);
     }

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "core/expression/operand_log.hpp"
+#include "core/guard/stop_request.hpp"
 
 namespace zentrope {
 namespace detail {
@@ -89,15 +90,44 @@ std::uint64_t hash_mpz(const mpz_class& z) {
     return h;
 }
 
+// Arithmetic modulo the Mersenne prime 2^61 - 1.
+constexpr std::uint64_t kHashPrime = (std::uint64_t{1} << 61) - 1;
+
+std::uint64_t mul_mod_hash_prime(std::uint64_t a, std::uint64_t b) {
+    const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+    std::uint64_t r = static_cast<std::uint64_t>(product & kHashPrime) + static_cast<std::uint64_t>(product >> 61);
+    return r >= kHashPrime ? r - kHashPrime : r;
+}
+
+std::uint64_t inverse_mod_hash_prime(std::uint64_t a) {  // a ≠ 0, by Fermat
+    std::uint64_t result = 1;
+    for (std::uint64_t e = kHashPrime - 2; e; e >>= 1, a = mul_mod_hash_prime(a, a))
+        if (e & 1) result = mul_mod_hash_prime(result, a);
+    return result;
+}
+
+std::uint64_t residue(const mpz_class& z) {
+    // mpz_fdiv_ui gives the non-negative remainder, also of a negative z.
+    return mpz_fdiv_ui(z.get_mpz_t(), kHashPrime);
+}
+
+// Numbers that are equal by == hash alike (0.0 and -0.0; a fraction and its
+// unreduced forms: p/q hashes as p·q⁻¹ modulo a prime), so that a hash can
+// key equality by == as well as by structural text.
 std::uint64_t hash_number(const Number& n) {
     switch (n.kind()) {
         case Number::Kind::Integer: return static_cast<std::uint64_t>(n.as_integer());
         case Number::Kind::Float: {
             double v = n.as_float();
+            if (v == 0.0) return 0;
             return std::isnan(v) ? 0x7FF8000000000000ull : std::bit_cast<std::uint64_t>(v);
         }
         case Number::Kind::BigInteger: return hash_mpz(n.as_big_integer());
-        case Number::Kind::Rational: return mix(hash_mpz(n.as_rational().numer), hash_mpz(n.as_rational().denom));
+        case Number::Kind::Rational: {
+            const std::uint64_t denominator = residue(n.as_rational().denom);
+            if (denominator == 0) return kHashPrime;  // all such fractions share one hash
+            return mul_mod_hash_prime(residue(n.as_rational().numer), inverse_mod_hash_prime(denominator));
+        }
     }
     return 0;
 }
@@ -445,6 +475,7 @@ bool equal_trees(const Node* a, const Node* b, Equality mode) {
     work.emplace_back(a, b);
     std::vector<const Node*> left_children, right_children;
     while (!work.empty()) {
+        poll_stop_request();
         auto [x, y] = work.back();
         work.pop_back();
         // One node compared with itself is equal unless a NaN hides inside.

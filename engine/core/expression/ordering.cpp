@@ -5,6 +5,7 @@
 #include "core/expression/expression.hpp"
 #include "core/expression/structural_text.hpp"
 #include "core/guard/big_number_memory.hpp"
+#include "core/guard/stop_request.hpp"
 #include <optional>
 
 namespace zentrope {
@@ -101,6 +102,7 @@ std::weak_ordering canonical_order(const Expression& a_in, const Expression& b_i
     const Expression* a = &a_in;
     const Expression* b = &b_in;
     for (;;) {
+        poll_stop_request();
         Step step = compare_step(a, b);
         if (!step.result) {
             frames.push_back({step.left_args, step.right_args, 0});

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/expression/expression.hpp"
+#include "core/guard/stop_request.hpp"
 
 namespace zentrope {
 
@@ -24,6 +25,7 @@ public:
         pieces_.reserve(16);
         stack_.emplace_back(&root);
         while (!stack_.empty()) {
+            poll_stop_request();
             Item item = std::move(stack_.back());
             stack_.pop_back();
             if (auto* text = std::get_if<std::string_view>(&item)) {

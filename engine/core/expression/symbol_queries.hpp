@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/expression/expression.hpp"
+#include "core/guard/stop_request.hpp"
 
 namespace zentrope {
 
@@ -35,6 +36,7 @@ template <typename Visit>
 bool any_reachable_node(const Expression& root, Visit visit, CallArguments calls = CallArguments::Searched) {
     std::vector<const Expression*> pending{&root};
     while (!pending.empty()) {
+        poll_stop_request();
         const Expression& e = *pending.back();
         pending.pop_back();
         if (visit(e)) return true;

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "core/guard/stop_request.hpp"
+
 namespace zentrope {
 
 class DepthLimitExceeded : public std::runtime_error {
@@ -27,12 +29,16 @@ std::uintptr_t stack_floor();
 
 // Call once at the top of each recursive step.  Throws DepthLimitExceeded when
 // the frame has reached the floor.  Cheap: one comparison against a
-// per-thread value.
+// per-thread value.  Each step is also a unit of work that polls the
+// thread's stop request, so every guarded walk stops on request.
 inline void check_stack_depth() {
     // The frame address is always on the real stack, also under sanitizers
     // that move locals to a fake stack.
     if (reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < detail::stack_floor())
         detail::throw_depth_limit();
+    // After the depth test: the request may run the caller's code (a Python
+    // signal handler), which needs the reserve below the floor.
+    poll_stop_request();
 }
 
 }  // namespace zentrope

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/expression/display.hpp"
+#include "core/guard/stop_request.hpp"
 #include "matrices/unified/dense_builder.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
@@ -32,6 +33,7 @@ void accumulate_block(const NumericMatrix& a, const NumericMatrix& b, NumericMat
                       std::uint64_t i1, std::uint64_t k0, std::uint64_t k1, std::uint64_t j0, std::uint64_t j1) {
     for (std::uint64_t i = i0; i < i1; ++i)
         for (std::uint64_t k = k0; k < k1; ++k) {
+            poll_stop_request(1 + (j1 - j0) / 1024);
             const double s = a(i, k);
             for (std::uint64_t j = j0; j < j1; ++j) c(i, j) += s * b(k, j);
         }
@@ -59,6 +61,7 @@ void swap_rows(NumericMatrix& m, std::uint64_t a, std::uint64_t b, std::uint64_t
 void eliminate_below(NumericMatrix& u, NumericMatrix* l, std::uint64_t k) {
     const std::uint64_t n = u.rows();
     for (std::uint64_t i = k + 1; i < n; ++i) {
+        poll_stop_request(1 + (n - k) / 1024);
         const double f = u(i, k) / u(k, k);
         if (l) (*l)(i, k) = f;
         for (std::uint64_t j = k; j < n; ++j) u(i, j) = u(i, j) - f * u(k, j);

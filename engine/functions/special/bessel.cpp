@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/guard/stop_request.hpp"
 #include "functions/function_values.hpp"
 #include "functions/special/numeric_kernels.hpp"
 
@@ -37,6 +38,7 @@ Real j_series(std::uint32_t n, Real x) {
     Real quarter_square = x * x / 4;
     Real term = 1, sum = 1;
     for (Real k = 1;; k += 1) {
+        poll_stop_request();
         term *= -quarter_square / (k * (n + k));
         sum += term;
         if (std::fabs(term) < kNegligible * std::fabs(sum)) break;
@@ -49,6 +51,7 @@ Real y0_series(Real x) {
     Real quarter_square = x * x / 4;
     Real power = 1, harmonic = 0, sum = 0;
     for (Real k = 1;; k += 1) {
+        poll_stop_request();
         power *= -quarter_square / (k * k);
         harmonic += 1 / k;
         Real term = -harmonic * power;
@@ -65,6 +68,7 @@ Real y1_series(Real x) {
     Real power = 1, harmonic = 0;  // (-x^2/4)^k / (k!(k+1)!), H_k
     Real sum = 1 - 2 * kEulerGamma;  // k = 0: psi(1) + psi(2) = 1 - 2 gamma
     for (Real k = 1;; k += 1) {
+        poll_stop_request();
         power *= -quarter_square / (k * (k + 1));
         harmonic += 1 / k;
         Real term = (2 * harmonic + 1 / (k + 1) - 2 * kEulerGamma) * power;
@@ -136,6 +140,7 @@ MillerPass miller(std::uint32_t n, Real x) {
     Real next = 0, current = 1e-30L;  // J_{k+1}, J_k up to a common factor
     Real j_n = 0, normaliser = 0, even = 0, odd = 0, j1 = 0;
     for (std::uint64_t k = start;; --k) {
+        poll_stop_request();
         if (k == n) j_n = current;
         if (k == 1) j1 = current;
         if (k > 0 && k % 2 == 0) {
@@ -186,6 +191,7 @@ Real j_positive(std::uint32_t n, Real x) {
         // Upward from J0 and J1: stable while the order stays below x.
         Real previous = hankel(0, static_cast<double>(x)).j, current = hankel(1, static_cast<double>(x)).j;
         for (std::uint32_t k = 1; k < n; ++k) {
+            poll_stop_request();
             Real following = (2 * static_cast<Real>(k) / x) * current - previous;
             previous = current;
             current = following;
@@ -212,6 +218,7 @@ Real y_positive(std::uint32_t n, Real x) {
     if (n == 0) return previous;
     // Upward recurrence, stable for Y; it stops once the value overflows.
     for (std::uint32_t k = 1; k < n && std::isfinite(current); ++k) {
+        poll_stop_request();
         Real following = (2 * static_cast<Real>(k) / x) * current - previous;
         previous = current;
         current = following;

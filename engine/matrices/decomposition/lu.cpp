@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "core/guard/stop_request.hpp"
 #include "core/matrix/numeric_matrix.hpp"
 #include "matrices/decomposition/decompositions.hpp"
 #include "matrices/unified/dense_builder.hpp"
@@ -50,6 +51,7 @@ std::vector<std::uint64_t> identity_permutation(std::uint64_t n) {
 }
 
 LUDecomposition exact_lu(const Matrix& m, std::uint64_t n) {
+    check_symbolic_elimination(n, [&](std::uint64_t i, std::uint64_t j) { return m.get_element(i, j); });
     Table a = entry_table(m, n);
     std::vector<std::uint64_t> perm = identity_permutation(n);
     for (std::uint64_t k = 0; k < n; ++k) {
@@ -94,6 +96,7 @@ LUDecomposition float_lu(const NumericMatrix& numeric) {
         }
         if (a(k, k) == 0.0) continue;
         for (std::uint64_t i = k + 1; i < n; ++i) {
+            poll_stop_request(1 + (n - k) / 1024);
             const double f = a(i, k) / a(k, k);
             a(i, k) = f;
             for (std::uint64_t j = k + 1; j < n; ++j) a(i, j) -= f * a(k, j);

@@ -1,3 +1,4 @@
+#include "core/guard/stop_request.hpp"
 #include "matrices/decomposition/numeric_decompositions.hpp"
 
 #include <algorithm>
@@ -77,6 +78,7 @@ NumericSVD tall_svd(const NumericMatrix& a) {
         bool rotated = false;
         for (std::uint64_t p = 0; p + 1 < n; ++p)
             for (std::uint64_t q = p + 1; q < n; ++q) {
+                poll_stop_request(1 + w.rows() / 256);
                 const double alpha = column_dot(w, p, p), beta = column_dot(w, q, q), gamma = column_dot(w, p, q);
                 if (gamma == 0.0 || std::abs(gamma) <= kEpsilon * std::sqrt(alpha * beta)) continue;
                 rotated = true;
@@ -131,6 +133,7 @@ NumericQR householder_qr(const NumericMatrix& a) {
     NumericMatrix q = identity_of(m);
     std::vector<double> v(m);
     for (std::uint64_t j = 0; j < k; ++j) {
+        poll_stop_request(1 + m * (m + n) / 1024);
         double norm = 0.0;
         for (std::uint64_t i = j; i < m; ++i) norm += r(i, j) * r(i, j);
         norm = std::sqrt(norm);
@@ -178,6 +181,7 @@ std::optional<NumericMatrix> numeric_cholesky(const NumericMatrix& a) {
     NumericMatrix l = NumericMatrix::zeros(n, n);
     for (std::uint64_t i = 0; i < n; ++i)
         for (std::uint64_t j = 0; j <= i; ++j) {
+            poll_stop_request(1 + j / 1024);
             double s = a(i, j);
             for (std::uint64_t k = 0; k < j; ++k) s -= l(i, k) * l(j, k);
             if (i == j) {

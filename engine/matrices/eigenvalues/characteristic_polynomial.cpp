@@ -3,6 +3,7 @@
 
 #include "algebra/solvers/polynomial_roots.hpp"
 #include "core/guard/big_number_memory.hpp"
+#include "core/guard/stop_request.hpp"
 #include "core/matrix/numeric_matrix.hpp"
 #include "core/polynomial/poly/rational_polynomial.hpp"
 #include "matrices/eigenvalues/eigen.hpp"
@@ -26,12 +27,14 @@ std::vector<T> berkowitz(std::uint64_t n, Entry entry, T zero, T one, Add add, M
         std::vector<T> v;
         for (std::uint64_t i = 0; i < k; ++i) v.push_back(entry(i, k));
         for (std::uint64_t power = 0; power < k; ++power) {
+            poll_stop_request(k);
             T dot = zero;
             for (std::uint64_t i = 0; i < k; ++i) dot = add(dot, mul(entry(k, i), v[i]));
             t.push_back(neg(dot));
             if (power + 1 == k) break;
             std::vector<T> next;
             for (std::uint64_t i = 0; i < k; ++i) {
+                poll_stop_request(k);
                 T sum = zero;
                 for (std::uint64_t j = 0; j < k; ++j) sum = add(sum, mul(entry(i, j), v[j]));
                 next.push_back(sum);
@@ -40,6 +43,7 @@ std::vector<T> berkowitz(std::uint64_t n, Entry entry, T zero, T one, Add add, M
         }
         std::vector<T> q;
         for (std::uint64_t i = 0; i < k + 2; ++i) {
+            poll_stop_request(k);
             T sum = zero;
             for (std::uint64_t j = 0; j <= std::min<std::uint64_t>(i, k); ++j) sum = add(sum, mul(t[i - j], p[j]));
             q.push_back(sum);
@@ -127,6 +131,7 @@ ExprList characteristic_coefficients(const Matrix& m) {
         for (const mpq_class& x : rational_characteristic_coefficients(*exact)) out.push_back(exact_expression(x));
         return out;
     }
+    check_symbolic_elimination(n, [&](std::uint64_t i, std::uint64_t j) { return m.get_element(i, j); });
     std::vector<Expression> c = berkowitz<Expression>(
         n, [&](std::uint64_t i, std::uint64_t j) { return m.get_element(i, j); }, Expression::integer(0),
         Expression::integer(1), add, mul, neg);

@@ -1,5 +1,6 @@
 #include "matrices/eigenvalues/eigen.hpp"
 
+#include "core/guard/stop_request.hpp"
 #include "core/matrix/numeric_matrix.hpp"
 #include "matrices/eigenvalues/numeric_eigenvalues.hpp"
 #include "matrices/unified/dense_builder.hpp"
@@ -54,11 +55,13 @@ std::vector<std::vector<std::uint64_t>> irreducible_blocks(const Matrix& m, std:
     // reach[i][j]: j can be reached from i (transitive closure; n is small
     // wherever a symbolic matrix is worked on).
     std::vector<std::vector<bool>> reach = edge;
-    for (std::uint64_t k = 0; k < n; ++k)
+    for (std::uint64_t k = 0; k < n; ++k) {
+        poll_stop_request(1 + n * n / 1024);
         for (std::uint64_t i = 0; i < n; ++i)
             if (reach[i][k])
                 for (std::uint64_t j = 0; j < n; ++j)
                     if (reach[k][j]) reach[i][j] = true;
+    }
     std::vector<std::vector<std::uint64_t>> blocks;
     std::vector<bool> placed(n, false);
     for (std::uint64_t i = 0; i < n; ++i) {

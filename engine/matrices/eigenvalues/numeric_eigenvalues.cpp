@@ -1,3 +1,4 @@
+#include "core/guard/stop_request.hpp"
 #include "matrices/eigenvalues/numeric_eigenvalues.hpp"
 
 #include <algorithm>
@@ -62,6 +63,7 @@ void balance(Work& a) {
 void reduce_to_hessenberg(Work& a) {
     const std::uint64_t n = a.n();
     for (std::uint64_t m = 2; m < n; ++m) {
+        poll_stop_request(1 + n * n / 1024);
         double x = 0.0;
         std::uint64_t i = m;
         for (std::uint64_t j = m; j <= n; ++j)
@@ -102,6 +104,7 @@ bool hessenberg_qr(Work& a, std::vector<double>& wr, std::vector<double>& wi) {
     while (nn >= 1) {
         int its = 0;
         do {
+            poll_stop_request(1 + static_cast<std::size_t>(nn) * nn / 1024);
             for (l = nn; l >= 2; --l) {
                 s = std::abs(at(l - 1, l - 1)) + std::abs(at(l, l));
                 if (s == 0.0) s = anorm;

@@ -83,6 +83,7 @@ std::variant<Expression, MathError> Matrix::determinant(const Matrix& m) {
 
 Expression Matrix::determinant_by_elimination(const Matrix& m) {
     const std::uint64_t n = m.dimensions().first;
+    check_symbolic_elimination(n, [&](std::uint64_t i, std::uint64_t j) { return m.get_element(i, j); });
     std::vector<ExprList> a = dense_matrix(n, n, [&](std::uint64_t i, std::uint64_t j) { return m.get_element(i, j); }).rows;
     std::int64_t sign = 1;
     for (std::uint64_t k = 0; k < n; ++k) {

@@ -1,6 +1,7 @@
 #include "matrices/unified/exact_matrix.hpp"
 
 #include "core/guard/big_number_memory.hpp"
+#include "core/guard/stop_request.hpp"
 #include "matrices/unified/size_guard.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
@@ -67,6 +68,7 @@ mpq_class rational_determinant(const RationalMatrix& a) {
             sign = -sign;
         }
         for (std::uint64_t i = k + 1; i < n; ++i) {
+            poll_stop_request(n - k);
             for (std::uint64_t j = k + 1; j < n; ++j) {
                 ensure_room_for_bits(kGmpWorkspaceFactor *
                                      (bits_of(at(i, j)) + bits_of(at(k, k)) + bits_of(at(i, k)) + bits_of(at(k, j))));
@@ -95,6 +97,7 @@ std::uint64_t rational_rank(const RationalMatrix& a) {
         if (p == a.rows) continue;
         for (std::uint64_t j = 0; j < a.cols; ++j) std::swap(at(rank, j), at(p, j));
         for (std::uint64_t i = rank + 1; i < a.rows; ++i) {
+            poll_stop_request(a.cols - col);
             if (at(i, col) == 0) continue;
             mpz_class factor = at(i, col), pivot = at(rank, col), content = 0;
             for (std::uint64_t j = col; j < a.cols; ++j) {
@@ -128,6 +131,7 @@ bool rational_is_positive_definite(const RationalMatrix& a) {
     for (std::uint64_t k = 0; k < n; ++k) {
         if (sgn(m(k, k)) <= 0) return false;
         for (std::uint64_t i = k + 1; i < n; ++i) {
+            poll_stop_request(n - k);
             if (sgn(m(i, k)) == 0) continue;
             ensure_room_for(m(i, k), m(k, k));
             mpq_class f = m(i, k) / m(k, k);

@@ -70,6 +70,7 @@ std::optional<Matrix> lu_inverse(const Matrix& m, std::uint64_t n) {
 }
 
 Matrix gauss_jordan_inverse(const Matrix& m, std::uint64_t n) {
+    check_symbolic_elimination(n, [&](std::uint64_t i, std::uint64_t j) { return m.get_element(i, j); });
     std::vector<ExprList> rows = dense_matrix(n, 2 * n, [&](std::uint64_t i, std::uint64_t j) {
                                      return j < n ? m.get_element(i, j) : Expression::integer(j - n == i);
                                  }).rows;

@@ -376,7 +376,14 @@ Expression condition_number(const Matrix& m) {
 }
 
 Expression characteristic_polynomial(const Matrix& m, const Symbol& variable) {
-    if (is_diagonal_kind(m.kind())) return characteristic_from_eigenvalues(Matrix::eigenvalues(m), variable);
+    if (m.kind() == Kind::Zero && m.dimensions().first > 0)  // λ^n, without multiplying n factors λ out
+        return simplify_multiplication(
+            {Expression::integer(1), simplify_power(Expression::symbol(variable), count_expression(m.dimensions().first))});
+    if (is_diagonal_kind(m.kind())) {
+        // The product of its n linear factors updates n(n + 1)/2 coefficients.
+        checked_entry_count(m.dimensions().first, m.dimensions().first + 1);
+        return characteristic_from_eigenvalues(Matrix::eigenvalues(m), variable);
+    }
     auto [rows, cols] = m.dimensions();
     if (rows == 0 || rows != cols) return Expression::integer(0);
     return CharacteristicPolynomial{characteristic_coefficients(m), variable}.to_expression();

@@ -25,4 +25,23 @@ inline std::size_t checked_entry_count(std::uint64_t rows, std::uint64_t cols) {
 // A count of n items (a diagonal, a list of eigenvalues).
 inline std::size_t checked_count(std::uint64_t n) { return checked_entry_count(n, 1); }
 
+// Elimination over expressions (the determinant, LU factors, inverse and
+// characteristic polynomial of a matrix with symbols) makes the entries
+// about four times larger with every row that brings a symbol in: beyond
+// this many such rows it cannot finish, so it is refused before it starts.
+inline constexpr std::uint64_t kMaxSymbolicEliminationRows = 16;
+
+// Throws std::bad_alloc when more than kMaxSymbolicEliminationRows of the n
+// rows read through `entry(i, j)` hold an entry that is not a number.
+template <typename Entry>
+void check_symbolic_elimination(std::uint64_t n, Entry entry) {
+    std::uint64_t symbolic_rows = 0;
+    for (std::uint64_t i = 0; i < n; ++i)
+        for (std::uint64_t j = 0; j < n; ++j)
+            if (!entry(i, j).is_number()) {
+                if (++symbolic_rows > kMaxSymbolicEliminationRows) throw std::bad_alloc();
+                break;
+            }
+}
+
 }  // namespace zentrope

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/guard/stop_request.hpp"
 #include "parser/lexer/token_vocabulary.hpp"
 
 namespace zentrope::parsing {
@@ -131,6 +132,7 @@ std::size_t whitespace_run_length(std::string_view rest) {
 
 LexStep Lexer::next() {
     while (!failed_) {
+        poll_stop_request();
         if (position_ == text_.size()) return EndOfInput{};
         const std::string_view rest = text_.substr(position_);
         // Every fixed text has a higher pattern index than the regular

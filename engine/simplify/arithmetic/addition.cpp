@@ -146,6 +146,7 @@ void append_grouped_terms(ExprList& out, const std::vector<SumTerm>& values) {
         return std::nullopt;
     };
     for (const SumTerm& term : values) {
+        poll_stop_request();
         auto [coefficient, base] = split_term_coefficient(term.value);
         if (auto g = find_group(base))
             groups[*g].coefficients.push_back(std::move(coefficient));
@@ -328,6 +329,7 @@ std::optional<Expression> two_terms(const Expression& first, const Expression& s
 // noncommutative values, a plain term, and canonical or the nested product
 // grouping keeps.
 bool is_settled_term(const Expression& term) {
+    poll_stop_request();
     if (term.has_flag(Expression::ContainsNaN) || term.is_noncommutative() || term.is_number()) return false;
     if (!detail::is_known_canonical(term) && !term.has_flag(Expression::GroupsAsItself)) return false;
     return is_plain_term(term);

@@ -358,12 +358,37 @@ std::optional<Expression> factor_into_product(const Expression& product, const E
     return canonical_list(ExprKind::Mul, inserted_in_order(factors, factor, factor_first));
 }
 
+std::optional<Expression> join_canonical_operands(const Expression& first, const Expression& second);
+
+// Whether a canonical product is a coefficient times one factor (c·f).
+bool is_scaled_factor(const Expression& product) {
+    const ExprList& factors = product.operands();
+    return factors.size() == 2 && factors[0].is_number() && !factors[1].is_number();
+}
+
+// Two canonical products, one of them c·f (what the chain rule multiplies
+// by at every level): the full step folds c into the coefficient and sorts
+// f in, as the number and then the factor joining one after the other do.
+std::optional<Expression> coefficient_and_factor_into_product(const Expression& first, const Expression& second) {
+    if (is_scaled_factor(first)) {
+        std::optional<Expression> scaled = join_canonical_operands(first.operands()[0], second);
+        if (!scaled) return std::nullopt;
+        return join_canonical_operands(first.operands()[1], *scaled);
+    }
+    if (is_scaled_factor(second)) {
+        std::optional<Expression> scaled = join_canonical_operands(first, second.operands()[0]);
+        if (!scaled) return std::nullopt;
+        return join_canonical_operands(*scaled, second.operands()[1]);
+    }
+    return std::nullopt;
+}
+
 // simplify_multiplication({first, second}) for two canonical operands, when
 // the answer is known without the full step.
 std::optional<Expression> join_canonical_operands(const Expression& first, const Expression& second) {
     if (!detail::canonical_marks_enabled() || !is_settled_operand(first) || !is_settled_operand(second))
         return std::nullopt;
-    if (first.is_mul() && second.is_mul()) return std::nullopt;
+    if (first.is_mul() && second.is_mul()) return coefficient_and_factor_into_product(first, second);
     const bool product_first = !second.is_mul();
     const Expression& product = product_first ? first : second;
     const Expression& factor = product_first ? second : first;

@@ -10,6 +10,10 @@
 
 namespace zentrope::finite_field {
 
+// About a microsecond of products and sums: one unit of work for the polls
+// of a loop of convolution sums.
+inline constexpr std::size_t kProductsPerPoll = 1024;
+
 class ConvolutionSum {
 public:
     explicit ConvolutionSum(const modular::Divisor& divisor)

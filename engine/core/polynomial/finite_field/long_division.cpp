@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/guard/stop_request.hpp"
 #include "core/polynomial/finite_field/convolution_sum.hpp"
 
 namespace zentrope::finite_field {
@@ -54,6 +55,7 @@ void long_division(std::vector<u64>& r, std::span<const u64> b, u64 inverse, con
     std::vector<u64> negated(digits);
     for (std::size_t i = digits; i-- > 0;) {
         const std::size_t k = i + db;
+        poll_stop_request(1 + (std::min(digits, k + 1) - (i + 1)) / kProductsPerPoll);
         // Coefficient k less the products of the digits found so far.
         u64 top = sum(r[k], negated.data(), b.data(), k, i + 1, std::min(digits, k + 1));
         u64 d = divisor.mul(top, inverse);
@@ -66,7 +68,10 @@ void long_division(std::vector<u64>& r, std::span<const u64> b, u64 inverse, con
         subtract_two_digits(r.data(), b.data(), db, negated[0], negated[1], divisor);
         return;
     }
-    for (std::size_t k = 0; k < db; ++k) r[k] = sum(r[k], negated.data(), b.data(), k, 0, std::min(digits, k + 1));
+    for (std::size_t k = 0; k < db; ++k) {
+        poll_stop_request(1 + std::min(digits, k + 1) / kProductsPerPoll);
+        r[k] = sum(r[k], negated.data(), b.data(), k, 0, std::min(digits, k + 1));
+    }
 }
 
 }  // namespace zentrope::finite_field

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/guard/stop_request.hpp"
 #include "core/polynomial/finite_field/coefficient_helpers.hpp"
 #include "core/polynomial/finite_field/convolution_sum.hpp"
 #include "core/polynomial/finite_field/modular_arithmetic.hpp"
@@ -28,6 +29,7 @@ std::vector<u64> schoolbook_product(std::span<const u64> a, std::span<const u64>
     for (std::size_t k = 0; k < product.size(); ++k) {
         std::size_t first = k >= b.size() ? k - b.size() + 1 : 0;
         std::size_t end = std::min(k, a.size() - 1) + 1;
+        poll_stop_request(1 + (end - first) / kProductsPerPoll);
         product[k] = sum(0, a.data(), b.data(), k, first, end);
     }
     trim(product);

@@ -2,6 +2,7 @@
 // leading-term step on everything else.
 #include <utility>
 
+#include "core/guard/stop_request.hpp"
 #include "core/polynomial/poly/coefficient_arithmetic.hpp"
 #include "core/polynomial/poly/dense.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
@@ -24,6 +25,7 @@ std::optional<DenseQuotient<C>> divide_dense(const std::vector<C>& a, const std:
     std::vector<C> remainder = a;
     std::vector<C> quotient(n - m + 1, C(0));
     for (std::size_t i = n - m + 1; i-- > 0;) {
+        poll_stop_request(m);
         const C t = remainder[i + m - 1];
         C digit, check;
         if (!poly::detail::divide(t, lead, digit)) return std::nullopt;

@@ -3,6 +3,7 @@
 #include <numeric>
 
 #include "core/expression/methods/arithmetic_utilities.hpp"
+#include "core/guard/stop_request.hpp"
 #include "core/polynomial/poly/coefficient_arithmetic.hpp"
 #include "core/polynomial/poly/dense.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
@@ -50,6 +51,7 @@ std::optional<std::vector<C>> pseudo_remainder(const std::vector<C>& p, const st
     const C& lead = s.back();
     std::vector<C> r = p;
     for (std::size_t i = n - m + 1; i-- > 0;) {
+        poll_stop_request(n);
         for (C& coefficient : r)
             if (!poly::detail::multiply(coefficient, lead, coefficient)) return std::nullopt;
         C digit;

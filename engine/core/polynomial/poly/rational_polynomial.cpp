@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/guard/big_number_memory.hpp"
+#include "core/guard/stop_request.hpp"
 
 namespace zentrope {
 namespace {
@@ -62,6 +63,7 @@ RationalPolynomial RationalPolynomial::operator*(const RationalPolynomial& other
     if (is_zero() || other.is_zero()) return {};
     std::vector<mpq_class> product(coefficients_.size() + other.coefficients_.size() - 1);
     for (std::size_t i = 0; i < coefficients_.size(); ++i) {
+        poll_stop_request(other.coefficients_.size());
         if (sgn(coefficients_[i]) == 0) continue;
         for (std::size_t j = 0; j < other.coefficients_.size(); ++j)
             add_product(product[i + j], coefficients_[i], other.coefficients_[j]);
@@ -106,6 +108,7 @@ RationalDivision divide(const RationalPolynomial& a, const RationalPolynomial& b
     std::vector<mpq_class> quotient(remainder.size() - m + 1);
     const mpq_class inverse_leading = 1 / b.leading();
     for (std::size_t i = quotient.size(); i-- > 0;) {
+        poll_stop_request(m);
         ensure_room_for(remainder[i + m - 1], inverse_leading);
         const mpq_class digit = remainder[i + m - 1] * inverse_leading;
         if (sgn(digit) == 0) continue;

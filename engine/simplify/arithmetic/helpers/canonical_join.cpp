@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/expression/ordering.hpp"
+#include "core/guard/stop_request.hpp"
 #include "simplify/canonical.hpp"
 
 namespace zentrope {
@@ -20,6 +21,7 @@ std::optional<Expression> settled_value(const Expression& operand, ExprKind list
 }
 
 ExprList inserted_in_order(const ExprList& sorted, Expression entry, bool entry_first) {
+    poll_stop_request(1 + sorted.size() / 1024);
     auto before = [](const Expression& a, const Expression& b) { return canonical_order(a, b) < 0; };
     auto position = entry_first ? std::lower_bound(sorted.begin(), sorted.end(), entry, before)
                                 : std::upper_bound(sorted.begin(), sorted.end(), entry, before);

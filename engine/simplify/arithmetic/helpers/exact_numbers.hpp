@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/expression/expression_fwd.hpp"
+#include "core/expression/expression.hpp"
 #include "core/expression/number.hpp"
 
 namespace zentrope {

@@ -19,23 +19,10 @@ struct BaseGroup {
 
 }  // namespace
 
-// From the top node only: it narrows the equality tests to likely candidates.
-std::size_t power_base_key(const Expression& e) {
-    std::size_t h = static_cast<std::size_t>(e.kind()) * 0x9E3779B97F4A7C15ull;
-    switch (e.kind()) {
-        case ExprKind::Symbol: return h ^ SymbolHash{}(e.as_symbol());
-        case ExprKind::Function:
-            return h ^ (std::hash<std::string_view>{}(e.function_name()) + e.function_args().size());
-        case ExprKind::Add:
-        case ExprKind::Mul:
-        case ExprKind::Set:
-            return h ^ e.operands().size();
-        case ExprKind::Pow: return h ^ (static_cast<std::size_t>(e.base().kind()) << 8);
-        case ExprKind::Constant: return h ^ static_cast<std::size_t>(e.as_constant());
-        case ExprKind::Number: return h ^ static_cast<std::size_t>(e.as_number().kind());
-        default: return h;
-    }
-}
+// The structure hash: bases equal by == share it, and unequal bases rarely
+// do, so a product of many different deep bases (the factors of a chain
+// rule) needs no tree walks to find that nothing merges.
+std::size_t power_base_key(const Expression& e) { return e.structure_hash(); }
 
 namespace {
 

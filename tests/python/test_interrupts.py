@@ -1,0 +1,189 @@
+"""Ctrl-C stops every long computation, and sizes known to be out of reach
+are refused before any work.
+
+Each long call runs in an interpreter of its own that receives SIGINT one
+second after the call starts: KeyboardInterrupt must follow within two
+seconds, and the interpreter must go on computing correctly.  The children
+run side by side to keep the suite short."""
+
+import concurrent.futures
+import os
+import select
+import signal
+import subprocess
+import sys
+import textwrap
+import time
+
+import pytest
+
+PRELUDE = textwrap.dedent('''
+    import signal
+    import zentrope as z
+    E = z.PyExpression
+    x = E.symbol("x")
+
+    def nested_sqrt_sum(chains, depth):
+        total = E.integer(0)
+        for k in range(chains):
+            e = x + k
+            for _ in range(depth):
+                e = z.sqrt(e + 1)
+            total = total + e
+        return total
+
+    def sin_chain_sum(chains, depth):
+        total = E.integer(0)
+        for k in range(chains):
+            e = x + k
+            for _ in range(depth):
+                e = z.sin(e)
+            total = total + e
+        return total
+
+    def product_of_binomials(n):
+        e = E.integer(1)
+        for k in range(n):
+            e = e * (x + E.symbol(f"a{k}"))
+        return e
+
+    def horner(n):
+        e = E.integer(1)
+        for k in range(n):
+            e = e * x + (k + 2)
+        return e
+
+    def symbols_matrix(n):
+        return E.matrix([[E.symbol(f"a{i}_{j}") for j in range(n)] for i in range(n)])
+
+    def integer_matrix(n):
+        return E.matrix([[E.integer((i * 7 + j * 13) % 17 + (i == j)) for j in range(n)] for i in range(n)])
+
+    def shared_calls(width, repeat):
+        # A tree of width * width * repeat leaves held in a few nodes.
+        s = z.parse(" + ".join(f"v{k}" for k in range(width)))
+        return E.function("f", [E.function("g", [s] * width)] * repeat)
+''')
+
+# name: (what the child builds, the long call).  Every call runs far
+# longer than the test waits, in the optimised build and the sanitized one.
+LONG_CALLS = {
+    "derivative of nested square roots": ("e = nested_sqrt_sum(60, 300)", "e.derivative('x')"),
+    "derivative of sin chains": ("e = sin_chain_sum(60, 2000)", "e.derivative('x')"),
+    "expand of a product of 40 binomials": ("e = product_of_binomials(40)", "e.expand()"),
+    "expand of a Horner form": ("e = horner(3000)", "e.expand()"),
+    "nth_derivative of x^10000 exp(x)": ("e = x**10000 * z.exp(x)", "e.nth_derivative('x', 10000)"),
+    "characteristic polynomial of an identity": ("m = E.identity_matrix(8000)", "m.characteristic_polynomial()"),
+    "symbolic determinant": ("m = symbols_matrix(16)", "m.determinant()"),
+    "eigenvalues of an integer matrix": ("m = integer_matrix(300)", "m.eigenvalues()"),
+    "schoolbook PolyZp product": ("p = z.poly_zp(list(range(1, 10**6)), 1000003)", "p.mul(p)"),
+    "parse of 10 MB": ("text = '+'.join(f'x{k}*y' for k in range(10**6))", "z.parse(text)"),
+    "to_latex of a large tree": ("e = shared_calls(5000, 40)", "e.to_latex()"),
+    "substitute in a large tree": ("e = shared_calls(5000, 40)", "e.substitute({'v0': x})"),
+    "Bessel function of a huge order": ("n, v = E.integer(2**31 - 1), E.float(2.0**32)",
+                                        "z.bessel_j(n, v).evaluate()"),
+    # A formatter may refuse this size at once instead ("Error: ...").
+    "to_latex of an identity of 10^6 rows": ("m = E.identity_matrix(10**6)", "m.to_latex()"),
+}
+
+CHILD = PRELUDE + textwrap.dedent('''
+    signal.signal(signal.SIGINT, signal.default_int_handler)  # also when started ignoring it
+    {setup}
+    print("ready", flush=True)
+    try:
+        result = {call}
+        print("finished", str(result)[:40].replace("\\n", " "), flush=True)
+    except KeyboardInterrupt:
+        print("interrupted", flush=True)
+    print(x + 1, flush=True)
+''')
+
+SETUP_SECONDS = 300  # generous: the sanitized build is slow to build inputs
+INTERRUPT_SECONDS = 2
+
+
+def read_line(stream, seconds):
+    ready, _, _ = select.select([stream], [], [], seconds)
+    return stream.readline().strip() if ready else None
+
+
+def interrupt_one_second_in(setup, call):
+    """What the child printed after SIGINT, and how long that took."""
+    child = subprocess.Popen([sys.executable, "-c", CHILD.replace("{setup}", setup).replace("{call}", call)],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    result = {}
+    try:
+        if read_line(child.stdout, SETUP_SECONDS) == "ready":
+            time.sleep(1.0)
+            child.send_signal(signal.SIGINT)
+            sent = time.monotonic()
+            result["outcome"] = read_line(child.stdout, 60)
+            result["seconds"] = time.monotonic() - sent
+            result["after"] = read_line(child.stdout, 60)
+    finally:
+        child.kill()
+        result["stderr"] = child.communicate()[1][-3000:]
+    return result
+
+
+@pytest.fixture(scope="module")
+def interrupted():
+    workers = max(2, (os.cpu_count() or 2) // 2)
+    with concurrent.futures.ThreadPoolExecutor(workers) as pool:
+        futures = {name: pool.submit(interrupt_one_second_in, *case) for name, case in LONG_CALLS.items()}
+        return {name: future.result() for name, future in futures.items()}
+
+
+@pytest.mark.parametrize("name", LONG_CALLS)
+def test_ctrl_c_stops_the_call_and_the_interpreter_goes_on(interrupted, name):
+    result = interrupted[name]
+    if name.startswith("to_latex of an identity") and str(result.get("outcome")).startswith("finished Error: "):
+        return  # refused at once, before the signal
+    assert result.get("outcome") == "interrupted", result
+    assert result["seconds"] < INTERRUPT_SECONDS, result
+    assert result["after"] == "1 + x", result
+
+
+# Sizes whose work is known to be out of reach are refused at once with
+# MemoryError; what is cheap in any size is computed.
+REFUSED = textwrap.dedent('''
+    import resource
+    import zentrope as z
+    E = z.PyExpression
+
+    def symbols_matrix(n):
+        return E.matrix([[E.symbol(f"a{i}_{j}") for j in range(n)] for i in range(n)])
+
+    CALLS = {
+        "characteristic polynomial of an identity of 10^6 rows": lambda: E.identity_matrix(10**6).characteristic_polynomial(),
+        "determinant of a 100 x 100 symbolic matrix": lambda: symbols_matrix(100).determinant(),
+        "inverse of a 100 x 100 symbolic matrix": lambda: symbols_matrix(100).inverse(),
+        "LU decomposition of a 100 x 100 symbolic matrix": lambda: symbols_matrix(100).lu_decomposition(),
+        "characteristic polynomial of a 100 x 100 symbolic matrix":
+            lambda: symbols_matrix(100).characteristic_polynomial(),
+        "characteristic polynomial of a zero matrix of 10^6 rows":
+            lambda: E.zero_matrix(10**6, 10**6).characteristic_polynomial(),
+    }
+    for name, call in CALLS.items():
+        before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+        try:
+            outcome = str(call())
+        except MemoryError:
+            outcome = "MemoryError"
+        grown_mib = (resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before) // 1024
+        print(f"{name}: {outcome} {grown_mib}")
+''')
+
+
+def test_sizes_out_of_reach_are_refused_at_once():
+    # Without the refusal each call would run for hours: the timeout is a
+    # generous bound, the peak memory must stay flat.
+    result = subprocess.run([sys.executable, "-c", REFUSED], capture_output=True, text=True, timeout=SETUP_SECONDS)
+    assert result.returncode == 0, result.stderr[-3000:]
+    outcomes = dict(line.split(": ", 1) for line in result.stdout.splitlines())
+    for name, outcome in outcomes.items():
+        value, grown_mib = outcome.rsplit(" ", 1)
+        expected = "lambda^1000000" if "zero matrix" in name else "MemoryError"
+        assert value == expected, name
+        assert int(grown_mib) < 256, name
+    assert len(outcomes) == 6
