@@ -91,7 +91,8 @@ private:
     }
 
     Expression resimplified(Expression rebuilt) const {
-        return how_.resimplify_arithmetic ? rebuilt.simplify() : rebuilt;
+        if (how_.resimplify_arithmetic) return rebuilt.simplify();
+        return rebuilt;
     }
 
     Expression product(const Expression& e) {
@@ -112,9 +113,10 @@ private:
 
     Expression call(const Expression& e) {
         ExprList args = all(e.function_args());
-        Expression rebuilt =
-            same_nodes(args, e.function_args()) ? e : Expression::function(e.function_name(), std::move(args));
-        return how_.simplify_calls ? rebuilt.simplify() : rebuilt;
+        if (same_nodes(args, e.function_args())) return how_.simplify_calls ? e.simplify() : e;
+        Expression rebuilt = Expression::function(e.function_name(), std::move(args));
+        if (how_.simplify_calls) return rebuilt.simplify();
+        return rebuilt;
     }
 
     Expression piecewise(const PiecewiseData& data) {
