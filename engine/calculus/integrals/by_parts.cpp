@@ -9,12 +9,12 @@
 #include "calculus/derivatives/derivative.hpp"
 #include "calculus/integrals/integrand_queries.hpp"
 #include "calculus/integrals/search_strategies.hpp"
-#include "functions/registry/notation.hpp"
+#include "core/expression/notation.hpp"
 
 namespace zentrope {
 namespace {
 
-using namespace registry_notation;
+using namespace notation;
 
 // Above this depth (as the chain passes it, its own depth + 1) by parts is
 // not tried.

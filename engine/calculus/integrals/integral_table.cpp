@@ -3,15 +3,13 @@
 #include <string_view>
 #include <utility>
 
-#include "calculus/integrals/exact_terms.hpp"
 #include "calculus/integrals/integrand_queries.hpp"
+#include "core/expression/notation.hpp"
 
 namespace zentrope {
 namespace {
 
-using namespace registry_notation;
-using exact_terms::big;
-using exact_terms::fraction;
+using namespace notation;
 
 bool is_integer_number(const Expression& e) { return e.is_number() && e.as_number().is_integer(); }
 
@@ -109,7 +107,7 @@ std::optional<TableMatch> recognise_algebraic_form(const Expression& product, co
 
 // A = x for a = 1, else a·x.
 Expression multiple_argument(std::int64_t a, const Symbol& x) {
-    return a == 1 ? Expression::symbol(x) : exact_terms::multiple(big(a), x);
+    return a == 1 ? Expression::symbol(x) : multiple(big(a), x);
 }
 
 Expression inverse_square_root_scale(std::int64_t c) {
@@ -161,7 +159,7 @@ Expression table_antiderivative(TablePattern pattern, std::int64_t parameter, co
         case TablePattern::Power: {
             if (parameter == -1) return table_antiderivative(TablePattern::Reciprocal, 0, x);
             const mpz_class raised = big(parameter) + 1;
-            return times(fraction(1, raised), power(v, exact_terms::integer(raised)));
+            return times(fraction(1, raised), power(v, integer(raised)));
         }
         case TablePattern::Reciprocal: return call("ln", call("abs", v));
         case TablePattern::SquareRoot: return times(fraction(2, 3), power(v, fraction(3, 2)));

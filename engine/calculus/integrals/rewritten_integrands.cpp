@@ -7,12 +7,13 @@
 #include "algebra/expand.hpp"
 #include "calculus/integrals/integrand_queries.hpp"
 #include "calculus/integrals/integration.hpp"
+#include "core/expression/notation.hpp"
 #include "core/guard/depth_guard.hpp"
 
 namespace zentrope {
 namespace {
 
-using namespace registry_notation;
+using namespace notation;
 
 bool is_square_root(const Expression& e) { return e.is_function("sqrt") && e.function_args().size() == 1; }
 

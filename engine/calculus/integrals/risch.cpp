@@ -6,15 +6,15 @@
 #include "calculus/derivatives/derivative.hpp"
 #include "calculus/integrals/integrand_queries.hpp"
 #include "calculus/integrals/search_strategies.hpp"
+#include "core/expression/notation.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "core/polynomial/poly/dense.hpp"
 #include "functions/registry/function_registry.hpp"
-#include "functions/registry/notation.hpp"
 
 namespace zentrope {
 namespace {
 
-using namespace registry_notation;
+using namespace notation;
 
 struct NumeratorDenominator {
     Expression numerator;

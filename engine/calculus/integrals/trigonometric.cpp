@@ -1,15 +1,13 @@
 #include "calculus/integrals/trigonometric.hpp"
 
-#include "calculus/integrals/exact_terms.hpp"
 #include "calculus/integrals/integrand_queries.hpp"
+#include "core/expression/notation.hpp"
 #include "functions/registry/function_registry.hpp"
 
 namespace zentrope {
 namespace {
 
-using namespace registry_notation;
-using exact_terms::big;
-using exact_terms::fraction;
+using namespace notation;
 
 // The six names, and a call of one of them whose one argument is x.
 bool is_trig_name(std::string_view name) {
@@ -64,10 +62,9 @@ std::optional<TrigPattern> recognise(const Expression& e, const Symbol& x) {
 // ---- Closed forms ----
 
 Expression function_of(const char* name, const Symbol& x) { return call(name, Expression::symbol(x)); }
-Expression negated(Expression u) { return times(integer(-1), std::move(u)); }
 // name(k·x), the argument through the product simplifier.
 Expression function_of_multiple(const char* name, const mpz_class& k, const Symbol& x) {
-    return call(name, exact_terms::multiple(k, x));
+    return call(name, multiple(k, x));
 }
 Expression half_x(const Symbol& x) { return times(fraction(1, 2), Expression::symbol(x)); }
 
@@ -154,7 +151,7 @@ std::optional<Expression> integrate_pattern(const TrigPattern& pattern, const Sy
 std::optional<Expression> power_over_raised(Expression u, std::int64_t k, Expression sign) {
     const mpz_class raised = big(k) + 1;
     if (raised == 0) return std::nullopt;
-    return Expression::mul({std::move(sign), power(std::move(u), exact_terms::integer(raised)), fraction(1, raised)});
+    return Expression::mul({std::move(sign), power(std::move(u), integer(raised)), fraction(1, raised)});
 }
 
 }  // namespace
