@@ -7,6 +7,7 @@
 #include "calculus/limits/limit.hpp"
 #include "calculus/limits/limit_values.hpp"
 #include "calculus/singular_values.hpp"
+#include "core/expression/notation.hpp"
 #include "core/expression/substitution.hpp"
 #include "core/expression/symbol_queries.hpp"
 #include "core/guard/depth_guard.hpp"
@@ -38,9 +39,6 @@ bool is_negative_integer(const Expression& e) {
     return e.is_number() && e.as_number().is_integer() && e.as_number().as_integer() < 0;
 }
 
-Expression quotient(const Expression& numerator, const Expression& denominator) {
-    return Expression::mul({numerator, Expression::pow(denominator, Expression::integer(-1))});
-}
 
 Expression simplified_quotient(const Expression& n, const Expression& d) {
     return simplify_multiplication({n, simplify_power(d, Expression::integer(-1))}).simplify();
@@ -129,7 +127,7 @@ public:
     // lim N/D where N(a) = D(a) = 0, the rule applied `applications` times.
     Expression lhopital(const Expression& numerator, const Expression& denominator, unsigned nesting,
                         unsigned applications) const {
-        if (applications >= kMaxLhopitalDepth) return undecided(quotient(numerator, denominator));
+        if (applications >= kMaxLhopitalDepth) return undecided(notation::over(numerator, denominator));
         Expression dn = derivative(numerator, v_);
         Expression dd = derivative(denominator, v_);
         Expression n = substituted(dn);
@@ -167,7 +165,7 @@ private:
     // sign of n·D^(m)(a).  Otherwise, or when a sign cannot be told, it is
     // undecided.
     Expression pole(const Expression& n, const Expression& numerator, const Expression& denominator) const {
-        Expression undecided_quotient = undecided(quotient(numerator, denominator));
+        Expression undecided_quotient = undecided(notation::over(numerator, denominator));
         std::optional<int> numerator_sign = is_infinite(n) ? sign_of_infinity(n) : sign_of(n);
         if (!numerator_sign || *numerator_sign == 0) return undecided_quotient;
         DerivativeSequence derivatives(denominator, v_);
@@ -186,7 +184,7 @@ private:
     // N/D with N or D singular at the point: from the limits of both.
     Expression of_quotient_of_limits(const Expression& numerator, const Expression& denominator,
                                      unsigned nesting) const {
-        Expression undecided_quotient = undecided(quotient(numerator, denominator));
+        Expression undecided_quotient = undecided(notation::over(numerator, denominator));
         std::optional<Expression> ln = decided_limit(numerator, nesting);
         std::optional<Expression> ld = decided_limit(denominator, nesting);
         if (!ln || !ld) return undecided_quotient;

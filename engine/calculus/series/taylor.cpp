@@ -4,6 +4,7 @@
 
 #include "calculus/derivatives/derivative.hpp"
 #include "calculus/singular_values.hpp"
+#include "core/expression/notation.hpp"
 #include "core/expression/substitution.hpp"
 #include "core/polynomial/properties.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
@@ -11,7 +12,7 @@
 namespace zentrope {
 namespace {
 
-Expression integer(std::int64_t value) { return Expression::integer(value); }
+using notation::integer;
 
 // n! for n = 0, 1, 2, … in turn, exact: an Integer while it fits 64 bits, a
 // BigInteger beyond.
