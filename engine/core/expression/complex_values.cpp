@@ -4,6 +4,7 @@
 
 #include "core/expression/eval_numeric.hpp"
 #include "core/expression/notation.hpp"
+#include "functions/registry/function_id.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 
 namespace zentrope {
@@ -25,7 +26,7 @@ bool is_imaginary_unit(const Expression& e) { return e.is_constant(MathConstant:
 
 // A value that does not exist, which no operation may turn into one.
 bool is_undefined_value(const Expression& e) {
-    if (e.is_constant(MathConstant::Undefined) || e.is_function("undefined")) return true;
+    if (e.is_constant(MathConstant::Undefined) || is_call(e, FunctionId::Undefined)) return true;
     return e.is_number() && e.as_number().is_float() && std::isnan(e.as_number().as_float());
 }
 
