@@ -1,10 +1,10 @@
 #include "calculus/integrals/integral_table.hpp"
 
-#include <string_view>
 #include <utility>
 
 #include "calculus/integrals/integrand_queries.hpp"
 #include "core/expression/notation.hpp"
+#include "functions/registry/function_id.hpp"
 
 namespace zentrope {
 namespace {
@@ -52,27 +52,44 @@ std::optional<TableMatch> recognise_power(const Expression& exponent) {
     return std::nullopt;
 }
 
+// The pattern of f(a·x) for any integer a ≠ 0.
+std::optional<TablePattern> pattern_of_any_multiple(FunctionId f) {
+    switch (f) {
+        case FunctionId::Exp: return TablePattern::Exp;
+        case FunctionId::Sin: return TablePattern::Sin;
+        case FunctionId::Cos: return TablePattern::Cos;
+        default: return std::nullopt;
+    }
+}
+
+// The pattern of f(x) alone.
+std::optional<TablePattern> pattern_of_variable(FunctionId f) {
+    switch (f) {
+        case FunctionId::Ln: return TablePattern::Log;
+        case FunctionId::Tan: return TablePattern::Tan;
+        case FunctionId::Cot: return TablePattern::Cot;
+        case FunctionId::Sec: return TablePattern::Sec;
+        case FunctionId::Csc: return TablePattern::Csc;
+        case FunctionId::Sinh: return TablePattern::Sinh;
+        case FunctionId::Cosh: return TablePattern::Cosh;
+        case FunctionId::Tanh: return TablePattern::Tanh;
+        default: return std::nullopt;
+    }
+}
+
 std::optional<TableMatch> recognise_call(const Expression& call, const Symbol& x) {
     if (call.function_args().size() != 1) return std::nullopt;
     const Expression& argument = call.function_args()[0];
-    const std::string_view name = call.function_name();
-    if (name == "sqrt") {
+    const FunctionId f = function_id(call.function_name());
+    if (f == FunctionId::Sqrt) {
         if (!is_symbol(argument, x)) return std::nullopt;
         return TableMatch{TablePattern::SquareRoot};
     }
     std::optional<std::int64_t> a = multiplier_of(argument, x);
     if (!a || *a == 0) return std::nullopt;
-    if (name == "exp") return TableMatch{TablePattern::Exp, *a};
-    if (name == "sin") return TableMatch{TablePattern::Sin, *a};
-    if (name == "cos") return TableMatch{TablePattern::Cos, *a};
+    if (std::optional<TablePattern> pattern = pattern_of_any_multiple(f)) return TableMatch{*pattern, *a};
     if (*a != 1) return std::nullopt;
-    static constexpr std::pair<std::string_view, TablePattern> kUnitMultipleOnly[] = {
-        {"ln", TablePattern::Log},     {"tan", TablePattern::Tan},   {"cot", TablePattern::Cot},
-        {"sec", TablePattern::Sec},    {"csc", TablePattern::Csc},   {"sinh", TablePattern::Sinh},
-        {"cosh", TablePattern::Cosh},  {"tanh", TablePattern::Tanh},
-    };
-    for (const auto& [known, pattern] : kUnitMultipleOnly)
-        if (name == known) return TableMatch{pattern};
+    if (std::optional<TablePattern> pattern = pattern_of_variable(f)) return TableMatch{*pattern};
     return std::nullopt;
 }
 
@@ -94,7 +111,7 @@ std::optional<TableMatch> recognise_algebraic_form(const Expression& product, co
         if (auto c = perfect_square(base.operands()[1])) return TableMatch{TablePattern::ArctanForm, *c};
         return std::nullopt;
     }
-    if (!base.is_function("sqrt") || base.function_args().size() != 1) return std::nullopt;
+    if (!is_call(base, FunctionId::Sqrt) || base.function_args().size() != 1) return std::nullopt;
     const Expression& radicand = base.function_args()[0];
     if (!radicand.is_add() || radicand.operands().size() != 2) return std::nullopt;
     const Expression& negated = radicand.operands()[1];
