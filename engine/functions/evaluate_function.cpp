@@ -1,4 +1,4 @@
-// The dispatch of evaluate_function: one table from name to routine.
+// The dispatch of evaluate_function: one table from function id to routine.
 #include "functions/evaluate_function.hpp"
 
 #include <array>

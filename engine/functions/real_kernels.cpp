@@ -1,7 +1,7 @@
 #include "functions/real_kernels.hpp"
 
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <limits>
 #include <string>
 
