@@ -18,7 +18,7 @@ using Kind = Matrix::Kind;
 
 Matrix failure() { return MatrixData{}; }
 
-Expression reciprocal(const Expression& e) { return simplify_power(e, Expression::integer(-1)).simplify(); }
+Expression simplified_reciprocal(const Expression& e) { return simplify_power(e, Expression::integer(-1)).simplify(); }
 
 std::optional<Matrix> float_inverse(const NumericMatrix& a) {
     auto factors = a.lu_decomposition();
@@ -152,12 +152,13 @@ Matrix Matrix::inverse(const Matrix& m) {
         case Kind::Identity: return m;
         case Kind::Diagonal: {
             ExprList out;
-            for (const Expression& d : m.get<DiagonalMatrixData>().diagonal_elements) out.push_back(reciprocal(d));
+            for (const Expression& d : m.get<DiagonalMatrixData>().diagonal_elements)
+                out.push_back(simplified_reciprocal(d));
             return DiagonalMatrixData{std::move(out)};
         }
         case Kind::Scalar: {
             const auto& s = m.get<ScalarMatrixData>();
-            return ScalarMatrixData{s.size, reciprocal(s.scalar_value)};
+            return ScalarMatrixData{s.size, simplified_reciprocal(s.scalar_value)};
         }
         default: break;
     }

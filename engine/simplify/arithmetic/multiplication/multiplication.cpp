@@ -10,6 +10,7 @@
 #include "core/expression/ordering.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "functions/registry/function_id.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/arithmetic_steps.hpp"
 #include "simplify/arithmetic/helpers/canonical_join.hpp"
@@ -105,7 +106,7 @@ std::optional<Expression> combine_number_and_reciprocal(const Expression& number
 // A call undefined(…) with arguments is not the failure value, but a zero
 // factor does not swallow it either.
 bool is_undefined_call_with_arguments(const Expression& e) {
-    return e.is_function("undefined") && !e.function_args().empty();
+    return is_call(e, FunctionId::Undefined) && !e.function_args().empty();
 }
 
 // The factors split into the folded numeric coefficient and the rest.
