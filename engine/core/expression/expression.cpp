@@ -1,5 +1,6 @@
 #include "core/expression/expression.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <functional>
@@ -307,6 +308,14 @@ void Expression::remember_simplification(const Expression& result) const {
     detail::Node* expected = nullptr;
     if (!node_->simplified.compare_exchange_strong(expected, result.node_, std::memory_order_acq_rel))
         detail::release_node(result.node_);  // another thread remembered first
+}
+
+void Expression::append_copies(ExprList& list, std::size_t count) const {
+    if (count == 0) return;
+    if (list.capacity() - list.size() < count) list.reserve(std::max(list.size() + count, 2 * list.capacity()));
+    // Nothing below can throw once the room is there.
+    if (node_) node_->refcount.fetch_add(static_cast<std::uint32_t>(count), std::memory_order_relaxed);
+    for (std::size_t i = 0; i < count; ++i) list.push_back(Expression(node_));
 }
 
 Expression Expression::with_flag(Flag flag) && {

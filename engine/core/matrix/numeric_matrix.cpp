@@ -56,6 +56,47 @@ void swap_rows(NumericMatrix& m, std::uint64_t a, std::uint64_t b, std::uint64_t
     for (std::uint64_t j = 0; j < columns; ++j) std::swap(m(a, j), m(b, j));
 }
 
+MathError near_zero(const char* operation, double d, std::uint64_t i) {
+    return domain_error(operation, Expression::float_value(d), "Near-zero diagonal element at position " + std::to_string(i));
+}
+
+// sums[c] += factors[0]·m(first, c), then += factors[1]·m(first + 1, c), …
+// for the `Rows` rows from `first` on and the columns c < width: the inner
+// step of a substitution run for all right-hand sides at once.  Each sum
+// receives its terms in row order, exactly as one row at a time would add
+// them; taking several rows per pass loads and stores each sum once per pass,
+// and the loop over c vectorises without reordering any sum.
+template <int Rows>
+void add_scaled_rows(double* __restrict sums, const NumericMatrix& m, std::uint64_t first, const double* factors,
+                     std::uint64_t width) {
+    const double* row[Rows];
+    double f[Rows];
+    for (int r = 0; r < Rows; ++r) {
+        row[r] = m.data().data() + (first + r) * m.cols();
+        f[r] = factors[r];
+    }
+    for (std::uint64_t c = 0; c < width; ++c) {
+        double s = sums[c];
+        for (int r = 0; r < Rows; ++r) s += f[r] * row[r][c];
+        sums[c] = s;
+    }
+}
+
+// The same for the rows [first, last), four at a time; `width(k)` is the
+// number of columns to take for the block starting at row k, of `rows` rows.
+template <typename Width>
+void add_scaled_row_range(double* sums, const NumericMatrix& m, std::uint64_t first, std::uint64_t last,
+                          const double* factors, Width&& width) {
+    constexpr std::uint64_t kBlock = 4;
+    std::uint64_t k = first;
+    for (; k + kBlock <= last; k += kBlock) {
+        const std::uint64_t w = width(k, kBlock);
+        poll_stop_request(1 + w / 256);
+        add_scaled_rows<kBlock>(sums, m, k, factors + (k - first), w);
+    }
+    for (; k < last; ++k) add_scaled_rows<1>(sums, m, k, factors + (k - first), width(k, 1));
+}
+
 // Subtracts multiples of row k from the rows below it; the multipliers go
 // to L when one is given.
 void eliminate_below(NumericMatrix& u, NumericMatrix* l, std::uint64_t k) {
@@ -171,10 +212,6 @@ std::variant<std::vector<double>, MathError> NumericMatrix::solve(const std::vec
 std::variant<std::vector<double>, MathError> NumericMatrix::solve_factored(const NumericLU& lu,
                                                                            const std::vector<double>& b) {
     const std::uint64_t n = lu.l.rows();
-    auto near_zero = [](const char* operation, double d, std::uint64_t i) {
-        return domain_error(operation, Expression::float_value(d),
-                            "Near-zero diagonal element at position " + std::to_string(i));
-    };
     std::vector<double> y(n), x(n);
     for (std::uint64_t i = 0; i < n; ++i) {
         double s = 0.0;
@@ -191,6 +228,45 @@ std::variant<std::vector<double>, MathError> NumericMatrix::solve_factored(const
         x[i] = (y[i] - s) / d;
     }
     return x;
+}
+
+std::variant<NumericMatrix, MathError> NumericMatrix::inverse_factored(const NumericLU& lu) {
+    const std::uint64_t n = lu.l.rows();
+    // The right-hand side e_j, permuted, is e_c with perm[c] = j; so the
+    // columns are solved in the order c and put in their places at the end.
+    // Forward: Z = L⁻¹.  Its entries above the diagonal are exact zeros, and
+    // a zero y[k] adds only a zero term to a sum, which leaves it unchanged
+    // (but for the sign of a zero, which the subtraction from the right-hand
+    // side then drops); so column c sums from row c on.  That holds when
+    // every multiplier is finite: otherwise every term is summed.
+    const bool finite_multipliers =
+        std::all_of(lu.l.data_.begin(), lu.l.data_.end(), [](double v) { return std::isfinite(v); });
+    // (A block of rows adds the zeros of its first rows up to its last row's
+    // diagonal: more zero terms, as harmless.)
+    auto forward_width = [&](std::uint64_t k, std::uint64_t rows) { return finite_multipliers ? k + rows : n; };
+    auto full_width = [&](std::uint64_t, std::uint64_t) { return n; };
+    NumericMatrix x = zeros(n, n);
+    std::vector<double> sums(n);
+    for (std::uint64_t i = 0; i < n; ++i) {
+        std::fill(sums.begin(), sums.end(), 0.0);
+        add_scaled_row_range(sums.data(), x, 0, i, &lu.l.data_[i * n], forward_width);
+        const double d = lu.l(i, i);
+        if (std::abs(d) < kMinPivot) return near_zero("forward_substitution", d, i);
+        for (std::uint64_t c = 0; c < n; ++c) x(i, c) = ((c == i ? 1.0 : 0.0) - sums[c]) / d;
+    }
+    // Backward, U·X = Z, in place: row i of Z is read just before row i of
+    // X replaces it.
+    for (std::uint64_t i = n; i-- > 0;) {
+        std::fill(sums.begin(), sums.end(), 0.0);
+        add_scaled_row_range(sums.data(), x, i + 1, n, &lu.u.data_[i * n + i + 1], full_width);
+        const double d = lu.u(i, i);
+        if (std::abs(d) < kMinPivot) return near_zero("backward_substitution", d, i);
+        for (std::uint64_t c = 0; c < n; ++c) x(i, c) = (x(i, c) - sums[c]) / d;
+    }
+    NumericMatrix inverse = zeros(n, n);
+    for (std::uint64_t i = 0; i < n; ++i)
+        for (std::uint64_t c = 0; c < n; ++c) inverse(i, lu.perm[c]) = x(i, c);
+    return inverse;
 }
 
 double NumericMatrix::determinant() const {
@@ -238,7 +314,7 @@ std::optional<NumericMatrix> Matrix::to_numeric(const Matrix& m) {
     data.reserve(checked_entry_count(rows, cols));
     for (std::uint64_t i = 0; i < rows; ++i)
         for (std::uint64_t j = 0; j < cols; ++j) {
-            Expression e = m.get_element(i, j);
+            const Expression& e = m.entry(i, j);
             if (!e.is_number()) return std::nullopt;
             std::optional<double> value = number_to_double(e.as_number());
             if (!value) return std::nullopt;
