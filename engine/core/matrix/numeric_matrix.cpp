@@ -6,6 +6,7 @@
 
 #include "core/expression/display.hpp"
 #include "core/guard/stop_request.hpp"
+#include "core/matrix/row_operations.hpp"
 #include "matrices/unified/dense_builder.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
@@ -60,52 +61,15 @@ MathError near_zero(const char* operation, double d, std::uint64_t i) {
     return domain_error(operation, Expression::float_value(d), "Near-zero diagonal element at position " + std::to_string(i));
 }
 
-// sums[c] += factors[0]·m(first, c), then += factors[1]·m(first + 1, c), …
-// for the `Rows` rows from `first` on and the columns c < width: the inner
-// step of a substitution run for all right-hand sides at once.  Each sum
-// receives its terms in row order, exactly as one row at a time would add
-// them; taking several rows per pass loads and stores each sum once per pass,
-// and the loop over c vectorises without reordering any sum.
-template <int Rows>
-void add_scaled_rows(double* __restrict sums, const NumericMatrix& m, std::uint64_t first, const double* factors,
-                     std::uint64_t width) {
-    const double* row[Rows];
-    double f[Rows];
-    for (int r = 0; r < Rows; ++r) {
-        row[r] = m.data().data() + (first + r) * m.cols();
-        f[r] = factors[r];
-    }
-    for (std::uint64_t c = 0; c < width; ++c) {
-        double s = sums[c];
-        for (int r = 0; r < Rows; ++r) s += f[r] * row[r][c];
-        sums[c] = s;
-    }
-}
-
-// The same for the rows [first, last), four at a time; `width(k)` is the
-// number of columns to take for the block starting at row k, of `rows` rows.
-template <typename Width>
-void add_scaled_row_range(double* sums, const NumericMatrix& m, std::uint64_t first, std::uint64_t last,
-                          const double* factors, Width&& width) {
-    constexpr std::uint64_t kBlock = 4;
-    std::uint64_t k = first;
-    for (; k + kBlock <= last; k += kBlock) {
-        const std::uint64_t w = width(k, kBlock);
-        poll_stop_request(1 + w / 256);
-        add_scaled_rows<kBlock>(sums, m, k, factors + (k - first), w);
-    }
-    for (; k < last; ++k) add_scaled_rows<1>(sums, m, k, factors + (k - first), width(k, 1));
-}
-
-// Subtracts multiples of row k from the rows below it; the multipliers go
-// to L when one is given.
-void eliminate_below(NumericMatrix& u, NumericMatrix* l, std::uint64_t k) {
+// Subtracts multiples of row k from the rows below it in the columns
+// [k, end); the multipliers go to L when one is given.
+void eliminate_below(NumericMatrix& u, NumericMatrix* l, std::uint64_t k, std::uint64_t end) {
     const std::uint64_t n = u.rows();
     for (std::uint64_t i = k + 1; i < n; ++i) {
-        poll_stop_request(1 + (n - k) / 1024);
+        poll_stop_request(1 + (end - k) / 1024);
         const double f = u(i, k) / u(k, k);
         if (l) (*l)(i, k) = f;
-        for (std::uint64_t j = k; j < n; ++j) u(i, j) = u(i, j) - f * u(k, j);
+        for (std::uint64_t j = k; j < end; ++j) u(i, j) = u(i, j) - f * u(k, j);
     }
 }
 
@@ -180,19 +144,28 @@ std::variant<NumericLU, MathError> NumericMatrix::lu_decomposition() const {
     std::vector<std::uint64_t> perm(n);
     for (std::uint64_t i = 0; i < n; ++i) perm[i] = i;
     std::uint64_t swaps = 0;
-    for (std::uint64_t k = 0; k < n; ++k) {
-        auto [p, magnitude] = pivot_row(u, k);
-        if (magnitude < kMinPivot)
-            return domain_error("LU decomposition", Expression::float_value(magnitude),
-                                "Matrix is singular or nearly singular (pivot " + positional(magnitude) + " < " +
-                                    positional(kMinPivot) + ")");
-        if (p != k) {
-            swap_rows(u, k, p, n);
-            swap_rows(l, k, p, k);
-            std::swap(perm[k], perm[p]);
-            ++swaps;
+    std::vector<std::uint64_t> pivots;
+    for (std::uint64_t k0 = 0; k0 < n; k0 += kEliminationPanel) {
+        // Columns [k0, k1) are eliminated one pivot at a time, the columns
+        // beyond them for all the panel's pivots at once.
+        const std::uint64_t k1 = std::min(k0 + kEliminationPanel, n);
+        pivots.clear();
+        for (std::uint64_t k = k0; k < k1; ++k) {
+            auto [p, magnitude] = pivot_row(u, k);
+            if (magnitude < kMinPivot)
+                return domain_error("LU decomposition", Expression::float_value(magnitude),
+                                    "Matrix is singular or nearly singular (pivot " + positional(magnitude) + " < " +
+                                        positional(kMinPivot) + ")");
+            if (p != k) {
+                swap_rows(u, k, p, n);
+                swap_rows(l, k, p, k);
+                std::swap(perm[k], perm[p]);
+                ++swaps;
+            }
+            eliminate_below(u, &l, k, k1);
+            pivots.push_back(k);
         }
-        if (k + 1 < n) eliminate_below(u, &l, k);
+        eliminate_panel_columns(u, l, pivots, k0, k1);
     }
     return NumericLU{std::move(l), std::move(u), std::move(perm), swaps};
 }
@@ -241,15 +214,19 @@ std::variant<NumericMatrix, MathError> NumericMatrix::inverse_factored(const Num
     // every multiplier is finite: otherwise every term is summed.
     const bool finite_multipliers =
         std::all_of(lu.l.data_.begin(), lu.l.data_.end(), [](double v) { return std::isfinite(v); });
-    // (A block of rows adds the zeros of its first rows up to its last row's
-    // diagonal: more zero terms, as harmless.)
-    auto forward_width = [&](std::uint64_t k, std::uint64_t rows) { return finite_multipliers ? k + rows : n; };
-    auto full_width = [&](std::uint64_t, std::uint64_t) { return n; };
     NumericMatrix x = zeros(n, n);
+    std::vector<const double*> x_rows(n);
+    for (std::uint64_t k = 0; k < n; ++k) x_rows[k] = x.data_.data() + k * n;
     std::vector<double> sums(n);
     for (std::uint64_t i = 0; i < n; ++i) {
         std::fill(sums.begin(), sums.end(), 0.0);
-        add_scaled_row_range(sums.data(), x, 0, i, &lu.l.data_[i * n], forward_width);
+        const double* multipliers = lu.l.data_.data() + i * n;
+        // Rows k … k + 3 together, up to the last one's diagonal (adding a few
+        // more zero terms, as harmless).
+        for (std::uint64_t k = 0; k < i; k += 4) {
+            const std::uint64_t count = std::min<std::uint64_t>(4, i - k);
+            add_row_multiples(sums.data(), x_rows.data() + k, multipliers + k, count, 0, finite_multipliers ? k + count : n);
+        }
         const double d = lu.l(i, i);
         if (std::abs(d) < kMinPivot) return near_zero("forward_substitution", d, i);
         for (std::uint64_t c = 0; c < n; ++c) x(i, c) = ((c == i ? 1.0 : 0.0) - sums[c]) / d;
@@ -258,7 +235,7 @@ std::variant<NumericMatrix, MathError> NumericMatrix::inverse_factored(const Num
     // X replaces it.
     for (std::uint64_t i = n; i-- > 0;) {
         std::fill(sums.begin(), sums.end(), 0.0);
-        add_scaled_row_range(sums.data(), x, i + 1, n, &lu.u.data_[i * n + i + 1], full_width);
+        add_row_multiples(sums.data(), x_rows.data() + i + 1, lu.u.data_.data() + i * n + i + 1, n - i - 1, 0, n);
         const double d = lu.u(i, i);
         if (std::abs(d) < kMinPivot) return near_zero("backward_substitution", d, i);
         for (std::uint64_t c = 0; c < n; ++c) x(i, c) = (x(i, c) - sums[c]) / d;
@@ -281,7 +258,7 @@ double NumericMatrix::determinant() const {
             swap_rows(u, k, p, n);
             det = -det;
         }
-        if (k + 1 < n) eliminate_below(u, nullptr, k);
+        if (k + 1 < n) eliminate_below(u, nullptr, k, n);
     }
     for (std::uint64_t k = 0; k < n; ++k) det *= u(k, k);
     return det;

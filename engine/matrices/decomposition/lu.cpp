@@ -7,10 +7,12 @@
 // an intermediate matrix does not depend on its kind, so this gives the same
 // factors as rebuilding the matrix after every change.
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/guard/stop_request.hpp"
 #include "core/matrix/numeric_matrix.hpp"
+#include "core/matrix/row_operations.hpp"
 #include "matrices/decomposition/decompositions.hpp"
 #include "matrices/unified/dense_builder.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
@@ -124,21 +126,30 @@ std::optional<NumericMatrix> float_entries(const Matrix& m, std::uint64_t n) {
 LUDecomposition float_lu(NumericMatrix a) {
     const std::uint64_t n = a.rows();
     std::vector<std::uint64_t> perm = identity_permutation(n);
-    for (std::uint64_t k = 0; k < n; ++k) {
-        std::uint64_t p = k;
-        for (std::uint64_t r = k + 1; r < n; ++r)
-            if (std::abs(a(r, k)) > std::abs(a(p, k))) p = r;
-        if (p != k) {
-            for (std::uint64_t j = 0; j < n; ++j) std::swap(a(k, j), a(p, j));
-            std::swap(perm[k], perm[p]);
+    std::vector<std::uint64_t> pivots;
+    for (std::uint64_t k0 = 0; k0 < n; k0 += kEliminationPanel) {
+        // Columns [k0, k1) are eliminated one pivot at a time, the columns
+        // beyond them for all the panel's pivots at once.
+        const std::uint64_t k1 = std::min(k0 + kEliminationPanel, n);
+        pivots.clear();
+        for (std::uint64_t k = k0; k < k1; ++k) {
+            std::uint64_t p = k;
+            for (std::uint64_t r = k + 1; r < n; ++r)
+                if (std::abs(a(r, k)) > std::abs(a(p, k))) p = r;
+            if (p != k) {
+                for (std::uint64_t j = 0; j < n; ++j) std::swap(a(k, j), a(p, j));
+                std::swap(perm[k], perm[p]);
+            }
+            if (a(k, k) == 0.0) continue;
+            for (std::uint64_t i = k + 1; i < n; ++i) {
+                poll_stop_request(1 + (k1 - k) / 1024);
+                const double f = a(i, k) / a(k, k);
+                a(i, k) = f;
+                for (std::uint64_t j = k + 1; j < k1; ++j) a(i, j) -= f * a(k, j);
+            }
+            pivots.push_back(k);
         }
-        if (a(k, k) == 0.0) continue;
-        for (std::uint64_t i = k + 1; i < n; ++i) {
-            poll_stop_request(1 + (n - k) / 1024);
-            const double f = a(i, k) / a(k, k);
-            a(i, k) = f;
-            for (std::uint64_t j = k + 1; j < n; ++j) a(i, j) -= f * a(k, j);
-        }
+        eliminate_panel_columns(a, a, pivots, k0, k1);
     }
     // Each Float node is built once, in its place in L or U.
     return extract(n, [&](std::uint64_t i, std::uint64_t j) { return Expression::float_value(a(i, j)); }, perm);
