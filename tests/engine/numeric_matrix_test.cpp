@@ -130,7 +130,8 @@ TEST(NumericMatrix, InverseEqualsTheColumnSolvesBitForBit) {
             std::get<NumericLU>(make(n, n, random_entries(n, 100 + static_cast<unsigned>(n))).lu_decomposition()));
     // A multiplier that is not finite turns the zeros it multiplies into NaN:
     // those terms count too.
-    NumericLU odd{make(3, 3, {1, 0, 0, NAN, 1, 0, 0.5, INFINITY, 1}), make(3, 3, {2, 1, 1, 0, 3, 1, 0, 0, 4}), {2, 0, 1}, 2};
+    NumericLU odd{make(3, 3, {1, 0, 0, NAN, 1, 0, 0.5, INFINITY, 1}), make(3, 3, {2, 1, 1, 0, 3, 1, 0, 0, 4}),
+                  {2, 0, 1}, 2};
     expect_inverse_equals_column_solves(odd);
     EXPECT_EQ(reason_of(NumericMatrix::inverse_factored(
                   NumericLU{make(2, 2, {1, 0, 0.5, 1}), make(2, 2, {1, 2, 0, 1e-12}), {0, 1}, 0})),

@@ -24,10 +24,11 @@ std::uint8_t own_flags(const Node& node) {
             return std::get<Symbol>(node.payload).is_scalar() ? 0 : Expression::Noncommutative;
         case ExprKind::Matrix:
             return Expression::Noncommutative;
-        case ExprKind::Pow:
+        case ExprKind::Pow: {
             // A power commutes when its base does, whatever the exponent.
-            return std::get<PowData>(node.payload).base.has_flag(Expression::Noncommutative) ? Expression::Noncommutative
-                                                                                              : 0;
+            const Expression& base = std::get<PowData>(node.payload).base;
+            return base.has_flag(Expression::Noncommutative) ? Expression::Noncommutative : 0;
+        }
         default:
             return 0;
     }

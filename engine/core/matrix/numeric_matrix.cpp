@@ -58,7 +58,8 @@ void swap_rows(NumericMatrix& m, std::uint64_t a, std::uint64_t b, std::uint64_t
 }
 
 MathError near_zero(const char* operation, double d, std::uint64_t i) {
-    return domain_error(operation, Expression::float_value(d), "Near-zero diagonal element at position " + std::to_string(i));
+    return domain_error(operation, Expression::float_value(d),
+                        "Near-zero diagonal element at position " + std::to_string(i));
 }
 
 // Subtracts multiples of row k from the rows below it in the columns
@@ -221,11 +222,13 @@ std::variant<NumericMatrix, MathError> NumericMatrix::inverse_factored(const Num
     for (std::uint64_t i = 0; i < n; ++i) {
         std::fill(sums.begin(), sums.end(), 0.0);
         const double* multipliers = lu.l.data_.data() + i * n;
-        // Rows k … k + 3 together, up to the last one's diagonal (adding a few
-        // more zero terms, as harmless).
-        for (std::uint64_t k = 0; k < i; k += 4) {
-            const std::uint64_t count = std::min<std::uint64_t>(4, i - k);
-            add_row_multiples(sums.data(), x_rows.data() + k, multipliers + k, count, 0, finite_multipliers ? k + count : n);
+        // A few rows per pass, up to the last one's diagonal (adding a few more
+        // zero terms, as harmless).
+        constexpr std::uint64_t kRowsPerPass = 4;
+        for (std::uint64_t k = 0; k < i; k += kRowsPerPass) {
+            const std::uint64_t count = std::min(kRowsPerPass, i - k);
+            const std::uint64_t width = finite_multipliers ? k + count : n;
+            add_row_multiples(sums.data(), x_rows.data() + k, multipliers + k, count, 0, width);
         }
         const double d = lu.l(i, i);
         if (std::abs(d) < kMinPivot) return near_zero("forward_substitution", d, i);

@@ -40,8 +40,9 @@ void add_row_multiples(double* target, const double* const* rows, const double* 
     }
 }
 
-void eliminate_panel_columns(NumericMatrix& a, const NumericMatrix& multipliers, const std::vector<std::uint64_t>& pivots,
-                             std::uint64_t first_row, std::uint64_t from_column) {
+void eliminate_panel_columns(NumericMatrix& a, const NumericMatrix& multipliers,
+                             const std::vector<std::uint64_t>& pivots, std::uint64_t first_row,
+                             std::uint64_t from_column) {
     const std::uint64_t n = a.rows(), columns = a.cols();
     if (pivots.empty() || from_column >= columns) return;
     std::vector<const double*> rows;

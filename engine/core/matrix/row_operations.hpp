@@ -30,8 +30,9 @@ void add_row_multiples(double* target, const double* const* rows, const double* 
 // the order in which eliminating one pivot at a time updates each entry, so
 // the results are the same.  `multipliers` may be `a` itself when the
 // multipliers lie before from_column.
-void eliminate_panel_columns(NumericMatrix& a, const NumericMatrix& multipliers, const std::vector<std::uint64_t>& pivots,
-                             std::uint64_t first_row, std::uint64_t from_column);
+void eliminate_panel_columns(NumericMatrix& a, const NumericMatrix& multipliers,
+                             const std::vector<std::uint64_t>& pivots, std::uint64_t first_row,
+                             std::uint64_t from_column);
 
 // The number of pivot columns a panel takes.
 inline constexpr std::uint64_t kEliminationPanel = 4;

@@ -44,7 +44,8 @@ Matrix permutation_matrix(const std::vector<std::uint64_t>& perm) {
     const std::uint64_t n = perm.size();
     std::vector<ExprList> rows;
     rows.reserve(n);
-    for (std::uint64_t p : perm) rows.push_back(row_between_zeros(n, p, 0, 1, [](std::uint64_t) { return unit_entry(); }));
+    for (std::uint64_t p : perm)
+        rows.push_back(row_between_zeros(n, p, 0, 1, [](std::uint64_t) { return unit_entry(); }));
     return detected_rows(std::move(rows));
 }
 
