@@ -18,8 +18,8 @@
 
 #include "algebra/multivariate_gcd/recursive_polynomial.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "core/integer/modular_arithmetic.hpp"
 #include "core/polynomial/finite_field/finite_field_poly.hpp"
-#include "core/polynomial/finite_field/modular_arithmetic.hpp"
 
 namespace zentrope::multivariate {
 namespace {

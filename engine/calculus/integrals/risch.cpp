@@ -43,9 +43,7 @@ bool is_call_of_variable(const Expression& e, std::string_view name, const Symbo
     return is_call_of(e, name) && is_symbol(e.function_args()[0], x);
 }
 
-bool depends_on_variable(const Expression& e, const Symbol& x) {
-    return any_reachable_node(e, [&](const Expression& node) { return is_symbol(node, x); });
-}
+bool depends_on_variable(const Expression& e, const Symbol& x) { return occurs_in_arithmetic(e, x); }
 
 bool has_symbols(const Expression& e) {
     return any_reachable_node(e, [](const Expression& node) { return node.is_symbol(); });

@@ -1,11 +1,11 @@
 // The limit as the variable approaches a point.
 
+#include <algorithm>
 #include <string>
 
 #include "calculus/derivatives/derivative.hpp"
 #include "calculus/limits/limit.hpp"
 #include "calculus/limits/limit_values.hpp"
-#include "calculus/point_substitution.hpp"
 #include "calculus/singular_values.hpp"
 #include "core/expression/substitution.hpp"
 #include "core/expression/symbol_queries.hpp"
@@ -23,6 +23,16 @@ using limits::signed_infinity;
 // Limits taken within limits (of the parts of an expression, of a quotient
 // of derivatives) nest at most this deep; deeper, the limit is undecided.
 constexpr unsigned kMaxLimitNesting = 8;
+
+bool is_exact_zero(const Expression& e) { return e.is_number() && e.as_number().is_exactly(0); }
+
+// A product in which a zero meets a pole (or anything singular, such as
+// ln(0) or sin(0^-1)) is kept as built, so that the indeterminate form
+// 0·0^-1 stays visible instead of collapsing to 0.
+bool zero_meets_singular_value(const ExprList& factors) {
+    return std::any_of(factors.begin(), factors.end(), is_exact_zero) &&
+           std::any_of(factors.begin(), factors.end(), [](const Expression& f) { return holds_singular_value(f); });
+}
 
 bool is_negative_integer(const Expression& e) {
     return e.is_number() && e.as_number().is_integer() && e.as_number().as_integer() < 0;
@@ -303,7 +313,11 @@ Expression limit(const Expression& f, const Symbol& v, const Expression& a) {
 }
 
 Expression limit_substitute_point(const Expression& e, const Symbol& v, const Expression& a) {
-    return substitute_point(e, v, a, {.simplify_calls = true, .keep_zero_times_pole = true});
+    return substitute_symbol(e, v, a,
+                             {.reach = SubstitutionOptions::Reach::Arithmetic,
+                              .resimplify_arithmetic = true,
+                              .simplify_calls = true,
+                              .keep_product_as_built = zero_meets_singular_value});
 }
 
 Expression limit_of_quotient(const Expression& numerator, const Expression& denominator, const Symbol& v,

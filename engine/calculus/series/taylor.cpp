@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "calculus/derivatives/derivative.hpp"
-#include "calculus/point_substitution.hpp"
 #include "calculus/singular_values.hpp"
+#include "core/expression/substitution.hpp"
 #include "core/polynomial/properties.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 
@@ -55,7 +55,7 @@ Expression unevaluated_taylor_series(const Expression& f, const Symbol& x, const
 }
 
 Expression series_substitute_point(const Expression& e, const Symbol& x, const Expression& a) {
-    return substitute_point(e, x, a, {.simplify_calls = false, .keep_zero_times_pole = false});
+    return substitute_symbol(e, x, a, {.reach = SubstitutionOptions::Reach::Arithmetic, .resimplify_arithmetic = true});
 }
 
 std::optional<Expression> known_taylor_series(std::string_view name, const Symbol& x, const Expression& a,

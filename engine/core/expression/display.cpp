@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/expression/expression.hpp"
+#include "core/expression/rendering_limits.hpp"
 #include "core/expression/smart_display.hpp"
 #include "core/expression/structural_text.hpp"
-#include "formatter/formatting_error.hpp"
 
 namespace zentrope {
 

@@ -7,7 +7,7 @@
 #include "core/expression/display.hpp"
 #include "core/guard/stop_request.hpp"
 #include "core/matrix/row_operations.hpp"
-#include "matrices/unified/dense_builder.hpp"
+#include "matrices/unified/size_guard.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
@@ -268,9 +268,13 @@ double NumericMatrix::determinant() const {
 }
 
 Matrix NumericMatrix::to_matrix() const {
-    return detected_matrix(rows_, cols_, [&](std::uint64_t i, std::uint64_t j) {
-        return Expression::float_value((*this)(i, j));
-    });
+    checked_entry_count(rows_, cols_);
+    std::vector<ExprList> rows(rows_);
+    for (std::uint64_t i = 0; i < rows_; ++i) {
+        rows[i].reserve(cols_);
+        for (std::uint64_t j = 0; j < cols_; ++j) rows[i].push_back(Expression::float_value((*this)(i, j)));
+    }
+    return Matrix::detect_special_form(MatrixData{std::move(rows)});
 }
 
 std::optional<double> number_to_double(const Number& n) {
@@ -284,24 +288,6 @@ std::optional<double> number_to_double(const Number& n) {
             return nearest_double(*value);
         }
     }
-    return std::nullopt;
-}
-
-std::optional<NumericMatrix> Matrix::to_numeric(const Matrix& m) {
-    auto [rows, cols] = m.dimensions();
-    if (rows == 0 || cols == 0) return std::nullopt;
-    std::vector<double> data;
-    data.reserve(checked_entry_count(rows, cols));
-    for (std::uint64_t i = 0; i < rows; ++i)
-        for (std::uint64_t j = 0; j < cols; ++j) {
-            const Expression& e = m.entry(i, j);
-            if (!e.is_number()) return std::nullopt;
-            std::optional<double> value = number_to_double(e.as_number());
-            if (!value) return std::nullopt;
-            data.push_back(*value);
-        }
-    auto built = NumericMatrix::from_flat(rows, cols, std::move(data));
-    if (auto* matrix = std::get_if<NumericMatrix>(&built)) return std::move(*matrix);
     return std::nullopt;
 }
 

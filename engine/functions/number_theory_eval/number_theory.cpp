@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "core/polynomial/finite_field/modular_arithmetic.hpp"
+#include "core/integer/modular_arithmetic.hpp"
 #include "functions/function_values.hpp"
 #include "functions/special/numeric_kernels.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"

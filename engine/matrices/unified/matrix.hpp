@@ -94,8 +94,8 @@ public:
     const Expression& entry(std::uint64_t i, std::uint64_t j) const;
     // The same matrix in its most special kind; entries are not simplified.
     static Matrix detect_special_form(Matrix matrix);
-    // The element-wise sum, entries simplified; absent when the shapes differ.
-    // (Defined with the sum simplifier, which is its one user.)
+    // The element-wise sum, entries simplified; absent when the shapes differ
+    // (addition.cpp; the sum simplifier is its one user).
     static std::optional<Matrix> add(const Matrix& a, const Matrix& b);
 
     // ---- Operations.  Each takes its operands by reference and returns new
@@ -115,7 +115,7 @@ public:
     static Expression determinant_by_elimination(const Matrix& m);
 
     // The all-number matrix in doubles; nothing when empty or when an entry
-    // is not a Number (numeric_matrix.cpp).
+    // is not a Number (numeric_conversion.cpp).
     static std::optional<NumericMatrix> to_numeric(const Matrix& m);
 
     // lu.cpp: exact P·A = L·U; nothing for a matrix that is not square.

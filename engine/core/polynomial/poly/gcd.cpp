@@ -2,8 +2,8 @@
 // variable by a primitive pseudo-remainder sequence.
 #include <numeric>
 
-#include "core/expression/methods/arithmetic_utilities.hpp"
 #include "core/guard/stop_request.hpp"
+#include "core/integer/int64_arithmetic.hpp"
 #include "core/polynomial/poly/coefficient_arithmetic.hpp"
 #include "core/polynomial/poly/dense.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
