@@ -180,10 +180,11 @@ TEST(MatrixLu, FloatFactorsEqualThePlainEliminationBitForBit) {
             for (std::uint64_t j = 0; j < n; ++j) {
                 const Expression l = lu->l.get_element(i, j), u = lu->u.get_element(i, j);
                 const Expression& factor = i > j ? l : u;
-                if (i <= j || l.as_number().is_float())
+                if (i <= j || l.as_number().is_float()) {
                     ASSERT_EQ(std::bit_cast<std::uint64_t>(factor.as_number().as_float()),
                               std::bit_cast<std::uint64_t>(expected[i * n + j]))
                         << n << ": (" << i << ", " << j << ")";
+                }
                 EXPECT_TRUE(i > j ? u.is_integer(0) : i < j ? l.is_integer(0) : l.is_integer(1)) << n;
                 EXPECT_EQ(lu->p->get_element(i, j).is_integer(1), perm[i] == j) << n;
             }
