@@ -51,13 +51,13 @@ void append_rational(std::string& out, const BigRational& r) {
     const mpz_class numer = flip ? mpz_class(-r.numer) : r.numer;
     const mpz_class denom = flip ? mpz_class(-r.denom) : r.denom;
     if (denom == 1) {
-        out += numer.get_str();
+        out += decimal_text(numer);
         return;
     }
     out += "Times[";
-    out += numer.get_str();
+    out += decimal_text(numer);
     out += ", Power[";
-    out += denom.get_str();
+    out += decimal_text(denom);
     out += ", -1]]";
 }
 

@@ -84,21 +84,11 @@ PyObject* expression_matrix(PyObject*, PyObject* const* args, Py_ssize_t nargs, 
     return guarded([&]() -> PyObject* {
         auto bound = bind_arguments(kMatrix, args, nargs, kwnames);
         if (!bound) return nullptr;
-        PyObject* rows = (*bound)[0];
-        if (PyUnicode_Check(rows) || !PySequence_Check(rows)) {
-            set_argument_type_error(rows, "rows", "Sequence");
-            return nullptr;
-        }
-        Py_ssize_t count = PySequence_Size(rows);
-        if (count < 0) return nullptr;
+        std::optional<std::vector<ExprList>> rows =
+            sequence_argument<ExprList>((*bound)[0], "rows", expression_sequence_argument);
+        if (!rows) return nullptr;
         MatrixData dense;
-        for (Py_ssize_t i = 0; i < count; ++i) {
-            OwnedRef row = OwnedRef::steal(PySequence_GetItem(rows, i));
-            if (!row) return nullptr;
-            std::optional<ExprList> entries = expression_sequence_argument(row.get(), "rows");
-            if (!entries) return nullptr;
-            dense.rows.push_back(std::move(*entries));
-        }
+        dense.rows = std::move(*rows);
         return wrap_matrix(Matrix::detect_special_form(std::move(dense)));
     });
 }

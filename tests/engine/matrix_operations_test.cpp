@@ -91,11 +91,12 @@ TEST(MatrixDeterminant, ShapesAndKinds) {
     EXPECT_EQ(det(ScalarMatrixData{3, sym("x")}), text(raw_pow(sym("x"), num(3))));
     EXPECT_EQ(det(PermutationMatrixData{{1, 0, 2}}), "Number(Integer(-1))");
     EXPECT_EQ(det(PermutationMatrixData{{1, 2, 0}}), "Number(Integer(1))");
-    EXPECT_EQ(det(ints({{1, 2}, {3, 4}})), "Number(Float(-2.0))");
-    EXPECT_EQ(det(ints({{2, 0, 1}, {1, 3, 2}, {1, 1, 2}})), "Number(Float(6.0))");
-    // Singular matrices of exact numbers are exactly singular.
-    EXPECT_EQ(det(ints({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}})), "Number(Float(0.0))");
-    EXPECT_EQ(det(dense({{ratio(1, 2), ratio(1, 3)}, {ratio(3, 2), num(1)}})), "Number(Float(0.0))");
+    // Exact entries give the exact determinant; singular ones exactly 0.
+    EXPECT_EQ(det(ints({{1, 2}, {3, 4}})), "Number(Integer(-2))");
+    EXPECT_EQ(det(ints({{2, 0, 1}, {1, 3, 2}, {1, 1, 2}})), "Number(Integer(6))");
+    EXPECT_EQ(det(ints({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}})), "Number(Integer(0))");
+    EXPECT_EQ(det(dense({{ratio(1, 2), ratio(1, 3)}, {ratio(3, 2), num(1)}})), "Number(Integer(0))");
+    EXPECT_EQ(det(dense({{ratio(1, 2), num(1)}, {num(1), ratio(1, 3)}})), text(ratio(-5, 6)));
     EXPECT_EQ(det(floats({{0.5, 1.5}, {2, 4}})), "Number(Float(-1.0))");
 }
 

@@ -88,16 +88,17 @@ std::optional<Expression> known_taylor_series(std::string_view name, const Symbo
     return simplify_addition(terms);
 }
 
-std::optional<Expression> taylor_series(const Expression& f, const Symbol& x, const Expression& a,
-                                        std::uint32_t order) {
+std::variant<Expression, TaylorTooLarge> taylor_series(const Expression& f, const Symbol& x, const Expression& a,
+                                                       std::uint32_t order) {
     // Beyond the bound only a polynomial whose derivatives vanish in time
     // has a Taylor polynomial that can be built.
     if (order > kMaxTaylorOrder &&
         !(is_polynomial_in_variable(f, x) && order_of_vanishing(f, x, kMaxTaylorOrder)))
-        return std::nullopt;
+        return TaylorTooLarge{};
     if (f.is_function() && f.function_args().size() == 1 &&
         is_symbol(f.function_args().front(), x))
-        if (std::optional<Expression> known = known_taylor_series(f.function_name(), x, a, order)) return known;
+        if (std::optional<Expression> known = known_taylor_series(f.function_name(), x, a, order))
+            return std::move(*known);
 
     // No Taylor polynomial about ±∞, nor where f or a derivative is
     // singular (ln(x) about 0, sqrt(x) about 0, tan(x) about pi/2).
@@ -110,7 +111,7 @@ std::optional<Expression> taylor_series(const Expression& f, const Symbol& x, co
     ExprList terms;
     for (std::uint64_t k = 0; k <= order; ++k) {
         if (k > 0) {
-            if (!derivatives.advance()) return std::nullopt;
+            if (!derivatives.advance()) return TaylorTooLarge{derivatives.order()};
             factorials.step();
         }
         if (derivatives.reached_zero()) break;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string_view>
 
+#include "core/guard/big_number_memory.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "functions/evaluate_function.hpp"
 #include "functions/real_kernels.hpp"
@@ -354,6 +355,7 @@ std::optional<double> to_f64(const Expression& e) {
 
 double rational_to_f64(const BigRational& value) {
     if (sgn(value.denom) == 0) return std::numeric_limits<double>::quiet_NaN();  // not a number at all
+    ensure_room_for(value.numer, value.denom);
     mpq_class q(value.numer, value.denom);
     q.canonicalize();
     return nearest_double(q);

@@ -208,14 +208,14 @@ void append_number(std::string& out, const Number& n) {
             return;
         case Number::Kind::BigInteger:
             out += "BigInteger(";
-            out += n.as_big_integer().get_str();
+            out += decimal_text(n.as_big_integer());
             out += ')';
             return;
         case Number::Kind::Rational:
             out += "Rational(Ratio { numer: ";
-            out += n.as_rational().numer.get_str();
+            out += decimal_text(n.as_rational().numer);
             out += ", denom: ";
-            out += n.as_rational().denom.get_str();
+            out += decimal_text(n.as_rational().denom);
             out += " })";
             return;
     }

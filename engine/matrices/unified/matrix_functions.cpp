@@ -4,6 +4,7 @@
 #include <complex>
 
 #include "core/expression/math_error.hpp"
+#include "core/guard/big_number_memory.hpp"
 #include "core/matrix/numeric_matrix.hpp"
 #include "core/polynomial/poly/rational_polynomial.hpp"
 #include "matrices/decomposition/decompositions.hpp"
@@ -207,7 +208,11 @@ bool exact_diagonalizable(const Matrix& m, const RationalMatrix& a) {
         for (std::uint64_t i = 0; i < n; ++i)
             for (std::uint64_t l = 0; l < n; ++l) {
                 if (sgn(r(i, l)) == 0) continue;
-                for (std::uint64_t j = 0; j < n; ++j) next(i, j) += r(i, l) * a(l, j);
+                for (std::uint64_t j = 0; j < n; ++j) {
+                    ensure_room_for_bits(kGmpWorkspaceFactor *
+                                         (bits_of(next(i, j)) + bits_of(r(i, l)) + bits_of(a(l, j))));
+                    next(i, j) += r(i, l) * a(l, j);
+                }
             }
         r = std::move(next);
     }

@@ -8,6 +8,7 @@
 
 #include "core/expression/operand_log.hpp"
 #include "core/expression/ordering.hpp"
+#include "core/guard/big_number_memory.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/arithmetic_steps.hpp"
@@ -76,6 +77,7 @@ std::optional<Expression> rational_over(const Number& r, const Number& q) {
     auto numer = rational_value(r);
     auto denom = rational_value(q);
     if (!numer || !denom || sgn(*denom) == 0) return std::nullopt;
+    ensure_room_for(*numer, *denom);
     return Expression::number(exact_number(*numer / *denom));
 }
 
