@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "core/guard/big_number_memory.hpp"
 #include "expression/eval_context.hpp"
 #include "expression/expression_methods.hpp"
 #include "expression/py_expression.hpp"
@@ -248,6 +249,9 @@ PyObject* create_module_once() {
 PyMODINIT_FUNC PyInit_zentrope() {
     using namespace zentrope::py;
     if (!claim_interpreter()) return nullptr;
+    // Before any big number exists: GMP's allocations then never end the
+    // process (core/guard/big_number_memory.hpp).
+    zentrope::install_big_number_allocator();
     if (PyObject* existing = module_cell.load()) return Py_NewRef(existing);
     return create_module_once();
 }

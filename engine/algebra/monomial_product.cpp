@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/guard/big_number_memory.hpp"
 #include "core/guard/stop_request.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
@@ -160,6 +161,8 @@ MonomialProductResult monomial_sum_product(const Expression& a, const Expression
             std::optional<Exponents> exponents = product_exponents(s.exponents, t.exponents);
             if (!exponents) return NotMonomialSums{};
             auto [slot, fresh] = sums.try_emplace(std::move(*exponents), 0);
+            ensure_room_for_bits(kGmpWorkspaceFactor *
+                                 (bits_of(slot->second) + bits_of(s.coefficient) + bits_of(t.coefficient)));
             slot->second += s.coefficient * t.coefficient;
             if (!fresh) continue;
             if (order.size() == max_terms) return TooManyTerms{};

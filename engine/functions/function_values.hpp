@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "core/expression/expression.hpp"
-#include "core/expression/methods/arithmetic_utilities.hpp"
+#include "core/integer/int64_arithmetic.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
 

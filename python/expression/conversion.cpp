@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "core/guard/big_number_memory.hpp"
 #include "expression/py_expression.hpp"
 #include "kit/arguments.hpp"
 #include "kit/owned_ref.hpp"
@@ -33,6 +34,7 @@ std::optional<mpz_class> big_integer_value(PyObject* integer) {
     bool negative = digits.starts_with('-');
     if (negative) digits.remove_prefix(1);
     digits.remove_prefix(2);  // "0x"
+    ensure_room_for_result(4.0 * static_cast<double>(digits.size()));
     mpz_class value(std::string(digits), 16);
     if (negative) value = -value;
     return value;

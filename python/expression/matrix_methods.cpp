@@ -42,9 +42,12 @@ PyObject* wrap_all(const ExprList& items, PyObject* (*make)(Py_ssize_t)) {
     return container.release();
 }
 
-PyObject* matrix_tuple(std::initializer_list<Matrix> matrices) {
+// Taken by value and moved into the tuple (pass them with std::move: a copy
+// would copy every entry).
+template <typename... Matrices>
+PyObject* matrix_tuple(Matrices... matrices) {
     ExprList items;
-    for (const Matrix& m : matrices) items.push_back(Expression::matrix(m));
+    (items.push_back(Expression::matrix(std::move(matrices))), ...);
     return wrap_all(items, PyTuple_New);
 }
 
@@ -81,21 +84,11 @@ PyObject* expression_matrix(PyObject*, PyObject* const* args, Py_ssize_t nargs, 
     return guarded([&]() -> PyObject* {
         auto bound = bind_arguments(kMatrix, args, nargs, kwnames);
         if (!bound) return nullptr;
-        PyObject* rows = (*bound)[0];
-        if (PyUnicode_Check(rows) || !PySequence_Check(rows)) {
-            set_argument_type_error(rows, "rows", "Sequence");
-            return nullptr;
-        }
-        Py_ssize_t count = PySequence_Size(rows);
-        if (count < 0) return nullptr;
+        std::optional<std::vector<ExprList>> rows =
+            sequence_argument<ExprList>((*bound)[0], "rows", expression_sequence_argument);
+        if (!rows) return nullptr;
         MatrixData dense;
-        for (Py_ssize_t i = 0; i < count; ++i) {
-            OwnedRef row = OwnedRef::steal(PySequence_GetItem(rows, i));
-            if (!row) return nullptr;
-            std::optional<ExprList> entries = expression_sequence_argument(row.get(), "rows");
-            if (!entries) return nullptr;
-            dense.rows.push_back(std::move(*entries));
-        }
+        dense.rows = std::move(*rows);
         return wrap_matrix(Matrix::detect_special_form(std::move(dense)));
     });
 }
@@ -190,14 +183,15 @@ PyObject* expression_lu_decomposition(PyObject* self, PyObject*) {
     return on_matrix(self, "lu_decomposition", [](const Matrix& m) {
         auto lu = Matrix::lu_decomposition(m);
         if (!lu) return value_error("LU decomposition failed");
-        return matrix_tuple({lu->l, lu->u, lu->p.value_or(Matrix(IdentityMatrixData{m.dimensions().first}))});
+        Matrix p = std::move(lu->p).value_or(Matrix(IdentityMatrixData{m.dimensions().first}));
+        return matrix_tuple(std::move(lu->l), std::move(lu->u), std::move(p));
     });
 }
 
 PyObject* expression_qr_decomposition(PyObject* self, PyObject*) {
     return on_matrix(self, "qr_decomposition", [](const Matrix& m) {
         auto qr = Matrix::qr_decomposition(m);
-        return qr ? matrix_tuple({qr->q, qr->r}) : value_error("QR decomposition failed");
+        return qr ? matrix_tuple(std::move(qr->q), std::move(qr->r)) : value_error("QR decomposition failed");
     });
 }
 
@@ -212,7 +206,8 @@ PyObject* expression_cholesky_decomposition(PyObject* self, PyObject*) {
 PyObject* expression_svd(PyObject* self, PyObject*) {
     return on_matrix(self, "svd", [](const Matrix& m) {
         auto svd = Matrix::svd(m);
-        return svd ? matrix_tuple({svd->u, svd->sigma, svd->v}) : value_error("SVD decomposition failed");
+        return svd ? matrix_tuple(std::move(svd->u), std::move(svd->sigma), std::move(svd->v))
+                   : value_error("SVD decomposition failed");
     });
 }
 

@@ -1,6 +1,7 @@
 // PyExpression's series, sums and products: taylor_series, finite_sum,
 // infinite_sum, finite_product and infinite_product.
 
+#include "calculus/derivatives/derivative.hpp"
 #include "calculus/series/sums.hpp"
 #include "calculus/series/taylor.hpp"
 #include "expression/calculus_arguments.hpp"
@@ -55,6 +56,25 @@ PyObject* over_index(const Parameters<N>& parameters, Operation operation, PyObj
                                        });
 }
 
+// MemoryError naming what is too large: the order asked for, or the
+// derivative where differentiation stopped.
+PyObject* taylor_refusal(const TaylorTooLarge& refused, std::uint32_t order) {
+    const auto n = static_cast<unsigned long>(order);
+    if (!refused.derivative) {
+        PyErr_Format(PyExc_MemoryError, "Taylor series of order %lu is too large to build", n);
+    } else if (*refused.derivative == 0) {
+        PyErr_Format(PyExc_MemoryError,
+                     "Taylor series of order %lu cannot be built: the expression has more than %zu nodes", n,
+                     kMaxDifferentiatedNodes);
+    } else {
+        PyErr_Format(PyExc_MemoryError,
+                     "Taylor series of order %lu cannot be built: its derivative of order %llu has more than %zu "
+                     "nodes",
+                     n, static_cast<unsigned long long>(*refused.derivative), kMaxDifferentiatedNodes);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 PyObject* expression_taylor_series(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
@@ -66,13 +86,9 @@ PyObject* expression_taylor_series(PyObject* self, PyObject* const* args, Py_ssi
             if (!point) return nullptr;
             std::optional<std::uint32_t> order = uint32_argument(bound[2], "order");
             if (!order) return nullptr;
-            std::optional<Expression> series = taylor_series(e, *x, *point, *order);
-            if (!series) {
-                PyErr_Format(PyExc_MemoryError, "Taylor series of order %lu is too large to build",
-                             static_cast<unsigned long>(*order));
-                return nullptr;
-            }
-            return wrap_expression(std::move(*series));
+            std::variant<Expression, TaylorTooLarge> series = taylor_series(e, *x, *point, *order);
+            if (const auto* refused = std::get_if<TaylorTooLarge>(&series)) return taylor_refusal(*refused, *order);
+            return wrap_expression(std::move(std::get<Expression>(series)));
         });
 }
 

@@ -4,8 +4,9 @@
 #include <utility>
 
 #include "algebra/groebner/groebner_basis.hpp"
+#include "core/expression/display.hpp"
 #include "expression/py_expression.hpp"
-#include "expression/text.hpp"
+#include "formatter/simple.hpp"
 #include "kit/arguments.hpp"
 #include "kit/class_cell.hpp"
 #include "kit/interrupts.hpp"
@@ -69,15 +70,48 @@ std::string variable_names(const std::vector<Symbol>& variables) {
     return names + "]";
 }
 
+// An expression named in a message: its simple text, or its plain display
+// when it is nested too deeply for the formatters, cut after 200 characters
+// (a generator can be as long as memory allows).
+std::string brief_text(const Expression& e) {
+    constexpr std::size_t kMaxCharacters = 200;
+    FormatResult simple = to_simple_with_depth(e, SimpleContext{}, 0);
+    std::string text = std::holds_alternative<std::string>(simple) ? std::move(std::get<std::string>(simple))
+                                                                   : fmt_display(e);
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool starts_character = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+        if (starts_character && characters++ == kMaxCharacters) return text.substr(0, i) + "…";
+    }
+    return text;
+}
+
+// What is wrong with the part of a generator that is not polynomial.
+std::string cause_text(const NonPolynomialPart& cause) {
+    const std::string part = brief_text(cause.part);
+    switch (cause.reason) {
+        case NonPolynomialPart::Reason::InexactNumber: return "its number " + part + " is not exact";
+        case NonPolynomialPart::Reason::OtherSymbol: return part + " is not one of the variables";
+        case NonPolynomialPart::Reason::BadPower:
+            return part + " is not a variable to a positive integer power";
+        case NonPolynomialPart::Reason::SumInProduct: return "its factor " + part + " is a sum";
+        case NonPolynomialPart::Reason::PowerOfSum: return part + " is a power of a sum";
+        case NonPolynomialPart::Reason::ExponentOverflow:
+            return "with " + part + " an exponent would pass 2^64 - 1";
+        case NonPolynomialPart::Reason::NotATerm: return part + " is not a polynomial term";
+    }
+    return part + " is not a polynomial term";
+}
+
 // Sets the Python exception for a failed compute or reduce.  A stop has
 // its exception (raised by a signal handler) set already.
 void set_failure(const GroebnerFailure& failure, const GroebnerBasis& basis) {
     if (const auto* error = std::get_if<MathError>(&failure)) {
         set_error(PyExc_RuntimeError, "Gröbner basis computation failed: " + error->fmt_debug());
     } else if (const auto* refused = std::get_if<NotAPolynomial>(&failure)) {
-        set_error(PyExc_ValueError, "Generator " + to_simple_string(refused->generator) +
+        set_error(PyExc_ValueError, "Generator " + brief_text(refused->generator) +
                                         " is not a polynomial over Q in the variables " +
-                                        variable_names(basis.variables) +
+                                        variable_names(basis.variables) + ": " + cause_text(refused->cause) +
                                         " (each term must be an exact rational number times non-negative integer "
                                         "powers of the variables; products and powers of sums are not expanded)");
     } else if (!PyErr_Occurred()) {

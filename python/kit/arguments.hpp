@@ -94,7 +94,10 @@ bool check_instance(PyObject* value, PyTypeObject* type, const char* parameter, 
 
 // Any sequence but a str (refused with the label "Sequence"), each item
 // converted by convert(item, parameter) -> std::optional<T>; nothing, with
-// the exception set, at the first failure.
+// the exception set, at the first failure.  The items are first taken into
+// a tuple by the interpreter, which refuses a __len__ too large for memory
+// with MemoryError, and whose items stay put while conversions run Python
+// code.
 template <typename T, typename Convert>
 std::optional<std::vector<T>> sequence_argument(PyObject* value, const char* parameter, Convert convert);
 
@@ -116,14 +119,13 @@ std::optional<std::vector<T>> sequence_argument(PyObject* value, const char* par
         set_argument_type_error(value, parameter, "Sequence");
         return std::nullopt;
     }
-    Py_ssize_t count = PySequence_Size(value);
-    if (count < 0) return std::nullopt;
+    OwnedRef tuple = OwnedRef::steal(PySequence_Tuple(value));
+    if (!tuple) return std::nullopt;
+    const Py_ssize_t count = PyTuple_GET_SIZE(tuple.get());
     std::vector<T> items;
     items.reserve(static_cast<std::size_t>(count));
     for (Py_ssize_t i = 0; i < count; ++i) {
-        OwnedRef item = OwnedRef::steal(PySequence_GetItem(value, i));
-        if (!item) return std::nullopt;
-        std::optional<T> converted = convert(item.get(), parameter);
+        std::optional<T> converted = convert(PyTuple_GET_ITEM(tuple.get(), i), parameter);
         if (!converted) return std::nullopt;
         items.push_back(std::move(*converted));
     }

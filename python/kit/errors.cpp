@@ -11,6 +11,7 @@ void set_error_from_current_exception() noexcept {
     try {
         throw;
     } catch (const std::bad_alloc&) {
+        rearm_big_number_reserve();
         PyErr_NoMemory();
     } catch (const DepthLimitExceeded& e) {
         PyErr_SetString(PyExc_RecursionError, e.what());

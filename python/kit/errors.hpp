@@ -11,13 +11,15 @@
 #include <string_view>
 #include <utility>
 
+#include "core/guard/big_number_memory.hpp"
 #include "kit/interrupts.hpp"
 #include "kit/python.hpp"
 
 namespace zentrope::py {
 
 // Sets the Python exception for the C++ exception being handled:
-// std::bad_alloc -> MemoryError, DepthLimitExceeded -> RecursionError,
+// std::bad_alloc -> MemoryError (after unwinding, so the memory reserve of
+// big numbers is armed again), DepthLimitExceeded -> RecursionError,
 // StopRequested -> the exception the signal check raised (KeyboardInterrupt
 // for Ctrl-C), anything else -> RuntimeError with its message.  Call only
 // from a catch.
@@ -28,11 +30,13 @@ void set_error(PyObject* type, std::string_view message) noexcept;
 
 // Runs `body`; when it throws, sets the matching Python exception and
 // returns `on_failure` instead.  While it runs, the engine's polls check for
-// pending signals, so Ctrl-C stops any computation the body starts.
+// pending signals, so Ctrl-C stops any computation the body starts; and
+// big-number work resumes here after a call that spent the memory reserve.
 template <typename Result, typename Body>
 Result guarded(Result on_failure, Body&& body) noexcept {
     StopRequestScope stop_on_signal(signal_check());
     try {
+        rearm_big_number_reserve();
         return std::forward<Body>(body)();
     } catch (...) {
         set_error_from_current_exception();

@@ -5,8 +5,8 @@
 
 #include <random>
 
+#include "core/integer/modular_arithmetic.hpp"
 #include "core/polynomial/finite_field/finite_field_poly.hpp"
-#include "core/polynomial/finite_field/modular_arithmetic.hpp"
 #include "core/polynomial/finite_field/ntt.hpp"
 
 namespace zentrope {

@@ -5,9 +5,9 @@
 
 #include <random>
 
+#include "core/integer/modular_arithmetic.hpp"
 #include "core/polynomial/finite_field/finite_field_error.hpp"
 #include "core/polynomial/finite_field/finite_field_poly.hpp"
-#include "core/polynomial/finite_field/modular_arithmetic.hpp"
 
 namespace zentrope {
 namespace {

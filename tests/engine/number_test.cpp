@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/expression/methods/arithmetic_utilities.hpp"
+#include "core/integer/int64_arithmetic.hpp"
 #include "test_support.hpp"
 
 namespace zentrope {

@@ -42,7 +42,7 @@ TEST(KnownTaylorSeries, LogarithmTermsStayAsBuilt) {
 }
 
 TEST(TaylorSeries, CoefficientsStayExactBeyondSixtyFourBits) {
-    Expression series = *taylor_series(fn("exp", {x()}), X, num(0), 25);
+    Expression series = std::get<Expression>(taylor_series(fn("exp", {x()}), X, num(0), 25));
     // 25! = 15511210043330985984000000 > 2^64.
     Expression last = Expression::mul(
         {Expression::pow(Expression::number(integer_number(mpz_class("15511210043330985984000000"))), num(-1)),
@@ -57,14 +57,20 @@ TEST(TaylorSeries, OrdersBeyondTheBoundNeedVanishingDerivatives) {
     EXPECT_EQ(order_of_vanishing(power(x(), 3), X, 10), 4u);
     EXPECT_EQ(order_of_vanishing(power(x(), 3), X, 3), std::nullopt);
     EXPECT_EQ(order_of_vanishing(fn("sin", {x()}), X, UINT64_MAX), std::nullopt);  // a cycle: found at once
-    EXPECT_FALSE(taylor_series(fn("exp", {x()}), X, num(0), kMaxTaylorOrder + 1));
-    EXPECT_FALSE(taylor_series(fn("sin", {x()}), X, pi(), UINT32_MAX));
-    EXPECT_FALSE(taylor_series(fn("exp", {fn("sin", {x()})}), X, num(0), UINT32_MAX));  // refused at once
+    // What a refusal names as too large: the order, or a derivative.
+    auto refusal = [](const std::variant<Expression, TaylorTooLarge>& result) -> std::string {
+        const auto* refused = std::get_if<TaylorTooLarge>(&result);
+        if (!refused) return "built";
+        return refused->derivative ? "derivative " + std::to_string(*refused->derivative) : "order";
+    };
+    EXPECT_EQ(refusal(taylor_series(fn("exp", {x()}), X, num(0), kMaxTaylorOrder + 1)), "order");
+    EXPECT_EQ(refusal(taylor_series(fn("sin", {x()}), X, pi(), UINT32_MAX)), "order");
+    EXPECT_EQ(refusal(taylor_series(fn("exp", {fn("sin", {x()})}), X, num(0), UINT32_MAX)), "order");  // at once
     Expression huge = Expression::make_add(ExprList(kMaxDifferentiatedNodes, x()));
-    EXPECT_FALSE(taylor_series(huge, X, num(0), 2));
+    EXPECT_EQ(refusal(taylor_series(huge, X, num(0), 2)), "derivative 0");
     // x^2 + 1 about 1 needs three derivatives, whatever the order.
     Expression p = Expression::add({power(x(), 2), num(1)});
-    Expression series = *taylor_series(p, X, num(1), UINT32_MAX);
+    Expression series = std::get<Expression>(taylor_series(p, X, num(1), UINT32_MAX));
     Expression shifted = Expression::add({x(), num(-1)});
     EXPECT_SAME_TREE(series, Expression::add({num(2), Expression::mul({num(2), shifted}), power(shifted, 2)}).simplify());
 }

@@ -26,9 +26,9 @@ std::vector<Symbol> vars(std::initializer_list<const char*> names) {
 Expression parsed(std::string_view text) { return std::get<Expression>(Parser::parse(text, ParserConfig{})); }
 
 SparsePolynomial poly(std::string_view text, const std::vector<Symbol>& v) {
-    std::optional<SparsePolynomial> p = SparsePolynomial::from_expression(parsed(text), v);
-    EXPECT_TRUE(p) << text;
-    return p ? *p : SparsePolynomial(v.size());
+    auto p = SparsePolynomial::from_expression(parsed(text), v);
+    EXPECT_TRUE(std::holds_alternative<SparsePolynomial>(p)) << text;
+    return std::holds_alternative<SparsePolynomial>(p) ? std::get<SparsePolynomial>(p) : SparsePolynomial(v.size());
 }
 
 // The display text of the polynomial converted back (terms in lex order).
@@ -60,24 +60,51 @@ TEST(SparsePolynomial, ReadsSumsOfRationalMultiplesOfMonomials) {
         EXPECT_EQ(text(poly(c.input, xyz), xyz), c.back) << c.input;
     }
     // An unsimplified sum whose y terms cancel: one term, not a sum.
-    std::optional<SparsePolynomial> p =
-        SparsePolynomial::from_expression(raw_add({sym("x"), sym("y"), raw_mul({num(-1), sym("y")})}), xyz);
-    ASSERT_TRUE(p);
-    EXPECT_EQ(p->to_expression(xyz), sym("x"));
+    auto p = SparsePolynomial::from_expression(raw_add({sym("x"), sym("y"), raw_mul({num(-1), sym("y")})}), xyz);
+    ASSERT_TRUE(std::holds_alternative<SparsePolynomial>(p));
+    EXPECT_EQ(std::get<SparsePolynomial>(p).to_expression(xyz), sym("x"));
 }
 
-TEST(SparsePolynomial, RefusesWhatIsNotPlainlyAPolynomial) {
-    for (const char* input : {"x^-1", "1.5*x", "sin(x)", "(x+1)*y", "(x+y)^2", "w", "x^y", "x^(1/2)", "pi*x", "2^x"}) {
-        EXPECT_FALSE(SparsePolynomial::from_expression(parsed(input), xyz)) << input;
+// The part named as not polynomial, and why.
+void expect_refused(const Expression& e, const std::vector<Symbol>& v, const Expression& part,
+                    NonPolynomialPart::Reason reason) {
+    auto read = SparsePolynomial::from_expression(e, v);
+    const auto* refused = std::get_if<NonPolynomialPart>(&read);
+    ASSERT_TRUE(refused) << fmt_display(e);
+    EXPECT_EQ(refused->part, part) << fmt_display(e);
+    EXPECT_EQ(refused->reason, reason) << fmt_display(e);
+}
+
+TEST(SparsePolynomial, RefusesWhatIsNotPlainlyAPolynomialNamingThePart) {
+    using Reason = NonPolynomialPart::Reason;
+    struct Case {
+        const char* input;
+        const char* part;
+        Reason reason;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"x^-1", "x^-1", Reason::BadPower},
+             {"x^y", "x^y", Reason::BadPower},
+             {"x^(1/2)", "x^(1/2)", Reason::BadPower},
+             {"2^x", "2^x", Reason::BadPower},
+             {"1.5*x", "1.5", Reason::InexactNumber},
+             {"sin(x)", "sin(x)", Reason::NotATerm},
+             {"pi*x", "pi", Reason::NotATerm},
+             {"(x+1)*y", "x+1", Reason::SumInProduct},
+             {"(x+y)^2", "(x+y)^2", Reason::PowerOfSum},
+             {"x + 2*w", "w", Reason::OtherSymbol},
+         }) {
+        expect_refused(parsed(c.input), xyz, parsed(c.part), c.reason);
     }
     // With no variables a number converts and every symbol fails.
-    EXPECT_TRUE(SparsePolynomial::from_expression(num(5), {}));
-    EXPECT_FALSE(SparsePolynomial::from_expression(sym("x"), {}));
+    EXPECT_TRUE(std::holds_alternative<SparsePolynomial>(SparsePolynomial::from_expression(num(5), {})));
+    expect_refused(sym("x"), {}, sym("x"), Reason::OtherSymbol);
     // Unmerged factors whose exponents pass 2^64 - 1 cannot be held.
     Expression huge = raw_pow(sym("x"), num(INT64_MAX));
-    EXPECT_FALSE(SparsePolynomial::from_expression(raw_mul({huge, huge, raw_pow(sym("x"), num(2))}), xyz));
+    expect_refused(raw_mul({huge, huge, raw_pow(sym("x"), num(2))}), xyz, raw_pow(sym("x"), num(2)),
+                   Reason::ExponentOverflow);
     // A matching symbol must have the same type, not only the same name.
-    EXPECT_FALSE(SparsePolynomial::from_expression(matrix_symbol("x"), xyz));
+    expect_refused(matrix_symbol("x"), xyz, matrix_symbol("x"), Reason::OtherSymbol);
 }
 
 TEST(SparsePolynomial, ConvertsBackToUnsimplifiedNodesInLexOrder) {

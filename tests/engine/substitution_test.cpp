@@ -143,6 +143,15 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"diagonal", Expression::matrix(DiagonalMatrixData{{x(), y(), x()}}), 2}),
     [](const auto& info) { return std::string(info.param.label); });
 
+TEST(SymbolQueries, MentionsAnyNameMatchesNamesOfEveryTypeEverywhere) {
+    const std::vector<std::string> x_or_t{"x", "t"};
+    EXPECT_TRUE(mentions_any_name(matrix_symbol("t"), x_or_t));
+    EXPECT_TRUE(mentions_any_name(Expression::make_set({y(), relation(y(), RelationType::Equal, x())}), x_or_t));
+    EXPECT_TRUE(mentions_any_name(calculus({CalculusData::Derivative{y(), var("x"), 1}}), x_or_t));
+    EXPECT_FALSE(mentions_any_name(fn("f", {y(), sym("xt")}), x_or_t));
+    EXPECT_FALSE(mentions_any_name(x(), {}));
+}
+
 Expression nested_calls(int depth) {
     Expression e = x();
     for (int i = 0; i < depth; ++i) e = fn("f", {std::move(e)});

@@ -128,6 +128,34 @@ def test_unconvertible_values_raise_type_error(value, type_name):
 
 
 
+class HugeLength:
+    """A sequence whose __len__ claims more items than any memory holds."""
+
+    def __len__(self):
+        return 2**62
+
+    def __getitem__(self, i):
+        if i >= 2:
+            raise IndexError(i)
+        return x
+
+
+@pytest.mark.parametrize("call", [
+    lambda: E.function("f", HugeLength()),
+    lambda: E.multivariate_gcd(x, x, HugeLength()),
+    lambda: x.partial_derivative(HugeLength()),
+    lambda: E.matrix(HugeLength()),
+    lambda: zentrope.PyPDESolver().solve(x, "u", HugeLength()),
+    lambda: zentrope.PyPDESolver().solve_laplace_equation(HugeLength()),
+    lambda: zentrope.PyGroebnerBasis(HugeLength(), ["x"], "lex"),
+    lambda: zentrope.PyGroebnerBasis([x], HugeLength(), "lex"),
+    lambda: zentrope.PolyZp(HugeLength(), 7),
+])
+def test_a_sequence_longer_than_memory_raises_memory_error(call):
+    with pytest.raises(MemoryError):
+        call()
+
+
 class Raising:
     """Both number protocols raise the given exception."""
 

@@ -131,15 +131,40 @@ def test_reduce_before_compute_inter_reduces_the_generators():
 
 # ---- Failures ----
 
-@pytest.mark.parametrize("generator", ["sin(x)", "2.5*x", "(x + 1)^2", "x^(-1)", "z*x", "x^y"])
+@pytest.mark.parametrize("generator, cause", [
+    ("sin(x)", "sin(x) is not a polynomial term"),
+    ("2.5*x", "its number 2.5 is not exact"),
+    ("(x + 1)^2", f"{parse('(x + 1)^2')} is a power of a sum"),
+    ("(x + 1)*y", f"its factor {parse('x + 1')} is a sum"),
+    ("x^(-1)", f"{parse('x^(-1)')} is not a variable to a positive integer power"),
+    ("z*x", "z is not one of the variables"),
+    ("x^y", "x^y is not a variable to a positive integer power"),
+])
 @pytest.mark.parametrize("operation", ["compute", "reduce"])
-def test_generators_that_are_not_polynomials_are_refused(generator, operation):
+def test_generators_that_are_not_polynomials_are_refused(generator, cause, operation):
     b = basis(["x^2 - y", generator], ["x", "y"])
     before = texts(b)
     with pytest.raises(ValueError) as error:
         getattr(b, operation)()
-    assert str(error.value).startswith(f"Generator {parse(generator)} is not a polynomial over Q in the variables [x, y]")
+    assert str(error.value).startswith(
+        f"Generator {parse(generator)} is not a polynomial over Q in the variables [x, y]: {cause} (each term")
     assert texts(b) == before and not b.is_reduced()
+
+
+def test_a_refused_generator_is_named_briefly():
+    x = zentrope.symbol("x")
+    deep = parse("sin(x)")
+    for _ in range(1001):  # deeper than the formatters go
+        deep = (deep + 1) * x
+    long = parse(" + ".join(f"{k}*x^{k}" for k in range(1, 2000)) + " + sin(x)")
+    for generator in (deep, long):
+        with pytest.raises(ValueError) as error:
+            PyGroebnerBasis([generator], ["x"], "lex").compute()
+        message = str(error.value)
+        name, rest = message.removeprefix("Generator ").split(" is not a polynomial over Q in the variables [x]: ")
+        assert len(name) == 201 and name.endswith("…") and "Error" not in name, message
+        assert rest.startswith(("its factor ", "sin(x) is not a polynomial term")), message
+        assert len(message) < 1000
 
 
 def mora(n):

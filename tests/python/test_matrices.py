@@ -1,7 +1,9 @@
 """Matrix expressions: constructors, methods, errors, and properties checked
 against NumPy on random matrices."""
 
+import random
 import re
+from fractions import Fraction
 
 import numpy as np
 import pytest
@@ -210,6 +212,55 @@ def test_determinant_and_inverse(n):
     assert number(matrix(ints).determinant()) == round(np.linalg.det(ints))
 
 
+# ---- Exact determinants ----
+
+def exact(value):
+    """An exact number as an expression: Integer, BigInteger or Rational."""
+    return zentrope.parse(str(value))
+
+
+def exact_matrix(rows):
+    return E.matrix([[exact(v) for v in row] for row in rows])
+
+
+@pytest.mark.parametrize("n", [2, 3, 5, 12, 25, 40])
+def test_determinants_of_integer_matrices_are_exact(n):
+    rng = random.Random(n)
+    for magnitude in (9, 10**6, 10**30):
+        rows = [[rng.randint(-magnitude, magnitude) for _ in range(n)] for _ in range(n)]
+        assert exact_matrix(rows).determinant() == exact(sympy.Matrix(rows).det())
+    singular = [row[:] for row in rows]
+    singular[-1] = [-3 * a for a in rows[0]]
+    assert exact_matrix(singular).determinant() == E.integer(0)
+
+
+@pytest.mark.parametrize("n", [2, 3, 6, 10])
+def test_determinants_of_rational_matrices_are_exact(n):
+    rng = random.Random(100 + n)
+    rows = [[Fraction(rng.randint(-50, 50), rng.randint(1, 12)) for _ in range(n)] for _ in range(n)]
+    assert exact_matrix(rows).determinant() == exact(sympy.Matrix(rows).det())
+
+
+def test_a_large_integer_determinant_is_finite_and_exact():
+    # A = L·U with L unit lower triangular: det A is the product of U's diagonal.
+    n = 300
+    rng = random.Random(300)
+    lower = np.tril(np.array([[rng.randint(-3, 3) for _ in range(n)] for _ in range(n)], dtype=object), -1)
+    lower += np.identity(n, dtype=object)
+    diagonal = [rng.choice([-9, -7, -5, -3, -2, 2, 3, 5, 7, 9]) for _ in range(n)]
+    upper = np.triu(np.array([[rng.randint(-3, 3) for _ in range(n)] for _ in range(n)], dtype=object), 1)
+    upper += np.diag(np.array(diagonal, dtype=object))
+    product = 1
+    for d in diagonal:
+        product *= d
+    assert exact_matrix((lower @ upper).tolist()).determinant() == exact(product)
+
+
+def test_a_float_entry_keeps_the_floating_point_determinant():
+    assert matrix([[1.0, 2], [3, 4]]).determinant() == E.float(-2.0)
+    assert matrix([[1, 2], [3, 4]]).determinant() == E.integer(-2)
+
+
 @pytest.mark.parametrize("n", SIZES)
 def test_lu(n):
     rng = np.random.default_rng(10 + n)
@@ -218,6 +269,35 @@ def test_lu(n):
     np.testing.assert_allclose(p @ a, l @ u, atol=1e-10)
     np.testing.assert_array_equal(np.diag(l), np.ones(n))
     assert np.allclose(np.tril(u, -1), 0) and np.allclose(np.triu(l, 1), 0)
+
+
+def partial_pivoting_lu(a):
+    """P, L, U by textbook partial pivoting (first largest magnitude), one
+    rounded product and difference per update, as the library computes."""
+    n = len(a)
+    u, perm = a.copy(), np.arange(n)
+    for k in range(n):
+        p = k + int(np.argmax(np.abs(u[k:, k])))
+        u[[k, p]], perm[[k, p]] = u[[p, k]], perm[[p, k]]
+        if u[k, k] != 0:
+            u[k + 1:, k] /= u[k, k]
+            u[k + 1:, k + 1:] -= np.outer(u[k + 1:, k], u[k, k + 1:])
+    return np.eye(n)[perm], np.tril(u, -1) + np.eye(n), np.triu(u)
+
+
+@pytest.mark.parametrize("n", [23, 100])
+def test_large_float_lu_and_inverse(n):
+    # Sizes spanning many of the elimination's panels of pivots: the same
+    # pivots and the same rounding as the plain elimination.
+    rng = np.random.default_rng(n)
+    a = random_matrix(rng, n, n)
+    m = matrix(a)
+    l, u, p = (array(x) for x in m.lu_decomposition())
+    expected_p, expected_l, expected_u = partial_pivoting_lu(a)
+    np.testing.assert_array_equal(p, expected_p)
+    np.testing.assert_array_equal(l, expected_l)
+    np.testing.assert_array_equal(u, expected_u)
+    np.testing.assert_allclose(array(m.inverse()), np.linalg.inv(a), rtol=1e-8, atol=1e-10)
 
 
 @pytest.mark.parametrize("shape", [(3, 1), (3, 3), (5, 3), (6, 6)])

@@ -58,11 +58,13 @@ def test_romberg_rows():
         integrate("integrate_romberg", "x^2", 1.0, 0.0, 0)
 
 
-def test_romberg_rows_are_capped():
+@pytest.mark.parametrize("rows", [26, 2**63 - 1, 2**63, 2**64 - 1])
+def test_romberg_rows_are_capped(rows):
     assert integrate("integrate_romberg", "x^4", 0.0, 1.0, 25) == pytest.approx(0.2, rel=1e-12)
     with pytest.raises(ValueError) as raised:
-        integrate("integrate_romberg", "x^4", 0.0, 1.0, 26)
-    assert str(raised.value) == ("Integration failed: Domain error in romberg_integrate: 26 "
+        integrate("integrate_romberg", "x^4", 0.0, 1.0, rows)
+    # The count as the caller wrote it, also beyond 64 signed bits.
+    assert str(raised.value) == (f"Integration failed: Domain error in romberg_integrate: {rows} "
                                  "(at most 25 iterations are supported)")
 
 

@@ -130,6 +130,10 @@ def test_taylor_arguments():
 def test_orders_too_large_to_build_raise_memory_error():
     with pytest.raises(MemoryError, match=r"^Taylor series of order 4294967295 is too large to build$"):
         taylor("sin(x)", "1", 4294967295)
+    # A deep expression: its first derivative is what grows too large, not the order.
+    with pytest.raises(MemoryError, match=r"^Taylor series of order 2 cannot be built: its derivative of order 1 "
+                                          r"has more than 250000 nodes$"):
+        taylor("sin(" * 1000 + "x" + ")" * 1000, "0", 2)
     # A polynomial is done after its degree, whatever the order.
     assert taylor("x^3 + x", "2", 4294967295) == taylor("x^3 + x", "2", 3)
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/expression/methods/arithmetic_utilities.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "core/integer/int64_arithmetic.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
 #include "simplify/arithmetic/helpers/splice.hpp"
@@ -127,9 +127,7 @@ using factoring::term_factors;
 
 // The gcd of two integer factors, as the number it is (2^63 included).
 Expression integer_gcd(const Expression& a, const Expression& b) {
-    std::uint64_t m = unsigned_magnitude(a.as_number().as_integer());
-    std::uint64_t n = unsigned_magnitude(b.as_number().as_integer());
-    while (n != 0) m = std::exchange(n, m % n);
+    std::uint64_t m = gcd_of_magnitudes(a.as_number().as_integer(), b.as_number().as_integer());
     return Expression::number(integer_number(mpz_class(static_cast<unsigned long>(m))));
 }
 

@@ -10,9 +10,9 @@ GroebnerResult<std::vector<SparsePolynomial>> to_polynomials(std::span<const Exp
     std::vector<SparsePolynomial> polynomials;
     polynomials.reserve(expressions.size());
     for (const Expression& e : expressions) {
-        std::optional<SparsePolynomial> p = SparsePolynomial::from_expression(e, variables);
-        if (!p) return NotAPolynomial{e};
-        polynomials.push_back(std::move(*p));
+        std::variant<SparsePolynomial, NonPolynomialPart> p = SparsePolynomial::from_expression(e, variables);
+        if (auto* cause = std::get_if<NonPolynomialPart>(&p)) return NotAPolynomial{e, std::move(*cause)};
+        polynomials.push_back(std::move(std::get<SparsePolynomial>(p)));
     }
     return polynomials;
 }

@@ -22,6 +22,7 @@ namespace zentrope {
 // it would give the basis of another ideal, so the computation refuses it.
 struct NotAPolynomial {
     Expression generator;
+    NonPolynomialPart cause;
 };
 // The caller's StopRequest asked the computation to stop.
 struct Interrupted {};

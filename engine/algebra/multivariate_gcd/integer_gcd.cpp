@@ -17,9 +17,10 @@
 #include <utility>
 
 #include "algebra/multivariate_gcd/recursive_polynomial.hpp"
+#include "core/guard/big_number_memory.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "core/integer/modular_arithmetic.hpp"
 #include "core/polynomial/finite_field/finite_field_poly.hpp"
-#include "core/polynomial/finite_field/modular_arithmetic.hpp"
 
 namespace zentrope::multivariate {
 namespace {
@@ -165,6 +166,7 @@ mpz_class ground_leading_coefficient(const Poly& p) {
 }
 
 mpz_class power_of(const mpz_class& base, std::uint64_t k) {
+    ensure_room_for_result(bits_of(base) * static_cast<double>(k));
     mpz_class out;
     mpz_pow_ui(out.get_mpz_t(), base.get_mpz_t(), static_cast<unsigned long>(k));
     return out;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "algebra/multivariate_gcd/recursive_polynomial.hpp"
+#include "core/guard/big_number_memory.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
@@ -29,6 +30,7 @@ std::size_t power_term_bound(std::size_t t, std::uint64_t k) {
 std::optional<mpz_class> bounded_power(const mpz_class& base, std::uint64_t k) {
     if (sgn(base) != 0 && abs(base) != 1 && log2_magnitude(base) * static_cast<double>(k) > kMaxExactBits)
         return std::nullopt;
+    ensure_room_for_result(bits_of(base) * static_cast<double>(k));
     mpz_class out;
     mpz_pow_ui(out.get_mpz_t(), base.get_mpz_t(), static_cast<unsigned long>(k));
     return out;
@@ -63,6 +65,7 @@ public:
                 for (const Expression& factor : e.operands()) {
                     auto f = convert(factor);
                     if (!f || !product_fits(product.numerator, f->numerator)) return std::nullopt;
+                    ensure_room_for(product.denominator, f->denominator);
                     product = {product.numerator * f->numerator, product.denominator * f->denominator};
                 }
                 return product;
@@ -83,6 +86,7 @@ private:
     }
 
     static PolynomialFraction add(const PolynomialFraction& a, const PolynomialFraction& b) {
+        ensure_room_for(a.denominator, b.denominator);
         mpz_class common;
         mpz_lcm(common.get_mpz_t(), a.denominator.get_mpz_t(), b.denominator.get_mpz_t());
         return {a.numerator.scaled(common / a.denominator) + b.numerator.scaled(common / b.denominator), common};

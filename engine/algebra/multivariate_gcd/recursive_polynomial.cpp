@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/guard/big_number_memory.hpp"
 #include "core/guard/depth_guard.hpp"
 
 namespace zentrope::multivariate {
@@ -87,6 +88,7 @@ namespace {
 // a + b or a - b, merging the sorted term lists.
 Poly combine(const Poly& a, const Poly& b, bool subtract) {
     check_stack_depth();
+    if (a.variables() == 0) ensure_room_for(a.value(), b.value());
     if (a.variables() == 0) return Poly::constant(0, subtract ? mpz_class(a.value() - b.value()) : mpz_class(a.value() + b.value()));
     if (b.is_zero()) return a;
     if (a.is_zero()) return subtract ? b.negated() : b;
@@ -142,6 +144,7 @@ Poly Poly::negated() const {
 
 Poly Poly::operator*(const Poly& other) const {
     check_stack_depth();
+    if (variables_ == 0) ensure_room_for(value_, other.value_);
     if (variables_ == 0) return constant(0, value_ * other.value_);
     if (is_zero() || other.is_zero()) return Poly(variables_);
     if (other.terms_.size() == 1) return times_coefficient(other.terms_.front().coefficient).shifted(other.terms_.front().degree);
@@ -170,6 +173,7 @@ Poly Poly::shifted(std::uint64_t k) const {
 
 Poly Poly::scaled(const mpz_class& c) const {
     check_stack_depth();
+    if (variables_ == 0) ensure_room_for(value_, c);
     if (variables_ == 0) return constant(0, value_ * c);
     if (sgn(c) == 0) return Poly(variables_);
     std::vector<Term> out;
@@ -194,6 +198,7 @@ std::optional<Poly> divide_exact(const Poly& a, const Poly& b) {
     if (b.is_zero()) return std::nullopt;
     const std::size_t n = a.variables();
     if (n == 0) {
+        ensure_room_for(a.value(), b.value());
         if (!mpz_divisible_p(a.value().get_mpz_t(), b.value().get_mpz_t())) return std::nullopt;
         mpz_class q;
         mpz_divexact(q.get_mpz_t(), a.value().get_mpz_t(), b.value().get_mpz_t());

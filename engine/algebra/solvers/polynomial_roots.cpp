@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "algebra/solvers/rational_roots.hpp"
+#include "core/guard/big_number_memory.hpp"
 #include "core/polynomial/finite_field/finite_field_poly.hpp"
 #include "core/polynomial/poly/rational_polynomial.hpp"
 #include "functions/number_theory_eval/prime_factorization.hpp"
@@ -220,10 +221,14 @@ std::int64_t degree(const IntegerPolynomial& p) { return static_cast<std::int64_
 // divided by their content, the leading one positive.
 IntegerPolynomial primitive_integer_polynomial(const std::vector<mpq_class>& p) {
     mpz_class denominator = 1;
-    for (const mpq_class& c : p) mpz_lcm(denominator.get_mpz_t(), denominator.get_mpz_t(), c.get_den_mpz_t());
+    for (const mpq_class& c : p) {
+        ensure_room_for(denominator, c);
+        mpz_lcm(denominator.get_mpz_t(), denominator.get_mpz_t(), c.get_den_mpz_t());
+    }
     IntegerPolynomial integers;
     mpz_class content = 0;
     for (const mpq_class& c : p) {
+        ensure_room_for(denominator, c);
         integers.push_back(c.get_num() * (denominator / c.get_den()));
         mpz_gcd(content.get_mpz_t(), content.get_mpz_t(), integers.back().get_mpz_t());
     }
@@ -238,6 +243,7 @@ IntegerPolynomial primitive_integer_polynomial(const std::vector<mpq_class>& p) 
 bool vanishes_at(const IntegerPolynomial& P, const mpq_class& r) {
     mpz_class value = 0, q_power = 1;
     for (auto c = P.rbegin(); c != P.rend(); ++c) {
+        ensure_room_for_bits(kGmpWorkspaceFactor * (bits_of(value) + bits_of(*c) + 2 * bits_of(q_power) + bits_of(r)));
         value = value * r.get_num() + *c * q_power;
         q_power *= r.get_den();
     }
@@ -250,6 +256,7 @@ IntegerPolynomial divided_by_root(const IntegerPolynomial& P, const mpq_class& r
     IntegerPolynomial S(n);
     mpz_class carry = 0;  // s_k, from the top
     for (std::size_t k = n; k >= 1; --k) {
+        ensure_room_for_bits(kGmpWorkspaceFactor * (bits_of(P[k]) + bits_of(r) + bits_of(carry)));
         mpz_class s = P[k] + r.get_num() * carry;
         mpz_divexact(s.get_mpz_t(), s.get_mpz_t(), r.get_den_mpz_t());
         S[k - 1] = s;
@@ -503,6 +510,7 @@ std::optional<std::vector<mpq_class>> modular_rational_roots(const IntegerPolyno
         for (std::uint64_t image : images) {
             mpz_class r(static_cast<unsigned long>(image)), m = ell;
             while (m <= bound) {
+                ensure_room_for_result(4 * bits_of(m));
                 m *= m;
                 mpz_class inverse, slope = value_modulo(dP, r, m);
                 if (mpz_invert(inverse.get_mpz_t(), slope.get_mpz_t(), m.get_mpz_t()) == 0) break;

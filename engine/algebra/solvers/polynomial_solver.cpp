@@ -8,11 +8,10 @@
 #include "algebra/multivariate_gcd/recursive_polynomial.hpp"
 #include "algebra/solvers/polynomial_roots.hpp"
 #include "algebra/solvers/rational_roots.hpp"
+#include "core/expression/substitution.hpp"
 #include "core/expression/symbol_queries.hpp"
-#include "core/guard/depth_guard.hpp"
 #include "core/polynomial/poly/dense.hpp"
 #include "educational/message_builder.hpp"
-#include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
@@ -245,25 +244,10 @@ SolverResult PolynomialSolver::solve_quartic(const Expression& equation, const S
 namespace polynomial_solver {
 
 Expression substitute_variable(const Expression& e, const Symbol& variable, const Expression& value) {
-    check_stack_depth();
-    auto substituted = [&](const ExprList& list) {
-        ExprList out;
-        out.reserve(list.size());
-        for (const Expression& item : list) out.push_back(substitute_variable(item, variable, value));
-        return out;
-    };
-    switch (e.kind()) {
-        case ExprKind::Symbol: return is_symbol(e, variable) ? value : e;
-        case ExprKind::Add: return simplify_addition(substituted(e.operands())).simplify();
-        case ExprKind::Mul: return simplify_multiplication(substituted(e.operands())).simplify();
-        case ExprKind::Pow:
-            return simplify_power(substitute_variable(e.base(), variable, value),
-                                  substitute_variable(e.exponent(), variable, value))
-                .simplify();
-        case ExprKind::Function:
-            return Expression::function(e.function_name(), substituted(e.function_args())).simplify();
-        default: return e;
-    }
+    return substitute_symbol(e, variable, value,
+                             {.reach = SubstitutionOptions::Reach::Arithmetic,
+                              .resimplify_arithmetic = true,
+                              .simplify_calls = true});
 }
 
 }  // namespace polynomial_solver

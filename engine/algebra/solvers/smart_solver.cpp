@@ -1,9 +1,7 @@
 #include "algebra/solvers/smart_solver.hpp"
 
-#include <algorithm>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -123,45 +121,9 @@ const char* selection_sentence(EquationType type, Route route) {
     return "No specialized solver available for this equation type";
 }
 
-bool is_time_variable(const Symbol& s) { return s.text() == "t" || s.text() == "time"; }
-
 }  // namespace
 
-std::vector<Symbol> pde_independent_variables(const Expression& equation, const Symbol& dependent) {
-    SymbolSet found;
-    collect_symbols(equation, found);
-    std::vector<Symbol> variables;
-    for (const Symbol& s : found)
-        if (!(s == dependent)) variables.push_back(s);
-    std::sort(variables.begin(), variables.end(), [](const Symbol& a, const Symbol& b) {
-        return std::tuple(is_time_variable(a), a.text(), a.symbol_type) <
-               std::tuple(is_time_variable(b), b.text(), b.symbol_type);
-    });
-    return variables;
-}
-
-SmartEquationSolver SmartEquationSolver::new_() { return SmartEquationSolver(PdeSolverRegistry::new_()); }
-
-ExplainedResult SmartEquationSolver::solve_pde(const Expression& equation, const Symbol& variable) const {
-    SymbolNameSet names;
-    collect_symbol_names(equation, names);
-    if (fmt_display(equation).find("∂") == std::string::npos && names.size() < 2)
-        return none_found({Step::new_("Equation Analysis", "This equation does not appear to be a PDE")});
-    Pde pde{pde_independent_variables(equation, variable), equation, variable};
-    std::vector<Step> steps{Step::new_("PDE Classification", "Analyzing partial differential equation structure")};
-    std::variant<PdeType, std::string> type = classify_pde(pde);
-    if (const PdeType* t = std::get_if<PdeType>(&type))
-        steps.push_back(Step::new_("PDE Type Detected", "This is a " + std::string(pde_type_name(*t)) + " PDE"));
-    PdeOutcome<PdeSolution> outcome = pde_registry_.solve(pde);
-    if (const PdeError* error = std::get_if<PdeError>(&outcome)) {
-        steps.push_back(Step::new_("Solver Status", "PDE solving: " + error->fmt_debug()));
-        return none_found(std::move(steps));
-    }
-    const Expression& solution = std::get<PdeSolution>(outcome).solution();
-    steps.push_back(Step::new_("Solution Found", "PDE solved successfully"));
-    steps.push_back(Step::new_("General Solution", "Solution: " + fmt_display(solution)));
-    return explained({SolverResult::Single{solution}}, std::move(steps));
-}
+SmartEquationSolver SmartEquationSolver::new_() { return SmartEquationSolver(standard_pde_registry()); }
 
 ExplainedResult SmartEquationSolver::solve_with_explanation(const Expression& written,
                                                             const Symbol& variable) const {
@@ -186,7 +148,7 @@ ExplainedResult SmartEquationSolver::solve_with_explanation(const Expression& wr
             case Route::Matrix: return MatrixEquationSolver::solve_with_explanation(equation, variable);
             case Route::Numerical: return numerical_notice(variable);
             case Route::Ode: return ode_notice();
-            case Route::Pde: return solve_pde(equation, variable);
+            case Route::Pde: return solve_pde_with_explanation(*pde_registry_, equation, variable);
             case Route::None: break;
         }
         return not_implemented_notice();

@@ -9,8 +9,10 @@
 // An equation that simplifies to a number is decided before classification:
 // 0 = 0 holds for every value, a non-zero constant for none.
 
+#include <memory>
+
+#include "algebra/solvers/pde_route.hpp"
 #include "algebra/solvers/solver_support.hpp"
-#include "calculus/pde/pde_registry.hpp"
 
 namespace zentrope {
 
@@ -24,16 +26,11 @@ public:
     ExplainedResult solve_with_explanation(const Expression& equation, const Symbol& variable) const;
 
 private:
-    explicit SmartEquationSolver(PdeSolverRegistry registry) : pde_registry_(std::move(registry)) {}
-    ExplainedResult solve_pde(const Expression& equation, const Symbol& variable) const;
+    explicit SmartEquationSolver(std::shared_ptr<const PdeSolverRegistry> registry)
+        : pde_registry_(std::move(registry)) {}
 
-    PdeSolverRegistry pde_registry_;
+    // Read only, so copies of the solver share it.
+    std::shared_ptr<const PdeSolverRegistry> pde_registry_;
 };
-
-// The independent variables the PDE route solves for: every symbol of the
-// equation but the dependent one, ordered by name, with a time variable
-// ("t" or "time") last, since the standard solvers read the first variable
-// as space and the second as time.  The order never depends on hashing.
-std::vector<Symbol> pde_independent_variables(const Expression& equation, const Symbol& dependent);
 
 }  // namespace zentrope

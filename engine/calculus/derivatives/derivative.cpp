@@ -7,6 +7,7 @@
 #include "core/expression/tree_size.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "core/polynomial/properties.hpp"
+#include "functions/registry/function_id.hpp"
 #include "functions/registry/function_registry.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/helpers/undefined_values.hpp"
@@ -229,9 +230,7 @@ std::optional<std::uint64_t> order_of_vanishing(const Expression& f, const Symbo
 
 bool is_differentiable(const Expression& e, const Symbol&) {
     return !any_reachable_node(e, [](const Expression& node) {
-        if (!node.is_function()) return false;
-        const std::string& name = node.function_name();
-        return name == "floor" || name == "ceil" || name == "sign" || name == "abs";
+        return has(function_id_of(node), FunctionProperty::NotEverywhereDifferentiable);
     });
 }
 

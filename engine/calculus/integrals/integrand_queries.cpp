@@ -7,19 +7,6 @@
 namespace zentrope {
 namespace {
 
-bool is_arithmetic_kind(ExprKind kind) {
-    switch (kind) {
-        case ExprKind::Number:
-        case ExprKind::Symbol:
-        case ExprKind::Constant:
-        case ExprKind::Add:
-        case ExprKind::Mul:
-        case ExprKind::Pow:
-        case ExprKind::Function: return true;
-        default: return false;
-    }
-}
-
 bool is_non_negative_integer(const Expression& e) {
     return e.is_number() && e.as_number().is_integer() && e.as_number().as_integer() >= 0;
 }
@@ -37,11 +24,7 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
 
 }  // namespace
 
-bool is_free_of_variable(const Expression& e, const Symbol& x) {
-    return !any_reachable_node(e, [&](const Expression& node) {
-        return is_symbol(node, x) || !is_arithmetic_kind(node.kind());
-    });
-}
+bool is_free_of_variable(const Expression& e, const Symbol& x) { return is_arithmetic_free_of(e, x); }
 
 bool is_polynomial_expression(const Expression& e) {
     // Only the bases of powers are entered in effect: a polynomial exponent

@@ -41,7 +41,9 @@ std::optional<MathError> invalid_interval(double lower, double upper) {
 }
 
 MathError too_many_romberg_rows(std::size_t max_iterations) {
-    return MathError::DomainError{"romberg_integrate", Expression::integer(static_cast<std::int64_t>(max_iterations)),
+    // The count as the caller wrote it, also beyond 64 signed bits.
+    return MathError::DomainError{"romberg_integrate",
+                                  Expression::number(integer_number(static_cast<unsigned long>(max_iterations))),
                                   "at most " + std::to_string(kMaxRombergIterations) + " iterations are supported"};
 }
 

@@ -10,14 +10,15 @@
 #include "calculus/integrals/integrand_queries.hpp"
 #include "calculus/integrals/rewritten_integrands.hpp"
 #include "calculus/integrals/search_strategies.hpp"
+#include "core/expression/notation.hpp"
+#include "core/expression/substitution.hpp"
 #include "core/guard/depth_guard.hpp"
-#include "functions/registry/notation.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {
 
-using namespace registry_notation;
+using namespace notation;
 
 // Of the candidates small enough to guess on, only this many are tried, the
 // largest first.
@@ -245,9 +246,7 @@ bool contains_subterm(const Expression& e, const Expression& target) {
 }
 
 Expression replace_subterm(const Expression& e, const Expression& target, const Expression& replacement) {
-    check_stack_depth();
-    if (e == target) return replacement;
-    return with_parts_mapped(e, [&](const Expression& part) { return replace_subterm(part, target, replacement); });
+    return replace_equal_subexpressions(e, target, replacement, {.reach = SubstitutionOptions::Reach::Arithmetic});
 }
 
 std::optional<Expression> constant_ratio(const Expression& a, const Expression& b) {

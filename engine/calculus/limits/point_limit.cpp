@@ -1,15 +1,17 @@
 // The limit as the variable approaches a point.
 
+#include <algorithm>
 #include <string>
 
 #include "calculus/derivatives/derivative.hpp"
 #include "calculus/limits/limit.hpp"
 #include "calculus/limits/limit_values.hpp"
-#include "calculus/point_substitution.hpp"
 #include "calculus/singular_values.hpp"
+#include "core/expression/notation.hpp"
 #include "core/expression/substitution.hpp"
 #include "core/expression/symbol_queries.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "functions/registry/function_id.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 
 namespace zentrope {
@@ -24,13 +26,20 @@ using limits::signed_infinity;
 // of derivatives) nest at most this deep; deeper, the limit is undecided.
 constexpr unsigned kMaxLimitNesting = 8;
 
+bool is_exact_zero(const Expression& e) { return e.is_number() && e.as_number().is_exactly(0); }
+
+// A product in which a zero meets a pole (or anything singular, such as
+// ln(0) or sin(0^-1)) is kept as built, so that the indeterminate form
+// 0·0^-1 stays visible instead of collapsing to 0.
+bool zero_meets_singular_value(const ExprList& factors) {
+    return std::any_of(factors.begin(), factors.end(), is_exact_zero) &&
+           std::any_of(factors.begin(), factors.end(), [](const Expression& f) { return holds_singular_value(f); });
+}
+
 bool is_negative_integer(const Expression& e) {
     return e.is_number() && e.as_number().is_integer() && e.as_number().as_integer() < 0;
 }
 
-Expression quotient(const Expression& numerator, const Expression& denominator) {
-    return Expression::mul({numerator, Expression::pow(denominator, Expression::integer(-1))});
-}
 
 Expression simplified_quotient(const Expression& n, const Expression& d) {
     return simplify_multiplication({n, simplify_power(d, Expression::integer(-1))}).simplify();
@@ -119,7 +128,7 @@ public:
     // lim N/D where N(a) = D(a) = 0, the rule applied `applications` times.
     Expression lhopital(const Expression& numerator, const Expression& denominator, unsigned nesting,
                         unsigned applications) const {
-        if (applications >= kMaxLhopitalDepth) return undecided(quotient(numerator, denominator));
+        if (applications >= kMaxLhopitalDepth) return undecided(notation::over(numerator, denominator));
         Expression dn = derivative(numerator, v_);
         Expression dd = derivative(denominator, v_);
         Expression n = substituted(dn);
@@ -145,7 +154,7 @@ private:
     // A limit of a part, when it is decided: a value or ±∞.
     std::optional<Expression> decided_limit(const Expression& part, unsigned nesting) const {
         Expression l = of(part, nesting + 1);
-        if (l.is_function("limit") || !limits::is_decided(l, v_) || !is_limit_value(l)) return std::nullopt;
+        if (is_unevaluated_limit(l) || !limits::is_decided(l, v_) || !is_limit_value(l)) return std::nullopt;
         return l;
     }
 
@@ -157,7 +166,7 @@ private:
     // sign of n·D^(m)(a).  Otherwise, or when a sign cannot be told, it is
     // undecided.
     Expression pole(const Expression& n, const Expression& numerator, const Expression& denominator) const {
-        Expression undecided_quotient = undecided(quotient(numerator, denominator));
+        Expression undecided_quotient = undecided(notation::over(numerator, denominator));
         std::optional<int> numerator_sign = is_infinite(n) ? sign_of_infinity(n) : sign_of(n);
         if (!numerator_sign || *numerator_sign == 0) return undecided_quotient;
         DerivativeSequence derivatives(denominator, v_);
@@ -176,7 +185,7 @@ private:
     // N/D with N or D singular at the point: from the limits of both.
     Expression of_quotient_of_limits(const Expression& numerator, const Expression& denominator,
                                      unsigned nesting) const {
-        Expression undecided_quotient = undecided(quotient(numerator, denominator));
+        Expression undecided_quotient = undecided(notation::over(numerator, denominator));
         std::optional<Expression> ln = decided_limit(numerator, nesting);
         std::optional<Expression> ld = decided_limit(denominator, nesting);
         if (!ln || !ld) return undecided_quotient;
@@ -225,7 +234,7 @@ private:
         std::optional<Expression> l = decided_limit(u, nesting);
         if (!l) return std::nullopt;
         // The logarithm of what tends to 0 through positive values.
-        if ((name == "ln" || name == "log" || name == "log10") && is_zero_value(*l))
+        if (has(function_id(name), FunctionProperty::Logarithm) && is_zero_value(*l))
             return limits::positive_next_to_point(u, v_, a_) ? std::optional(signed_infinity(-1)) : std::nullopt;
         return limits::limit_of_call(name, *l);
     }
@@ -260,7 +269,7 @@ private:
         auto core_limit = [&](const ExprList& core, std::size_t zero, std::size_t infinite) -> std::optional<Expression> {
             for (const limits::ProductQuotient& q : limits::zero_times_infinity(core, zero, infinite)) {
                 Expression answer = of_ratio_of_derivatives(q.numerator, q.denominator, nesting);
-                if (!answer.is_function("limit") && limits::is_decided(answer, v_) && is_limit_value(answer))
+                if (!is_unevaluated_limit(answer) && limits::is_decided(answer, v_) && is_limit_value(answer))
                     return answer;
             }
             return std::nullopt;
@@ -280,7 +289,7 @@ Expression limit_at_negative_infinity(const Expression& f, const Symbol& v, cons
         substitute(f, SubstitutionMap{{std::string(v.text()),
                                        Expression::mul({Expression::integer(-1), Expression::symbol(v)})}});
     Expression answer = limit_at_infinity(reflected, v);
-    if (answer.is_function("limit")) return unevaluated_limit(f, v, a);
+    if (is_unevaluated_limit(answer)) return unevaluated_limit(f, v, a);
     return answer;
 }
 
@@ -295,7 +304,7 @@ Expression limit(const Expression& f, const Symbol& v, const Expression& a) {
     }
     PointLimit point(v, a);
     Expression answer = point.of(f, 0);
-    if (answer.is_function("limit")) return answer;
+    if (is_unevaluated_limit(answer)) return answer;
     // An answer is a value: it does not depend on v and holds no ∞
     // arithmetic and nothing singular.
     if (!limits::is_decided(answer, v) || !is_limit_value(answer)) return unevaluated_limit(f, v, a);
@@ -303,7 +312,11 @@ Expression limit(const Expression& f, const Symbol& v, const Expression& a) {
 }
 
 Expression limit_substitute_point(const Expression& e, const Symbol& v, const Expression& a) {
-    return substitute_point(e, v, a, {.simplify_calls = true, .keep_zero_times_pole = true});
+    return substitute_symbol(e, v, a,
+                             {.reach = SubstitutionOptions::Reach::Arithmetic,
+                              .resimplify_arithmetic = true,
+                              .simplify_calls = true,
+                              .keep_product_as_built = zero_meets_singular_value});
 }
 
 Expression limit_of_quotient(const Expression& numerator, const Expression& denominator, const Symbol& v,
@@ -319,7 +332,7 @@ Expression lhopital_limit(const Expression& numerator, const Expression& denomin
 Expression special_limit(const Expression& f, const Symbol& v, const Expression& a) {
     if (f.is_mul() && f.operands().size() == 2 && a.is_zero()) {
         auto sine_over_argument = [](const Expression& sine, const Expression& reciprocal) {
-            return sine.is_function("sin") && sine.function_args().size() == 1 && reciprocal.is_pow() &&
+            return is_call(sine, FunctionId::Sin) && sine.function_args().size() == 1 && reciprocal.is_pow() &&
                    reciprocal.base() == sine.function_args().front() && reciprocal.exponent().is_integer(-1);
         };
         const Expression& p = f.operands()[0];

@@ -3,15 +3,17 @@
 #include <utility>
 
 #include "calculus/derivatives/derivative.hpp"
-#include "calculus/point_substitution.hpp"
 #include "calculus/singular_values.hpp"
+#include "core/expression/notation.hpp"
+#include "core/expression/substitution.hpp"
 #include "core/polynomial/properties.hpp"
+#include "functions/registry/function_id.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 
 namespace zentrope {
 namespace {
 
-Expression integer(std::int64_t value) { return Expression::integer(value); }
+using notation::integer;
 
 // n! for n = 0, 1, 2, … in turn, exact: an Integer while it fits 64 bits, a
 // BigInteger beyond.
@@ -55,26 +57,27 @@ Expression unevaluated_taylor_series(const Expression& f, const Symbol& x, const
 }
 
 Expression series_substitute_point(const Expression& e, const Symbol& x, const Expression& a) {
-    return substitute_point(e, x, a, {.simplify_calls = false, .keep_zero_times_pole = false});
+    return substitute_symbol(e, x, a, {.reach = SubstitutionOptions::Reach::Arithmetic, .resimplify_arithmetic = true});
 }
 
 std::optional<Expression> known_taylor_series(std::string_view name, const Symbol& x, const Expression& a,
                                               std::uint32_t order) {
     ExprList terms;
-    if (name == "exp" && a.is_zero()) {
+    const FunctionId f = function_id(name);
+    if (f == FunctionId::Exp && a.is_zero()) {
         terms.push_back(integer(1));
         Factorials factorials;
         for (std::uint64_t n = 1; n <= order; ++n) {
             factorials.step();
             terms.push_back(power_term(1, x, n, factorials));
         }
-    } else if (name == "sin" && a.is_zero()) {
+    } else if (f == FunctionId::Sin && a.is_zero()) {
         terms = alternating_series(x, order, 1);
-    } else if (name == "cos" && a.is_zero()) {
+    } else if (f == FunctionId::Cos && a.is_zero()) {
         terms.push_back(integer(1));
         ExprList rest = alternating_series(x, order, 0);
         terms.insert(terms.end(), rest.begin(), rest.end());
-    } else if (name == "ln" && a.is_integer(1)) {
+    } else if (f == FunctionId::Ln && a.is_integer(1)) {
         // Σ (-1)^(n+1)·(x − 1)^n/n, the terms left as built.
         Expression shifted = simplify_addition({Expression::symbol(x), integer(-1)});
         for (std::uint64_t n = 1; n <= order; ++n) {
@@ -88,16 +91,17 @@ std::optional<Expression> known_taylor_series(std::string_view name, const Symbo
     return simplify_addition(terms);
 }
 
-std::optional<Expression> taylor_series(const Expression& f, const Symbol& x, const Expression& a,
-                                        std::uint32_t order) {
+std::variant<Expression, TaylorTooLarge> taylor_series(const Expression& f, const Symbol& x, const Expression& a,
+                                                       std::uint32_t order) {
     // Beyond the bound only a polynomial whose derivatives vanish in time
     // has a Taylor polynomial that can be built.
     if (order > kMaxTaylorOrder &&
         !(is_polynomial_in_variable(f, x) && order_of_vanishing(f, x, kMaxTaylorOrder)))
-        return std::nullopt;
+        return TaylorTooLarge{};
     if (f.is_function() && f.function_args().size() == 1 &&
         is_symbol(f.function_args().front(), x))
-        if (std::optional<Expression> known = known_taylor_series(f.function_name(), x, a, order)) return known;
+        if (std::optional<Expression> known = known_taylor_series(f.function_name(), x, a, order))
+            return std::move(*known);
 
     // No Taylor polynomial about ±∞, nor where f or a derivative is
     // singular (ln(x) about 0, sqrt(x) about 0, tan(x) about pi/2).
@@ -110,7 +114,7 @@ std::optional<Expression> taylor_series(const Expression& f, const Symbol& x, co
     ExprList terms;
     for (std::uint64_t k = 0; k <= order; ++k) {
         if (k > 0) {
-            if (!derivatives.advance()) return std::nullopt;
+            if (!derivatives.advance()) return TaylorTooLarge{derivatives.order()};
             factorials.step();
         }
         if (derivatives.reached_zero()) break;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <variant>
 
 #include "core/expression/expression.hpp"
 
@@ -19,15 +20,22 @@ namespace zentrope {
 // printed: the formatters stop at 10000 terms).
 inline constexpr std::uint64_t kMaxTaylorOrder = 10000;
 
+// Why a Taylor polynomial was not built.  Without `derivative`: the order
+// exceeds kMaxTaylorOrder and no derivative of f up to that bound is 0.
+// With it: the derivative of that order (0 for f itself) has more than
+// kMaxDifferentiatedNodes nodes, so the next one is not taken; a large or
+// deeply nested expression gets there within a few orders.
+struct TaylorTooLarge {
+    std::optional<std::uint64_t> derivative;
+};
+
 // The Taylor polynomial of f in x about a up to and including `order`, or
-// nothing when it is too large to build: the order exceeds kMaxTaylorOrder
-// and no derivative of f up to that bound is 0, or a derivative grows beyond
-// what is differentiated again (kMaxDifferentiatedNodes).  Where f or one of
-// its derivatives is singular at a (ln(x) or sqrt(x) about 0), or a is
-// infinite, there is no Taylor polynomial: the answer is the unevaluated
-// call taylor_series(f, x, a, order).
-std::optional<Expression> taylor_series(const Expression& f, const Symbol& x, const Expression& a,
-                                        std::uint32_t order);
+// why it is too large to build.  Where f or one of its derivatives is
+// singular at a (ln(x) or sqrt(x) about 0), or a is infinite, there is no
+// Taylor polynomial: the answer is the unevaluated call
+// taylor_series(f, x, a, order).
+std::variant<Expression, TaylorTooLarge> taylor_series(const Expression& f, const Symbol& x, const Expression& a,
+                                                       std::uint32_t order);
 
 // The call taylor_series(f, x, a, order).
 Expression unevaluated_taylor_series(const Expression& f, const Symbol& x, const Expression& a, std::uint32_t order);

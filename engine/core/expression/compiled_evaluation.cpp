@@ -13,6 +13,7 @@
 #include "core/expression/eval_numeric.hpp"
 #include "core/expression/point_evaluation.hpp"
 #include "core/expression/substitution.hpp"
+#include "core/expression/symbol_queries.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "functions/real_kernels.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
@@ -588,7 +589,7 @@ private:
 
     std::optional<Slot> call(const Expression& e) {
         const ExprList& args = e.function_args();
-        const RealKernel* kernel = find_real_kernel(e.function_name());
+        const RealKernel* kernel = find_real_kernel(function_id(e.function_name()));
         if (kernel && args.size() == 1 && kernel->unary) {
             std::optional<Slot> a = slot(args[0]);
             if (!a) return std::nullopt;
@@ -773,7 +774,7 @@ bool agrees_with_reference(const CompiledFunction::Program& program, const Expre
 
 CompiledFunction::CompiledFunction(Expression e, std::vector<std::string> names)
     : expression_(std::move(e)), names_(std::move(names)) {
-    if (!mentions_any(expression_, names_)) {
+    if (!mentions_any_name(expression_, names_)) {
         // Substitution leaves the tree as it is, whatever the values.
         std::vector<double> any_point(names_.size(), 0.0);
         constant_ = evaluate_at_values(expression_, names_, any_point);

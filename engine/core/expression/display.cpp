@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/expression/expression.hpp"
+#include "core/expression/rendering_limits.hpp"
 #include "core/expression/smart_display.hpp"
 #include "core/expression/structural_text.hpp"
-#include "formatter/formatting_error.hpp"
 
 namespace zentrope {
 
@@ -26,17 +26,17 @@ void append_display_number(std::string& out, const Number& n) {
     switch (n.kind()) {
         case Number::Kind::Integer: out += std::to_string(n.as_integer()); return;
         case Number::Kind::Float: append_positional_float(out, n.as_float()); return;
-        case Number::Kind::BigInteger: out += n.as_big_integer().get_str(); return;
+        case Number::Kind::BigInteger: out += decimal_text(n.as_big_integer()); return;
         case Number::Kind::Rational: {
             const BigRational& r = n.as_rational();
             // The sign goes on the numerator, also for a fraction held unnormalised.
             const bool flip = sgn(r.denom) < 0;
             mpz_class numer = flip ? mpz_class(-r.numer) : r.numer;
             mpz_class denom = flip ? mpz_class(-r.denom) : r.denom;
-            out += numer.get_str();
+            out += decimal_text(numer);
             if (denom != 1) {
                 out += '/';
-                out += denom.get_str();
+                out += decimal_text(denom);
             }
             return;
         }

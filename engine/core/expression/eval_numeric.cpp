@@ -5,9 +5,11 @@
 #include <limits>
 #include <string_view>
 
+#include "core/guard/big_number_memory.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "functions/evaluate_function.hpp"
 #include "functions/real_kernels.hpp"
+#include "functions/registry/function_id.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
@@ -327,7 +329,7 @@ private:
     EvalResult function(const Expression& e) {
         const std::string& name = e.function_name();
         // A value that does not exist has no value in any domain.
-        if (name == "undefined") return MathError::DivisionByZero{};
+        if (is_call(e, FunctionId::Undefined)) return MathError::DivisionByZero{};
         return then(e.function_args(), [&](ExprList& args) { return evaluate_call(name, std::move(args)); });
     }
 };
@@ -335,11 +337,12 @@ private:
 }  // namespace
 
 EvalResult evaluate_call(const std::string& name, ExprList evaluated_args) {
-    if (name == "undefined") return MathError::DivisionByZero{};
+    const FunctionId id = function_id(name);
+    if (id == FunctionId::Undefined) return MathError::DivisionByZero{};
     if (!evaluated_args.empty())
         if (std::optional<double> v = to_f64(evaluated_args.front()))
-            if (auto error = real_domain_error(name, *v, evaluated_args.front())) return std::move(*error);
-    if (auto value = evaluate_function(name, evaluated_args)) return std::move(*value);
+            if (auto error = real_domain_error(id, *v, evaluated_args.front())) return std::move(*error);
+    if (auto value = evaluate_function(id, evaluated_args)) return std::move(*value);
     return Expression::function(name, std::move(evaluated_args)).simplify();
 }
 
@@ -354,6 +357,7 @@ std::optional<double> to_f64(const Expression& e) {
 
 double rational_to_f64(const BigRational& value) {
     if (sgn(value.denom) == 0) return std::numeric_limits<double>::quiet_NaN();  // not a number at all
+    ensure_room_for(value.numer, value.denom);
     mpq_class q(value.numer, value.denom);
     q.canonicalize();
     return nearest_double(q);

@@ -1,5 +1,6 @@
 #include "core/expression/expression.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <functional>
@@ -12,9 +13,8 @@ namespace zentrope {
 namespace detail {
 namespace {
 
-// Flags that summarise a subtree, derived from the node and its children
-// once, so that the tests they answer are O(1) on trees of any size.
-std::uint8_t derived_flags(const Node& node) {
+// The flags a node has of its own, before those its children pass on.
+std::uint8_t own_flags(const Node& node) {
     switch (node.kind) {
         case ExprKind::Number: {
             const Number& n = std::get<Number>(node.payload);
@@ -22,25 +22,16 @@ std::uint8_t derived_flags(const Node& node) {
         }
         case ExprKind::Symbol:
             return std::get<Symbol>(node.payload).is_scalar() ? 0 : Expression::Noncommutative;
-        case ExprKind::Constant:
-            return 0;
+        case ExprKind::Matrix:
+            return Expression::Noncommutative;
+        case ExprKind::Pow: {
+            // A power commutes when its base does, whatever the exponent.
+            const Expression& base = std::get<PowData>(node.payload).base;
+            return base.has_flag(Expression::Noncommutative) ? Expression::Noncommutative : 0;
+        }
         default:
-            break;
+            return 0;
     }
-    std::uint8_t flags = node.kind == ExprKind::Matrix ? Expression::Noncommutative : 0;
-    for_each_child(node, [&](const Expression& child) {
-        flags |= child.has_flag(Expression::ContainsNaN) ? Expression::ContainsNaN : 0;
-    });
-    if (node.kind == ExprKind::Pow) {
-        // A power commutes when its base does, whatever the exponent.
-        if (std::get<PowData>(node.payload).base.has_flag(Expression::Noncommutative))
-            flags |= Expression::Noncommutative;
-    } else {
-        for_each_child(node, [&](const Expression& child) {
-            flags |= child.has_flag(Expression::Noncommutative) ? Expression::Noncommutative : 0;
-        });
-    }
-    return flags;
 }
 
 // Nodes whose last reference is dropped while another node is being
@@ -158,39 +149,32 @@ std::uint64_t own_fields_hash(const Node& node) {
     }
 }
 
-std::uint64_t structure_hash_of(const Node& node) {
-    std::uint64_t h = mix(static_cast<std::uint64_t>(node.kind) + 1, own_fields_hash(node));
-    for_each_child(node, [&](const Expression& child) { h = mix(h, child.structure_hash()); });
-    return h;
+// Flags that summarise a subtree, so that the tests they answer are O(1) on
+// trees of any size, and the structure hash: both derived from the node and
+// its children once, in one visit of the children.
+struct Summary {
+    std::uint8_t flags;
+    std::uint64_t structure_hash;
+};
+
+Summary summarise(const Node& node) {
+    // A NaN anywhere below counts; noncommutativity comes through every
+    // child but the exponent of a power (own_flags looks at its base).
+    const std::uint8_t passed_on =
+        node.kind == ExprKind::Pow ? Expression::ContainsNaN : Expression::ContainsNaN | Expression::Noncommutative;
+    Summary summary{own_flags(node), mix(static_cast<std::uint64_t>(node.kind) + 1, own_fields_hash(node))};
+    for_each_child(node, [&](const Expression& child) {
+        summary.flags |= Node::of(child).flags.load(std::memory_order_relaxed) & passed_on;
+        summary.structure_hash = mix(summary.structure_hash, child.structure_hash());
+    });
+    return summary;
 }
 
-// structure_hash_of for a sum, product or set holding `items`.
+// The structure hash of a sum, product or set holding `items`.
 std::uint64_t list_structure_hash(ExprKind kind, std::span<const Expression> items) {
     std::uint64_t h = mix(static_cast<std::uint64_t>(kind) + 1, items.size());
     for (const Expression& child : items) h = mix(h, child.structure_hash());
     return h;
-}
-
-bool is_list_kind(ExprKind kind) { return kind == ExprKind::Add || kind == ExprKind::Mul || kind == ExprKind::Set; }
-
-// The flags and structure hash of a new node.  Sums, products and sets, most
-// of the nodes built, take both from their operands in one pass.
-void derive_fields(Node& node) {
-    if (!is_list_kind(node.kind)) {
-        node.flags.store(derived_flags(node), std::memory_order_relaxed);
-        node.structure_hash = structure_hash_of(node);
-        return;
-    }
-    const ExprList& items = std::get<ExprList>(node.payload);
-    constexpr std::uint8_t kFromOperands = Expression::ContainsNaN | Expression::Noncommutative;
-    std::uint8_t flags = 0;
-    std::uint64_t h = mix(static_cast<std::uint64_t>(node.kind) + 1, items.size());
-    for (const Expression& child : items) {
-        flags |= Node::of(child).flags.load(std::memory_order_relaxed) & kFromOperands;
-        h = mix(h, child.structure_hash());
-    }
-    node.flags.store(flags, std::memory_order_relaxed);
-    node.structure_hash = h;
 }
 
 }  // namespace
@@ -249,7 +233,9 @@ public:
     template <typename Alternative>
     static Expression build(ExprKind kind, Alternative&& alternative) {
         auto* node = new detail::Node(kind, std::forward<Alternative>(alternative));
-        detail::derive_fields(*node);
+        const detail::Summary summary = detail::summarise(*node);
+        node->flags.store(summary.flags, std::memory_order_relaxed);
+        node->structure_hash = summary.structure_hash;
         return Expression::from_node(node);
     }
     static const detail::Node* node(const Expression& e) { return e.node_; }
@@ -351,6 +337,14 @@ void Expression::remember_simplification(const Expression& result) const {
     detail::Node* expected = nullptr;
     if (!node_->simplified.compare_exchange_strong(expected, result.node_, std::memory_order_acq_rel))
         detail::release_node(result.node_);  // another thread remembered first
+}
+
+void Expression::append_copies(ExprList& list, std::size_t count) const {
+    if (count == 0) return;
+    if (list.capacity() - list.size() < count) list.reserve(std::max(list.size() + count, 2 * list.capacity()));
+    // Nothing below can throw once the room is there.
+    if (node_) node_->refcount.fetch_add(static_cast<std::uint32_t>(count), std::memory_order_relaxed);
+    for (std::size_t i = 0; i < count; ++i) list.push_back(Expression(node_));
 }
 
 Expression Expression::with_flag(Flag flag) && {

@@ -101,6 +101,10 @@ public:
     ~Expression() {
         if (node_) detail::release_node(node_);
     }
+    // Appends `count` copies of this expression to `list`.  Every copy is a
+    // reference-count update, an atomic operation; this makes one for all of
+    // them (the zeros of a large matrix).
+    void append_copies(ExprList& list, std::size_t count) const;
 
     // ---- Raw node builders: the node is built exactly as passed. ----
     static Expression number(Number value);

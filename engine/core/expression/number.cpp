@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/guard/big_number_memory.hpp"
+
 namespace zentrope {
 
 static_assert(sizeof(long) == sizeof(std::int64_t), "GMP's signed long must hold a 64-bit integer");
@@ -16,7 +18,13 @@ Number integer_number(const mpz_class& value) {
     return Number::big_integer(value);
 }
 
+std::string decimal_text(const mpz_class& value) {
+    ensure_room_for_decimal(static_cast<double>(mpz_sizeinbase(value.get_mpz_t(), 10)));
+    return value.get_str();
+}
+
 Number exact_number(mpq_class value) {
+    ensure_room_for(value.get_num(), value.get_den());
     value.canonicalize();
     if (value.get_den() == 1) return integer_number(value.get_num());
     return Number::from_big_rational(BigRational{value.get_num(), value.get_den()});
@@ -90,6 +98,8 @@ bool operator==(const Number& a, const Number& b) {
         case Number::Kind::Rational: {
             const BigRational& x = a.as_rational();
             const BigRational& y = b.as_rational();
+            ensure_room_for_bits(kGmpWorkspaceFactor *
+                                 (bits_of(x.numer) + bits_of(x.denom) + bits_of(y.numer) + bits_of(y.denom)));
             return x.numer * y.denom == y.numer * x.denom;
         }
     }

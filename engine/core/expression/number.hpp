@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <variant>
 
 namespace zentrope {
@@ -69,5 +70,8 @@ inline constexpr double kNumericTolerance = 1e-10;
 Number integer_number(const mpz_class& value);
 Number exact_number(mpq_class value);
 std::optional<std::int64_t> as_int64(const mpz_class& value);
+// The decimal digits of an integer, with a leading '-' when negative; every
+// renderer writes big numbers through it (it makes sure of the memory first).
+std::string decimal_text(const mpz_class& value);
 
 }  // namespace zentrope

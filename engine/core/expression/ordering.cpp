@@ -5,6 +5,7 @@
 #include "core/expression/expression.hpp"
 #include "core/expression/inline_stack.hpp"
 #include "core/expression/structural_text.hpp"
+#include "core/guard/big_number_memory.hpp"
 #include "core/guard/stop_request.hpp"
 #include <optional>
 
@@ -81,6 +82,7 @@ double exact_sort_value(const Number& n) {
         case Number::Kind::Rational: {
             const BigRational& r = n.as_rational();
             if (sgn(r.denom) == 0) return 0.0;
+            ensure_room_for(r.numer, r.denom);
             mpq_class q(r.numer, r.denom);
             q.canonicalize();
             return q.get_d();

@@ -1,12 +1,10 @@
 #include "core/expression/point_evaluation.hpp"
 
-#include <array>
 #include <limits>
 #include <variant>
 
 #include "core/expression/eval_numeric.hpp"
 #include "core/expression/substitution.hpp"
-#include "core/expression/symbol_queries.hpp"
 
 namespace zentrope {
 
@@ -21,15 +19,6 @@ double evaluate_at_values(const Expression& e, std::span<const std::string> name
 double evaluate_at_point(const Expression& e, std::string_view variable, double x) {
     const std::string name(variable);
     return evaluate_at_values(e, std::span(&name, 1), std::span(&x, 1));
-}
-
-bool mentions_any(const Expression& e, std::span<const std::string> names) {
-    constexpr std::array kTypes = {SymbolType::Scalar, SymbolType::Matrix, SymbolType::Operator,
-                                   SymbolType::Quaternion};
-    for (const std::string& name : names)
-        for (SymbolType type : kTypes)
-            if (contains_symbol(e, Symbol::typed(name, type))) return true;
-    return false;
 }
 
 }  // namespace zentrope

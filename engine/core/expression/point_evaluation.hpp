@@ -19,8 +19,4 @@ double evaluate_at_values(const Expression& e, std::span<const std::string> name
 
 double evaluate_at_point(const Expression& e, std::string_view variable, double x);
 
-// Whether a symbol of one of the names occurs in `e`, of any symbol type
-// (substitution matches by name alone): whether the values can change it.
-bool mentions_any(const Expression& e, std::span<const std::string> names);
-
 }  // namespace zentrope

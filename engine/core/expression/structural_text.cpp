@@ -216,14 +216,14 @@ void append_number(std::string& out, const Number& n) {
             return;
         case Number::Kind::BigInteger:
             out += "BigInteger("sv;
-            out += n.as_big_integer().get_str();
+            out += decimal_text(n.as_big_integer());
             out += ')';
             return;
         case Number::Kind::Rational:
             out += "Rational(Ratio { numer: "sv;
-            out += n.as_rational().numer.get_str();
+            out += decimal_text(n.as_rational().numer);
             out += ", denom: "sv;
-            out += n.as_rational().denom.get_str();
+            out += decimal_text(n.as_rational().denom);
             out += " })"sv;
             return;
     }

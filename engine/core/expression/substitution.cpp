@@ -1,5 +1,7 @@
 #include "core/expression/substitution.hpp"
 
+#include <utility>
+
 #include "core/guard/depth_guard.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/canonical.hpp"
@@ -7,26 +9,32 @@
 namespace zentrope {
 namespace {
 
+using Reach = SubstitutionOptions::Reach;
+
+// The walk, for a `match` that gives the value to put in place of a node, or
+// nullptr to go on into it.
+template <typename Match>
 class Substitution {
 public:
-    explicit Substitution(const SubstitutionMap& values) : values_(values) {}
+    Substitution(Match match, const SubstitutionOptions& how) : match_(std::move(match)), how_(how) {}
 
     Expression operator()(const Expression& e) {
         check_stack_depth();
+        if (const Expression* value = match_(e)) return *value;
         switch (e.kind()) {
             case ExprKind::Number:
             case ExprKind::Constant:
             case ExprKind::Matrix:
+            case ExprKind::Symbol:
                 return e;
-            case ExprKind::Symbol: return symbol(e);
             case ExprKind::Add: return rebuilt_canonical(e, all(e.operands()), simplify_addition);
-            case ExprKind::Mul: return rebuilt_canonical(e, all(e.operands()), simplify_multiplication);
+            case ExprKind::Mul: return product(e);
             case ExprKind::Pow: return power(e);
-            case ExprKind::Function: {
-                ExprList args = all(e.function_args());
-                if (same_nodes(args, e.function_args())) return e;
-                return Expression::function(e.function_name(), std::move(args));
-            }
+            case ExprKind::Function: return call(e);
+            default: break;
+        }
+        if (how_.reach == Reach::Arithmetic) return e;
+        switch (e.kind()) {
             case ExprKind::Set: {
                 ExprList elements = all(e.operands());
                 if (same_nodes(elements, e.operands())) return e;
@@ -50,17 +58,12 @@ public:
                 const MethodCallData& m = e.as_method_call();
                 return Expression::method_call((*this)(m.object), m.method_name, all(m.args));
             }
+            default: break;
         }
         return e;
     }
 
 private:
-    Expression symbol(const Expression& e) const {
-        if (values_.empty()) return e;
-        auto found = values_.find(e.as_symbol().text());
-        return found == values_.end() ? e : found->second;
-    }
-
     ExprList all(const ExprList& list) {
         ExprList out;
         out.reserve(list.size());
@@ -81,10 +84,22 @@ private:
         return e.has_flag(Expression::Canonical) && detail::canonical_marks_enabled();
     }
 
-    static Expression rebuilt_canonical(const Expression& e, ExprList operands,
-                                        Expression (*simplifier)(const ExprList&)) {
+    Expression rebuilt_canonical(const Expression& e, ExprList operands,
+                                 Expression (*simplifier)(const ExprList&)) const {
         if (keeps_itself(e) && same_nodes(operands, e.operands())) return e;
-        return simplifier(operands);
+        return resimplified(simplifier(operands));
+    }
+
+    Expression resimplified(Expression rebuilt) const {
+        if (how_.resimplify_arithmetic) return rebuilt.simplify();
+        return rebuilt;
+    }
+
+    Expression product(const Expression& e) {
+        ExprList factors = all(e.operands());
+        if (how_.keep_product_as_built && how_.keep_product_as_built(factors))
+            return Expression::make_mul(std::move(factors));
+        return rebuilt_canonical(e, std::move(factors), simplify_multiplication);
     }
 
     Expression power(const Expression& e) {
@@ -93,7 +108,15 @@ private:
         if (keeps_itself(e) && base.identity() == e.base().identity() &&
             exponent.identity() == e.exponent().identity())
             return e;
-        return simplify_power(base, exponent);
+        return resimplified(simplify_power(base, exponent));
+    }
+
+    Expression call(const Expression& e) {
+        ExprList args = all(e.function_args());
+        if (same_nodes(args, e.function_args())) return how_.simplify_calls ? e.simplify() : e;
+        Expression rebuilt = Expression::function(e.function_name(), std::move(args));
+        if (how_.simplify_calls) return rebuilt.simplify();
+        return rebuilt;
     }
 
     Expression piecewise(const PiecewiseData& data) {
@@ -134,11 +157,41 @@ private:
             data.value);
     }
 
-    const SubstitutionMap& values_;
+    Match match_;
+    const SubstitutionOptions& how_;
 };
+
+template <typename Match>
+Expression substituted(const Expression& e, Match match, const SubstitutionOptions& how) {
+    return Substitution<Match>(std::move(match), how)(e);
+}
 
 }  // namespace
 
-Expression substitute(const Expression& e, const SubstitutionMap& values) { return Substitution(values)(e); }
+Expression substitute(const Expression& e, const SubstitutionMap& values) {
+    static constexpr SubstitutionOptions kPlain{};
+    return substituted(
+        e,
+        [&values](const Expression& node) -> const Expression* {
+            // With an empty map no lookup is made.
+            if (!node.is_symbol() || values.empty()) return nullptr;
+            auto found = values.find(node.as_symbol().text());
+            return found == values.end() ? nullptr : &found->second;
+        },
+        kPlain);
+}
+
+Expression substitute_symbol(const Expression& e, const Symbol& x, const Expression& value,
+                             const SubstitutionOptions& how) {
+    return substituted(
+        e,
+        [&](const Expression& node) { return node.is_symbol() && node.as_symbol() == x ? &value : nullptr; },
+        how);
+}
+
+Expression replace_equal_subexpressions(const Expression& e, const Expression& target, const Expression& value,
+                                        const SubstitutionOptions& how) {
+    return substituted(e, [&](const Expression& node) { return node == target ? &value : nullptr; }, how);
+}
 
 }  // namespace zentrope

@@ -1,5 +1,6 @@
 #include "core/expression/symbol_queries.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -17,13 +18,28 @@ void collect(const Expression& root, Add add) {
     });
 }
 
+bool is_arithmetic_kind(ExprKind kind) {
+    switch (kind) {
+        case ExprKind::Number:
+        case ExprKind::Symbol:
+        case ExprKind::Constant:
+        case ExprKind::Add:
+        case ExprKind::Mul:
+        case ExprKind::Pow:
+        case ExprKind::Function: return true;
+        default: return false;
+    }
+}
+
 // ---- Counting: every variant ----
 
 // Walks a tree with each subtree weighted by how often it is read: the
-// entries of a scalar or symmetric matrix stand at several positions.
+// entries of a scalar or symmetric matrix stand at several positions.  A
+// symbol counts when `counts(symbol)` holds.
+template <typename Counts>
 class OccurrenceCounter {
 public:
-    OccurrenceCounter(const Symbol& symbol, bool stop_at_first) : symbol_(symbol), stop_at_first_(stop_at_first) {}
+    OccurrenceCounter(Counts counts, bool stop_at_first) : counts_(std::move(counts)), stop_at_first_(stop_at_first) {}
 
     std::size_t run(const Expression& root) {
         push(root, 1);
@@ -46,11 +62,11 @@ private:
     void visit(const Expression& e, std::uint64_t weight) {
         switch (e.kind()) {
             case ExprKind::Symbol:
-                if (e.as_symbol() == symbol_) count_ += weight;
+                if (counts_(e.as_symbol())) count_ += weight;
                 return;
             case ExprKind::Matrix: return push_matrix(e.as_matrix(), weight);
             case ExprKind::Calculus: {
-                std::visit([&](const auto& c) { if (c.variable == symbol_) count_ += weight; }, e.as_calculus().value);
+                std::visit([&](const auto& c) { if (counts_(c.variable)) count_ += weight; }, e.as_calculus().value);
                 break;
             }
             default: break;
@@ -107,7 +123,7 @@ private:
                 push(elements[k], t == 0 ? diagonal_weight : off_diagonal_weight);
     }
 
-    const Symbol& symbol_;
+    Counts counts_;
     bool stop_at_first_;
     std::size_t count_ = 0;
     std::vector<std::pair<const Expression*, std::uint64_t>> pending_;
@@ -126,9 +142,26 @@ void collect_symbol_names(const Expression& e, SymbolNameSet& out) {
 }
 
 std::size_t count_symbol_occurrences(const Expression& e, const Symbol& symbol) {
-    return OccurrenceCounter(symbol, false).run(e);
+    return OccurrenceCounter([&](const Symbol& s) { return s == symbol; }, false).run(e);
 }
 
-bool contains_symbol(const Expression& e, const Symbol& symbol) { return OccurrenceCounter(symbol, true).run(e) > 0; }
+bool contains_symbol(const Expression& e, const Symbol& symbol) {
+    return OccurrenceCounter([&](const Symbol& s) { return s == symbol; }, true).run(e) > 0;
+}
+
+bool mentions_any_name(const Expression& e, std::span<const std::string> names) {
+    auto named = [&](const Symbol& s) { return std::find(names.begin(), names.end(), s.text()) != names.end(); };
+    return OccurrenceCounter(named, true).run(e) > 0;
+}
+
+bool occurs_in_arithmetic(const Expression& e, const Symbol& symbol, CallArguments calls) {
+    return any_reachable_node(e, [&](const Expression& node) { return is_symbol(node, symbol); }, calls);
+}
+
+bool is_arithmetic_free_of(const Expression& e, const Symbol& symbol) {
+    return !any_reachable_node(e, [&](const Expression& node) {
+        return is_symbol(node, symbol) || !is_arithmetic_kind(node.kind());
+    });
+}
 
 }  // namespace zentrope

@@ -1,15 +1,19 @@
 #pragma once
-// Questions about the symbols of an expression: which occur, and how often
-// one of them does.
+// Questions about the symbols of an expression: which occur, whether and
+// how often one of them does.  The queries differ in how far they look:
 //
-// The collectors look only through sums, products, powers and function
-// calls: symbols inside sets, complex values, matrices, relations,
-// piecewise values, intervals, calculus nodes and method calls are not
-// found.  The count searches every variant.  All walks keep their own stack,
-// so trees of any depth are fine.
+// - through sums, products, powers and (unless skipped) call arguments only,
+//   where symbols inside sets, complex values, matrices, relations,
+//   piecewise values, intervals, calculus nodes and method calls are not
+//   found: the collectors, occurs_in_arithmetic, is_arithmetic_free_of;
+// - through every variant: the count, contains_symbol, mentions_any_name.
+//
+// A symbol matches by name and symbol type, except in mentions_any_name.
+// All walks keep their own stack, so trees of any depth are fine.
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -72,5 +76,19 @@ std::size_t count_symbol_occurrences(const Expression& e, const Symbol& symbol);
 // Whether `e` depends on `symbol`: count_symbol_occurrences(e, symbol) > 0,
 // answered at the first occurrence.
 bool contains_symbol(const Expression& e, const Symbol& symbol);
+
+// Whether a symbol of one of the names, of any symbol type, occurs where
+// contains_symbol looks (substitution matches by name alone: whether values
+// for these names can change `e`).
+bool mentions_any_name(const Expression& e, std::span<const std::string> names);
+
+// Whether `symbol` occurs among the nodes any_reachable_node visits.
+bool occurs_in_arithmetic(const Expression& e, const Symbol& symbol, CallArguments calls = CallArguments::Searched);
+
+// Whether `e` is built only of numbers, constants, symbols other than
+// `symbol`, sums, products, powers and calls: any other kind of node (a set,
+// a matrix, a relation, ...) counts as depending on the symbol, whatever it
+// holds.
+bool is_arithmetic_free_of(const Expression& e, const Symbol& symbol);
 
 }  // namespace zentrope

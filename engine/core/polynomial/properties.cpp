@@ -159,8 +159,7 @@ bool is_polynomial_in_variable(const Expression& e, const Symbol& variable) {
 }
 
 bool contains_variable(const Expression& e, const Symbol& variable) {
-    return any_reachable_node(
-        e, [&](const Expression& node) { return is_symbol(node, variable); }, CallArguments::Skipped);
+    return occurs_in_arithmetic(e, variable, CallArguments::Skipped);
 }
 
 }  // namespace zentrope

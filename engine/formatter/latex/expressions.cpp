@@ -34,13 +34,13 @@ std::string_view relation_text(RelationType type) {
     const mpz_class numer = flip ? mpz_class(-r.numer) : r.numer;
     const mpz_class denom = flip ? mpz_class(-r.denom) : r.denom;
     if (denom == 1) {
-        out += numer.get_str();
+        out += decimal_text(numer);
         return;
     }
     out += "\\frac{";
-    out += numer.get_str();
+    out += decimal_text(numer);
     out += "}{";
-    out += denom.get_str();
+    out += decimal_text(denom);
     out += '}';
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "functions/elementary/elementary.hpp"
+#include "core/guard/big_number_memory.hpp"
 #include "functions/function_values.hpp"
 
 namespace zentrope::functions {
@@ -29,6 +30,7 @@ Expression round_float(Rounding mode, double v) {
 }
 
 mpz_class round_rational(Rounding mode, const mpq_class& q) {
+    ensure_room_for(q.get_num(), q.get_den());
     mpz_class result;
     const mpz_class& n = q.get_num();
     const mpz_class& d = q.get_den();

@@ -3,7 +3,8 @@
 
 #include <cmath>
 
-#include "core/polynomial/finite_field/modular_arithmetic.hpp"
+#include "core/guard/big_number_memory.hpp"
+#include "core/integer/modular_arithmetic.hpp"
 #include "functions/function_values.hpp"
 #include "functions/special/numeric_kernels.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
@@ -14,6 +15,7 @@ std::optional<Number> factorial_bigint(std::uint64_t n) {
     if (n <= 1) return Number::integer(1);
     long double bits = log_gamma(static_cast<long double>(n) + 1) / std::log(2.0L);
     if (bits > kMaxExactBits) return std::nullopt;
+    ensure_room_for_result(static_cast<double>(bits));
     mpz_class value;
     mpz_fac_ui(value.get_mpz_t(), static_cast<unsigned long>(n));
     return integer_number(value);
@@ -35,8 +37,10 @@ Expression evaluate_isprime(const Expression& x) {
 Expression evaluate_lcm(const Expression& a, const Expression& b) {
     auto exact = [](const Expression& e) { return e.is_number() && is_exact_integer(e.as_number()); };
     if (!exact(a) || !exact(b)) return unevaluated("lcm", a, b);
+    const mpz_class m = integer_value(a.as_number()), n = integer_value(b.as_number());
+    ensure_room_for(m, n);
     mpz_class value;
-    mpz_lcm(value.get_mpz_t(), integer_value(a.as_number()).get_mpz_t(), integer_value(b.as_number()).get_mpz_t());
+    mpz_lcm(value.get_mpz_t(), m.get_mpz_t(), n.get_mpz_t());
     return Expression::number(integer_number(value));
 }
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <numeric>
 
-#include "core/polynomial/finite_field/modular_arithmetic.hpp"
+#include "core/integer/modular_arithmetic.hpp"
 
 namespace zentrope {
 namespace {

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <limits>
 
+#include "core/guard/big_number_memory.hpp"
 #include "functions/function_values.hpp"
 #include "functions/number_theory_eval/number_theory.hpp"
 #include "functions/real_kernels.hpp"
@@ -45,6 +46,7 @@ std::optional<Expression> half_integer_gamma(double x) {
     Expression root_pi = Expression::sqrt(Expression::constant(MathConstant::Pi));
     if (*k == 0) return root_pi;
     if (double_factorial_bits(*k) > kMaxExactBits) return std::nullopt;
+    ensure_room_for_result(double_factorial_bits(*k));
     mpz_class odd_factorial;
     mpz_2fac_ui(odd_factorial.get_mpz_t(), static_cast<unsigned long>(2 * *k - 1));
     Expression numerator = simplify_multiplication({Expression::number(integer_number(odd_factorial)), root_pi});
@@ -78,6 +80,7 @@ std::optional<Expression> integer_digamma(std::int64_t n) {
     Expression minus_gamma = simplify_multiplication({Expression::integer(-1), euler_gamma()});
     if (n == 1) return minus_gamma;
     if (n - 1 > kMaxHarmonicIndex) return std::nullopt;
+    ensure_room_for_result(2 * static_cast<double>(n) / 0.6931471805599453);
     mpz_class numerator, denominator;
     harmonic_range(1, static_cast<std::uint64_t>(n), numerator, denominator);
     mpq_class harmonic(numerator, denominator);

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "algebra/solvers/polynomial_roots.hpp"
+#include "core/guard/big_number_memory.hpp"
 #include "core/guard/stop_request.hpp"
 #include "core/matrix/numeric_matrix.hpp"
 #include "core/polynomial/poly/rational_polynomial.hpp"
@@ -85,18 +86,31 @@ std::vector<PolynomialRoot> squarefree_roots(const std::vector<mpq_class>& p) {
 std::vector<mpq_class> rational_characteristic_coefficients(const RationalMatrix& a) {
     const std::uint64_t n = a.rows;
     mpz_class d = 1;
-    for (const mpq_class& x : a.data) mpz_lcm(d.get_mpz_t(), d.get_mpz_t(), x.get_den_mpz_t());
+    for (const mpq_class& x : a.data) {
+        ensure_room_for(d, x);
+        mpz_lcm(d.get_mpz_t(), d.get_mpz_t(), x.get_den_mpz_t());
+    }
     std::vector<mpz_class> b;
     b.reserve(a.data.size());
-    for (const mpq_class& x : a.data) b.push_back(x.get_num() * (d / x.get_den()));
+    for (const mpq_class& x : a.data) {
+        ensure_room_for(x, d);
+        b.push_back(x.get_num() * (d / x.get_den()));
+    }
     std::vector<mpz_class> c = berkowitz<mpz_class>(
         n, [&](std::uint64_t i, std::uint64_t j) { return b[i * n + j]; }, mpz_class(0), mpz_class(1),
-        [](const mpz_class& x, const mpz_class& y) { return mpz_class(x + y); },
-        [](const mpz_class& x, const mpz_class& y) { return mpz_class(x * y); },
+        [](const mpz_class& x, const mpz_class& y) {
+            ensure_room_for(x, y);
+            return mpz_class(x + y);
+        },
+        [](const mpz_class& x, const mpz_class& y) {
+            ensure_room_for(x, y);
+            return mpz_class(x * y);
+        },
         [](const mpz_class& x) { return mpz_class(-x); });
     std::vector<mpq_class> out(n + 1);
     mpz_class scale = 1;  // d^(n−k), from k = n down
     for (std::uint64_t k = n + 1; k-- > 0;) {
+        ensure_room_for_bits(kGmpWorkspaceFactor * (bits_of(c[k]) + bits_of(scale) + bits_of(d)));
         out[k] = mpq_class(c[k], scale);
         out[k].canonicalize();
         scale *= d;

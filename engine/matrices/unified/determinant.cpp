@@ -1,8 +1,8 @@
 // Determinants of all nine kinds.  Matrices of exact numbers are computed
-// exactly by fraction-free elimination (so a singular one gives exactly 0)
-// and reported as a Float like every all-number result; matrices with a
-// Float entry go through partial-pivoting elimination in doubles; symbolic
-// ones through the simplifier.
+// exactly by fraction-free elimination and reported as the exact Integer or
+// Rational (a singular one gives exactly 0); matrices with a Float entry go
+// through partial-pivoting elimination in doubles; symbolic ones through the
+// simplifier.
 
 #include <cmath>
 
@@ -11,7 +11,6 @@
 #include "matrices/unified/dense_builder.hpp"
 #include "matrices/unified/exact_matrix.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {
@@ -77,7 +76,7 @@ std::variant<Expression, MathError> Matrix::determinant(const Matrix& m) {
         default: break;
     }
     if (rows > 0)
-        if (auto exact = to_rational_matrix(m)) return Expression::float_value(nearest_double(rational_determinant(*exact)));
+        if (auto exact = to_rational_matrix(m)) return exact_expression(rational_determinant(*exact));
     if (auto numeric = to_numeric(m)) return Expression::float_value(numeric->determinant());
     return symbolic_determinant(m, rows);
 }

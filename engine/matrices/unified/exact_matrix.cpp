@@ -1,5 +1,6 @@
 #include "matrices/unified/exact_matrix.hpp"
 
+#include "core/guard/big_number_memory.hpp"
 #include "core/guard/stop_request.hpp"
 #include "matrices/unified/size_guard.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
@@ -14,8 +15,15 @@ std::vector<mpz_class> cleared_rows(const RationalMatrix& a, mpq_class& scale) {
     scale = 1;
     for (std::uint64_t i = 0; i < a.rows; ++i) {
         mpz_class l = 1;
-        for (std::uint64_t j = 0; j < a.cols; ++j) mpz_lcm(l.get_mpz_t(), l.get_mpz_t(), a(i, j).get_den_mpz_t());
-        for (std::uint64_t j = 0; j < a.cols; ++j) out[i * a.cols + j] = a(i, j).get_num() * (l / a(i, j).get_den());
+        for (std::uint64_t j = 0; j < a.cols; ++j) {
+            ensure_room_for(l, a(i, j).get_den());
+            mpz_lcm(l.get_mpz_t(), l.get_mpz_t(), a(i, j).get_den_mpz_t());
+        }
+        for (std::uint64_t j = 0; j < a.cols; ++j) {
+            ensure_room_for(a(i, j), l);
+            out[i * a.cols + j] = a(i, j).get_num() * (l / a(i, j).get_den());
+        }
+        ensure_room_for(scale, l);
         scale *= l;
     }
     return out;
@@ -37,6 +45,7 @@ std::optional<RationalMatrix> to_rational_matrix(const Matrix& m) {
 }
 
 Expression exact_expression(const mpq_class& value) {
+    ensure_room_for(value.get_num(), value.get_den());
     mpq_class v = value;
     v.canonicalize();
     if (v.get_den() == 1) return Expression::number(integer_number(v.get_num()));
@@ -61,6 +70,8 @@ mpq_class rational_determinant(const RationalMatrix& a) {
         for (std::uint64_t i = k + 1; i < n; ++i) {
             poll_stop_request(n - k);
             for (std::uint64_t j = k + 1; j < n; ++j) {
+                ensure_room_for_bits(kGmpWorkspaceFactor *
+                                     (bits_of(at(i, j)) + bits_of(at(k, k)) + bits_of(at(i, k)) + bits_of(at(k, j))));
                 at(i, j) = at(i, j) * at(k, k) - at(i, k) * at(k, j);
                 mpz_divexact(at(i, j).get_mpz_t(), at(i, j).get_mpz_t(), previous.get_mpz_t());
             }
@@ -69,6 +80,7 @@ mpq_class rational_determinant(const RationalMatrix& a) {
         previous = at(k, k);
     }
     mpq_class det(n == 0 ? mpz_class(1) : mpz_class(sign * previous));
+    ensure_room_for(det, scale);
     det /= scale;
     det.canonicalize();
     return det;
@@ -89,6 +101,8 @@ std::uint64_t rational_rank(const RationalMatrix& a) {
             if (at(i, col) == 0) continue;
             mpz_class factor = at(i, col), pivot = at(rank, col), content = 0;
             for (std::uint64_t j = col; j < a.cols; ++j) {
+                ensure_room_for_bits(kGmpWorkspaceFactor *
+                                     (bits_of(at(i, j)) + bits_of(pivot) + bits_of(factor) + bits_of(at(rank, j))));
                 at(i, j) = at(i, j) * pivot - factor * at(rank, j);
                 mpz_gcd(content.get_mpz_t(), content.get_mpz_t(), at(i, j).get_mpz_t());
             }
@@ -119,8 +133,12 @@ bool rational_is_positive_definite(const RationalMatrix& a) {
         for (std::uint64_t i = k + 1; i < n; ++i) {
             poll_stop_request(n - k);
             if (sgn(m(i, k)) == 0) continue;
+            ensure_room_for(m(i, k), m(k, k));
             mpq_class f = m(i, k) / m(k, k);
-            for (std::uint64_t j = k; j < n; ++j) m(i, j) -= f * m(k, j);
+            for (std::uint64_t j = k; j < n; ++j) {
+                ensure_room_for_bits(kGmpWorkspaceFactor * (bits_of(m(i, j)) + bits_of(f) + bits_of(m(k, j))));
+                m(i, j) -= f * m(k, j);
+            }
         }
     }
     return true;
@@ -136,7 +154,7 @@ EntryClass classify_entries(const Matrix& m) {
     bool any_float = false;
     for (std::uint64_t i = 0; i < rows; ++i)
         for (std::uint64_t j = 0; j < cols; ++j) {
-            Expression e = m.get_element(i, j);
+            const Expression& e = m.entry(i, j);
             if (!e.is_number()) return EntryClass::Symbolic;
             any_float = any_float || e.as_number().is_float();
         }

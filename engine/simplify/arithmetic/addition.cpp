@@ -11,6 +11,7 @@
 #include "core/expression/operand_log.hpp"
 #include "core/expression/ordering.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "functions/registry/function_id.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/arithmetic_steps.hpp"
 #include "simplify/arithmetic/helpers/canonical_join.hpp"
@@ -231,10 +232,10 @@ bool append_grouped_terms(ExprList& out, const std::vector<SumTerm>& values) {
 
 // The argument a when `term` is f(a)^2: exactly the Integer 2 as exponent,
 // a call of f with one argument as base.
-const Expression* squared_argument(const Expression& term, std::string_view f) {
+const Expression* squared_argument(const Expression& term, FunctionId f) {
     if (!term.is_pow() || !term.exponent().is_integer(2)) return nullptr;
     const Expression& base = term.base();
-    if (!base.is_function(f) || base.function_args().size() != 1) return nullptr;
+    if (!is_call(base, f) || base.function_args().size() != 1) return nullptr;
     return &base.function_args().front();
 }
 
@@ -248,9 +249,9 @@ std::optional<std::pair<std::size_t, std::size_t>> find_pythagorean_pair(const E
     };
     std::vector<Square> squares;
     for (std::size_t i = 0; i < terms.size(); ++i) {
-        if (const Expression* a = squared_argument(terms[i], "sin"))
+        if (const Expression* a = squared_argument(terms[i], FunctionId::Sin))
             squares.push_back({i, true, a});
-        else if (const Expression* b = squared_argument(terms[i], "cos"))
+        else if (const Expression* b = squared_argument(terms[i], FunctionId::Cos))
             squares.push_back({i, false, b});
     }
     for (std::size_t i = 0; i < squares.size(); ++i)
@@ -312,7 +313,7 @@ bool is_long_product_with_coefficient(const Expression& term) {
 }
 
 bool is_pythagorean_square(const Expression& term) {
-    return squared_argument(term, "sin") || squared_argument(term, "cos");
+    return squared_argument(term, FunctionId::Sin) || squared_argument(term, FunctionId::Cos);
 }
 
 // The node a canonical term takes in a sum of two or more terms when it has

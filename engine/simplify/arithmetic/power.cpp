@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/guard/big_number_memory.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "functions/registry/function_id.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/arithmetic_steps.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
@@ -34,6 +36,7 @@ bool within_power_cap(const mpz_class& n, std::int64_t k) {
 // n^k (k >= 1) exactly, when its size stays within the cap.
 std::optional<mpz_class> capped_power(const mpz_class& n, std::int64_t k) {
     if (!within_power_cap(n, k)) return std::nullopt;
+    ensure_room_for_result(log2_magnitude(n) * static_cast<double>(k));
     mpz_class result;
     mpz_pow_ui(result.get_mpz_t(), n.get_mpz_t(), static_cast<unsigned long>(k));
     return result;
@@ -68,6 +71,7 @@ std::optional<Expression> rational_power(const mpq_class& r, std::int64_t k) {
     }
     if (k < 1 || k >= kExponentLimit) return std::nullopt;
     if (!within_power_cap(r.get_num(), k) || !within_power_cap(r.get_den(), k)) return std::nullopt;
+    ensure_room_for_result(bits_of(r) * static_cast<double>(k));
     mpq_class power;
     mpz_pow_ui(power.get_num_mpz_t(), r.get_num_mpz_t(), static_cast<unsigned long>(k));
     mpz_pow_ui(power.get_den_mpz_t(), r.get_den_mpz_t(), static_cast<unsigned long>(k));
@@ -79,6 +83,7 @@ std::optional<mpz_class> exact_root(const mpz_class& n, const mpz_class& q) {
     if (n <= 1) return n;
     // A q-th root above 1 needs at least q bits.
     if (!q.fits_ulong_p() || q.get_ui() > mpz_sizeinbase(n.get_mpz_t(), 2)) return std::nullopt;
+    ensure_room_for_result(bits_of(n));
     mpz_class root;
     if (mpz_root(root.get_mpz_t(), n.get_mpz_t(), q.get_ui()) == 0) return std::nullopt;
     return root;
@@ -195,7 +200,7 @@ Expression power_step(const Expression& base, const Expression& exponent) {
         case ExprKind::Mul: return power_of_product(b, e);
         case ExprKind::Pow: return power_of_power(b, e);
         case ExprKind::Function:
-            if (b.function_name() == "sqrt" && b.function_args().size() == 1 && e.is_integer(2))
+            if (is_call(b, FunctionId::Sqrt) && b.function_args().size() == 1 && e.is_integer(2))
                 return b.function_args().front();
             break;
         default: break;

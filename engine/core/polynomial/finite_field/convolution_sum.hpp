@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "core/polynomial/finite_field/modular_arithmetic.hpp"
+#include "core/integer/modular_arithmetic.hpp"
 
 namespace zentrope::finite_field {
 

@@ -2,10 +2,10 @@
 
 #include <utility>
 
+#include "core/integer/modular_arithmetic.hpp"
 #include "core/polynomial/finite_field/coefficient_helpers.hpp"
 #include "core/polynomial/finite_field/finite_field_poly.hpp"
 #include "core/polynomial/finite_field/long_division.hpp"
-#include "core/polynomial/finite_field/modular_arithmetic.hpp"
 
 namespace zentrope {
 

@@ -8,9 +8,9 @@
 #include <bit>
 #include <cstddef>
 
+#include "core/integer/modular_arithmetic.hpp"
 #include "core/polynomial/finite_field/coefficient_helpers.hpp"
 #include "core/polynomial/finite_field/finite_field_poly.hpp"
-#include "core/polynomial/finite_field/modular_arithmetic.hpp"
 #include "core/polynomial/finite_field/ntt.hpp"
 
 namespace zentrope {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <new>
 
+#include "core/integer/modular_arithmetic.hpp"
 #include "core/polynomial/finite_field/coefficient_helpers.hpp"
-#include "core/polynomial/finite_field/modular_arithmetic.hpp"
 
 namespace zentrope {
 

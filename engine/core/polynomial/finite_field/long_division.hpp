@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "core/polynomial/finite_field/modular_arithmetic.hpp"
+#include "core/integer/modular_arithmetic.hpp"
 
 namespace zentrope::finite_field {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "core/polynomial/finite_field/modular_arithmetic.hpp"
+#include "core/integer/modular_arithmetic.hpp"
 
 namespace zentrope::ntt {
 

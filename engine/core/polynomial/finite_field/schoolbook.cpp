@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/guard/stop_request.hpp"
+#include "core/integer/modular_arithmetic.hpp"
 #include "core/polynomial/finite_field/coefficient_helpers.hpp"
 #include "core/polynomial/finite_field/convolution_sum.hpp"
-#include "core/polynomial/finite_field/modular_arithmetic.hpp"
 
 namespace zentrope::finite_field {
 

@@ -2,13 +2,16 @@
 // Coefficient arithmetic for the dense algorithms, written once for both
 // coefficient types.  On 64-bit coefficients every operation reports
 // overflow (false) instead of wrapping; the caller then redoes the whole
-// computation on exact big integers, where nothing fails.
+// computation on exact big integers, where nothing fails but memory
+// (std::bad_alloc, checked before each operation).
 
 #include <cstdint>
 #include <limits>
 #include <vector>
 
 #include <gmpxx.h>
+
+#include "core/guard/big_number_memory.hpp"
 
 namespace zentrope::poly::detail {
 
@@ -23,14 +26,17 @@ inline bool divide(std::int64_t a, std::int64_t b, std::int64_t& out) {
 inline bool negate(std::int64_t a, std::int64_t& out) { return subtract(0, a, out); }
 
 inline bool multiply(const mpz_class& a, const mpz_class& b, mpz_class& out) {
+    ensure_room_for(a, b);
     out = a * b;
     return true;
 }
 inline bool subtract(const mpz_class& a, const mpz_class& b, mpz_class& out) {
+    ensure_room_for(a, b);
     out = a - b;
     return true;
 }
 inline bool divide(const mpz_class& a, const mpz_class& b, mpz_class& out) {
+    ensure_room_for(a, b);
     mpz_tdiv_q(out.get_mpz_t(), a.get_mpz_t(), b.get_mpz_t());
     return true;
 }

@@ -53,25 +53,6 @@ Expression from_dense(const std::vector<C>& p, const Symbol& variable) {
 
 }  // namespace
 
-void collect_symbols(const Expression& e, SymbolSet& out) {
-    check_stack_depth();
-    switch (e.kind()) {
-        case ExprKind::Symbol: out.insert(e.as_symbol()); return;
-        case ExprKind::Add:
-        case ExprKind::Mul:
-            for (const Expression& operand : e.operands()) collect_symbols(operand, out);
-            return;
-        case ExprKind::Pow:
-            collect_symbols(e.base(), out);
-            collect_symbols(e.exponent(), out);
-            return;
-        case ExprKind::Function:
-            for (const Expression& arg : e.function_args()) collect_symbols(arg, out);
-            return;
-        default: return;
-    }
-}
-
 std::vector<Symbol> variables(const Expression& e) {
     SymbolSet found;
     collect_symbols(e, found);

@@ -13,11 +13,11 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "core/expression/expression.hpp"
+#include "core/expression/symbol_queries.hpp"
 
 namespace zentrope {
 namespace poly {
@@ -31,11 +31,10 @@ using BigDensePoly = std::vector<mpz_class>;
 // Dense forms are refused above this degree.
 inline constexpr std::int64_t kMaxDenseDegree = 1000;
 
-using SymbolSet = std::unordered_set<Symbol, SymbolHash>;
-
 // Every symbol reachable through sum and product operands, power bases and
-// exponents and function arguments.
-void collect_symbols(const Expression& e, SymbolSet& out);
+// exponents and function arguments: the collector of the expression core.
+using zentrope::SymbolSet;
+using zentrope::collect_symbols;
 std::vector<Symbol> variables(const Expression& e);
 
 // Integers, the variable, its non-negative integer powers and products and

@@ -2,8 +2,8 @@
 // variable by a primitive pseudo-remainder sequence.
 #include <numeric>
 
-#include "core/expression/methods/arithmetic_utilities.hpp"
 #include "core/guard/stop_request.hpp"
+#include "core/integer/int64_arithmetic.hpp"
 #include "core/polynomial/poly/coefficient_arithmetic.hpp"
 #include "core/polynomial/poly/dense.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
@@ -23,8 +23,11 @@ std::optional<std::int64_t> content(const poly::DensePoly& p) {
 }
 std::optional<mpz_class> content(const poly::BigDensePoly& p) {
     mpz_class c = abs(p.front());
-    for (std::size_t i = 1; i < p.size() && c != 1; ++i)
-        if (sgn(p[i]) != 0) c = gcd(c, p[i]);
+    for (std::size_t i = 1; i < p.size() && c != 1; ++i) {
+        if (sgn(p[i]) == 0) continue;
+        ensure_room_for(c, p[i]);
+        c = gcd(c, p[i]);
+    }
     return c;
 }
 
@@ -124,8 +127,10 @@ std::optional<Expression> univariate_gcd(const Expression& a, const Expression& 
     auto exact_integer = [](const Expression& e) { return e.is_number() && is_exact_integer(e.as_number()); };
     if (exact_integer(a) && exact_integer(b)) {
         // Non-negative, also for gcd(0, -4) and gcd(-4, -4).
+        const mpz_class m = integer_value(a.as_number()), n = integer_value(b.as_number());
+        ensure_room_for(m, n);
         mpz_class g;
-        mpz_gcd(g.get_mpz_t(), integer_value(a.as_number()).get_mpz_t(), integer_value(b.as_number()).get_mpz_t());
+        mpz_gcd(g.get_mpz_t(), m.get_mpz_t(), n.get_mpz_t());
         return Expression::number(integer_number(g));
     }
     if (a == b) return a;

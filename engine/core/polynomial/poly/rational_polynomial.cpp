@@ -1,11 +1,27 @@
-#include "core/guard/stop_request.hpp"
 #include "core/polynomial/poly/rational_polynomial.hpp"
 
 #include <algorithm>
 #include <utility>
 
+#include "core/guard/big_number_memory.hpp"
+#include "core/guard/stop_request.hpp"
+
 namespace zentrope {
 namespace {
+
+void ensure_room_for_product_into(const mpq_class& acc, const mpq_class& a, const mpq_class& b) {
+    ensure_room_for_bits(kGmpWorkspaceFactor * (bits_of(acc) + bits_of(a) + bits_of(b)));
+}
+
+void add_product(mpq_class& acc, const mpq_class& a, const mpq_class& b) {
+    ensure_room_for_product_into(acc, a, b);
+    acc += a * b;
+}
+
+void subtract_product(mpq_class& acc, const mpq_class& a, const mpq_class& b) {
+    ensure_room_for_product_into(acc, a, b);
+    acc -= a * b;
+}
 
 void drop_trailing_zeros(std::vector<mpq_class>& c) {
     while (!c.empty() && sgn(c.back()) == 0) c.pop_back();
@@ -32,7 +48,10 @@ mpq_class RationalPolynomial::coefficient(std::size_t i) const {
 RationalPolynomial RationalPolynomial::operator+(const RationalPolynomial& other) const {
     std::vector<mpq_class> sum(std::max(coefficients_.size(), other.coefficients_.size()));
     for (std::size_t i = 0; i < coefficients_.size(); ++i) sum[i] += coefficients_[i];
-    for (std::size_t i = 0; i < other.coefficients_.size(); ++i) sum[i] += other.coefficients_[i];
+    for (std::size_t i = 0; i < other.coefficients_.size(); ++i) {
+        ensure_room_for(sum[i], other.coefficients_[i]);
+        sum[i] += other.coefficients_[i];
+    }
     return RationalPolynomial(std::move(sum));
 }
 
@@ -47,14 +66,17 @@ RationalPolynomial RationalPolynomial::operator*(const RationalPolynomial& other
         poll_stop_request(other.coefficients_.size());
         if (sgn(coefficients_[i]) == 0) continue;
         for (std::size_t j = 0; j < other.coefficients_.size(); ++j)
-            product[i + j] += coefficients_[i] * other.coefficients_[j];
+            add_product(product[i + j], coefficients_[i], other.coefficients_[j]);
     }
     return RationalPolynomial(std::move(product));
 }
 
 RationalPolynomial RationalPolynomial::scaled(const mpq_class& c) const {
     std::vector<mpq_class> scaled = coefficients_;
-    for (mpq_class& coefficient : scaled) coefficient *= c;
+    for (mpq_class& coefficient : scaled) {
+        ensure_room_for(coefficient, c);
+        coefficient *= c;
+    }
     return RationalPolynomial(std::move(scaled));
 }
 
@@ -72,7 +94,10 @@ RationalPolynomial RationalPolynomial::monic() const {
 
 mpq_class RationalPolynomial::evaluate(const mpq_class& at) const {
     mpq_class value = 0;
-    for (auto c = coefficients_.rbegin(); c != coefficients_.rend(); ++c) value = value * at + *c;
+    for (auto c = coefficients_.rbegin(); c != coefficients_.rend(); ++c) {
+        ensure_room_for_product_into(*c, value, at);
+        value = value * at + *c;
+    }
     return value;
 }
 
@@ -84,10 +109,11 @@ RationalDivision divide(const RationalPolynomial& a, const RationalPolynomial& b
     const mpq_class inverse_leading = 1 / b.leading();
     for (std::size_t i = quotient.size(); i-- > 0;) {
         poll_stop_request(m);
+        ensure_room_for(remainder[i + m - 1], inverse_leading);
         const mpq_class digit = remainder[i + m - 1] * inverse_leading;
         if (sgn(digit) == 0) continue;
         quotient[i] = digit;
-        for (std::size_t j = 0; j < m; ++j) remainder[i + j] -= digit * b.coefficients()[j];
+        for (std::size_t j = 0; j < m; ++j) subtract_product(remainder[i + j], digit, b.coefficients()[j]);
     }
     remainder.resize(m - 1);
     return {RationalPolynomial(std::move(quotient)), RationalPolynomial(std::move(remainder))};

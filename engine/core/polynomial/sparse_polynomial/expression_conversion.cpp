@@ -9,6 +9,7 @@
 
 #include <utility>
 
+#include "core/guard/big_number_memory.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "core/polynomial/sparse_polynomial/monomial_expressions.hpp"
 #include "core/polynomial/sparse_polynomial/sparse_polynomial.hpp"
@@ -20,10 +21,13 @@ namespace {
 
 class ExpressionReader {
 public:
+    using Reason = NonPolynomialPart::Reason;
+
     explicit ExpressionReader(std::span<const Symbol> variables)
         : variables_(variables), terms_(variables.size()) {}
 
-    // Adds the expression's terms; false when some part is not polynomial.
+    // Adds the expression's terms; false, with the failure recorded, when
+    // some part is not polynomial.
     bool add_sum(const Expression& e) {
         check_stack_depth();
         if (e.is_add()) {
@@ -40,6 +44,7 @@ public:
     }
 
     SparsePolynomial finish() && { return std::move(terms_).finish(); }
+    NonPolynomialPart failure() && { return std::move(*failure_); }
 
 private:
     // Multiplies one factor into (exponents, coefficient).  A product read
@@ -49,36 +54,49 @@ private:
         switch (f.kind()) {
             case ExprKind::Number: {
                 std::optional<mpq_class> value = exact_value(f.as_number());
-                if (!value) return false;
+                if (!value) return fail(f, Reason::InexactNumber);
+                ensure_room_for(coefficient, *value);
                 coefficient *= *value;
                 return true;
             }
             case ExprKind::Symbol:
-                return raise(f.as_symbol(), 1, exponents);
+                return raise(f, f.as_symbol(), 1, exponents);
             case ExprKind::Pow: {
                 const Expression& k = f.exponent();
-                if (!f.base().is_symbol() || !k.is_number() || !k.as_number().is_integer()) return false;
-                std::int64_t power = k.as_number().as_integer();
-                return power >= 1 && raise(f.base().as_symbol(), static_cast<std::uint64_t>(power), exponents);
+                if (f.base().is_add()) return fail(f, Reason::PowerOfSum);
+                if (!f.base().is_symbol() || !k.is_number() || !k.as_number().is_integer() ||
+                    k.as_number().as_integer() < 1)
+                    return fail(f, Reason::BadPower);
+                return raise(f, f.base().as_symbol(), static_cast<std::uint64_t>(k.as_number().as_integer()),
+                             exponents);
             }
             case ExprKind::Mul:
                 for (const Expression& factor : f.operands()) {
                     if (!multiply_factor(factor, exponents, coefficient)) return false;
                 }
                 return true;
-            default:
-                return false;
+            case ExprKind::Add: return fail(f, Reason::SumInProduct);
+            default: return fail(f, Reason::NotATerm);
         }
     }
 
-    // Adds `power` to the exponent of a listed variable.
-    bool raise(const Symbol& s, std::uint64_t power, Monomial& exponents) const {
+    // Adds `power` to the exponent of a listed variable (`part` is the
+    // factor read).
+    bool raise(const Expression& part, const Symbol& s, std::uint64_t power, Monomial& exponents) {
         std::optional<std::size_t> i = variable_index(s, variables_);
-        return i && !__builtin_add_overflow(exponents[*i], power, &exponents[*i]);
+        if (!i) return fail(Expression::symbol(s), Reason::OtherSymbol);
+        if (__builtin_add_overflow(exponents[*i], power, &exponents[*i])) return fail(part, Reason::ExponentOverflow);
+        return true;
+    }
+
+    bool fail(const Expression& part, Reason reason) {
+        failure_ = NonPolynomialPart{part, reason};
+        return false;
     }
 
     std::span<const Symbol> variables_;
     TermCollector terms_;
+    std::optional<NonPolynomialPart> failure_;
 };
 
 Expression term_expression(ExponentView exponents, const mpq_class& coefficient,
@@ -93,10 +111,10 @@ Expression term_expression(ExponentView exponents, const mpq_class& coefficient,
 
 }  // namespace
 
-std::optional<SparsePolynomial> SparsePolynomial::from_expression(const Expression& e,
-                                                                  std::span<const Symbol> variables) {
+std::variant<SparsePolynomial, NonPolynomialPart> SparsePolynomial::from_expression(
+    const Expression& e, std::span<const Symbol> variables) {
     ExpressionReader reader(variables);
-    if (!reader.add_sum(e)) return std::nullopt;
+    if (!reader.add_sum(e)) return std::move(reader).failure();
     return std::move(reader).finish();
 }
 

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "core/guard/big_number_memory.hpp"
 #include "core/polynomial/sparse_polynomial/sparse_polynomial.hpp"
 
 namespace zentrope {
@@ -25,6 +26,7 @@ public:
                                             std::size_t divisor_term) {
         const mpz_class& r_i = p_.numerators_[term];
         const mpz_class& g_j = divisor.numerators_[divisor_term];
+        ensure_room_for(r_i, g_j);
         mpz_class common, u, v;
         mpz_gcd(common.get_mpz_t(), r_i.get_mpz_t(), g_j.get_mpz_t());
         mpz_divexact(u.get_mpz_t(), g_j.get_mpz_t(), common.get_mpz_t());
@@ -33,6 +35,7 @@ public:
         Monomial quotient(p_.variable_count());
         ExponentView m = p_.exponents(term), m_g = divisor.exponents(divisor_term);
         for (std::size_t k = 0; k < quotient.size(); ++k) quotient[k] = m[k] - m_g[k];
+        ensure_room_for(p_.content_, u);
         mpq_class scale(p_.content_);
         scale /= u;
         bool settle = ++unsettled_steps_ == kSettleInterval;

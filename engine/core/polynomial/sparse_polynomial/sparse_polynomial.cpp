@@ -4,6 +4,8 @@
 #include <numeric>
 #include <utility>
 
+#include "core/guard/big_number_memory.hpp"
+
 namespace zentrope {
 namespace {
 
@@ -52,6 +54,7 @@ std::optional<Monomial> SparsePolynomial::leading_monomial(MonomialOrder order) 
 }
 
 mpq_class SparsePolynomial::coefficient(std::size_t term) const {
+    ensure_room_for(numerators_[term], content_);
     mpq_class value(numerators_[term]);
     value *= content_;
     return value;
@@ -69,11 +72,16 @@ void SparsePolynomial::make_primitive(mpq_class scale) {
     });
     mpz_class common = abs(*shortest);
     for (std::size_t i = 0; i < numerators_.size() && common != 1; ++i) {
+        ensure_room_for(common, numerators_[i]);
         mpz_gcd(common.get_mpz_t(), common.get_mpz_t(), numerators_[i].get_mpz_t());
     }
     if (common != 1) {
-        for (mpz_class& n : numerators_) mpz_divexact(n.get_mpz_t(), n.get_mpz_t(), common.get_mpz_t());
+        for (mpz_class& n : numerators_) {
+            ensure_room_for(n, common);
+            mpz_divexact(n.get_mpz_t(), n.get_mpz_t(), common.get_mpz_t());
+        }
     }
+    ensure_room_for(scale, common);
     content_ = scale * common;
     if (sgn(content_) < 0) {
         content_ = -content_;
@@ -84,6 +92,7 @@ void SparsePolynomial::make_primitive(mpq_class scale) {
 PolynomialResult<SparsePolynomial> SparsePolynomial::add_multiple(const SparsePolynomial& other, const mpq_class& c,
                                                                   ExponentView shift) const {
     if (sgn(c) == 0 || other.is_zero()) return *this;
+    ensure_room_for_bits(2 * kGmpWorkspaceFactor * (bits_of(c) + bits_of(other.content_) + bits_of(content_)));
     const mpq_class weight = c * other.content_;
     // content * A + weight * B = (scale / denominator) * (u * A + v * B).
     mpz_class denominator;
@@ -128,12 +137,16 @@ PolynomialResult<SparsePolynomial> SparsePolynomial::combine(const mpz_class& u,
                                     : j == other.term_count() ? std::strong_ordering::greater
                                                               : compare_lex(exponents(i), other_exponents(j));
         if (side > 0) {
+            ensure_room_for(u, numerators_[i]);
             mpz_mul(push(exponents(i)).get_mpz_t(), u.get_mpz_t(), numerators_[i].get_mpz_t());
             ++i;
         } else if (side < 0) {
+            ensure_room_for(v, other.numerators_[j]);
             mpz_mul(push(other_exponents(j)).get_mpz_t(), v.get_mpz_t(), other.numerators_[j].get_mpz_t());
             ++j;
         } else {
+            ensure_room_for_bits(kGmpWorkspaceFactor * (bits_of(u) + bits_of(numerators_[i]) + bits_of(v) +
+                                                        bits_of(other.numerators_[j])));
             mpz_class& value = push(exponents(i));
             mpz_mul(value.get_mpz_t(), u.get_mpz_t(), numerators_[i].get_mpz_t());
             mpz_addmul(value.get_mpz_t(), v.get_mpz_t(), other.numerators_[j].get_mpz_t());
@@ -190,14 +203,19 @@ SparsePolynomial TermCollector::finish() && {
         ExponentView e = term_exponents(order[k]);
         mpq_class sum = std::move(coefficients_[order[k]]);
         for (++k; k < order.size() && compare_lex(term_exponents(order[k]), e) == 0; ++k) {
+            ensure_room_for(sum, coefficients_[order[k]]);
             sum += coefficients_[order[k]];
         }
         if (sgn(sum) == 0) continue;
         p.exponents_.insert(p.exponents_.end(), e.begin(), e.end());
+        ensure_room_for(denominator, sum);
         mpz_lcm(denominator.get_mpz_t(), denominator.get_mpz_t(), sum.get_den_mpz_t());
         sums.push_back(std::move(sum));
     }
-    for (const mpq_class& sum : sums) p.numerators_.push_back(sum.get_num() * (denominator / sum.get_den()));
+    for (const mpq_class& sum : sums) {
+        ensure_room_for(sum, denominator);
+        p.numerators_.push_back(sum.get_num() * (denominator / sum.get_den()));
+    }
     p.make_primitive(mpq_class(mpz_class(1), denominator));
     return p;
 }

@@ -46,17 +46,34 @@ enum class PolynomialFailure : std::uint8_t {
 template <typename T>
 using PolynomialResult = std::variant<T, PolynomialFailure>;
 
+// Why an expression is not a polynomial over Q in the variables: the first
+// part, in reading order, that cannot be read, and what is wrong with it.
+struct NonPolynomialPart {
+    enum class Reason : std::uint8_t {
+        InexactNumber,     // a Float
+        OtherSymbol,       // a symbol that is not one of the variables
+        BadPower,          // a power other than a variable to a positive integer
+        SumInProduct,      // a sum as a factor of a product (not expanded)
+        PowerOfSum,        // a sum to a power (not expanded)
+        ExponentOverflow,  // a variable's exponent would pass 2^64 - 1
+        NotATerm,          // a call, a constant or any other kind of node
+    };
+    Expression part;
+    Reason reason;
+};
+
 class SparsePolynomial {
 public:
     // The zero polynomial in `variable_count` variables.
     explicit SparsePolynomial(std::size_t variable_count) : variable_count_(variable_count) {}
 
     // ---- Conversion (expression_conversion.cpp) ----
-    // Absent when `e` is not a sum of terms, each an exact rational times
-    // non-negative integer powers of listed variables.  Products nested in
-    // products and sums nested in sums are read through; a product or power
-    // of a sum is not expanded and fails.
-    static std::optional<SparsePolynomial> from_expression(const Expression& e, std::span<const Symbol> variables);
+    // The part that fails when `e` is not a sum of terms, each an exact
+    // rational times non-negative integer powers of listed variables.
+    // Products nested in products and sums nested in sums are read through;
+    // a product or power of a sum is not expanded and fails.
+    static std::variant<SparsePolynomial, NonPolynomialPart> from_expression(const Expression& e,
+                                                                           std::span<const Symbol> variables);
     // The terms in descending lex order, built as unsimplified nodes: a
     // coefficient 1 is left out, -1 is the Integer -1, a variable's power is
     // simplify_power(variable, exponent); one term stands alone, no term is 0.

@@ -1,6 +1,7 @@
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 #include "core/expression/expression.hpp"
+#include "core/guard/big_number_memory.hpp"
 
 #include <cmath>
 #include <cstdlib>
@@ -42,11 +43,13 @@ void ExactInteger::add(std::int64_t value) {
         return;
     }
     promote();
+    ensure_room_for_result(bits_of(big_value_));
     big_value_ += static_cast<long>(value);
 }
 
 void ExactInteger::add(const mpz_class& value) {
     promote();
+    ensure_room_for(big_value_, value);
     big_value_ += value;
 }
 
@@ -57,11 +60,13 @@ void ExactInteger::multiply(std::int64_t value) {
         return;
     }
     promote();
+    ensure_room_for_result(bits_of(big_value_) + 64);
     big_value_ *= static_cast<long>(value);
 }
 
 void ExactInteger::multiply(const mpz_class& value) {
     promote();
+    ensure_room_for(big_value_, value);
     big_value_ *= value;
 }
 
@@ -72,7 +77,9 @@ double ExactInteger::to_double() const { return big_ ? nearest_double(big_value_
 Number ExactInteger::to_number() const { return big_ ? integer_number(big_value_) : Number::integer(small_); }
 
 mpz_class integer_value(const Number& n) {
-    return n.is_integer() ? mpz_class(static_cast<long>(n.as_integer())) : n.as_big_integer();
+    if (n.is_integer()) return mpz_class(static_cast<long>(n.as_integer()));
+    ensure_room_for_result(bits_of(n.as_big_integer()));
+    return n.as_big_integer();
 }
 
 double nearest_double(const mpz_class& value) {
@@ -107,6 +114,7 @@ double nearest_double(const mpq_class& value) {
 std::optional<mpq_class> rational_value(const Number& n) {
     const BigRational& r = n.as_rational();
     if (sgn(r.denom) == 0) return std::nullopt;
+    ensure_room_for(r.numer, r.denom);
     mpq_class q(r.numer, r.denom);
     q.canonicalize();
     return q;
@@ -115,7 +123,9 @@ std::optional<mpq_class> rational_value(const Number& n) {
 std::optional<mpq_class> exact_value(const Number& n) {
     switch (n.kind()) {
         case Number::Kind::Integer: return mpq_class(mpz_class(static_cast<long>(n.as_integer())));
-        case Number::Kind::BigInteger: return mpq_class(n.as_big_integer());
+        case Number::Kind::BigInteger:
+            ensure_room_for_result(bits_of(n.as_big_integer()));
+            return mpq_class(n.as_big_integer());
         case Number::Kind::Rational: return rational_value(n);
         case Number::Kind::Float: return std::nullopt;
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/expression/expression.hpp"
+#include "core/guard/big_number_memory.hpp"
 
 namespace zentrope {
 namespace {
@@ -49,6 +50,7 @@ bool NumericSum::absorb(const Expression& term) {
             break;
         case Number::Kind::Rational: {
             mpq_class value = *rational_value(n);
+            if (rationals_) ensure_room_for(*rationals_, value);
             rationals_ = rationals_ ? mpq_class(*rationals_ + value) : value;
             break;
         }
@@ -67,7 +69,11 @@ std::optional<Expression> NumericSum::result() const {
         return Expression::number(integers_.to_number());
     }
     mpq_class total = *rationals_;
-    if (!integers_.is_zero()) total += mpq_class(integers_.value());
+    if (!integers_.is_zero()) {
+        mpq_class integers(integers_.value());
+        ensure_room_for(total, integers);
+        total += integers;
+    }
     if (saw_float_) return float_total(floats_ + nearest_double(total));
     if (sgn(total) == 0) return std::nullopt;
     return Expression::number(exact_number(std::move(total)));
@@ -86,6 +92,7 @@ bool NumericProduct::absorb(const Expression& factor) {
             break;
         case Number::Kind::Rational: {
             mpq_class value = *rational_value(n);
+            if (rationals_) ensure_room_for(*rationals_, value);
             rationals_ = rationals_ ? mpq_class(*rationals_ * value) : value;
             break;
         }
@@ -111,7 +118,11 @@ std::optional<Expression> NumericProduct::coefficient() const {
         return Expression::number(integers_.to_number());
     }
     mpq_class product = *rationals_;
-    if (!integers_.is_one()) product *= mpq_class(integers_.value());
+    if (!integers_.is_one()) {
+        mpq_class integers(integers_.value());
+        ensure_room_for(product, integers);
+        product *= integers;
+    }
     if (saw_float_) return float_coefficient(floats_ * nearest_double(product));
     if (product == 1) return std::nullopt;
     return Expression::number(exact_number(std::move(product)));

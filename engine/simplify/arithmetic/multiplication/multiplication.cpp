@@ -9,7 +9,9 @@
 
 #include "core/expression/operand_log.hpp"
 #include "core/expression/ordering.hpp"
+#include "core/guard/big_number_memory.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "functions/registry/function_id.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/arithmetic_steps.hpp"
 #include "simplify/arithmetic/helpers/canonical_join.hpp"
@@ -79,6 +81,7 @@ std::optional<Expression> rational_over(const Number& r, const Number& q) {
     auto numer = rational_value(r);
     auto denom = rational_value(q);
     if (!numer || !denom || sgn(*denom) == 0) return std::nullopt;
+    ensure_room_for(*numer, *denom);
     return Expression::number(exact_number(*numer / *denom));
 }
 
@@ -151,7 +154,7 @@ Expression built_product(ExprList factors) {
 // A call undefined(…) with arguments is not the failure value, but a zero
 // factor does not swallow it either.
 bool is_undefined_call_with_arguments(const Expression& e) {
-    return e.is_function("undefined") && !e.function_args().empty();
+    return is_call(e, FunctionId::Undefined) && !e.function_args().empty();
 }
 
 // The factors split into the folded numeric coefficient and the rest.

@@ -1,4 +1,4 @@
-#include "core/polynomial/finite_field/modular_arithmetic.hpp"
+#include "core/integer/modular_arithmetic.hpp"
 
 #include <bit>
 

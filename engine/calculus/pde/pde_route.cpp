@@ -1,0 +1,64 @@
+// The smart solver's PDE route (declared with the equation solvers).
+#include "algebra/solvers/pde_route.hpp"
+
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <utility>
+
+#include "calculus/pde/pde_registry.hpp"
+#include "core/expression/display.hpp"
+#include "core/expression/symbol_queries.hpp"
+
+namespace zentrope {
+namespace {
+
+// No solution was found, which proves nothing: the solutions found (none) as Partial.
+ExplainedResult none_found(std::vector<Step> steps) {
+    return explained({SolverResult::Partial{}}, std::move(steps));
+}
+
+bool is_time_variable(const Symbol& s) { return s.text() == "t" || s.text() == "time"; }
+
+}  // namespace
+
+std::shared_ptr<const PdeSolverRegistry> standard_pde_registry() {
+    return std::make_shared<const PdeSolverRegistry>(PdeSolverRegistry::new_());
+}
+
+std::vector<Symbol> pde_independent_variables(const Expression& equation, const Symbol& dependent) {
+    SymbolSet found;
+    collect_symbols(equation, found);
+    std::vector<Symbol> variables;
+    for (const Symbol& s : found)
+        if (!(s == dependent)) variables.push_back(s);
+    std::sort(variables.begin(), variables.end(), [](const Symbol& a, const Symbol& b) {
+        return std::tuple(is_time_variable(a), a.text(), a.symbol_type) <
+               std::tuple(is_time_variable(b), b.text(), b.symbol_type);
+    });
+    return variables;
+}
+
+ExplainedResult solve_pde_with_explanation(const PdeSolverRegistry& registry, const Expression& equation,
+                                           const Symbol& variable) {
+    SymbolNameSet names;
+    collect_symbol_names(equation, names);
+    if (fmt_display(equation).find("∂") == std::string::npos && names.size() < 2)
+        return none_found({Step::new_("Equation Analysis", "This equation does not appear to be a PDE")});
+    Pde pde{pde_independent_variables(equation, variable), equation, variable};
+    std::vector<Step> steps{Step::new_("PDE Classification", "Analyzing partial differential equation structure")};
+    std::variant<PdeType, std::string> type = classify_pde(pde);
+    if (const PdeType* t = std::get_if<PdeType>(&type))
+        steps.push_back(Step::new_("PDE Type Detected", "This is a " + std::string(pde_type_name(*t)) + " PDE"));
+    PdeOutcome<PdeSolution> outcome = registry.solve(pde);
+    if (const PdeError* error = std::get_if<PdeError>(&outcome)) {
+        steps.push_back(Step::new_("Solver Status", "PDE solving: " + error->fmt_debug()));
+        return none_found(std::move(steps));
+    }
+    const Expression& solution = std::get<PdeSolution>(outcome).solution();
+    steps.push_back(Step::new_("Solution Found", "PDE solved successfully"));
+    steps.push_back(Step::new_("General Solution", "Solution: " + fmt_display(solution)));
+    return explained({SolverResult::Single{solution}}, std::move(steps));
+}
+
+}  // namespace zentrope

@@ -1,0 +1,87 @@
+#pragma once
+// Big numbers and the memory they need.
+//
+// GMP cannot fail an allocation: its allocation functions must return
+// memory.  A null pointer would be written through, and an exception
+// thrown through its C code would skip the freeing of its temporaries and
+// could leave a number half-updated.  So the memory of a big-number
+// operation is made sure of before GMP runs it: every operation whose
+// result or working space may be large is preceded by one of the checks
+// below, which throws std::bad_alloc from our own C++ code (MemoryError at
+// the Python edge) when the operation would not fit in what the process can
+// still allocate (memory_headroom).  Nothing has been changed at that point,
+// so unwinding leaves every existing value intact.
+//
+// Behind the checks stands a reserve.  GMP allocates through our functions
+// (install_big_number_allocator): plain malloc, and when malloc fails
+// anyway (an estimate fell short, or numbers below the size that asks the
+// system added up) they give the reserve back to the system, retry, and
+// record the failure.  GMP gets its memory and finishes its operation; the
+// next check throws.  The Python edge arms the reserve again afterwards.
+// See docs/big-numbers-and-memory.md.
+
+#include <gmpxx.h>
+
+#include <atomic>
+#include <cstdint>
+
+namespace zentrope {
+
+// Makes GMP allocate through the functions described above and arms the
+// reserve.  Call once, before the first big number is made.
+void install_big_number_allocator();
+
+namespace detail {
+// Set when an allocation inside GMP needed the reserve; cleared when the
+// reserve is armed again.
+extern std::atomic<bool> big_number_reserve_spent;
+void ensure_room_slowly(double bits);
+void rearm_big_number_reserve();
+}  // namespace detail
+
+// GMP's working space for one operation, as a multiple of the size of its
+// operands and result (measured: a product takes about 4 times its
+// result, a quotient or gcd about 6 times its operands, reading or writing
+// decimal text about 9 times the number).
+inline constexpr double kGmpWorkspaceFactor = 5;
+
+// Operations on numbers below this many bits (working space included) do
+// not ask the system: the reserve covers them.
+inline constexpr double kUnaskedBits = 8.0 * (std::uint64_t{4} << 20);
+
+// Throws std::bad_alloc unless new numbers of `bits` bits in all, working
+// space included, fit in what the process can still allocate, or when the
+// reserve has been spent since the Python edge last armed it.
+inline void ensure_room_for_bits(double bits) {
+    if (bits < kUnaskedBits && !detail::big_number_reserve_spent.load(std::memory_order_relaxed)) return;
+    detail::ensure_room_slowly(bits);
+}
+
+inline double bits_of(const mpz_class& v) { return static_cast<double>(mpz_size(v.get_mpz_t())) * GMP_NUMB_BITS; }
+inline double bits_of(const mpq_class& v) { return bits_of(v.get_num()) + bits_of(v.get_den()); }
+
+// One operation on a and b whose result is no larger than both together: a
+// sum, difference, product, quotient, remainder or gcd of integers or
+// rationals (whose sums and products are cross products of their parts).
+template <typename A, typename B>
+void ensure_room_for(const A& a, const B& b) {
+    ensure_room_for_bits(kGmpWorkspaceFactor * (bits_of(a) + bits_of(b)));
+}
+
+// An operation whose result has about `result_bits` bits, from smaller
+// operands: a power, a factorial, a shift.
+inline void ensure_room_for_result(double result_bits) { ensure_room_for_bits(kGmpWorkspaceFactor * result_bits); }
+
+// Reading or writing an integer of `digits` decimal digits.
+inline void ensure_room_for_decimal(double digits) {
+    ensure_room_for_bits(2 * kGmpWorkspaceFactor * 3.33 * digits);
+}
+
+// Called by the Python edge before each call: after the reserve was spent,
+// arms it again (when the memory is there), so that big-number work can
+// resume.  Until then every check throws.
+inline void rearm_big_number_reserve() {
+    if (detail::big_number_reserve_spent.load(std::memory_order_relaxed)) detail::rearm_big_number_reserve();
+}
+
+}  // namespace zentrope

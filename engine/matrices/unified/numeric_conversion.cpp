@@ -1,0 +1,26 @@
+// A matrix of numbers read as a NumericMatrix, for the floating-point paths
+// of the product, the determinant and the inverse.
+#include "core/matrix/numeric_matrix.hpp"
+#include "matrices/unified/size_guard.hpp"
+
+namespace zentrope {
+
+std::optional<NumericMatrix> Matrix::to_numeric(const Matrix& m) {
+    auto [rows, cols] = m.dimensions();
+    if (rows == 0 || cols == 0) return std::nullopt;
+    std::vector<double> data;
+    data.reserve(checked_entry_count(rows, cols));
+    for (std::uint64_t i = 0; i < rows; ++i)
+        for (std::uint64_t j = 0; j < cols; ++j) {
+            const Expression& e = m.entry(i, j);
+            if (!e.is_number()) return std::nullopt;
+            std::optional<double> value = number_to_double(e.as_number());
+            if (!value) return std::nullopt;
+            data.push_back(*value);
+        }
+    auto built = NumericMatrix::from_flat(rows, cols, std::move(data));
+    if (auto* matrix = std::get_if<NumericMatrix>(&built)) return std::move(*matrix);
+    return std::nullopt;
+}
+
+}  // namespace zentrope

@@ -1,0 +1,138 @@
+"""Running out of memory: big-number work under an address-space limit ends
+in MemoryError (or a result), never in a signal, and the interpreter goes on
+with every existing object intact.  Each case runs in an interpreter of its
+own, so that a crash fails the test instead of ending the test run."""
+
+import pathlib
+import subprocess
+import sys
+import textwrap
+
+import pytest
+
+import zentrope
+
+
+def built_with_address_sanitizer():
+    """AddressSanitizer reserves terabytes of address space for its shadow
+    memory, so a module built with it cannot run under RLIMIT_AS at all.  Its
+    runtime is mapped into any process that loads such a module, and the
+    module itself refers to its entry point."""
+    maps = pathlib.Path("/proc/self/maps").read_text()
+    if "libasan" in maps or "clang_rt.asan" in maps:
+        return True
+    return b"__asan_init" in pathlib.Path(zentrope.__file__).read_bytes()
+
+
+# Set after the import, as a user would: the limit then counts the
+# interpreter and the module as they are.
+PRELUDE = textwrap.dedent('''
+    import resource, signal, sys
+    import zentrope as z
+
+    x = z.symbol("x")
+    kept = z.parse("x^2/3 + 2^100*y")
+    kept_text, kept_hash = str(kept), hash(kept)
+    limit = int(sys.argv[1])
+    resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+    def bounded(seconds):
+        """Work that may just be slow stops after `seconds` with TimeoutError,
+        through the same polling that lets Ctrl-C through."""
+        def expire(signum, frame):
+            raise TimeoutError
+        signal.signal(signal.SIGALRM, expire)
+        signal.alarm(seconds)
+
+    def outcome(work):
+        try:
+            work()
+            return "result"
+        except MemoryError:
+            return "MemoryError"
+        except TimeoutError:
+            return "TimeoutError"
+
+    def squared_until_full(e, rounds=40):
+        for _ in range(rounds):
+            e = e * e
+        return e
+
+    def big_integer(share):
+        """An integer of about limit / share bytes, made in linear time."""
+        return z.parse("0") + int.from_bytes(bytes([0x9b]) * (limit // share), "little")
+''')
+
+EPILOGUE = textwrap.dedent('''
+    signal.alarm(0)
+    assert str(kept) == kept_text and hash(kept) == kept_hash
+    print(outcome_text, str(1 + x))
+''')
+
+CASES = {
+    # Products of a million-digit integer with itself, then its decimal text.
+    "repeated squaring": '''
+        last = [z.parse("9" * 10**6)]
+        def square():
+            for _ in range(40):
+                last[0] = last[0] * last[0]
+        outcome_text = outcome(square) + " " + outcome(lambda: str(last[0]))
+    ''',
+    # Exact powers stay within their size cap (or stay unevaluated); their
+    # products grow without one.
+    "powers of big integers": '''
+        def powers():
+            big = z.parse("7") ** 600_000
+            for k in range(2, 12):
+                (big ** k).simplify()
+                (z.parse("-13/7") ** (k * 400_000)).simplify()
+            (big ** 2) * big_integer(12) * big_integer(12)
+        outcome_text = outcome(powers)
+    ''',
+    "huge literal": '''
+        outcome_text = outcome(lambda: z.parse("9" * (limit // 2)))
+    ''',
+    "Groebner coefficient swell": '''
+        bounded(8)
+        basis = z.PyGroebnerBasis([z.parse("x^200*y + y^3 + 1"), z.parse("y^150*x + x^7 + 2")], ["x", "y"], "lex")
+        outcome_text = outcome(basis.compute)
+    ''',
+    # The gcd of integers and of polynomials with large coefficients.
+    "big-number gcd": '''
+        def gcds():
+            a = big_integer(20)
+            z.gcd(a, a * 6).simplify()
+            z.PyExpression.multivariate_gcd(a * x + a, x * x - 1, ["x"])
+        outcome_text = outcome(gcds)
+    ''',
+    "factorial": '''
+        def factorials():
+            f = z.factorial(z.parse("200000")).simplify()
+            f * big_integer(12) * big_integer(12)
+        outcome_text = outcome(factorials)
+    ''',
+    # Fraction-free elimination on entries of a few megabytes.
+    "exact determinant": '''
+        def determinant():
+            big = squared_until_full(z.parse("3") ** 2_000_000, 3 if limit < 512 << 20 else 5)
+            rows = [[big + z.PyExpression.integer((i * 31 + j * 17) % 23 + i * (i == j)) for j in range(5)]
+                    for i in range(5)]
+            z.PyExpression.matrix(rows).determinant()
+        outcome_text = outcome(determinant)
+    ''',
+}
+
+
+@pytest.mark.skipif(built_with_address_sanitizer(), reason="AddressSanitizer cannot run under RLIMIT_AS")
+@pytest.mark.parametrize("limit_mib", [250, 1024])
+@pytest.mark.parametrize("case", CASES)
+def test_big_number_work_under_an_address_space_limit(case, limit_mib):
+    script = PRELUDE + textwrap.dedent(CASES[case]) + EPILOGUE
+    result = subprocess.run([sys.executable, "-c", script, str(limit_mib << 20)], capture_output=True, text=True,
+                            timeout=300)
+    assert result.returncode == 0, f"exit {result.returncode}\n{result.stderr[-3000:]}"
+    *outcomes, one, plus, symbol = result.stdout.split()
+    assert [one, plus, symbol] == ["1", "+", "x"], result.stdout
+    assert set(outcomes) <= {"result", "MemoryError", "TimeoutError"}, result.stdout
+    if case == "repeated squaring":  # 40 squarings cannot fit anywhere
+        assert outcomes[0] == "MemoryError"
