@@ -1,5 +1,6 @@
 #include "calculus/derivatives/derivative.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "functions/registry/function_id.hpp"
 #include "functions/registry/function_registry.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
+#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 #include "simplify/arithmetic/helpers/undefined_values.hpp"
 
 namespace zentrope {
@@ -31,18 +33,44 @@ Expression derivative_of_sum(const ExprList& terms, const Symbol& x) {
     return simplified(simplify_addition(derivatives));
 }
 
+// Whether a zero times this factor is the Integer 0, whatever else the
+// product holds besides such factors: a scalar that is finite, defined,
+// commutative and free of NaN (no float, whose product with zero is the
+// fold's to decide, and no matrix).
+bool vanishes_beside_zero(const Expression& factor) {
+    if (factor.is_noncommutative() || factor.has_flag(Expression::ContainsNaN) || is_undefined_value(factor) ||
+        is_unbounded(factor))
+        return false;
+    switch (factor.kind()) {
+        case ExprKind::Number: return !factor.as_number().is_float();
+        case ExprKind::Symbol: return factor.as_symbol().symbol_type == SymbolType::Scalar;
+        case ExprKind::Pow:
+        case ExprKind::Add: return true;
+        case ExprKind::Function: return !is_call(factor, FunctionId::Undefined);
+        default: return false;
+    }
+}
+
 // The product rule over any number of factors: one term per factor, that
-// factor differentiated in its place, the others copied in order.
+// factor differentiated in its place, the others copied in order.  A term
+// whose derivative is 0 among factors that a zero annihilates is the
+// Integer 0, which adds nothing to the sum: it is not built.
 Expression derivative_of_product(const ExprList& factors, const Symbol& x) {
+    const bool zeros_vanish = std::all_of(factors.begin(), factors.end(), vanishes_beside_zero);
     ExprList terms;
     terms.reserve(factors.size());
     ExprList term = factors;  // one copy, each factor swapped out in turn
     for (std::size_t i = 0; i < factors.size(); ++i) {
         Expression factor = std::move(term[i]);
         term[i] = derivative(factor, x);
-        terms.push_back(simplify_multiplication(term));
+        if (!zeros_vanish || !term[i].is_integer(0)) terms.push_back(simplify_multiplication(term));
         term[i] = std::move(factor);
     }
+    if (terms.empty()) return zero();
+    // 0 + c is c for an exact number c.
+    if (terms.size() == 1 && terms.front().is_number() && !terms.front().as_number().is_float() &&
+        is_canonical_number(terms.front().as_number()))
+        return std::move(terms.front());
     return simplified(simplify_addition(terms));
 }
 
@@ -90,11 +118,9 @@ Expression derivative_of_call(const Expression& call, const Symbol& x) {
     if (inner.is_number() && inner.as_number().is_exactly(0)) return zero();
     const DerivativeRule* rule = find_derivative_rule(call.function_name());
     if (!rule) return unevaluated_derivative(call, x);
-    Expression outer = apply_derivative_rule(*rule, g);
     // e^g is its own derivative: the call itself, simplified already.
-    if (outer.is_function(call.function_name()) && outer.function_args().size() == 1 &&
-        outer.function_args().front().identity() == g.identity())
-        outer = call;
+    const auto* simple = std::get_if<DerivativeRule::Simple>(&rule->rule_type);
+    Expression outer = simple && simple->function_name == call.function_name() ? call : apply_derivative_rule(*rule, g);
     return simplified(simplify_multiplication(notation::pair_of(std::move(outer), std::move(inner))));
 }
 
