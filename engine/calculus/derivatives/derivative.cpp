@@ -26,10 +26,25 @@ Expression simplified(Expression e) {
     return e.simplify();
 }
 
+// An exact number in its one form: the sum of it and zeros is that number.
+bool is_exact_canonical_number(const Expression& e) {
+    return e.is_number() && !e.as_number().is_float() && is_canonical_number(e.as_number());
+}
+
 Expression derivative_of_sum(const ExprList& terms, const Symbol& x) {
     ExprList derivatives;
     derivatives.reserve(terms.size());
-    for (const Expression& term : terms) derivatives.push_back(derivative(term, x));
+    std::size_t nonzeros = 0;
+    std::size_t last_nonzero = 0;
+    for (const Expression& term : terms) {
+        derivatives.push_back(derivative(term, x));
+        if (!derivatives.back().is_integer(0)) {
+            ++nonzeros;
+            last_nonzero = derivatives.size() - 1;
+        }
+    }
+    // 0 + … + c + … + 0 is c for an exact number c (a constant times x).
+    if (nonzeros == 1 && is_exact_canonical_number(derivatives[last_nonzero])) return derivatives[last_nonzero];
     return simplified(simplify_addition(derivatives));
 }
 
@@ -68,9 +83,7 @@ Expression derivative_of_product(const ExprList& factors, const Symbol& x) {
     }
     if (terms.empty()) return zero();
     // 0 + c is c for an exact number c.
-    if (terms.size() == 1 && terms.front().is_number() && !terms.front().as_number().is_float() &&
-        is_canonical_number(terms.front().as_number()))
-        return std::move(terms.front());
+    if (terms.size() == 1 && is_exact_canonical_number(terms.front())) return std::move(terms.front());
     return simplified(simplify_addition(terms));
 }
 
