@@ -14,6 +14,8 @@
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
 #include "simplify/arithmetic/helpers/undefined_values.hpp"
+#include "simplify/canonical.hpp"
+#include "simplify/function_simplification.hpp"
 
 namespace zentrope {
 namespace {
@@ -119,6 +121,17 @@ Expression derivative_of_power(const Expression& u, const Expression& v, const S
     return simplify_multiplication({simplify_power(u, v), simplify_addition({log_term, base_term})}).simplify();
 }
 
+// f′(g) for the call f(g), simplified.  A rule that names a function gives
+// that function's value at g straight away, without the unsimplified call;
+// e^g is its own derivative: the call itself, simplified already.
+Expression outer_derivative_value(const Expression& call, const DerivativeRule& rule) {
+    const Expression& g = call.function_args().front();
+    const auto* simple = std::get_if<DerivativeRule::Simple>(&rule.rule_type);
+    if (!simple) return apply_derivative_rule(rule, g);
+    if (simple->function_name == call.function_name()) return call;
+    return detail::settle(simplify_function(simple->function_name, {g}));
+}
+
 // The chain rule for f(g).  A name without a derivative rule gives the
 // unevaluated derivative of the whole call, which already stands for the
 // complete derivative: it is not multiplied by g′ again.
@@ -131,10 +144,7 @@ Expression derivative_of_call(const Expression& call, const Symbol& x) {
     if (inner.is_number() && inner.as_number().is_exactly(0)) return zero();
     const DerivativeRule* rule = find_derivative_rule(call.function_name());
     if (!rule) return unevaluated_derivative(call, x);
-    // e^g is its own derivative: the call itself, simplified already.
-    const auto* simple = std::get_if<DerivativeRule::Simple>(&rule->rule_type);
-    Expression outer = simple && simple->function_name == call.function_name() ? call : apply_derivative_rule(*rule, g);
-    return simplified(simplify_multiplication(notation::pair_of(std::move(outer), std::move(inner))));
+    return simplified(simplify_multiplication(notation::pair_of(outer_derivative_value(call, *rule), std::move(inner))));
 }
 
 // A derivative node in the variable gains one order; in another variable it
