@@ -12,6 +12,7 @@
 #include "functions/registry/function_id.hpp"
 #include "functions/registry/function_registry.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
+#include "simplify/arithmetic/helpers/canonical_join.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
 #include "simplify/arithmetic/helpers/undefined_values.hpp"
 #include "simplify/canonical.hpp"
@@ -50,6 +51,8 @@ Expression derivative_of_sum(const ExprList& terms, const Symbol& x) {
     return simplified(simplify_addition(derivatives));
 }
 
+bool is_scalar_symbol(const Expression& e) { return e.is_symbol() && e.as_symbol().symbol_type == SymbolType::Scalar; }
+
 // Whether a zero times this factor is the Integer 0, whatever else the
 // product holds besides such factors: a scalar that is finite, defined,
 // commutative and free of NaN (no float, whose product with zero is the
@@ -60,7 +63,7 @@ bool vanishes_beside_zero(const Expression& factor) {
         return false;
     switch (factor.kind()) {
         case ExprKind::Number: return !factor.as_number().is_float();
-        case ExprKind::Symbol: return factor.as_symbol().symbol_type == SymbolType::Scalar;
+        case ExprKind::Symbol: return is_scalar_symbol(factor);
         case ExprKind::Pow:
         case ExprKind::Add: return true;
         case ExprKind::Function: return !is_call(factor, FunctionId::Undefined);
@@ -73,14 +76,18 @@ bool vanishes_beside_zero(const Expression& factor) {
 // whose derivative is 0 among factors that a zero annihilates is the
 // Integer 0, which adds nothing to the sum: it is not built.
 Expression derivative_of_product(const ExprList& factors, const Symbol& x) {
-    const bool zeros_vanish = std::all_of(factors.begin(), factors.end(), vanishes_beside_zero);
+    std::optional<bool> zeros_vanish;  // looked at when a derivative is 0
+    auto vanishes = [&] {
+        if (!zeros_vanish) zeros_vanish = std::all_of(factors.begin(), factors.end(), vanishes_beside_zero);
+        return *zeros_vanish;
+    };
     ExprList terms;
     terms.reserve(factors.size());
     ExprList term = factors;  // one copy, each factor swapped out in turn
     for (std::size_t i = 0; i < factors.size(); ++i) {
         Expression factor = std::move(term[i]);
         term[i] = derivative(factor, x);
-        if (!zeros_vanish || !term[i].is_integer(0)) terms.push_back(simplify_multiplication(term));
+        if (!term[i].is_integer(0) || !vanishes()) terms.push_back(simplify_multiplication(term));
         term[i] = std::move(factor);
     }
     if (terms.empty()) return zero();
@@ -97,6 +104,12 @@ Expression power_rule(const Expression& x, const Expression& n) {
     // n - 1 for n = INT64_MIN does not fit: the exponent is exact anyway.
     Expression exponent = value == INT64_MIN ? simplify_addition({n, Expression::integer(-1)})
                                              : Expression::integer(value - 1);
+    if (value != 2 && value != INT64_MIN && is_scalar_symbol(x) && detail::canonical_marks_enabled()) {
+        // What the simplifiers build for a scalar x and n ∉ {0, 1, 2}: x^(n−1)
+        // kept as it is, and n in front of it.
+        Expression power = detail::kept_node(Expression::make_pow(x, std::move(exponent)));
+        return canonical_list(ExprKind::Mul, notation::pair_of(n, std::move(power)));
+    }
     return simplify_multiplication(notation::pair_of(n, simplify_power(x, exponent)));
 }
 
