@@ -109,6 +109,14 @@ TEST(GcdHeuristic, WorkedExamples) {
     EXPECT_SAME(multivariate_gcd(parsed("2*x"), parsed("4*y"), kXY), num(2));
 }
 
+TEST(GcdHeuristic, TrivialCases) {
+    EXPECT_SAME(*trivial_gcd(num(0), parsed("x + 1"), kX), parsed("x + 1"));
+    EXPECT_SAME(*trivial_gcd(parsed("x*y"), parsed("x*y"), kX), parsed("x*y"));
+    EXPECT_SAME(*trivial_gcd(parsed("x^2 + 1"), num(1), kX), num(1));
+    EXPECT_SAME(*trivial_gcd(parsed("2*y"), parsed("4*y"), kX), parsed("y"));  // no listed variable: univariate_gcd
+    EXPECT_FALSE(trivial_gcd(parsed("x^2 - 1"), parsed("x - 1"), kX));
+}
+
 struct GcdCase {
     const char* label;
     const char* a;
@@ -154,7 +162,15 @@ INSTANTIATE_TEST_SUITE_P(
                       GcdCase{"euclid_divided_by_another_symbol", "x*y + x*z", "x", kX, "x"},
                       // The chain's answer stands where it is the gcd up to a constant factor.
                       GcdCase{"heuristic_answer_stands", "2*x + 2", "4*x + 4", kX, "2*(x + 1)"},
-                      GcdCase{"primitive_answer_gives_way", "2*x + 2", "4*x + 4", {}, "2*x + 2"}),
+                      GcdCase{"primitive_answer_gives_way", "2*x + 2", "4*x + 4", {}, "2*x + 2"},
+                      // Whatever sign the operands lead with, the gcd leads with a positive one ...
+                      GcdCase{"positive_leading_coefficient", "-24*x^2*y^3 + 6*y^4", "8*x^3*y^3 - 2*x*y^4", kXY,
+                              "8*x^2*y^3 - 2*y^4"},
+                      // ... and over the rationals it is the primitive one.
+                      GcdCase{"rational_gcd_is_primitive", "39*x^4 + 3*x^2", "-13/36*x^4 - 1/36*x^2", kX,
+                              "13*x^4 + x^2"},
+                      // A constant factor is no polynomial: undecided, not 1.
+                      GcdCase{"constant_factor_undecided", "pi*x^2", "pi*x", kX, "gcd(pi*x^2, pi*x)"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // ---- Recursive integer polynomials ----
