@@ -4,9 +4,11 @@
 
 #include <algorithm>
 
-#include "algebra/multivariate_gcd/recursive_polynomial.hpp"
 #include "core/polynomial/poly/dense.hpp"
 #include "core/polynomial/properties.hpp"
+#include "core/polynomial/sparse_polynomial/expanded_conversion.hpp"
+#include "core/polynomial/sparse_polynomial/integer_gcd.hpp"
+#include "core/polynomial/sparse_polynomial/integer_terms.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
@@ -120,13 +122,14 @@ std::vector<Symbol> writing_order(const Expression& a, const Expression& b, std:
 // The gcd over the integers of a and b read in `order`, and whether both
 // had integer coefficients; nothing when either is no polynomial.
 struct IntegerGcd {
-    RecursivePolynomial gcd;
+    SparsePolynomial gcd;
     bool over_integers;
 };
-std::optional<IntegerGcd> integer_gcd(const Expression& a, const Expression& b, std::span<const Symbol> order) {
-    std::optional<PolynomialFraction> pa = to_polynomial(a, order), pb = to_polynomial(b, order);
+std::optional<IntegerGcd> gcd_of_polynomials(const Expression& a, const Expression& b, std::span<const Symbol> order) {
+    std::optional<SparsePolynomial> pa = expanded_polynomial(a, order), pb = expanded_polynomial(b, order);
     if (!pa || !pb) return std::nullopt;
-    return IntegerGcd{gcd(pa->numerator, pb->numerator), pa->denominator == 1 && pb->denominator == 1};
+    PolynomialFraction fa = over_common_denominator(*pa), fb = over_common_denominator(*pb);
+    return IntegerGcd{integer_gcd(fa.numerator, fb.numerator), fa.denominator == 1 && fb.denominator == 1};
 }
 
 // The answers that need no computation and stand as they are.
@@ -146,13 +149,13 @@ std::optional<Expression> immediate_gcd(const Expression& a, const Expression& b
 // (2·(x + 1) for 2·x + 2 and 4·x + 4), the form the heuristic gives.
 Expression written_gcd(const IntegerGcd& found, std::span<const Symbol> order, const Expression& a,
                        const Expression& b, bool variables_listed) {
-    if (!found.over_integers) return to_expression(primitive_form(found.gcd), order);
+    if (!found.over_integers) return canonical_expression(primitive_form(found.gcd), order);
     const mpz_class c = variables_listed ? extract_common_content(a, b).content : mpz_class(1);
     if (c != 1 && mpz_divisible_p(integer_content(found.gcd).get_mpz_t(), c.get_mpz_t())) {
-        Expression rest = to_expression(*divide_exact(found.gcd, RecursivePolynomial::constant(order.size(), c)), order);
+        Expression rest = canonical_expression(divided_by_integer(found.gcd, c), order);
         if (content(rest) == 1) return Expression::mul({integer_expression(c), std::move(rest)}).simplify();
     }
-    return to_expression(found.gcd, order);
+    return canonical_expression(found.gcd, order);
 }
 
 }  // namespace
@@ -202,10 +205,9 @@ std::optional<GcdWithCofactors> univariate_case(const Expression& a, const Expre
 
 std::optional<ExactGcd> exact_gcd(const Expression& a, const Expression& b, std::span<const Symbol> variables) {
     std::vector<Symbol> order = writing_order(a, b, variables);
-    std::optional<IntegerGcd> found = integer_gcd(a, b, order);
+    std::optional<IntegerGcd> found = gcd_of_polynomials(a, b, order);
     if (!found) return std::nullopt;
-    RecursivePolynomial g = found->over_integers ? found->gcd : primitive_form(found->gcd);
-    Expression written = to_expression(g, order);
+    Expression written = canonical_expression(found->over_integers ? found->gcd : primitive_form(found->gcd), order);
     return ExactGcd{std::move(order), std::move(written)};
 }
 
@@ -220,7 +222,7 @@ std::optional<GcdWithCofactors> multivariate_gcd_with_cofactors(const Expression
 Expression multivariate_gcd(const Expression& p1, const Expression& p2, std::span<const Symbol> variables) {
     if (std::optional<Expression> g = immediate_gcd(p1, p2)) return *g;
     const std::vector<Symbol> order = writing_order(p1, p2, variables);
-    std::optional<IntegerGcd> exact = integer_gcd(p1, p2, order);
+    std::optional<IntegerGcd> exact = gcd_of_polynomials(p1, p2, order);
     // Where nothing decides (operands that are no polynomials), the gcd
     // stays the unevaluated call rather than claiming 1.
     if (!exact) return trivial_gcd(p1, p2, variables).value_or(Expression::function("gcd", {p1, p2}));
