@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "algebra/solvers/solver_support.hpp"
 #include "calculus/derivatives/derivative.hpp"
 #include "calculus/integrals/integrand_queries.hpp"
 #include "calculus/integrals/search_strategies.hpp"
@@ -10,6 +9,7 @@
 #include "core/polynomial/poly/dense.hpp"
 #include "functions/registry/function_registry.hpp"
 #include "functions/registry/notation.hpp"
+#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {
