@@ -2,11 +2,11 @@
 
 #include <cmath>
 #include <optional>
-#include <string_view>
 #include <variant>
 
 #include "core/expression/eval_numeric.hpp"
 #include "core/expression/symbol_queries.hpp"
+#include "functions/registry/function_id.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
@@ -55,25 +55,32 @@ bool is_integer(const mpq_class& q) { return q.get_den() == 1; }
 // Poles that a call's name and exact arguments show: the functions with a
 // pole at 0, at the multiples of pi or of pi/2, at the non-positive
 // integers, and zeta at 1.
-bool is_call_at_pole(std::string_view name, const ExprList& args) {
+bool is_call_at_pole(FunctionId f, const ExprList& args) {
     const Expression& u = args.front();
-    if (name == "ln" || name == "log" || name == "log10") {
+    if (has(f, FunctionProperty::Logarithm)) {
         if (is_exactly(u, 0)) return true;
         // log(x, base): a base of 0 or 1 has ln(base) = -∞ or 0 below the line.
-        return name == "log" && args.size() > 1 && (is_exactly(args[1], 0) || is_exactly(args[1], 1));
+        return f == FunctionId::Log && args.size() > 1 && (is_exactly(args[1], 0) || is_exactly(args[1], 1));
     }
-    if (name == "coth" || name == "csch") return is_exactly(u, 0);
-    if (name == "cot" || name == "csc" || name == "tan" || name == "sec") {
-        std::optional<mpq_class> r = multiple_of_pi(u.is_number() ? u : u.simplify());
-        if (!r) return false;
-        if (name == "cot" || name == "csc") return is_integer(*r);
-        return is_integer(*r - mpq_class(1, 2));
+    switch (f) {
+        case FunctionId::Coth:
+        case FunctionId::Csch: return is_exactly(u, 0);
+        case FunctionId::Cot:
+        case FunctionId::Csc:
+        case FunctionId::Tan:
+        case FunctionId::Sec: {
+            std::optional<mpq_class> r = multiple_of_pi(u.is_number() ? u : u.simplify());
+            if (!r) return false;
+            if (f == FunctionId::Cot || f == FunctionId::Csc) return is_integer(*r);
+            return is_integer(*r - mpq_class(1, 2));
+        }
+        case FunctionId::Gamma:
+        case FunctionId::Digamma: return is_non_positive_integer(u);
+        case FunctionId::Polygamma: return args.size() > 1 && is_non_positive_integer(args[1]);
+        case FunctionId::Zeta: return is_exactly(u, 1);
+        case FunctionId::Atanh: return is_exactly(u, 1) || is_exactly(u, -1);
+        default: return false;
     }
-    if (name == "gamma" || name == "digamma") return is_non_positive_integer(u);
-    if (name == "polygamma") return args.size() > 1 && is_non_positive_integer(args[1]);
-    if (name == "zeta") return is_exactly(u, 1);
-    if (name == "atanh") return is_exactly(u, 1) || is_exactly(u, -1);
-    return false;
 }
 
 // A call of numbers that the real-domain evaluation finds at a pole (tan at
@@ -96,9 +103,9 @@ bool is_singular_node(const Expression& e) {
             return k.is_number() && k.as_number().is_negative() && is_exactly(e.base(), 0);
         }
         case ExprKind::Function:
-            if (e.is_function("undefined")) return true;
+            if (is_call(e, FunctionId::Undefined)) return true;
             if (e.function_args().empty()) return false;
-            return is_call_at_pole(e.function_name(), e.function_args()) || evaluates_to_pole(e);
+            return is_call_at_pole(function_id(e.function_name()), e.function_args()) || evaluates_to_pole(e);
         default: return false;
     }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/expression/display.hpp"
+#include "functions/registry/function_id.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
 #include "simplify/arithmetic/helpers/undefined_values.hpp"
 
@@ -209,7 +210,7 @@ Rewrite remove_multiplicative_identity(const ExprList& factors) {
 // without bound (0·∞ is undefined), an undefined value, or a call of
 // undefined with arguments.
 bool resists_zero(const Expression& factor) {
-    return is_unbounded(factor) || is_undefined_value(factor) || factor.is_function("undefined");
+    return is_unbounded(factor) || is_undefined_value(factor) || is_call(factor, FunctionId::Undefined);
 }
 
 Rewrite apply_zero_property(const ExprList& factors) {

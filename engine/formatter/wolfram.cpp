@@ -8,6 +8,8 @@
 #include "core/expression/expression.hpp"
 #include "core/expression/smart_display.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "formatter/matrix_rows.hpp"
+#include "functions/registry/function_id.hpp"
 #include "functions/registry/function_registry.hpp"
 
 namespace zentrope {
@@ -66,18 +68,19 @@ void append_rational(std::string& out, const BigRational& r) {
 // Log form that means the same and keep their own names.
 enum class LogarithmForm { None, Natural, Decimal, ToBase };
 
-LogarithmForm logarithm_form(std::string_view name, std::size_t arguments) {
-    if (name == "ln" && arguments == 1) return LogarithmForm::Natural;
-    if (name == "log" && arguments == 1) return LogarithmForm::Decimal;
-    if (name == "log" && arguments == 2) return LogarithmForm::ToBase;
+LogarithmForm logarithm_form(FunctionId f, std::size_t arguments) {
+    if (f == FunctionId::Ln && arguments == 1) return LogarithmForm::Natural;
+    if (f == FunctionId::Log && arguments == 1) return LogarithmForm::Decimal;
+    if (f == FunctionId::Log && arguments == 2) return LogarithmForm::ToBase;
     return LogarithmForm::None;
 }
 
-std::string_view call_head(std::string_view name) {
-    if (name == "ln" || name == "log") return name;  // only the Log forms above take the registry's "Log"
+std::string_view call_head(FunctionId f, std::string_view name) {
+    // Only the Log forms above take the registry's "Log".
+    if (f == FunctionId::Ln || f == FunctionId::Log) return name;
     // The failure value undefined() is Undefined[]: the bare word would read
     // back as the constant.
-    if (name == "undefined") return "Undefined";
+    if (f == FunctionId::Undefined) return "Undefined";
     return wolfram_head(name).value_or(name);
 }
 
@@ -193,21 +196,10 @@ private:
         return true;
     }
 
-    // {{1, 2}, {3, 4}}, a list of rows; the entries are counted before any is read.
+    // {{1, 2}, {3, 4}}, a list of rows.
     [[gnu::noinline]] bool matrix(const Matrix& m, std::uint64_t depth) {
-        const auto [rows, cols] = m.dimensions();
-        if (!failure_.entries_within_limit(rows, cols)) return false;
-        out_ += '{';
-        for (std::uint64_t i = 0; i < rows; ++i) {
-            out_ += i ? ", {" : "{";
-            for (std::uint64_t j = 0; j < cols; ++j) {
-                if (j) out_ += ", ";
-                if (!write(m.get_element(i, j), depth)) return false;
-            }
-            out_ += '}';
-        }
-        out_ += '}';
-        return true;
+        return write_matrix_rows(out_, failure_, m, '{', '}',
+                                 [&](const Expression& entry) { return write(entry, depth); });
     }
 
     // Interval[{a, b}]: the language's intervals are closed, so open ends
@@ -224,7 +216,8 @@ private:
     // Arguments sit two levels below the call.
     [[gnu::noinline]] bool call(const std::string& name, const ExprList& args, std::uint64_t argument_depth) {
         if (!failure_.terms_within_limit(args.size())) return false;
-        switch (logarithm_form(name, args.size())) {
+        const FunctionId f = function_id(name);
+        switch (logarithm_form(f, args.size())) {
             case LogarithmForm::Natural: return head_list("Log", args, argument_depth);
             case LogarithmForm::Decimal:
                 out_ += "Log[10, ";
@@ -235,7 +228,7 @@ private:
             case LogarithmForm::None: break;
         }
         // f[] even without arguments: a bare f would read back as a symbol.
-        return head_list(call_head(name), args, argument_depth);
+        return head_list(call_head(f, name), args, argument_depth);
     }
 
     // "log"(x, b) is Log[b, x]; the value is formatted first, as it comes first in the call.

@@ -1,9 +1,8 @@
-// The dispatch of evaluate_function: one table from name to routine.
+// The dispatch of evaluate_function: one table from function id to routine.
 #include "functions/evaluate_function.hpp"
 
+#include <array>
 #include <limits>
-#include <string>
-#include <unordered_map>
 
 #include "core/polynomial/poly/dense.hpp"
 #include "functions/elementary/elementary.hpp"
@@ -79,95 +78,101 @@ std::optional<Expression> roots(const Expression& e, const Expression& v) {
 Expression unchanged(const Expression& x) { return x; }
 Expression undefined_constant(const Expression&) { return Expression::constant(MathConstant::Undefined); }
 
-const std::unordered_map<std::string_view, Routine>& routines() {
-    static const std::unordered_map<std::string_view, Routine> table = {
-        {"ln", {evaluate_ln}},
-        {"log", {evaluate_log10}},
-        {"log10", {evaluate_log10}},
-        {"exp", {evaluate_exp}},
-        {"sin", {evaluate_sin}},
-        {"cos", {evaluate_cos}},
-        {"tan", {evaluate_tan}},
-        {"sec", {evaluate_sec}},
-        {"csc", {evaluate_csc}},
-        {"cot", {evaluate_cot}},
-        {"asin", {evaluate_asin}},
-        {"arcsin", {evaluate_asin}},
-        {"acos", {evaluate_acos}},
-        {"arccos", {evaluate_acos}},
-        {"atan", {evaluate_atan}},
-        {"arctan", {evaluate_atan}},
-        {"arcsec", {evaluate_arcsec}},
-        {"arccsc", {evaluate_arccsc}},
-        {"arccot", {evaluate_arccot}},
-        {"abs", {evaluate_abs}},
-        {"sqrt", {evaluate_sqrt}},
-        {"sign", {evaluate_sign}},
-        {"floor", {evaluate_floor}},
-        {"ceil", {evaluate_ceil}},
-        {"round", {evaluate_round}},
-        {"sinh", {evaluate_sinh}},
-        {"cosh", {evaluate_cosh}},
-        {"tanh", {evaluate_tanh}},
-        {"sech", {evaluate_sech}},
-        {"csch", {evaluate_csch}},
-        {"coth", {evaluate_coth}},
-        {"asinh", {evaluate_asinh}},
-        {"acosh", {evaluate_acosh}},
-        {"atanh", {evaluate_atanh}},
-        {"gamma", {evaluate_gamma}},
-        {"digamma", {evaluate_digamma}},
-        {"zeta", {evaluate_zeta}},
-        {"erf", {evaluate_erf}},
-        {"erfc", {evaluate_erfc}},
-        {"factorial", {evaluate_factorial}},
-        {"isprime", {evaluate_isprime}},
-        {"expand", {unchanged}},
-        {"factor", {unchanged}},
-        {"undefined", {undefined_constant}},
-        {"beta", {nullptr, beta}},
-        {"polygamma", {nullptr, polygamma}},
-        {"bessel_j", {nullptr, bessel_j}},
-        {"besselj", {nullptr, bessel_j}},
-        {"bessel_y", {nullptr, bessel_y}},
-        {"bessely", {nullptr, bessel_y}},
-        {"legendre_p", {nullptr, orthogonal<OrthogonalFamily::Legendre>}},
-        {"legendrep", {nullptr, orthogonal<OrthogonalFamily::Legendre>}},
-        {"hermite", {nullptr, orthogonal<OrthogonalFamily::Hermite>}},
-        {"hermiteh", {nullptr, orthogonal<OrthogonalFamily::Hermite>}},
-        {"laguerre", {nullptr, orthogonal<OrthogonalFamily::Laguerre>}},
-        {"laguerrel", {nullptr, orthogonal<OrthogonalFamily::Laguerre>}},
-        {"chebyshev_t", {nullptr, orthogonal<OrthogonalFamily::ChebyshevT>}},
-        {"chebyshevt", {nullptr, orthogonal<OrthogonalFamily::ChebyshevT>}},
-        {"chebyshev_first", {nullptr, orthogonal<OrthogonalFamily::ChebyshevT>}},
-        {"chebyshev_u", {nullptr, orthogonal<OrthogonalFamily::ChebyshevU>}},
-        {"chebyshevu", {nullptr, orthogonal<OrthogonalFamily::ChebyshevU>}},
-        {"chebyshev_second", {nullptr, orthogonal<OrthogonalFamily::ChebyshevU>}},
-        {"gcd", {nullptr, gcd}},
-        {"lcm", {nullptr, lcm}},
-        {"mod", {nullptr, mod}},
-        {"modulo", {nullptr, modulo}},
-        {"degree", {nullptr, degree}},
-        {"roots", {nullptr, roots}},
-    };
-    return table;
-}
+// The routine of each id; None and the names without values have none.
+constexpr std::array<Routine, kFunctionIdCount> kRoutines = [] {
+    std::array<Routine, kFunctionIdCount> routines{};
+    auto set = [&](FunctionId id, Routine routine) { routines[index_of(id)] = routine; };
+    set(FunctionId::Ln, {evaluate_ln});
+    set(FunctionId::Log, {evaluate_log10});
+    set(FunctionId::Log10, {evaluate_log10});
+    set(FunctionId::Exp, {evaluate_exp});
+    set(FunctionId::Sin, {evaluate_sin});
+    set(FunctionId::Cos, {evaluate_cos});
+    set(FunctionId::Tan, {evaluate_tan});
+    set(FunctionId::Sec, {evaluate_sec});
+    set(FunctionId::Csc, {evaluate_csc});
+    set(FunctionId::Cot, {evaluate_cot});
+    set(FunctionId::Asin, {evaluate_asin});
+    set(FunctionId::Arcsin, {evaluate_asin});
+    set(FunctionId::Acos, {evaluate_acos});
+    set(FunctionId::Arccos, {evaluate_acos});
+    set(FunctionId::Atan, {evaluate_atan});
+    set(FunctionId::Arctan, {evaluate_atan});
+    set(FunctionId::Arcsec, {evaluate_arcsec});
+    set(FunctionId::Arccsc, {evaluate_arccsc});
+    set(FunctionId::Arccot, {evaluate_arccot});
+    set(FunctionId::Abs, {evaluate_abs});
+    set(FunctionId::Sqrt, {evaluate_sqrt});
+    set(FunctionId::Sign, {evaluate_sign});
+    set(FunctionId::Floor, {evaluate_floor});
+    set(FunctionId::Ceil, {evaluate_ceil});
+    set(FunctionId::Round, {evaluate_round});
+    set(FunctionId::Sinh, {evaluate_sinh});
+    set(FunctionId::Cosh, {evaluate_cosh});
+    set(FunctionId::Tanh, {evaluate_tanh});
+    set(FunctionId::Sech, {evaluate_sech});
+    set(FunctionId::Csch, {evaluate_csch});
+    set(FunctionId::Coth, {evaluate_coth});
+    set(FunctionId::Asinh, {evaluate_asinh});
+    set(FunctionId::Acosh, {evaluate_acosh});
+    set(FunctionId::Atanh, {evaluate_atanh});
+    set(FunctionId::Gamma, {evaluate_gamma});
+    set(FunctionId::Digamma, {evaluate_digamma});
+    set(FunctionId::Zeta, {evaluate_zeta});
+    set(FunctionId::Erf, {evaluate_erf});
+    set(FunctionId::Erfc, {evaluate_erfc});
+    set(FunctionId::Factorial, {evaluate_factorial});
+    set(FunctionId::Isprime, {evaluate_isprime});
+    set(FunctionId::Expand, {unchanged});
+    set(FunctionId::Factor, {unchanged});
+    set(FunctionId::Undefined, {undefined_constant});
+    set(FunctionId::Beta, {nullptr, beta});
+    set(FunctionId::Polygamma, {nullptr, polygamma});
+    set(FunctionId::BesselJ, {nullptr, bessel_j});
+    set(FunctionId::Besselj, {nullptr, bessel_j});
+    set(FunctionId::BesselY, {nullptr, bessel_y});
+    set(FunctionId::Bessely, {nullptr, bessel_y});
+    set(FunctionId::LegendreP, {nullptr, orthogonal<OrthogonalFamily::Legendre>});
+    set(FunctionId::Legendrep, {nullptr, orthogonal<OrthogonalFamily::Legendre>});
+    set(FunctionId::Hermite, {nullptr, orthogonal<OrthogonalFamily::Hermite>});
+    set(FunctionId::Hermiteh, {nullptr, orthogonal<OrthogonalFamily::Hermite>});
+    set(FunctionId::Laguerre, {nullptr, orthogonal<OrthogonalFamily::Laguerre>});
+    set(FunctionId::Laguerrel, {nullptr, orthogonal<OrthogonalFamily::Laguerre>});
+    set(FunctionId::ChebyshevT, {nullptr, orthogonal<OrthogonalFamily::ChebyshevT>});
+    set(FunctionId::Chebyshevt, {nullptr, orthogonal<OrthogonalFamily::ChebyshevT>});
+    set(FunctionId::ChebyshevFirst, {nullptr, orthogonal<OrthogonalFamily::ChebyshevT>});
+    set(FunctionId::ChebyshevU, {nullptr, orthogonal<OrthogonalFamily::ChebyshevU>});
+    set(FunctionId::Chebyshevu, {nullptr, orthogonal<OrthogonalFamily::ChebyshevU>});
+    set(FunctionId::ChebyshevSecond, {nullptr, orthogonal<OrthogonalFamily::ChebyshevU>});
+    set(FunctionId::Gcd, {nullptr, gcd});
+    set(FunctionId::Lcm, {nullptr, lcm});
+    set(FunctionId::Mod, {nullptr, mod});
+    set(FunctionId::Modulo, {nullptr, modulo});
+    set(FunctionId::Degree, {nullptr, degree});
+    set(FunctionId::Roots, {nullptr, roots});
+    return routines;
+}();
 
 }  // namespace
 
-bool has_function_values(std::string_view name) { return routines().contains(name); }
+bool has_function_values(std::string_view name) {
+    const Routine& routine = kRoutines[index_of(function_id(name))];
+    return routine.unary || routine.binary;
+}
 
 std::optional<Expression> evaluate_function(std::string_view name, const ExprList& args) {
+    return evaluate_function(function_id(name), args);
+}
+
+std::optional<Expression> evaluate_function(FunctionId id, const ExprList& args) {
     if (args.empty()) return std::nullopt;
-    auto found = routines().find(name);
-    if (found == routines().end()) return std::nullopt;
-    const Routine& routine = found->second;
+    const Routine& routine = kRoutines[index_of(id)];
     if (routine.unary) {
         // log(x, base) is the logarithm to the base of its second argument.
-        if (name == "log" && args.size() > 1) return evaluate_log_base(args[0], args[1]);
+        if (id == FunctionId::Log && args.size() > 1) return evaluate_log_base(args[0], args[1]);
         return routine.unary(args[0]);
     }
-    if (args.size() < 2) return std::nullopt;
+    if (!routine.binary || args.size() < 2) return std::nullopt;
     return routine.binary(args[0], args[1]);
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/expression/expression.hpp"
+#include "functions/registry/function_id.hpp"
 
 namespace zentrope {
 
@@ -15,6 +16,9 @@ namespace zentrope {
 // precondition).  A present value may again be a call, rebuilt with only the
 // arguments the routine reads.  Never fails.
 std::optional<Expression> evaluate_function(std::string_view name, const ExprList& args);
+// The same for the function of an id (nothing for None): for a caller that
+// knows the id already.
+std::optional<Expression> evaluate_function(FunctionId id, const ExprList& args);
 
 // Whether evaluate_function knows the name (byte for byte).
 bool has_function_values(std::string_view name);

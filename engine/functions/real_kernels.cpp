@@ -1,9 +1,9 @@
 #include "functions/real_kernels.hpp"
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
-#include <unordered_map>
 
 #include "functions/orthogonal_polynomials.hpp"
 #include "functions/special/bessel.hpp"
@@ -131,13 +131,15 @@ const std::vector<RealKernel>& table() {
     return kernels;
 }
 
-const std::unordered_map<std::string_view, std::size_t>& index_by_name() {
-    static const std::unordered_map<std::string_view, std::size_t> index = [] {
-        std::unordered_map<std::string_view, std::size_t> map;
-        for (std::size_t i = 0; i < table().size(); ++i) map.emplace(table()[i].name, i);
-        return map;
+// 1 + the place in the table of each id's kernel; 0 for an id without one.
+const std::array<std::uint8_t, kFunctionIdCount>& place_by_id() {
+    static const std::array<std::uint8_t, kFunctionIdCount> places = [] {
+        std::array<std::uint8_t, kFunctionIdCount> by_id{};
+        for (std::size_t i = 0; i < table().size(); ++i)
+            by_id[index_of(function_id(table()[i].name))] = static_cast<std::uint8_t>(i + 1);
+        return by_id;
     }();
-    return index;
+    return places;
 }
 
 }  // namespace
@@ -166,14 +168,15 @@ bool violates_real_domain(RealDomainCheck check, double v) {
 
 std::span<const RealKernel> real_kernels() { return table(); }
 
-const RealKernel* find_real_kernel(std::string_view name) {
-    auto found = index_by_name().find(name);
-    return found == index_by_name().end() ? nullptr : &table()[found->second];
+const RealKernel* find_real_kernel(FunctionId id) {
+    const std::uint8_t place = place_by_id()[index_of(id)];
+    return place == 0 ? nullptr : &table()[place - 1];
 }
 
-std::optional<MathError> real_domain_error(std::string_view name, double v, const Expression& at) {
-    const RealKernel* kernel = find_real_kernel(name);
+std::optional<MathError> real_domain_error(FunctionId id, double v, const Expression& at) {
+    const RealKernel* kernel = find_real_kernel(id);
     if (!kernel || !violates_real_domain(kernel->check, v)) return std::nullopt;
+    const std::string_view name = kernel->name;
     switch (kernel->check) {
         case RealDomainCheck::Logarithm:
             if (v == 0.0) return MathError::Pole{std::string(name), at};

@@ -21,6 +21,7 @@
 
 #include "core/expression/expression.hpp"
 #include "core/expression/math_error.hpp"
+#include "functions/registry/function_id.hpp"
 
 namespace zentrope {
 
@@ -65,12 +66,12 @@ struct RealKernel {
 // fixed, so an index into it names a function.
 std::span<const RealKernel> real_kernels();
 
-// The kernel of a name (compared byte for byte), or nullptr.
-const RealKernel* find_real_kernel(std::string_view name);
+// The kernel of a function, or nullptr.
+const RealKernel* find_real_kernel(FunctionId id);
 
-// The real-domain error of name(v, ...) where v is the first argument
-// (`at`): a Pole, BranchCut or DomainError, or nothing.
-std::optional<MathError> real_domain_error(std::string_view name, double v, const Expression& at);
+// The real-domain error of f(v, ...) where v is the first argument (`at`):
+// a Pole, BranchCut or DomainError, or nothing.
+std::optional<MathError> real_domain_error(FunctionId id, double v, const Expression& at);
 
 namespace functions {
 

@@ -1,24 +1,15 @@
 #include "simplify/function_simplification.hpp"
 
-#include <array>
-#include <string_view>
 #include <vector>
 
 #include "functions/evaluate_function.hpp"
+#include "functions/registry/function_id.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/canonical.hpp"
 #include "simplify/matrix_method_call.hpp"
 
 namespace zentrope {
 namespace {
-
-bool is_trigonometric_family(std::string_view name) {
-    static constexpr std::array<std::string_view, 12> kNames = {
-        "sin", "cos", "tan", "cot", "sec", "csc", "asin", "acos", "atan", "asinh", "acosh", "atanh"};
-    for (std::string_view n : kNames)
-        if (n == name) return true;
-    return false;
-}
 
 // An exact integer other than 0 (machine-sized or big).
 bool is_nonzero_exact_integer(const Expression& e) {
@@ -28,11 +19,12 @@ bool is_nonzero_exact_integer(const Expression& e) {
 }
 
 // y for exp(ln(y)), exp(log(y)), ln(exp(y)) and log(exp(y)).
-const Expression* inverse_pair_argument(std::string_view outer, const Expression& arg) {
+const Expression* inverse_pair_argument(FunctionId outer, const Expression& arg) {
+    const bool outer_is_exp = outer == FunctionId::Exp;
+    if (!outer_is_exp && !has(outer, FunctionProperty::InverseOfExp)) return nullptr;
     if (!arg.is_function() || arg.function_args().size() != 1) return nullptr;
-    std::string_view inner = arg.function_name();
-    bool undoes = (outer == "exp" && (inner == "ln" || inner == "log")) ||
-                  ((outer == "ln" || outer == "log") && inner == "exp");
+    const bool undoes = outer_is_exp ? has(function_id(arg.function_name()), FunctionProperty::InverseOfExp)
+                                     : is_call(arg, FunctionId::Exp);
     return undoes ? &arg.function_args().front() : nullptr;
 }
 
@@ -65,15 +57,16 @@ Expression simplify_function(const std::string& name, const ExprList& args) {
     simplified.reserve(args.size());
     for (const Expression& arg : args) simplified.push_back(arg.simplify());
 
+    const FunctionId id = function_id(name);
     if (simplified.size() == 1)
-        if (const Expression* y = inverse_pair_argument(name, simplified.front())) return *y;
+        if (const Expression* y = inverse_pair_argument(id, simplified.front())) return *y;
 
-    std::optional<Expression> value = evaluate_function(name, simplified);
+    std::optional<Expression> value = evaluate_function(id, simplified);
     // A call the library hands back is never taken: the call keeps its own
     // (simplified) form.  sin(1) and its kin stay exact rather than become
     // floats.
     bool keeps_call = !value || value->is_function() ||
-                      (value->is_number() && simplified.size() == 1 && is_trigonometric_family(name) &&
+                      (value->is_number() && simplified.size() == 1 && has(id, FunctionProperty::TrigonometricFamily) &&
                        is_nonzero_exact_integer(simplified.front()));
     if (keeps_call) {
         // The library's unevaluated call is usually this very call: keep it.

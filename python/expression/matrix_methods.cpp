@@ -42,9 +42,12 @@ PyObject* wrap_all(const ExprList& items, PyObject* (*make)(Py_ssize_t)) {
     return container.release();
 }
 
-PyObject* matrix_tuple(std::initializer_list<Matrix> matrices) {
+// Taken by value and moved into the tuple (pass them with std::move: a copy
+// would copy every entry).
+template <typename... Matrices>
+PyObject* matrix_tuple(Matrices... matrices) {
     ExprList items;
-    for (const Matrix& m : matrices) items.push_back(Expression::matrix(m));
+    (items.push_back(Expression::matrix(std::move(matrices))), ...);
     return wrap_all(items, PyTuple_New);
 }
 
@@ -180,14 +183,15 @@ PyObject* expression_lu_decomposition(PyObject* self, PyObject*) {
     return on_matrix(self, "lu_decomposition", [](const Matrix& m) {
         auto lu = Matrix::lu_decomposition(m);
         if (!lu) return value_error("LU decomposition failed");
-        return matrix_tuple({lu->l, lu->u, lu->p.value_or(Matrix(IdentityMatrixData{m.dimensions().first}))});
+        Matrix p = std::move(lu->p).value_or(Matrix(IdentityMatrixData{m.dimensions().first}));
+        return matrix_tuple(std::move(lu->l), std::move(lu->u), std::move(p));
     });
 }
 
 PyObject* expression_qr_decomposition(PyObject* self, PyObject*) {
     return on_matrix(self, "qr_decomposition", [](const Matrix& m) {
         auto qr = Matrix::qr_decomposition(m);
-        return qr ? matrix_tuple({qr->q, qr->r}) : value_error("QR decomposition failed");
+        return qr ? matrix_tuple(std::move(qr->q), std::move(qr->r)) : value_error("QR decomposition failed");
     });
 }
 
@@ -202,7 +206,8 @@ PyObject* expression_cholesky_decomposition(PyObject* self, PyObject*) {
 PyObject* expression_svd(PyObject* self, PyObject*) {
     return on_matrix(self, "svd", [](const Matrix& m) {
         auto svd = Matrix::svd(m);
-        return svd ? matrix_tuple({svd->u, svd->sigma, svd->v}) : value_error("SVD decomposition failed");
+        return svd ? matrix_tuple(std::move(svd->u), std::move(svd->sigma), std::move(svd->v))
+                   : value_error("SVD decomposition failed");
     });
 }
 

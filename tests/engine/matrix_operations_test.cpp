@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 
 #include "core/matrix/numeric_matrix.hpp"
@@ -135,6 +136,60 @@ TEST(MatrixLu, FloatMatricesPivotOnTheLargestEntry) {
     auto lu = Matrix::lu_decomposition(a);
     expect_close(product(*lu->p, a), product(lu->l, lu->u), 1e-12);
     EXPECT_EQ(text(*lu->p), text(ints({{0, 1}, {1, 0}})));
+}
+
+// The plain partial-pivoting elimination of a Float matrix, one pivot at a
+// time: the largest magnitude of the column is the pivot, a column without
+// one is skipped, the multipliers stay in place.
+std::pair<std::vector<double>, std::vector<std::uint64_t>> plain_float_lu(std::vector<double> a, std::uint64_t n) {
+    std::vector<std::uint64_t> perm(n);
+    for (std::uint64_t i = 0; i < n; ++i) perm[i] = i;
+    for (std::uint64_t k = 0; k < n; ++k) {
+        std::uint64_t p = k;
+        for (std::uint64_t r = k + 1; r < n; ++r)
+            if (std::abs(a[r * n + k]) > std::abs(a[p * n + k])) p = r;
+        for (std::uint64_t j = 0; j < n; ++j) std::swap(a[k * n + j], a[p * n + j]);
+        std::swap(perm[k], perm[p]);
+        if (a[k * n + k] == 0.0) continue;
+        for (std::uint64_t i = k + 1; i < n; ++i) {
+            const double f = a[i * n + k] / a[k * n + k];
+            a[i * n + k] = f;
+            for (std::uint64_t j = k + 1; j < n; ++j) a[i * n + j] -= f * a[k * n + j];
+        }
+    }
+    return {a, perm};
+}
+
+TEST(MatrixLu, FloatFactorsEqualThePlainEliminationBitForBit) {
+    // Sizes around the panels of four pivots; integer-valued entries with
+    // zero columns and a repeated row make zero pivots and skipped columns.
+    for (std::uint64_t n : {1, 3, 5, 9, 14, 40}) {
+        std::vector<double> values(n * n);
+        for (std::uint64_t t = 0; t < n * n; ++t) values[t] = static_cast<double>((t * 37 + n) % 11) - 5.0;
+        for (std::uint64_t i = 0; i < n; ++i) {
+            if (n > 4) values[i * n + 2] = 0.0;
+            if (n > 9) values[i * n + n - 3] = 0.0;
+        }
+        if (n > 5) std::copy_n(values.begin() + n, n, values.begin() + 4 * n);
+        values[0] += 0.5;  // one Float entry at least
+        std::vector<std::vector<double>> rows(n);
+        for (std::uint64_t i = 0; i < n; ++i) rows[i].assign(values.begin() + i * n, values.begin() + (i + 1) * n);
+        auto lu = Matrix::lu_decomposition(floats(rows));
+        ASSERT_TRUE(lu);
+        auto [expected, perm] = plain_float_lu(values, n);
+        for (std::uint64_t i = 0; i < n; ++i)
+            for (std::uint64_t j = 0; j < n; ++j) {
+                const Expression l = lu->l.get_element(i, j), u = lu->u.get_element(i, j);
+                const Expression& factor = i > j ? l : u;
+                if (i <= j || l.as_number().is_float()) {
+                    ASSERT_EQ(std::bit_cast<std::uint64_t>(factor.as_number().as_float()),
+                              std::bit_cast<std::uint64_t>(expected[i * n + j]))
+                        << n << ": (" << i << ", " << j << ")";
+                }
+                EXPECT_TRUE(i > j ? u.is_integer(0) : i < j ? l.is_integer(0) : l.is_integer(1)) << n;
+                EXPECT_EQ(lu->p->get_element(i, j).is_integer(1), perm[i] == j) << n;
+            }
+    }
 }
 
 TEST(MatrixInverse, KindsAndStrategies) {

@@ -271,6 +271,35 @@ def test_lu(n):
     assert np.allclose(np.tril(u, -1), 0) and np.allclose(np.triu(l, 1), 0)
 
 
+def partial_pivoting_lu(a):
+    """P, L, U by textbook partial pivoting (first largest magnitude), one
+    rounded product and difference per update, as the library computes."""
+    n = len(a)
+    u, perm = a.copy(), np.arange(n)
+    for k in range(n):
+        p = k + int(np.argmax(np.abs(u[k:, k])))
+        u[[k, p]], perm[[k, p]] = u[[p, k]], perm[[p, k]]
+        if u[k, k] != 0:
+            u[k + 1:, k] /= u[k, k]
+            u[k + 1:, k + 1:] -= np.outer(u[k + 1:, k], u[k, k + 1:])
+    return np.eye(n)[perm], np.tril(u, -1) + np.eye(n), np.triu(u)
+
+
+@pytest.mark.parametrize("n", [23, 100])
+def test_large_float_lu_and_inverse(n):
+    # Sizes spanning many of the elimination's panels of pivots: the same
+    # pivots and the same rounding as the plain elimination.
+    rng = np.random.default_rng(n)
+    a = random_matrix(rng, n, n)
+    m = matrix(a)
+    l, u, p = (array(x) for x in m.lu_decomposition())
+    expected_p, expected_l, expected_u = partial_pivoting_lu(a)
+    np.testing.assert_array_equal(p, expected_p)
+    np.testing.assert_array_equal(l, expected_l)
+    np.testing.assert_array_equal(u, expected_u)
+    np.testing.assert_allclose(array(m.inverse()), np.linalg.inv(a), rtol=1e-8, atol=1e-10)
+
+
 @pytest.mark.parametrize("shape", [(3, 1), (3, 3), (5, 3), (6, 6)])
 def test_qr(shape):
     rng = np.random.default_rng(sum(shape))

@@ -9,6 +9,7 @@
 #include "algebra/multivariate_gcd/recursive_polynomial.hpp"
 #include "core/polynomial/degree.hpp"
 #include "core/polynomial/poly/dense.hpp"
+#include "functions/registry/function_id.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
@@ -20,7 +21,9 @@ bool named_one_of(const Expression& e, std::initializer_list<std::string_view> n
     return e.is_function() && std::find(names.begin(), names.end(), e.function_name()) != names.end();
 }
 
-bool is_transcendental_call(const Expression& e) { return named_one_of(e, {"sin", "cos", "tan", "exp", "log", "ln"}); }
+bool is_transcendental_call(const Expression& e) {
+    return has(function_id_of(e), FunctionProperty::MakesEquationTranscendental);
+}
 
 }  // namespace
 

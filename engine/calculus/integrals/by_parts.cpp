@@ -4,17 +4,16 @@
 // (∫ x^n dv = Σ (−1)^k (x^n)^(k) v_(k+1), each v_(k+1) = ∫ v_k), so that
 // ∫ x²·e^x and ∫ x³·sin(x) need no deeper chain calls than ∫ x·e^x.
 
-#include <string_view>
-
 #include "calculus/derivatives/derivative.hpp"
 #include "calculus/integrals/integrand_queries.hpp"
 #include "calculus/integrals/search_strategies.hpp"
-#include "functions/registry/notation.hpp"
+#include "core/expression/notation.hpp"
+#include "functions/registry/function_id.hpp"
 
 namespace zentrope {
 namespace {
 
-using namespace registry_notation;
+using namespace notation;
 
 // Above this depth (as the chain passes it, its own depth + 1) by parts is
 // not tried.
@@ -23,13 +22,8 @@ constexpr std::uint64_t kMaxPartsDepth = 2;
 constexpr std::int64_t kMaxRepeatedParts = 16;
 
 bool is_parts_factor(const Expression& u, const Symbol& x) {
-    static constexpr std::string_view kNames[] = {"ln",     "log",    "arcsin", "arccos",
-                                                  "arctan", "arcsec", "arccsc", "arccot"};
     if (is_symbol(u, x) || (u.is_pow() && is_symbol(u.base(), x))) return true;
-    if (!u.is_function()) return false;
-    for (std::string_view name : kNames)
-        if (u.function_name() == name) return true;
-    return false;
+    return has(function_id_of(u), FunctionProperty::PartsFactor);
 }
 
 std::optional<Expression> integrated(const Expression& f, const Symbol& x, std::uint64_t depth) {

@@ -1,17 +1,15 @@
 #include "calculus/integrals/integral_table.hpp"
 
-#include <string_view>
 #include <utility>
 
-#include "calculus/integrals/exact_terms.hpp"
 #include "calculus/integrals/integrand_queries.hpp"
+#include "core/expression/notation.hpp"
+#include "functions/registry/function_id.hpp"
 
 namespace zentrope {
 namespace {
 
-using namespace registry_notation;
-using exact_terms::big;
-using exact_terms::fraction;
+using namespace notation;
 
 bool is_integer_number(const Expression& e) { return e.is_number() && e.as_number().is_integer(); }
 
@@ -54,27 +52,44 @@ std::optional<TableMatch> recognise_power(const Expression& exponent) {
     return std::nullopt;
 }
 
+// The pattern of f(a·x) for any integer a ≠ 0.
+std::optional<TablePattern> pattern_of_any_multiple(FunctionId f) {
+    switch (f) {
+        case FunctionId::Exp: return TablePattern::Exp;
+        case FunctionId::Sin: return TablePattern::Sin;
+        case FunctionId::Cos: return TablePattern::Cos;
+        default: return std::nullopt;
+    }
+}
+
+// The pattern of f(x) alone.
+std::optional<TablePattern> pattern_of_variable(FunctionId f) {
+    switch (f) {
+        case FunctionId::Ln: return TablePattern::Log;
+        case FunctionId::Tan: return TablePattern::Tan;
+        case FunctionId::Cot: return TablePattern::Cot;
+        case FunctionId::Sec: return TablePattern::Sec;
+        case FunctionId::Csc: return TablePattern::Csc;
+        case FunctionId::Sinh: return TablePattern::Sinh;
+        case FunctionId::Cosh: return TablePattern::Cosh;
+        case FunctionId::Tanh: return TablePattern::Tanh;
+        default: return std::nullopt;
+    }
+}
+
 std::optional<TableMatch> recognise_call(const Expression& call, const Symbol& x) {
     if (call.function_args().size() != 1) return std::nullopt;
     const Expression& argument = call.function_args()[0];
-    const std::string_view name = call.function_name();
-    if (name == "sqrt") {
+    const FunctionId f = function_id(call.function_name());
+    if (f == FunctionId::Sqrt) {
         if (!is_symbol(argument, x)) return std::nullopt;
         return TableMatch{TablePattern::SquareRoot};
     }
     std::optional<std::int64_t> a = multiplier_of(argument, x);
     if (!a || *a == 0) return std::nullopt;
-    if (name == "exp") return TableMatch{TablePattern::Exp, *a};
-    if (name == "sin") return TableMatch{TablePattern::Sin, *a};
-    if (name == "cos") return TableMatch{TablePattern::Cos, *a};
+    if (std::optional<TablePattern> pattern = pattern_of_any_multiple(f)) return TableMatch{*pattern, *a};
     if (*a != 1) return std::nullopt;
-    static constexpr std::pair<std::string_view, TablePattern> kUnitMultipleOnly[] = {
-        {"ln", TablePattern::Log},     {"tan", TablePattern::Tan},   {"cot", TablePattern::Cot},
-        {"sec", TablePattern::Sec},    {"csc", TablePattern::Csc},   {"sinh", TablePattern::Sinh},
-        {"cosh", TablePattern::Cosh},  {"tanh", TablePattern::Tanh},
-    };
-    for (const auto& [known, pattern] : kUnitMultipleOnly)
-        if (name == known) return TableMatch{pattern};
+    if (std::optional<TablePattern> pattern = pattern_of_variable(f)) return TableMatch{*pattern};
     return std::nullopt;
 }
 
@@ -96,7 +111,7 @@ std::optional<TableMatch> recognise_algebraic_form(const Expression& product, co
         if (auto c = perfect_square(base.operands()[1])) return TableMatch{TablePattern::ArctanForm, *c};
         return std::nullopt;
     }
-    if (!base.is_function("sqrt") || base.function_args().size() != 1) return std::nullopt;
+    if (!is_call(base, FunctionId::Sqrt) || base.function_args().size() != 1) return std::nullopt;
     const Expression& radicand = base.function_args()[0];
     if (!radicand.is_add() || radicand.operands().size() != 2) return std::nullopt;
     const Expression& negated = radicand.operands()[1];
@@ -109,7 +124,7 @@ std::optional<TableMatch> recognise_algebraic_form(const Expression& product, co
 
 // A = x for a = 1, else a·x.
 Expression multiple_argument(std::int64_t a, const Symbol& x) {
-    return a == 1 ? Expression::symbol(x) : exact_terms::multiple(big(a), x);
+    return a == 1 ? Expression::symbol(x) : multiple(big(a), x);
 }
 
 Expression inverse_square_root_scale(std::int64_t c) {
@@ -161,7 +176,7 @@ Expression table_antiderivative(TablePattern pattern, std::int64_t parameter, co
         case TablePattern::Power: {
             if (parameter == -1) return table_antiderivative(TablePattern::Reciprocal, 0, x);
             const mpz_class raised = big(parameter) + 1;
-            return times(fraction(1, raised), power(v, exact_terms::integer(raised)));
+            return times(fraction(1, raised), power(v, integer(raised)));
         }
         case TablePattern::Reciprocal: return call("ln", call("abs", v));
         case TablePattern::SquareRoot: return times(fraction(2, 3), power(v, fraction(3, 2)));

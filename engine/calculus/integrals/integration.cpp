@@ -3,20 +3,20 @@
 #include <unordered_map>
 #include <utility>
 
-#include "calculus/integrals/exact_terms.hpp"
 #include "calculus/integrals/integral_table.hpp"
 #include "calculus/integrals/integrand_queries.hpp"
 #include "calculus/integrals/registry_integrals.hpp"
 #include "calculus/integrals/rewritten_integrands.hpp"
 #include "calculus/integrals/search_strategies.hpp"
 #include "calculus/integrals/trigonometric.hpp"
+#include "core/expression/notation.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "functions/registry/function_registry.hpp"
 
 namespace zentrope {
 namespace {
 
-using namespace registry_notation;
+using namespace notation;
 
 // ---- The state of one top-level call ----
 
@@ -140,7 +140,7 @@ Expression log_abs(const Symbol& x) { return call("ln", call("abs", Expression::
 
 // x^k / k for the exponent k = n + 1 of ∫ x^n dx, written as (1·k⁻¹)·x^k.
 Expression raised_power(const mpz_class& k, const Symbol& x) {
-    const Expression exponent = exact_terms::integer(k);
+    const Expression exponent = integer(k);
     return times(times(integer(1), power(exponent, integer(-1))), power(Expression::symbol(x), exponent));
 }
 
@@ -184,9 +184,9 @@ std::optional<Expression> integrate_power(const Expression& p, const Symbol& x) 
         const mpz_class& q = n.as_rational().denom;
         const mpz_class raised = n.as_rational().numer + q;
         if (raised == 0) return log_abs(x);
-        return times(exact_terms::fraction(q, raised), power(Expression::symbol(x), exact_terms::fraction(raised, q)));
+        return times(fraction(q, raised), power(Expression::symbol(x), fraction(raised, q)));
     }
-    const mpz_class raised = (n.is_integer() ? exact_terms::big(n.as_integer()) : n.as_big_integer()) + 1;
+    const mpz_class raised = (n.is_integer() ? big(n.as_integer()) : n.as_big_integer()) + 1;
     if (raised == 0) return log_abs(x);
     return raised_power(raised, x);
 }

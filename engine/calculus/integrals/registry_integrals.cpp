@@ -2,13 +2,13 @@
 
 #include "calculus/integrals/integrand_queries.hpp"
 #include "calculus/integrals/substitution.hpp"
+#include "core/expression/notation.hpp"
 #include "functions/registry/function_registry.hpp"
-#include "functions/registry/notation.hpp"
 
 namespace zentrope {
 namespace {
 
-using registry_notation::times;
+using notation::times;
 
 // The number c of an argument c·x written as a product of exactly those two
 // factors in that order.  A zero c (only in unsimplified input) is refused:
@@ -45,7 +45,7 @@ std::optional<Expression> registry_integral(const Expression& f, const Symbol& x
 Expression registry_antiderivative_linear(std::string_view name, const Expression& c, const Symbol& x) {
     Expression antiderivative = registry_antiderivative(name, x);
     if (is_unevaluated_integral(antiderivative)) return antiderivative;
-    return times(registry_notation::power(c, Expression::integer(-1)), scale_variable(antiderivative, c, x));
+    return times(notation::reciprocal(c), scale_variable(antiderivative, c, x));
 }
 
 Expression scale_variable(const Expression& e, const Expression& c, const Symbol& x) {

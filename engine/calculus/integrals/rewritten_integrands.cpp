@@ -7,19 +7,21 @@
 #include "algebra/expand.hpp"
 #include "calculus/integrals/integrand_queries.hpp"
 #include "calculus/integrals/integration.hpp"
+#include "core/expression/notation.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "functions/registry/function_id.hpp"
 
 namespace zentrope {
 namespace {
 
-using namespace registry_notation;
+using namespace notation;
 
-bool is_square_root(const Expression& e) { return e.is_function("sqrt") && e.function_args().size() == 1; }
+bool is_unary_call(const Expression& e, FunctionId f) { return is_call(e, f) && e.function_args().size() == 1; }
+
+bool is_square_root(const Expression& e) { return is_unary_call(e, FunctionId::Sqrt); }
 
 bool is_log_of_abs(const Expression& e) {
-    if (!e.is_function("ln") || e.function_args().size() != 1) return false;
-    const Expression& inner = e.function_args()[0];
-    return inner.is_function("abs") && inner.function_args().size() == 1;
+    return is_unary_call(e, FunctionId::Ln) && is_unary_call(e.function_args()[0], FunctionId::Abs);
 }
 
 bool is_log_of_abs_of_complex(const Expression& e) {

@@ -19,7 +19,7 @@
 #include <optional>
 
 #include "core/expression/expression.hpp"
-#include "functions/registry/notation.hpp"
+#include "core/expression/notation.hpp"
 
 namespace zentrope {
 
@@ -36,7 +36,7 @@ Expression with_parts_mapped(const Expression& e, Part part) {
             for (const Expression& operand : e.operands()) operands.push_back(part(operand));
             return e.is_add() ? Expression::add(std::move(operands)) : Expression::mul(std::move(operands));
         }
-        case ExprKind::Pow: return registry_notation::power(part(e.base()), part(e.exponent()));
+        case ExprKind::Pow: return notation::power(part(e.base()), part(e.exponent()));
         case ExprKind::Function: {
             ExprList args;
             args.reserve(e.function_args().size());

@@ -1,20 +1,19 @@
 #include "calculus/integrals/risch.hpp"
 
-#include <string_view>
-
 #include "calculus/derivatives/derivative.hpp"
 #include "calculus/integrals/integrand_queries.hpp"
 #include "calculus/integrals/search_strategies.hpp"
+#include "core/expression/notation.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "core/polynomial/poly/dense.hpp"
+#include "functions/registry/function_id.hpp"
 #include "functions/registry/function_registry.hpp"
-#include "functions/registry/notation.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {
 
-using namespace registry_notation;
+using namespace notation;
 
 struct NumeratorDenominator {
     Expression numerator;
@@ -35,12 +34,10 @@ std::optional<NumeratorDenominator> split_numerator_denominator(const Expression
     return std::nullopt;
 }
 
-bool is_call_of(const Expression& e, std::string_view name) {
-    return e.is_function(name) && e.function_args().size() == 1;
-}
+bool is_unary_call(const Expression& e, FunctionId f) { return is_call(e, f) && e.function_args().size() == 1; }
 
-bool is_call_of_variable(const Expression& e, std::string_view name, const Symbol& x) {
-    return is_call_of(e, name) && is_symbol(e.function_args()[0], x);
+bool is_call_of_variable(const Expression& e, FunctionId f, const Symbol& x) {
+    return is_unary_call(e, f) && is_symbol(e.function_args()[0], x);
 }
 
 bool depends_on_variable(const Expression& e, const Symbol& x) { return occurs_in_arithmetic(e, x); }
@@ -83,7 +80,7 @@ bool is_minus_one(const Expression& e) {
 
 // (x − 1)·e^x for x·e^x.
 std::optional<Expression> integrate_x_times_exp(const Expression& u, const Expression& v, const Symbol& x) {
-    if (!is_symbol(u, x) || !is_call_of_variable(v, "exp", x)) return std::nullopt;
+    if (!is_symbol(u, x) || !is_call_of_variable(v, FunctionId::Exp, x)) return std::nullopt;
     return times(plus(Expression::symbol(x), integer(-1)), v);
 }
 
@@ -105,9 +102,9 @@ std::optional<std::pair<Expression, Expression>> linear_denominator(const Expres
 bool is_known_non_elementary_quotient(const NumeratorDenominator& q, const Symbol& x) {
     const Expression& n = q.numerator;
     const Expression& d = q.denominator;
-    if (is_symbol(d, x) && (is_call_of_variable(n, "exp", x) || is_call_of_variable(n, "sin", x))) return true;
+    if (is_symbol(d, x) && (is_call_of_variable(n, FunctionId::Exp, x) || is_call_of_variable(n, FunctionId::Sin, x))) return true;
     return n.is_number() && n.as_number().is_one() &&
-           (is_call_of_variable(d, "ln", x) || is_call_of_variable(d, "log", x));
+           (is_call_of_variable(d, FunctionId::Ln, x) || is_call_of_variable(d, FunctionId::Log, x));
 }
 
 // e^(±x²), the sign written as factors -1.
@@ -249,9 +246,6 @@ std::optional<Expression> rational_result(const Expression& a, const Symbol& x) 
 }  // namespace
 
 bool is_free_of_transcendentals(const Expression& e) {
-    static constexpr std::string_view kTranscendental[] = {"ln",   "exp",  "log",  "sin",    "cos",    "tan",
-                                                           "cot",  "sec",  "csc",  "sinh",   "cosh",   "tanh",
-                                                           "arcsin", "arccos", "arctan"};
     return !any_reachable_node(
         e,
         [](const Expression& node) {
@@ -264,9 +258,7 @@ bool is_free_of_transcendentals(const Expression& e) {
                 case ExprKind::Pow:
                     return !node.exponent().is_number() || !node.exponent().as_number().is_integer();
                 case ExprKind::Function:
-                    for (std::string_view name : kTranscendental)
-                        if (node.function_name() == name) return true;
-                    return false;
+                    return has(function_id(node.function_name()), FunctionProperty::MakesIntegrandTranscendental);
                 default: return true;
             }
         },
@@ -274,7 +266,7 @@ bool is_free_of_transcendentals(const Expression& e) {
 }
 
 RdeResult solve_risch_differential_equation(const Expression& f, const Symbol& x) {
-    if (is_call_of(f, "exp"))
+    if (is_unary_call(f, FunctionId::Exp))
         if (std::optional<Expression> c = linear_coefficient(f.function_args()[0], x))
             return {RdeResult::Solved{Expression::div(f, *c)}};
     const std::optional<NumeratorDenominator> quotient = split_numerator_denominator(f);
@@ -296,7 +288,7 @@ RdeResult solve_risch_differential_equation(const Expression& f, const Symbol& x
         if (auto r = integrate_x_times_exp(second, first, x)) return {RdeResult::Solved{*r}};
     }
     if (quotient && is_known_non_elementary_quotient(*quotient, x)) return {RdeResult::NonElementary{}};
-    if (is_call_of(f, "exp")) return exponential_of_square(f, x);
+    if (is_unary_call(f, FunctionId::Exp)) return exponential_of_square(f, x);
     return {RdeResult::Unsolved{}};
 }
 

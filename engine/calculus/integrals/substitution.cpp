@@ -9,15 +9,15 @@
 #include "calculus/integrals/integrand_queries.hpp"
 #include "calculus/integrals/rewritten_integrands.hpp"
 #include "calculus/integrals/search_strategies.hpp"
+#include "core/expression/notation.hpp"
 #include "core/expression/substitution.hpp"
 #include "core/guard/depth_guard.hpp"
-#include "functions/registry/notation.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {
 
-using namespace registry_notation;
+using namespace notation;
 
 // Of the candidates small enough to guess on, only this many are tried, the
 // largest first.

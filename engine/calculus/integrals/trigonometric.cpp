@@ -1,23 +1,17 @@
 #include "calculus/integrals/trigonometric.hpp"
 
-#include "calculus/integrals/exact_terms.hpp"
 #include "calculus/integrals/integrand_queries.hpp"
+#include "core/expression/notation.hpp"
 #include "functions/registry/function_registry.hpp"
 
 namespace zentrope {
 namespace {
 
-using namespace registry_notation;
-using exact_terms::big;
-using exact_terms::fraction;
+using namespace notation;
 
-// The six names, and a call of one of them whose one argument is x.
-bool is_trig_name(std::string_view name) {
-    return name == "sin" || name == "cos" || name == "tan" || name == "cot" || name == "sec" || name == "csc";
-}
-
+// A call of one of the six functions whose one argument is x.
 bool is_trig_function_of(const Expression& e, const Symbol& x) {
-    return e.is_function() && is_trig_name(e.function_name()) && e.function_args().size() == 1 &&
+    return has(function_id_of(e), FunctionProperty::Trigonometric) && e.function_args().size() == 1 &&
            is_symbol(e.function_args()[0], x);
 }
 
@@ -27,28 +21,43 @@ std::optional<std::int64_t> integer_exponent(const Expression& power) {
     return k.as_number().as_integer();
 }
 
-// name(x)^n, a lone name(x) being n = 1.
-std::optional<TrigPattern> single_function_pattern(std::string_view name, std::int64_t n) {
-    if (name == "sin") return SinCosPowers{n, 0};
-    if (name == "cos") return SinCosPowers{0, n};
-    if (name == "tan") return TanPower{n};
-    if (name == "cot") return CotPower{n};
-    if (name == "sec") return SecPower{n};
-    if (name == "csc") return CscPower{n};
-    return std::nullopt;
+// f(x)^n, a lone f(x) being n = 1.
+std::optional<TrigPattern> single_function_pattern(FunctionId f, std::int64_t n) {
+    switch (f) {
+        case FunctionId::Sin: return SinCosPowers{n, 0};
+        case FunctionId::Cos: return SinCosPowers{0, n};
+        case FunctionId::Tan: return TanPower{n};
+        case FunctionId::Cot: return CotPower{n};
+        case FunctionId::Sec: return SecPower{n};
+        case FunctionId::Csc: return CscPower{n};
+        default: return std::nullopt;
+    }
 }
 
-bool is_sin_or_cos(std::string_view name) { return name == "sin" || name == "cos"; }
+// The counter of f among the six; none for any other function.
+std::int64_t* trig_counter(FunctionId f, TrigCounters& counters) {
+    switch (f) {
+        case FunctionId::Sin: return &counters.sin;
+        case FunctionId::Cos: return &counters.cos;
+        case FunctionId::Tan: return &counters.tan;
+        case FunctionId::Sec: return &counters.sec;
+        case FunctionId::Cot: return &counters.cot;
+        case FunctionId::Csc: return &counters.csc;
+        default: return nullptr;
+    }
+}
+
+bool is_sin_or_cos(FunctionId f) { return f == FunctionId::Sin || f == FunctionId::Cos; }
 
 std::optional<TrigPattern> recognise(const Expression& e, const Symbol& x) {
     if (e.is_function()) {
         if (!is_trig_function_of(e, x)) return std::nullopt;
-        return single_function_pattern(e.function_name(), 1);
+        return single_function_pattern(function_id_of(e), 1);
     }
     if (e.is_pow()) {
         std::optional<std::int64_t> n = integer_exponent(e);
         if (!n || !is_trig_function_of(e.base(), x)) return std::nullopt;
-        return single_function_pattern(e.base().function_name(), *n);
+        return single_function_pattern(function_id_of(e.base()), *n);
     }
     if (!e.is_mul()) return std::nullopt;
     const ExprList& factors = e.operands();
@@ -64,10 +73,9 @@ std::optional<TrigPattern> recognise(const Expression& e, const Symbol& x) {
 // ---- Closed forms ----
 
 Expression function_of(const char* name, const Symbol& x) { return call(name, Expression::symbol(x)); }
-Expression negated(Expression u) { return times(integer(-1), std::move(u)); }
 // name(k·x), the argument through the product simplifier.
 Expression function_of_multiple(const char* name, const mpz_class& k, const Symbol& x) {
-    return call(name, exact_terms::multiple(k, x));
+    return call(name, multiple(k, x));
 }
 Expression half_x(const Symbol& x) { return times(fraction(1, 2), Expression::symbol(x)); }
 
@@ -126,8 +134,8 @@ std::optional<Expression> integrate_like_product(bool cosines, std::int64_t a, s
 }
 
 std::optional<Expression> integrate_product_of_multiples(const ProductOfMultiples& p, const Symbol& x) {
-    const bool first_is_sin = p.first_name == "sin";
-    const bool second_is_sin = p.second_name == "sin";
+    const bool first_is_sin = p.first_function == FunctionId::Sin;
+    const bool second_is_sin = p.second_function == FunctionId::Sin;
     if (first_is_sin && !second_is_sin) return integrate_sin_cos_product(p.first_multiple, p.second_multiple, x);
     if (!first_is_sin && second_is_sin) return integrate_sin_cos_product(p.second_multiple, p.first_multiple, x);
     return integrate_like_product(!first_is_sin, p.first_multiple, p.second_multiple, x);
@@ -154,7 +162,7 @@ std::optional<Expression> integrate_pattern(const TrigPattern& pattern, const Sy
 std::optional<Expression> power_over_raised(Expression u, std::int64_t k, Expression sign) {
     const mpz_class raised = big(k) + 1;
     if (raised == 0) return std::nullopt;
-    return Expression::mul({std::move(sign), power(std::move(u), exact_terms::integer(raised)), fraction(1, raised)});
+    return Expression::mul({std::move(sign), power(std::move(u), integer(raised)), fraction(1, raised)});
 }
 
 }  // namespace
@@ -165,14 +173,8 @@ std::optional<Expression> integrate_trigonometric(const Expression& e, const Sym
     return integrate_pattern(*pattern, x);
 }
 
-bool count_trig_factor(std::string_view name, std::int64_t power, TrigCounters& counters) {
-    std::int64_t* counter = name == "sin"   ? &counters.sin
-                            : name == "cos" ? &counters.cos
-                            : name == "tan" ? &counters.tan
-                            : name == "sec" ? &counters.sec
-                            : name == "cot" ? &counters.cot
-                            : name == "csc" ? &counters.csc
-                                            : nullptr;
+bool count_trig_factor(FunctionId f, std::int64_t power, TrigCounters& counters) {
+    std::int64_t* counter = trig_counter(f, counters);
     return counter && !__builtin_add_overflow(*counter, power, counter);
 }
 
@@ -181,10 +183,10 @@ std::optional<TrigPattern> detect_trig_pattern(std::span<const Expression> facto
     for (const Expression& factor : factors) {
         bool counted = false;
         if (is_trig_function_of(factor, x)) {
-            counted = count_trig_factor(factor.function_name(), 1, c);
+            counted = count_trig_factor(function_id_of(factor), 1, c);
         } else if (factor.is_pow() && is_trig_function_of(factor.base(), x)) {
             std::optional<std::int64_t> n = integer_exponent(factor);
-            counted = n && count_trig_factor(factor.base().function_name(), *n, c);
+            counted = n && count_trig_factor(function_id_of(factor.base()), *n, c);
         }
         if (!counted) return std::nullopt;
     }
@@ -197,18 +199,18 @@ std::optional<TrigPattern> detect_trig_pattern(std::span<const Expression> facto
     return std::nullopt;
 }
 
-std::optional<std::pair<std::string, std::int64_t>> trig_function_of_multiple(const Expression& factor,
-                                                                             const Symbol& x) {
+std::optional<std::pair<FunctionId, std::int64_t>> trig_function_of_multiple(const Expression& factor,
+                                                                            const Symbol& x) {
     if (!factor.is_function() || factor.function_args().size() != 1) return std::nullopt;
     const Expression& argument = factor.function_args()[0];
-    if (is_symbol(argument, x)) return std::pair{factor.function_name(), std::int64_t{1}};
+    if (is_symbol(argument, x)) return std::pair{function_id_of(factor), std::int64_t{1}};
     if (!argument.is_mul() || argument.operands().size() != 2) return std::nullopt;
     const Expression& first = argument.operands()[0];
     const Expression& second = argument.operands()[1];
     const Expression* k = is_symbol(first, x) ? &second : is_symbol(second, x) ? &first
                                                                                                         : nullptr;
     if (!k || !k->is_number() || !k->as_number().is_integer()) return std::nullopt;
-    return std::pair{factor.function_name(), k->as_number().as_integer()};
+    return std::pair{function_id_of(factor), k->as_number().as_integer()};
 }
 
 std::optional<Expression> integrate_sin_cos_powers(std::int64_t m, std::int64_t n, const Symbol& x) {

@@ -9,12 +9,11 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
-#include <string_view>
 #include <utility>
 #include <variant>
 
 #include "core/expression/expression.hpp"
+#include "functions/registry/function_id.hpp"
 
 namespace zentrope {
 
@@ -30,10 +29,10 @@ struct CotCscPowers {
     std::int64_t cot_power;
     std::int64_t csc_power;
 };
-// f(a·x)·g(b·x), each name "sin" or "cos".
+// f(a·x)·g(b·x), each of f and g sin or cos.
 struct ProductOfMultiples {
-    std::string first_name;
-    std::string second_name;
+    FunctionId first_function;
+    FunctionId second_function;
     std::int64_t first_multiple;
     std::int64_t second_multiple;
 };
@@ -66,14 +65,14 @@ std::optional<Expression> integrate_trigonometric(const Expression& e, const Sym
 // CotCscPowers when only one family occurs.
 std::optional<TrigPattern> detect_trig_pattern(std::span<const Expression> factors, const Symbol& x);
 
-// Adds `power` to the counter of `name`; false (nothing counted) for any
-// other name, or when the counter would leave 64 bits.
-bool count_trig_factor(std::string_view name, std::int64_t power, TrigCounters& counters);
+// Adds `power` to the counter of f; false (nothing counted) for any other
+// function, or when the counter would leave 64 bits.
+bool count_trig_factor(FunctionId f, std::int64_t power, TrigCounters& counters);
 
-// (name, k) of a call of one argument that is x (k = 1) or a product of
+// (f, k) of a call f of one argument that is x (k = 1) or a product of
 // exactly x and an Integer k, in either order.
-std::optional<std::pair<std::string, std::int64_t>> trig_function_of_multiple(const Expression& factor,
-                                                                             const Symbol& x);
+std::optional<std::pair<FunctionId, std::int64_t>> trig_function_of_multiple(const Expression& factor,
+                                                                            const Symbol& x);
 
 // ∫ sin(x)^m·cos(x)^n dx.
 std::optional<Expression> integrate_sin_cos_powers(std::int64_t m, std::int64_t n, const Symbol& x);

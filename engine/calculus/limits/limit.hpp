@@ -54,5 +54,7 @@ Expression lhopital_at_infinity(const Expression& numerator, const Expression& d
 
 // The call limit(e, v, point).
 Expression unevaluated_limit(const Expression& e, const Symbol& v, const Expression& point);
+// Whether e is a call named limit: a limit left unevaluated.
+bool is_unevaluated_limit(const Expression& e);
 
 }  // namespace zentrope

@@ -55,7 +55,7 @@ private:
     // The limit of a part when it is decided: a value or ±∞.
     std::optional<Expression> decided(const Expression& part, unsigned depth) const {
         Expression l = of(part, depth);
-        if (l.is_function("limit") || !is_decided(l, v_) || !is_limit_value(l)) return std::nullopt;
+        if (is_unevaluated_limit(l) || !is_decided(l, v_) || !is_limit_value(l)) return std::nullopt;
         return l;
     }
 
@@ -94,7 +94,7 @@ private:
         auto core_limit = [&](const ExprList& core, std::size_t zero, std::size_t infinite) -> std::optional<Expression> {
             for (const limits::ProductQuotient& q : limits::zero_times_infinity(core, zero, infinite)) {
                 Expression answer = lhopital(q.numerator, q.denominator, depth);
-                if (!answer.is_function("limit") && is_decided(answer, v_) && is_limit_value(answer)) return answer;
+                if (!is_unevaluated_limit(answer) && is_decided(answer, v_) && is_limit_value(answer)) return answer;
             }
             return std::nullopt;
         };
@@ -205,7 +205,7 @@ private:
         const Expression& p = e.exponent();
         if (is_symbol(p, v_)) {
             Expression one_to_infinity = of_variable_power(e, depth);
-            if (!one_to_infinity.is_function("limit")) return one_to_infinity;
+            if (!is_unevaluated_limit(one_to_infinity)) return one_to_infinity;
         }
         if (is_symbol(b, v_) && p.is_number() && p.as_number().is_integer()) {
             const std::int64_t k = p.as_number().as_integer();
@@ -255,7 +255,7 @@ private:
 Expression limit_at_infinity(const Expression& e, const Symbol& v) {
     InfinityLimit limit(v);
     Expression answer = limit.of(e, 0);
-    if (answer.is_function("limit")) return answer;
+    if (is_unevaluated_limit(answer)) return answer;
     // An answer is a value: it does not depend on v and holds no ∞
     // arithmetic and nothing singular.
     if (is_decided(answer, v) && is_limit_value(answer)) return limits::settled_value(answer);

@@ -12,13 +12,21 @@
 #include "core/expression/substitution.hpp"
 #include "core/expression/symbol_queries.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "functions/registry/function_id.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 
 namespace zentrope {
+namespace {
+
+constexpr std::string_view kLimitName = "limit";
+
+}  // namespace
 
 Expression unevaluated_limit(const Expression& e, const Symbol& v, const Expression& point) {
-    return Expression::function("limit", {e, Expression::symbol(v), point});
+    return Expression::function(std::string(kLimitName), {e, Expression::symbol(v), point});
 }
+
+bool is_unevaluated_limit(const Expression& e) { return e.is_function(kLimitName); }
 
 namespace limits {
 namespace {
@@ -128,22 +136,35 @@ Expression half_pi(int sign) {
     return simplify_multiplication({*Expression::rational(sign, 2), Expression::constant(MathConstant::Pi)});
 }
 
-// lim name(u) when u tends to ∞ (sign +1) or −∞ (sign −1).
-std::optional<Expression> call_limit_at_infinity(std::string_view name, int sign) {
-    const Expression zero = Expression::integer(0);
-    if (name == "exp") return sign > 0 ? signed_infinity(1) : zero;
-    if (name == "ln" || name == "log" || name == "log10" || name == "sqrt" || name == "acosh" || name == "gamma") {
-        if (sign > 0) return signed_infinity(1);
-        return std::nullopt;
+// lim f(u) when u tends to ∞ (sign +1) or −∞ (sign −1).
+std::optional<Expression> call_limit_at_infinity(FunctionId f, int sign) {
+    switch (f) {
+        case FunctionId::Exp: return sign > 0 ? signed_infinity(1) : Expression::integer(0);
+        case FunctionId::Ln:
+        case FunctionId::Log:
+        case FunctionId::Log10:
+        case FunctionId::Sqrt:
+        case FunctionId::Acosh:
+        case FunctionId::Gamma:
+            if (sign > 0) return signed_infinity(1);
+            return std::nullopt;
+        case FunctionId::Abs:
+        case FunctionId::Cosh: return signed_infinity(1);
+        case FunctionId::Sinh:
+        case FunctionId::Asinh: return signed_infinity(sign);
+        case FunctionId::Atan:
+        case FunctionId::Arctan: return half_pi(sign);
+        case FunctionId::Arcsec: return half_pi(1);
+        case FunctionId::Arccot:
+        case FunctionId::Arccsc:
+        case FunctionId::Sech:
+        case FunctionId::Csch: return Expression::integer(0);
+        case FunctionId::Tanh:
+        case FunctionId::Coth:
+        case FunctionId::Erf: return Expression::integer(sign);
+        case FunctionId::Erfc: return Expression::integer(sign > 0 ? 0 : 2);
+        default: return std::nullopt;
     }
-    if (name == "abs" || name == "cosh") return signed_infinity(1);
-    if (name == "sinh" || name == "asinh") return signed_infinity(sign);
-    if (name == "atan" || name == "arctan") return half_pi(sign);
-    if (name == "arcsec") return half_pi(1);
-    if (name == "arccot" || name == "arccsc" || name == "sech" || name == "csch") return zero;
-    if (name == "tanh" || name == "coth" || name == "erf") return Expression::integer(sign);
-    if (name == "erfc") return Expression::integer(sign > 0 ? 0 : 2);
-    return std::nullopt;
 }
 
 }  // namespace
@@ -346,7 +367,7 @@ std::optional<Expression> limit_of_power(const Expression& lb, const Expression&
 }
 
 std::optional<Expression> limit_of_call(std::string_view name, const Expression& l) {
-    if (is_infinite(l)) return call_limit_at_infinity(name, sign_of_infinity(l));
+    if (is_infinite(l)) return call_limit_at_infinity(function_id(name), sign_of_infinity(l));
     return value_or_nothing(Expression::function(std::string(name), {l}).simplify());
 }
 

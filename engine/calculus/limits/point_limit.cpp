@@ -7,9 +7,11 @@
 #include "calculus/limits/limit.hpp"
 #include "calculus/limits/limit_values.hpp"
 #include "calculus/singular_values.hpp"
+#include "core/expression/notation.hpp"
 #include "core/expression/substitution.hpp"
 #include "core/expression/symbol_queries.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "functions/registry/function_id.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 
 namespace zentrope {
@@ -38,9 +40,6 @@ bool is_negative_integer(const Expression& e) {
     return e.is_number() && e.as_number().is_integer() && e.as_number().as_integer() < 0;
 }
 
-Expression quotient(const Expression& numerator, const Expression& denominator) {
-    return Expression::mul({numerator, Expression::pow(denominator, Expression::integer(-1))});
-}
 
 Expression simplified_quotient(const Expression& n, const Expression& d) {
     return simplify_multiplication({n, simplify_power(d, Expression::integer(-1))}).simplify();
@@ -129,7 +128,7 @@ public:
     // lim N/D where N(a) = D(a) = 0, the rule applied `applications` times.
     Expression lhopital(const Expression& numerator, const Expression& denominator, unsigned nesting,
                         unsigned applications) const {
-        if (applications >= kMaxLhopitalDepth) return undecided(quotient(numerator, denominator));
+        if (applications >= kMaxLhopitalDepth) return undecided(notation::over(numerator, denominator));
         Expression dn = derivative(numerator, v_);
         Expression dd = derivative(denominator, v_);
         Expression n = substituted(dn);
@@ -155,7 +154,7 @@ private:
     // A limit of a part, when it is decided: a value or ±∞.
     std::optional<Expression> decided_limit(const Expression& part, unsigned nesting) const {
         Expression l = of(part, nesting + 1);
-        if (l.is_function("limit") || !limits::is_decided(l, v_) || !is_limit_value(l)) return std::nullopt;
+        if (is_unevaluated_limit(l) || !limits::is_decided(l, v_) || !is_limit_value(l)) return std::nullopt;
         return l;
     }
 
@@ -167,7 +166,7 @@ private:
     // sign of n·D^(m)(a).  Otherwise, or when a sign cannot be told, it is
     // undecided.
     Expression pole(const Expression& n, const Expression& numerator, const Expression& denominator) const {
-        Expression undecided_quotient = undecided(quotient(numerator, denominator));
+        Expression undecided_quotient = undecided(notation::over(numerator, denominator));
         std::optional<int> numerator_sign = is_infinite(n) ? sign_of_infinity(n) : sign_of(n);
         if (!numerator_sign || *numerator_sign == 0) return undecided_quotient;
         DerivativeSequence derivatives(denominator, v_);
@@ -186,7 +185,7 @@ private:
     // N/D with N or D singular at the point: from the limits of both.
     Expression of_quotient_of_limits(const Expression& numerator, const Expression& denominator,
                                      unsigned nesting) const {
-        Expression undecided_quotient = undecided(quotient(numerator, denominator));
+        Expression undecided_quotient = undecided(notation::over(numerator, denominator));
         std::optional<Expression> ln = decided_limit(numerator, nesting);
         std::optional<Expression> ld = decided_limit(denominator, nesting);
         if (!ln || !ld) return undecided_quotient;
@@ -235,7 +234,7 @@ private:
         std::optional<Expression> l = decided_limit(u, nesting);
         if (!l) return std::nullopt;
         // The logarithm of what tends to 0 through positive values.
-        if ((name == "ln" || name == "log" || name == "log10") && is_zero_value(*l))
+        if (has(function_id(name), FunctionProperty::Logarithm) && is_zero_value(*l))
             return limits::positive_next_to_point(u, v_, a_) ? std::optional(signed_infinity(-1)) : std::nullopt;
         return limits::limit_of_call(name, *l);
     }
@@ -270,7 +269,7 @@ private:
         auto core_limit = [&](const ExprList& core, std::size_t zero, std::size_t infinite) -> std::optional<Expression> {
             for (const limits::ProductQuotient& q : limits::zero_times_infinity(core, zero, infinite)) {
                 Expression answer = of_ratio_of_derivatives(q.numerator, q.denominator, nesting);
-                if (!answer.is_function("limit") && limits::is_decided(answer, v_) && is_limit_value(answer))
+                if (!is_unevaluated_limit(answer) && limits::is_decided(answer, v_) && is_limit_value(answer))
                     return answer;
             }
             return std::nullopt;
@@ -290,7 +289,7 @@ Expression limit_at_negative_infinity(const Expression& f, const Symbol& v, cons
         substitute(f, SubstitutionMap{{std::string(v.text()),
                                        Expression::mul({Expression::integer(-1), Expression::symbol(v)})}});
     Expression answer = limit_at_infinity(reflected, v);
-    if (answer.is_function("limit")) return unevaluated_limit(f, v, a);
+    if (is_unevaluated_limit(answer)) return unevaluated_limit(f, v, a);
     return answer;
 }
 
@@ -305,7 +304,7 @@ Expression limit(const Expression& f, const Symbol& v, const Expression& a) {
     }
     PointLimit point(v, a);
     Expression answer = point.of(f, 0);
-    if (answer.is_function("limit")) return answer;
+    if (is_unevaluated_limit(answer)) return answer;
     // An answer is a value: it does not depend on v and holds no ∞
     // arithmetic and nothing singular.
     if (!limits::is_decided(answer, v) || !is_limit_value(answer)) return unevaluated_limit(f, v, a);
@@ -333,7 +332,7 @@ Expression lhopital_limit(const Expression& numerator, const Expression& denomin
 Expression special_limit(const Expression& f, const Symbol& v, const Expression& a) {
     if (f.is_mul() && f.operands().size() == 2 && a.is_zero()) {
         auto sine_over_argument = [](const Expression& sine, const Expression& reciprocal) {
-            return sine.is_function("sin") && sine.function_args().size() == 1 && reciprocal.is_pow() &&
+            return is_call(sine, FunctionId::Sin) && sine.function_args().size() == 1 && reciprocal.is_pow() &&
                    reciprocal.base() == sine.function_args().front() && reciprocal.exponent().is_integer(-1);
         };
         const Expression& p = f.operands()[0];

@@ -1,19 +1,18 @@
 #include "calculus/pde/separation_of_variables.hpp"
-#include "core/guard/stop_request.hpp"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "core/expression/notation.hpp"
+#include "core/guard/stop_request.hpp"
+
 namespace zentrope {
 namespace {
 
-Expression integer(std::size_t n) { return Expression::integer(static_cast<std::int64_t>(n)); }
-
-Expression call(const char* name, Expression argument) {
-    return Expression::function(name, ExprList{std::move(argument)});
-}
+using notation::call;
+using notation::integer;
 
 // The InvalidForm error unless there are exactly two variables.
 std::optional<PdeError> unless_two_variables(const std::vector<Symbol>& variables, const char* reason) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "core/expression/notation.hpp"
 #include "core/expression/symbol_queries.hpp"
 #include "core/polynomial/properties.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
@@ -10,11 +11,9 @@
 namespace zentrope {
 namespace {
 
-Expression integer(std::int64_t value) { return Expression::integer(value); }
-Expression half() { return simplify_multiplication({integer(1), simplify_power(integer(2), integer(-1))}); }
-Expression negated(const Expression& e) {
-    return simplify_multiplication({simplify_multiplication({integer(-1), integer(1)}), e});
-}
+using notation::half;
+using notation::integer;
+using notation::negated;
 
 // n(n+1)/2, shared by the sums of i and of i^3.
 Expression triangular(const Expression& n, const Expression& m) {

@@ -4,14 +4,16 @@
 
 #include "calculus/derivatives/derivative.hpp"
 #include "calculus/singular_values.hpp"
+#include "core/expression/notation.hpp"
 #include "core/expression/substitution.hpp"
 #include "core/polynomial/properties.hpp"
+#include "functions/registry/function_id.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 
 namespace zentrope {
 namespace {
 
-Expression integer(std::int64_t value) { return Expression::integer(value); }
+using notation::integer;
 
 // n! for n = 0, 1, 2, … in turn, exact: an Integer while it fits 64 bits, a
 // BigInteger beyond.
@@ -61,20 +63,21 @@ Expression series_substitute_point(const Expression& e, const Symbol& x, const E
 std::optional<Expression> known_taylor_series(std::string_view name, const Symbol& x, const Expression& a,
                                               std::uint32_t order) {
     ExprList terms;
-    if (name == "exp" && a.is_zero()) {
+    const FunctionId f = function_id(name);
+    if (f == FunctionId::Exp && a.is_zero()) {
         terms.push_back(integer(1));
         Factorials factorials;
         for (std::uint64_t n = 1; n <= order; ++n) {
             factorials.step();
             terms.push_back(power_term(1, x, n, factorials));
         }
-    } else if (name == "sin" && a.is_zero()) {
+    } else if (f == FunctionId::Sin && a.is_zero()) {
         terms = alternating_series(x, order, 1);
-    } else if (name == "cos" && a.is_zero()) {
+    } else if (f == FunctionId::Cos && a.is_zero()) {
         terms.push_back(integer(1));
         ExprList rest = alternating_series(x, order, 0);
         terms.insert(terms.end(), rest.begin(), rest.end());
-    } else if (name == "ln" && a.is_integer(1)) {
+    } else if (f == FunctionId::Ln && a.is_integer(1)) {
         // Σ (-1)^(n+1)·(x − 1)^n/n, the terms left as built.
         Expression shifted = simplify_addition({Expression::symbol(x), integer(-1)});
         for (std::uint64_t n = 1; n <= order; ++n) {

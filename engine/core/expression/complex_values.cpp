@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "core/expression/eval_numeric.hpp"
+#include "core/expression/notation.hpp"
+#include "functions/registry/function_id.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 
 namespace zentrope {
@@ -12,10 +14,11 @@ Expression simplified_sum(const Expression& a, const Expression& b) { return sim
 Expression simplified_product(const Expression& a, const Expression& b) {
     return simplify_multiplication({a, b}).simplify();
 }
-Expression negated(const Expression& a) { return simplify_multiplication({Expression::integer(-1), a}); }
-Expression power(const Expression& base, std::int64_t k) { return simplify_power(base, Expression::integer(k)); }
+using notation::negated;
+using notation::reciprocal;
 Expression square_sum(const ComplexData& c) {
-    return simplify_addition({power(c.real, 2), power(c.imag, 2)}).simplify();
+    const Expression two = notation::integer(2);
+    return simplify_addition({notation::power(c.real, two), notation::power(c.imag, two)}).simplify();
 }
 
 bool is_complex(const Expression& e) { return e.is(ExprKind::Complex); }
@@ -23,7 +26,7 @@ bool is_imaginary_unit(const Expression& e) { return e.is_constant(MathConstant:
 
 // A value that does not exist, which no operation may turn into one.
 bool is_undefined_value(const Expression& e) {
-    if (e.is_constant(MathConstant::Undefined) || e.is_function("undefined")) return true;
+    if (e.is_constant(MathConstant::Undefined) || is_call(e, FunctionId::Undefined)) return true;
     return e.is_number() && e.as_number().is_float() && std::isnan(e.as_number().as_float());
 }
 
@@ -97,12 +100,12 @@ Expression complex_divide(const Expression& a, const Expression& b) {
     if (is_complex(b)) {
         const ComplexData& divisor = b.as_complex();
         Expression numerator = complex_multiply(a, Expression::complex(divisor.real, negated(divisor.imag)));
-        Expression reciprocal = power(square_sum(divisor), -1);
-        if (is_complex(numerator)) return scaled(numerator.as_complex(), reciprocal);
-        return simplify_multiplication({numerator, reciprocal});
+        Expression inverse = reciprocal(square_sum(divisor));
+        if (is_complex(numerator)) return scaled(numerator.as_complex(), inverse);
+        return simplify_multiplication({numerator, inverse});
     }
-    if (is_complex(a)) return scaled(a.as_complex(), power(b, -1));
-    return simplify_multiplication({a, power(b, -1)});
+    if (is_complex(a)) return scaled(a.as_complex(), reciprocal(b));
+    return simplify_multiplication({a, reciprocal(b)});
 }
 
 bool is_real_value(const Expression& e) {

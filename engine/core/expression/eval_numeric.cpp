@@ -9,6 +9,7 @@
 #include "core/guard/depth_guard.hpp"
 #include "functions/evaluate_function.hpp"
 #include "functions/real_kernels.hpp"
+#include "functions/registry/function_id.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
@@ -328,7 +329,7 @@ private:
     EvalResult function(const Expression& e) {
         const std::string& name = e.function_name();
         // A value that does not exist has no value in any domain.
-        if (name == "undefined") return MathError::DivisionByZero{};
+        if (is_call(e, FunctionId::Undefined)) return MathError::DivisionByZero{};
         return then(e.function_args(), [&](ExprList& args) { return evaluate_call(name, std::move(args)); });
     }
 };
@@ -336,11 +337,12 @@ private:
 }  // namespace
 
 EvalResult evaluate_call(const std::string& name, ExprList evaluated_args) {
-    if (name == "undefined") return MathError::DivisionByZero{};
+    const FunctionId id = function_id(name);
+    if (id == FunctionId::Undefined) return MathError::DivisionByZero{};
     if (!evaluated_args.empty())
         if (std::optional<double> v = to_f64(evaluated_args.front()))
-            if (auto error = real_domain_error(name, *v, evaluated_args.front())) return std::move(*error);
-    if (auto value = evaluate_function(name, evaluated_args)) return std::move(*value);
+            if (auto error = real_domain_error(id, *v, evaluated_args.front())) return std::move(*error);
+    if (auto value = evaluate_function(id, evaluated_args)) return std::move(*value);
     return Expression::function(name, std::move(evaluated_args)).simplify();
 }
 

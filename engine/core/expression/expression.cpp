@@ -1,5 +1,6 @@
 #include "core/expression/expression.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <functional>
@@ -12,9 +13,8 @@ namespace zentrope {
 namespace detail {
 namespace {
 
-// Flags that summarise a subtree, derived from the node and its children
-// once, so that the tests they answer are O(1) on trees of any size.
-std::uint8_t derived_flags(const Node& node) {
+// The flags a node has of its own, before those its children pass on.
+std::uint8_t own_flags(const Node& node) {
     switch (node.kind) {
         case ExprKind::Number: {
             const Number& n = std::get<Number>(node.payload);
@@ -22,25 +22,16 @@ std::uint8_t derived_flags(const Node& node) {
         }
         case ExprKind::Symbol:
             return std::get<Symbol>(node.payload).is_scalar() ? 0 : Expression::Noncommutative;
-        case ExprKind::Constant:
-            return 0;
+        case ExprKind::Matrix:
+            return Expression::Noncommutative;
+        case ExprKind::Pow: {
+            // A power commutes when its base does, whatever the exponent.
+            const Expression& base = std::get<PowData>(node.payload).base;
+            return base.has_flag(Expression::Noncommutative) ? Expression::Noncommutative : 0;
+        }
         default:
-            break;
+            return 0;
     }
-    std::uint8_t flags = node.kind == ExprKind::Matrix ? Expression::Noncommutative : 0;
-    for_each_child(node, [&](const Expression& child) {
-        flags |= child.has_flag(Expression::ContainsNaN) ? Expression::ContainsNaN : 0;
-    });
-    if (node.kind == ExprKind::Pow) {
-        // A power commutes when its base does, whatever the exponent.
-        if (std::get<PowData>(node.payload).base.has_flag(Expression::Noncommutative))
-            flags |= Expression::Noncommutative;
-    } else {
-        for_each_child(node, [&](const Expression& child) {
-            flags |= child.has_flag(Expression::Noncommutative) ? Expression::Noncommutative : 0;
-        });
-    }
-    return flags;
 }
 
 // Nodes whose last reference is dropped while another node is being
@@ -74,7 +65,9 @@ private:
     std::vector<Node*> spill_;
 };
 
-thread_local PendingNodes* pending_destruction = nullptr;
+// Initial-exec: read with one instruction on every release, also from the
+// dynamically loaded module (a pointer of static TLS).
+[[gnu::tls_model("initial-exec")]] constinit thread_local PendingNodes* pending_destruction = nullptr;
 
 std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
     // One round of a 64-bit multiplicative mix: order-dependent, cheap.
@@ -156,14 +149,29 @@ std::uint64_t own_fields_hash(const Node& node) {
     }
 }
 
-std::uint64_t structure_hash_of(const Node& node) {
-    std::uint64_t h = mix(static_cast<std::uint64_t>(node.kind) + 1, own_fields_hash(node));
-    for_each_child(node, [&](const Expression& child) { h = mix(h, child.structure_hash()); });
-    return h;
+// Flags that summarise a subtree, so that the tests they answer are O(1) on
+// trees of any size, and the structure hash: both derived from the node and
+// its children once, in one visit of the children.
+struct Summary {
+    std::uint8_t flags;
+    std::uint64_t structure_hash;
+};
+
+Summary summarise(const Node& node) {
+    // A NaN anywhere below counts; noncommutativity comes through every
+    // child but the exponent of a power (own_flags looks at its base).
+    const std::uint8_t passed_on =
+        node.kind == ExprKind::Pow ? Expression::ContainsNaN : Expression::ContainsNaN | Expression::Noncommutative;
+    Summary summary{own_flags(node), mix(static_cast<std::uint64_t>(node.kind) + 1, own_fields_hash(node))};
+    for_each_child(node, [&](const Expression& child) {
+        summary.flags |= Node::of(child).flags.load(std::memory_order_relaxed) & passed_on;
+        summary.structure_hash = mix(summary.structure_hash, child.structure_hash());
+    });
+    return summary;
 }
 
-// structure_hash_of for a sum, product or set holding `items`.
-std::uint64_t list_structure_hash(ExprKind kind, const ExprList& items) {
+// The structure hash of a sum, product or set holding `items`.
+std::uint64_t list_structure_hash(ExprKind kind, std::span<const Expression> items) {
     std::uint64_t h = mix(static_cast<std::uint64_t>(kind) + 1, items.size());
     for (const Expression& child : items) h = mix(h, child.structure_hash());
     return h;
@@ -225,8 +233,9 @@ public:
     template <typename Alternative>
     static Expression build(ExprKind kind, Alternative&& alternative) {
         auto* node = new detail::Node(kind, std::forward<Alternative>(alternative));
-        node->flags.store(detail::derived_flags(*node), std::memory_order_relaxed);
-        node->structure_hash = detail::structure_hash_of(*node);
+        const detail::Summary summary = detail::summarise(*node);
+        node->flags.store(summary.flags, std::memory_order_relaxed);
+        node->structure_hash = summary.structure_hash;
         return Expression::from_node(node);
     }
     static const detail::Node* node(const Expression& e) { return e.node_; }
@@ -239,7 +248,24 @@ Expression make(ExprKind kind, Alternative&& alternative) {
 }
 }  // namespace
 
-Expression Expression::number(Number value) { return make(ExprKind::Number, std::move(value)); }
+namespace {
+
+// -1, 0 and 1, which simplification makes all the time: one node each for
+// the whole process (never destroyed, as expressions may be used at exit).
+const Expression& shared_small_integer(std::int64_t value) {
+    static const Expression* const nodes[] = {new Expression(make(ExprKind::Number, Number::integer(-1))),
+                                              new Expression(make(ExprKind::Number, Number::integer(0))),
+                                              new Expression(make(ExprKind::Number, Number::integer(1)))};
+    return *nodes[value + 1];
+}
+
+}  // namespace
+
+Expression Expression::number(Number value) {
+    if (value.is_integer() && value.as_integer() >= -1 && value.as_integer() <= 1)
+        return shared_small_integer(value.as_integer());
+    return make(ExprKind::Number, std::move(value));
+}
 Expression Expression::integer(std::int64_t value) { return number(Number::integer(value)); }
 Expression Expression::float_value(double value) { return number(Number::float_value(value)); }
 Expression Expression::symbol(Symbol value) { return make(ExprKind::Symbol, std::move(value)); }
@@ -276,6 +302,10 @@ Expression Expression::sqrt(Expression value) {
 }
 Expression Expression::undefined() { return function("undefined", {}); }
 
+std::uint64_t Expression::list_structure_hash(ExprKind kind, std::span<const Expression> operands) {
+    return detail::list_structure_hash(kind, operands);
+}
+
 Expression Expression::grown_list(ExprKind kind, std::shared_ptr<OperandLog> log, std::size_t count,
                                   std::uint8_t flags) {
     auto* node = new detail::Node(kind, ExprList{});
@@ -307,6 +337,14 @@ void Expression::remember_simplification(const Expression& result) const {
     detail::Node* expected = nullptr;
     if (!node_->simplified.compare_exchange_strong(expected, result.node_, std::memory_order_acq_rel))
         detail::release_node(result.node_);  // another thread remembered first
+}
+
+void Expression::append_copies(ExprList& list, std::size_t count) const {
+    if (count == 0) return;
+    if (list.capacity() - list.size() < count) list.reserve(std::max(list.size() + count, 2 * list.capacity()));
+    // Nothing below can throw once the room is there.
+    if (node_) node_->refcount.fetch_add(static_cast<std::uint32_t>(count), std::memory_order_relaxed);
+    for (std::size_t i = 0; i < count; ++i) list.push_back(Expression(node_));
 }
 
 Expression Expression::with_flag(Flag flag) && {

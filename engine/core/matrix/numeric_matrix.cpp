@@ -6,6 +6,7 @@
 
 #include "core/expression/display.hpp"
 #include "core/guard/stop_request.hpp"
+#include "core/matrix/row_operations.hpp"
 #include "matrices/unified/size_guard.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
@@ -56,15 +57,20 @@ void swap_rows(NumericMatrix& m, std::uint64_t a, std::uint64_t b, std::uint64_t
     for (std::uint64_t j = 0; j < columns; ++j) std::swap(m(a, j), m(b, j));
 }
 
-// Subtracts multiples of row k from the rows below it; the multipliers go
-// to L when one is given.
-void eliminate_below(NumericMatrix& u, NumericMatrix* l, std::uint64_t k) {
+MathError near_zero(const char* operation, double d, std::uint64_t i) {
+    return domain_error(operation, Expression::float_value(d),
+                        "Near-zero diagonal element at position " + std::to_string(i));
+}
+
+// Subtracts multiples of row k from the rows below it in the columns
+// [k, end); the multipliers go to L when one is given.
+void eliminate_below(NumericMatrix& u, NumericMatrix* l, std::uint64_t k, std::uint64_t end) {
     const std::uint64_t n = u.rows();
     for (std::uint64_t i = k + 1; i < n; ++i) {
-        poll_stop_request(1 + (n - k) / 1024);
+        poll_stop_request(1 + (end - k) / 1024);
         const double f = u(i, k) / u(k, k);
         if (l) (*l)(i, k) = f;
-        for (std::uint64_t j = k; j < n; ++j) u(i, j) = u(i, j) - f * u(k, j);
+        for (std::uint64_t j = k; j < end; ++j) u(i, j) = u(i, j) - f * u(k, j);
     }
 }
 
@@ -139,19 +145,28 @@ std::variant<NumericLU, MathError> NumericMatrix::lu_decomposition() const {
     std::vector<std::uint64_t> perm(n);
     for (std::uint64_t i = 0; i < n; ++i) perm[i] = i;
     std::uint64_t swaps = 0;
-    for (std::uint64_t k = 0; k < n; ++k) {
-        auto [p, magnitude] = pivot_row(u, k);
-        if (magnitude < kMinPivot)
-            return domain_error("LU decomposition", Expression::float_value(magnitude),
-                                "Matrix is singular or nearly singular (pivot " + positional(magnitude) + " < " +
-                                    positional(kMinPivot) + ")");
-        if (p != k) {
-            swap_rows(u, k, p, n);
-            swap_rows(l, k, p, k);
-            std::swap(perm[k], perm[p]);
-            ++swaps;
+    std::vector<std::uint64_t> pivots;
+    for (std::uint64_t k0 = 0; k0 < n; k0 += kEliminationPanel) {
+        // Columns [k0, k1) are eliminated one pivot at a time, the columns
+        // beyond them for all the panel's pivots at once.
+        const std::uint64_t k1 = std::min(k0 + kEliminationPanel, n);
+        pivots.clear();
+        for (std::uint64_t k = k0; k < k1; ++k) {
+            auto [p, magnitude] = pivot_row(u, k);
+            if (magnitude < kMinPivot)
+                return domain_error("LU decomposition", Expression::float_value(magnitude),
+                                    "Matrix is singular or nearly singular (pivot " + positional(magnitude) + " < " +
+                                        positional(kMinPivot) + ")");
+            if (p != k) {
+                swap_rows(u, k, p, n);
+                swap_rows(l, k, p, k);
+                std::swap(perm[k], perm[p]);
+                ++swaps;
+            }
+            eliminate_below(u, &l, k, k1);
+            pivots.push_back(k);
         }
-        if (k + 1 < n) eliminate_below(u, &l, k);
+        eliminate_panel_columns(u, l, pivots, k0, k1);
     }
     return NumericLU{std::move(l), std::move(u), std::move(perm), swaps};
 }
@@ -171,10 +186,6 @@ std::variant<std::vector<double>, MathError> NumericMatrix::solve(const std::vec
 std::variant<std::vector<double>, MathError> NumericMatrix::solve_factored(const NumericLU& lu,
                                                                            const std::vector<double>& b) {
     const std::uint64_t n = lu.l.rows();
-    auto near_zero = [](const char* operation, double d, std::uint64_t i) {
-        return domain_error(operation, Expression::float_value(d),
-                            "Near-zero diagonal element at position " + std::to_string(i));
-    };
     std::vector<double> y(n), x(n);
     for (std::uint64_t i = 0; i < n; ++i) {
         double s = 0.0;
@@ -193,6 +204,51 @@ std::variant<std::vector<double>, MathError> NumericMatrix::solve_factored(const
     return x;
 }
 
+std::variant<NumericMatrix, MathError> NumericMatrix::inverse_factored(const NumericLU& lu) {
+    const std::uint64_t n = lu.l.rows();
+    // The right-hand side e_j, permuted, is e_c with perm[c] = j; so the
+    // columns are solved in the order c and put in their places at the end.
+    // Forward: Z = L⁻¹.  Its entries above the diagonal are exact zeros, and
+    // a zero y[k] adds only a zero term to a sum, which leaves it unchanged
+    // (but for the sign of a zero, which the subtraction from the right-hand
+    // side then drops); so column c sums from row c on.  That holds when
+    // every multiplier is finite: otherwise every term is summed.
+    const bool finite_multipliers =
+        std::all_of(lu.l.data_.begin(), lu.l.data_.end(), [](double v) { return std::isfinite(v); });
+    NumericMatrix x = zeros(n, n);
+    std::vector<const double*> x_rows(n);
+    for (std::uint64_t k = 0; k < n; ++k) x_rows[k] = x.data_.data() + k * n;
+    std::vector<double> sums(n);
+    for (std::uint64_t i = 0; i < n; ++i) {
+        std::fill(sums.begin(), sums.end(), 0.0);
+        const double* multipliers = lu.l.data_.data() + i * n;
+        // A few rows per pass, up to the last one's diagonal (adding a few more
+        // zero terms, as harmless).
+        constexpr std::uint64_t kRowsPerPass = 4;
+        for (std::uint64_t k = 0; k < i; k += kRowsPerPass) {
+            const std::uint64_t count = std::min(kRowsPerPass, i - k);
+            const std::uint64_t width = finite_multipliers ? k + count : n;
+            add_row_multiples(sums.data(), x_rows.data() + k, multipliers + k, count, 0, width);
+        }
+        const double d = lu.l(i, i);
+        if (std::abs(d) < kMinPivot) return near_zero("forward_substitution", d, i);
+        for (std::uint64_t c = 0; c < n; ++c) x(i, c) = ((c == i ? 1.0 : 0.0) - sums[c]) / d;
+    }
+    // Backward, U·X = Z, in place: row i of Z is read just before row i of
+    // X replaces it.
+    for (std::uint64_t i = n; i-- > 0;) {
+        std::fill(sums.begin(), sums.end(), 0.0);
+        add_row_multiples(sums.data(), x_rows.data() + i + 1, lu.u.data_.data() + i * n + i + 1, n - i - 1, 0, n);
+        const double d = lu.u(i, i);
+        if (std::abs(d) < kMinPivot) return near_zero("backward_substitution", d, i);
+        for (std::uint64_t c = 0; c < n; ++c) x(i, c) = (x(i, c) - sums[c]) / d;
+    }
+    NumericMatrix inverse = zeros(n, n);
+    for (std::uint64_t i = 0; i < n; ++i)
+        for (std::uint64_t c = 0; c < n; ++c) inverse(i, lu.perm[c]) = x(i, c);
+    return inverse;
+}
+
 double NumericMatrix::determinant() const {
     const std::uint64_t n = rows_;
     if (std::any_of(data_.begin(), data_.end(), [](double v) { return std::isnan(v); })) return std::nan("");
@@ -205,7 +261,7 @@ double NumericMatrix::determinant() const {
             swap_rows(u, k, p, n);
             det = -det;
         }
-        if (k + 1 < n) eliminate_below(u, nullptr, k);
+        if (k + 1 < n) eliminate_below(u, nullptr, k, n);
     }
     for (std::uint64_t k = 0; k < n; ++k) det *= u(k, k);
     return det;

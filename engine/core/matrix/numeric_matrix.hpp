@@ -48,6 +48,10 @@ public:
     // The same with the factors of A already at hand (several right-hand
     // sides share one factorisation).
     static std::variant<std::vector<double>, MathError> solve_factored(const NumericLU& lu, const std::vector<double>& b);
+    // A⁻¹ from the factors of A: column j is solve_factored(lu, e_j), every
+    // entry computed by the same operations in the same order, but all
+    // columns are solved together, row by row.
+    static std::variant<NumericMatrix, MathError> inverse_factored(const NumericLU& lu);
     // The determinant by partial-pivoting elimination; a column without a
     // non-zero pivot gives 0.0, any tiny pivot is kept.  Square only.
     double determinant() const;

@@ -74,6 +74,10 @@ inline FunctionRange range_between(Expression start, Expression end) {
     return {FunctionRange::Interval{std::move(start), std::move(end)}};
 }
 
+// The symbol named "∞" with which the records write open domains (not the
+// constant).
+inline Expression infinity_symbol() { return Expression::symbol("\xE2\x88\x9E"); }
+
 inline MathIdentity identity(std::string name, std::string condition, Expression lhs, Expression rhs) {
     return {std::move(name), std::move(lhs), std::move(rhs), {std::move(condition)}};
 }

@@ -2,13 +2,13 @@
 // value, inverse trigonometric, exponential (exp and sqrt), logarithmic and
 // hyperbolic functions.
 
+#include "core/expression/notation.hpp"
 #include "functions/registry/categories.hpp"
-#include "functions/registry/notation.hpp"
 #include "functions/registry/rule_closures.hpp"
 
 namespace zentrope {
 namespace {
-using namespace registry_notation;
+using namespace notation;
 using namespace record_helpers;
 namespace closures = rule_closures;
 

@@ -1,8 +1,8 @@
 #include "functions/registry/function_registry.hpp"
 
+#include "core/expression/notation.hpp"
 #include "core/once/built_once.hpp"
 #include "functions/registry/categories.hpp"
-#include "functions/registry/notation.hpp"
 
 namespace zentrope {
 namespace {
@@ -104,7 +104,7 @@ Expression apply_derivative_rule(const DerivativeRule& rule, const Expression& g
 
 Expression apply_antiderivative_rule(const AntiderivativeRule& rule, const Symbol& v) {
     if (const auto* simple = std::get_if<AntiderivativeRule::Simple>(&rule.rule_type))
-        return registry_notation::times(simple->coefficient,
+        return notation::times(simple->coefficient,
                                         Expression::function(simple->antiderivative_fn, {Expression::symbol(v)}));
     return std::get<AntiderivativeRule::Custom>(rule.rule_type).closure(v);
 }

@@ -1,14 +1,13 @@
 #include "functions/registry/rule_closures.hpp"
 
+#include "core/expression/notation.hpp"
 #include "functions/registry/function_registry.hpp"
-#include "functions/registry/notation.hpp"
 
 namespace zentrope::rule_closures {
 namespace {
-using namespace registry_notation;
+using namespace notation;
 
 Expression squared(const Expression& g) { return power(g, integer(2)); }
-Expression reciprocal(Expression e) { return power(std::move(e), integer(-1)); }
 // 1 - g², written 1 + -1·g².
 Expression one_minus_square(const Expression& g) { return plus(integer(1), times(integer(-1), squared(g))); }
 // g² - 1, written g² + -1.

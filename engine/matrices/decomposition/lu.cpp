@@ -7,13 +7,14 @@
 // an intermediate matrix does not depend on its kind, so this gives the same
 // factors as rebuilding the matrix after every change.
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/guard/stop_request.hpp"
 #include "core/matrix/numeric_matrix.hpp"
+#include "core/matrix/row_operations.hpp"
 #include "matrices/decomposition/decompositions.hpp"
 #include "matrices/unified/dense_builder.hpp"
-#include "matrices/unified/exact_matrix.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 
 namespace zentrope {
@@ -26,22 +27,44 @@ Table entry_table(const Matrix& m, std::uint64_t n) {
     return dense_matrix(n, n, [&](std::uint64_t i, std::uint64_t j) { return m.get_element(i, j); }).rows;
 }
 
+// A row of n entries: `before` zeros, the entries at(first) … at(last − 1),
+// then zeros to the end.  The zeros are copies of the one shared node.
+template <typename Entry>
+ExprList row_between_zeros(std::uint64_t n, std::uint64_t before, std::uint64_t first, std::uint64_t last, Entry&& at) {
+    ExprList row;
+    row.reserve(n);
+    zero_entry().append_copies(row, before);
+    for (std::uint64_t j = first; j < last; ++j) row.push_back(at(j));
+    zero_entry().append_copies(row, n - row.size());
+    return row;
+}
+
 // The permutation matrix whose row i has its 1 in column perm[i].
 Matrix permutation_matrix(const std::vector<std::uint64_t>& perm) {
     const std::uint64_t n = perm.size();
-    return detected_matrix(n, n, [&](std::uint64_t i, std::uint64_t j) { return Expression::integer(perm[i] == j); });
+    std::vector<ExprList> rows;
+    rows.reserve(n);
+    for (std::uint64_t p : perm)
+        rows.push_back(row_between_zeros(n, p, 0, 1, [](std::uint64_t) { return unit_entry(); }));
+    return detected_rows(std::move(rows));
 }
 
 // L (unit diagonal, multipliers below) and U (the rest) from the
-// eliminated table.
-LUDecomposition extract(const Table& a, const std::vector<std::uint64_t>& perm) {
-    const std::uint64_t n = a.size();
+// eliminated table, whose entry (i, j) is `at(i, j)`.
+template <typename Entry>
+LUDecomposition extract(std::uint64_t n, Entry&& at, const std::vector<std::uint64_t>& perm) {
     if (n == 0) return {ZeroMatrixData{0, 0}, ZeroMatrixData{0, 0}, Matrix(IdentityMatrixData{0})};
-    Matrix l = detected_matrix(n, n, [&](std::uint64_t i, std::uint64_t j) {
-        return i == j ? Expression::integer(1) : i > j ? a[i][j] : Expression::integer(0);
-    });
-    Matrix u = detected_matrix(n, n, [&](std::uint64_t i, std::uint64_t j) { return i <= j ? a[i][j] : Expression::integer(0); });
-    return {std::move(l), std::move(u), permutation_matrix(perm)};
+    checked_entry_count(n, n);
+    std::vector<ExprList> l, u;
+    l.reserve(n);
+    u.reserve(n);
+    for (std::uint64_t i = 0; i < n; ++i) {
+        l.push_back(row_between_zeros(n, 0, 0, i + 1, [&](std::uint64_t j) -> Expression {
+            return j == i ? unit_entry() : at(i, j);
+        }));
+        u.push_back(row_between_zeros(n, i, i, n, [&](std::uint64_t j) { return at(i, j); }));
+    }
+    return {detected_rows(std::move(l)), detected_rows(std::move(u)), permutation_matrix(perm)};
 }
 
 std::vector<std::uint64_t> identity_permutation(std::uint64_t n) {
@@ -77,33 +100,60 @@ LUDecomposition exact_lu(const Matrix& m, std::uint64_t n) {
                               .simplify();
         }
     }
-    return extract(a, perm);
+    return extract(n, [&](std::uint64_t i, std::uint64_t j) { return a[i][j]; }, perm);
+}
+
+// The entries in doubles, read in one pass, when every one is a number and
+// one at least is a Float: such a matrix is factored in floating point.
+std::optional<NumericMatrix> float_entries(const Matrix& m, std::uint64_t n) {
+    if (n == 0) return std::nullopt;
+    NumericMatrix values = NumericMatrix::zeros(n, n);
+    bool any_float = false;
+    for (std::uint64_t i = 0; i < n; ++i)
+        for (std::uint64_t j = 0; j < n; ++j) {
+            const Expression& e = m.entry(i, j);
+            if (!e.is_number()) return std::nullopt;
+            std::optional<double> value = number_to_double(e.as_number());
+            if (!value) return std::nullopt;
+            values(i, j) = *value;
+            any_float = any_float || e.as_number().is_float();
+        }
+    if (!any_float) return std::nullopt;
+    return values;
 }
 
 // Partial pivoting in doubles: the largest magnitude of the column is the
 // pivot; a column of zeros is skipped.
-LUDecomposition float_lu(const NumericMatrix& numeric) {
-    const std::uint64_t n = numeric.rows();
-    NumericMatrix a = numeric;
+LUDecomposition float_lu(NumericMatrix a) {
+    const std::uint64_t n = a.rows();
     std::vector<std::uint64_t> perm = identity_permutation(n);
-    for (std::uint64_t k = 0; k < n; ++k) {
-        std::uint64_t p = k;
-        for (std::uint64_t r = k + 1; r < n; ++r)
-            if (std::abs(a(r, k)) > std::abs(a(p, k))) p = r;
-        if (p != k) {
-            for (std::uint64_t j = 0; j < n; ++j) std::swap(a(k, j), a(p, j));
-            std::swap(perm[k], perm[p]);
+    std::vector<std::uint64_t> pivots;
+    for (std::uint64_t k0 = 0; k0 < n; k0 += kEliminationPanel) {
+        // Columns [k0, k1) are eliminated one pivot at a time, the columns
+        // beyond them for all the panel's pivots at once.
+        const std::uint64_t k1 = std::min(k0 + kEliminationPanel, n);
+        pivots.clear();
+        for (std::uint64_t k = k0; k < k1; ++k) {
+            std::uint64_t p = k;
+            for (std::uint64_t r = k + 1; r < n; ++r)
+                if (std::abs(a(r, k)) > std::abs(a(p, k))) p = r;
+            if (p != k) {
+                for (std::uint64_t j = 0; j < n; ++j) std::swap(a(k, j), a(p, j));
+                std::swap(perm[k], perm[p]);
+            }
+            if (a(k, k) == 0.0) continue;
+            for (std::uint64_t i = k + 1; i < n; ++i) {
+                poll_stop_request(1 + (k1 - k) / 1024);
+                const double f = a(i, k) / a(k, k);
+                a(i, k) = f;
+                for (std::uint64_t j = k + 1; j < k1; ++j) a(i, j) -= f * a(k, j);
+            }
+            pivots.push_back(k);
         }
-        if (a(k, k) == 0.0) continue;
-        for (std::uint64_t i = k + 1; i < n; ++i) {
-            poll_stop_request(1 + (n - k) / 1024);
-            const double f = a(i, k) / a(k, k);
-            a(i, k) = f;
-            for (std::uint64_t j = k + 1; j < n; ++j) a(i, j) -= f * a(k, j);
-        }
+        eliminate_panel_columns(a, a, pivots, k0, k1);
     }
-    Table table = dense_matrix(n, n, [&](std::uint64_t i, std::uint64_t j) { return Expression::float_value(a(i, j)); }).rows;
-    return extract(table, perm);
+    // Each Float node is built once, in its place in L or U.
+    return extract(n, [&](std::uint64_t i, std::uint64_t j) { return Expression::float_value(a(i, j)); }, perm);
 }
 
 }  // namespace
@@ -121,7 +171,7 @@ std::optional<LUDecomposition> Matrix::lu_decomposition(const Matrix& m) {
             return LUDecomposition{IdentityMatrixData{n}, m, Matrix(IdentityMatrixData{n})};
         default: break;
     }
-    if (classify_entries(m) == EntryClass::Float) return float_lu(*to_numeric(m));
+    if (auto numeric = float_entries(m, n)) return float_lu(std::move(*numeric));
     return exact_lu(m, n);
 }
 

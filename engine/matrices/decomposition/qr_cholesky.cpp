@@ -3,6 +3,7 @@
 // (Householder QR, floating-point Cholesky), which is stable where
 // Gram-Schmidt on rounded values is not.
 
+#include "core/expression/notation.hpp"
 #include "core/matrix/numeric_matrix.hpp"
 #include "matrices/decomposition/decompositions.hpp"
 #include "matrices/decomposition/numeric_decompositions.hpp"
@@ -15,8 +16,8 @@ namespace {
 
 using Kind = Matrix::Kind;
 
-Expression half() { return *Expression::rational(1, 2); }
-Expression minus_one() { return Expression::integer(-1); }
+using notation::half;
+using notation::minus_one;
 
 Matrix from_numeric(const NumericMatrix& m) { return m.to_matrix(); }
 

@@ -1,5 +1,6 @@
 #include "matrices/eigenvalues/eigen.hpp"
 
+#include "core/expression/notation.hpp"
 #include "core/guard/stop_request.hpp"
 #include "core/matrix/numeric_matrix.hpp"
 #include "matrices/eigenvalues/numeric_eigenvalues.hpp"
@@ -12,7 +13,7 @@ namespace {
 
 using Kind = Matrix::Kind;
 
-Expression half() { return *Expression::rational(1, 2); }
+using notation::half;
 
 // The closed formula: (t ± √(t² − 4D)) / 2, the + root first.
 ExprList two_by_two(const Matrix& m) {

@@ -154,7 +154,7 @@ EntryClass classify_entries(const Matrix& m) {
     bool any_float = false;
     for (std::uint64_t i = 0; i < rows; ++i)
         for (std::uint64_t j = 0; j < cols; ++j) {
-            Expression e = m.get_element(i, j);
+            const Expression& e = m.entry(i, j);
             if (!e.is_number()) return EntryClass::Symbolic;
             any_float = any_float || e.as_number().is_float();
         }

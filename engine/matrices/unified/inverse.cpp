@@ -18,24 +18,14 @@ using Kind = Matrix::Kind;
 
 Matrix failure() { return MatrixData{}; }
 
-Expression reciprocal(const Expression& e) { return simplify_power(e, Expression::integer(-1)).simplify(); }
+Expression simplified_reciprocal(const Expression& e) { return simplify_power(e, Expression::integer(-1)).simplify(); }
 
 std::optional<Matrix> float_inverse(const NumericMatrix& a) {
     auto factors = a.lu_decomposition();
     if (!std::holds_alternative<NumericLU>(factors)) return std::nullopt;
-    const NumericLU& lu = std::get<NumericLU>(factors);
-    const std::uint64_t n = a.rows();
-    NumericMatrix result = NumericMatrix::zeros(n, n);
-    std::vector<double> unit(n, 0.0);
-    for (std::uint64_t j = 0; j < n; ++j) {
-        unit[j] = 1.0;
-        auto column = NumericMatrix::solve_factored(lu, unit);
-        unit[j] = 0.0;
-        if (!std::holds_alternative<std::vector<double>>(column)) return std::nullopt;
-        const auto& x = std::get<std::vector<double>>(column);
-        for (std::uint64_t i = 0; i < n; ++i) result(i, j) = x[i];
-    }
-    return result.to_matrix();
+    auto inverse = NumericMatrix::inverse_factored(std::get<NumericLU>(factors));
+    if (!std::holds_alternative<NumericMatrix>(inverse)) return std::nullopt;
+    return std::get<NumericMatrix>(inverse).to_matrix();
 }
 
 // The right-hand side b reordered by the rows of P.
@@ -152,20 +142,21 @@ Matrix Matrix::inverse(const Matrix& m) {
         case Kind::Identity: return m;
         case Kind::Diagonal: {
             ExprList out;
-            for (const Expression& d : m.get<DiagonalMatrixData>().diagonal_elements) out.push_back(reciprocal(d));
+            for (const Expression& d : m.get<DiagonalMatrixData>().diagonal_elements)
+                out.push_back(simplified_reciprocal(d));
             return DiagonalMatrixData{std::move(out)};
         }
         case Kind::Scalar: {
             const auto& s = m.get<ScalarMatrixData>();
-            return ScalarMatrixData{s.size, reciprocal(s.scalar_value)};
+            return ScalarMatrixData{s.size, simplified_reciprocal(s.scalar_value)};
         }
         default: break;
     }
     auto [rows, cols] = m.dimensions();
     if (rows != cols) return failure();
     if (auto numeric = to_numeric(m))
-        if (auto inverse = float_inverse(*numeric)) return *inverse;
-    if (auto inverse = lu_inverse(m, rows)) return *inverse;
+        if (auto inverse = float_inverse(*numeric)) return std::move(*inverse);
+    if (auto inverse = lu_inverse(m, rows)) return std::move(*inverse);
     return gauss_jordan_inverse(m, rows);
 }
 

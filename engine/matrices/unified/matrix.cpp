@@ -10,8 +10,8 @@ std::uint64_t upper_packed_index(std::uint64_t n, std::uint64_t i, std::uint64_t
     return i * (2 * n - i + 1) / 2 + (j - i);
 }
 
-Expression element_or_zero(const ExprList& list, std::uint64_t index) {
-    return index < list.size() ? list[index] : Expression::integer(0);
+const Expression& element_or_zero(const ExprList& list, std::uint64_t index) {
+    return index < list.size() ? list[index] : zero_entry();
 }
 
 }  // namespace
@@ -29,6 +29,17 @@ Expression count_expression(std::uint64_t n) {
 bool is_numeric_zero_entry(const Expression& entry) { return entry.is_number() && entry.as_number().is_exactly(0); }
 
 bool is_unit_entry(const Expression& entry) { return entry.is_integer(1); }
+
+const Expression& zero_entry() {
+    // Never destroyed, so it outlives every static expression that holds it.
+    static const Expression* const zero = new Expression(Expression::integer(0));
+    return *zero;
+}
+
+const Expression& unit_entry() {
+    static const Expression* const one = new Expression(Expression::integer(1));
+    return *one;
+}
 
 bool all_elements_equal(const ExprList& elements) {
     for (const Expression& e : elements)
@@ -62,7 +73,9 @@ std::pair<std::uint64_t, std::uint64_t> Matrix::dimensions() const {
     return {0, 0};
 }
 
-Expression Matrix::get_element(std::uint64_t i, std::uint64_t j) const {
+Expression Matrix::get_element(std::uint64_t i, std::uint64_t j) const { return entry(i, j); }
+
+const Expression& Matrix::entry(std::uint64_t i, std::uint64_t j) const {
     switch (kind()) {
         case Kind::Dense: {
             const auto& rows = get<MatrixData>().rows;
@@ -70,7 +83,7 @@ Expression Matrix::get_element(std::uint64_t i, std::uint64_t j) const {
             break;
         }
         case Kind::Identity:
-            if (i == j && i < get<IdentityMatrixData>().size) return Expression::integer(1);
+            if (i == j && i < get<IdentityMatrixData>().size) return unit_entry();
             break;
         case Kind::Zero: break;
         case Kind::Diagonal: {
@@ -103,11 +116,11 @@ Expression Matrix::get_element(std::uint64_t i, std::uint64_t j) const {
         }
         case Kind::Permutation: {
             const auto& p = get<PermutationMatrixData>().permutation;
-            if (i < p.size() && p[i] == j) return Expression::integer(1);
+            if (i < p.size() && p[i] == j) return unit_entry();
             break;
         }
     }
-    return Expression::integer(0);
+    return zero_entry();
 }
 
 namespace {
@@ -128,20 +141,18 @@ Matrix detect_dense(MatrixData dense) {
     if (all_zero) return ZeroMatrixData{n, rows.front().size()};
     if (n != rows.front().size()) return dense;
 
+    // A non-zero entry off the diagonal decides at once (most matrices).
     bool identity = true;
-    bool off_diagonal_zero = true;
     for (std::uint64_t i = 0; i < n; ++i)
         for (std::uint64_t j = 0; j < rows[i].size(); ++j) {
             const Expression& e = rows[i][j];
             if (i == j) {
                 identity = identity && is_unit_entry(e);
             } else if (!is_numeric_zero_entry(e)) {
-                identity = false;
-                off_diagonal_zero = false;
+                return dense;
             }
         }
     if (identity) return IdentityMatrixData{n};
-    if (!off_diagonal_zero) return dense;
 
     ExprList diagonal;
     diagonal.reserve(n);

@@ -88,6 +88,10 @@ public:
     std::pair<std::uint64_t, std::uint64_t> dimensions() const;
     // A copy of entry (i, j); Integer 0 outside what the kind stores.
     Expression get_element(std::uint64_t i, std::uint64_t j) const;
+    // The same entry without a copy: the stored expression, or the shared
+    // Integer 0 or 1 of zero_entry() / unit_entry().  Valid while the matrix
+    // lives.
+    const Expression& entry(std::uint64_t i, std::uint64_t j) const;
     // The same matrix in its most special kind; entries are not simplified.
     static Matrix detect_special_form(Matrix matrix);
     // The element-wise sum, entries simplified; absent when the shapes differ
@@ -151,5 +155,11 @@ Expression count_expression(std::uint64_t n);
 // The entry tests of special-form detection: a zero Number; the Integer 1.
 bool is_numeric_zero_entry(const Expression& entry);
 bool is_unit_entry(const Expression& entry);
+
+// One Integer 0 and one Integer 1 node for the whole process: the entries a
+// kind does not store, and the zeros and ones of built matrices (triangular
+// factors, permutations), are copies of these instead of a node each.
+const Expression& zero_entry();
+const Expression& unit_entry();
 
 }  // namespace zentrope

@@ -4,6 +4,7 @@
 #include <complex>
 
 #include "core/expression/math_error.hpp"
+#include "core/expression/notation.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "core/matrix/numeric_matrix.hpp"
 #include "core/polynomial/poly/rational_polynomial.hpp"
@@ -21,7 +22,7 @@ namespace {
 using Kind = Matrix::Kind;
 using Table = std::vector<ExprList>;
 
-Expression minus(const Expression& e) { return simplify_multiplication({Expression::integer(-1), e}); }
+using notation::negated;
 Expression infinity() { return Expression::constant(MathConstant::Infinity); }
 
 // ---- Tables of entries, multiplied through the simplifier (exact entries
@@ -51,7 +52,7 @@ Table table_product(const Table& a, const Table& b) {
 // A − λ·I.
 Table shifted(const Table& a, const Expression& lambda) {
     Table out = a;
-    for (std::uint64_t i = 0; i < out.size(); ++i) out[i][i] = simplify_addition({out[i][i], minus(lambda)}).simplify();
+    for (std::uint64_t i = 0; i < out.size(); ++i) out[i][i] = simplify_addition({out[i][i], negated(lambda)}).simplify();
     return out;
 }
 
@@ -69,7 +70,7 @@ std::uint64_t symbolic_rank(Table a) {
         for (std::uint64_t i = rank + 1; i < rows; ++i) {
             const Expression factor = simplify_multiplication({a[i][col], inverse});
             for (std::uint64_t j = col; j < cols; ++j)
-                a[i][j] = simplify_addition({a[i][j], minus(simplify_multiplication({factor, a[rank][j]}))}).simplify();
+                a[i][j] = simplify_addition({a[i][j], negated(simplify_multiplication({factor, a[rank][j]}))}).simplify();
         }
         ++rank;
     }
@@ -131,8 +132,8 @@ Matrix spectral_exponential(const Matrix& m, const ExprList& eigenvalues) {
             if (lambda[i] == lambda[j]) {
                 dd[i][j] = simplify_multiplication({Expression::function("exp", {lambda[i]}), factorial_reciprocal(width)});
             } else {
-                Expression difference = simplify_addition({dd[i + 1][j], minus(dd[i][j - 1])});
-                dd[i][j] = Expression::div(difference, simplify_addition({lambda[j], minus(lambda[i])})).simplify();
+                Expression difference = simplify_addition({dd[i + 1][j], negated(dd[i][j - 1])});
+                dd[i][j] = Expression::div(difference, simplify_addition({lambda[j], negated(lambda[i])})).simplify();
             }
         }
     const Table a = table_of(m);
@@ -245,8 +246,8 @@ std::optional<Expression> diagonal_condition_number(const ExprList& d) {
 
 Expression characteristic_from_eigenvalues(const ExprList& values, const Symbol& variable) {
     if (values.empty()) return Expression::integer(0);
-    CharacteristicPolynomial p{{minus(values.front()), Expression::integer(1)}, variable};
-    for (std::size_t k = 1; k < values.size(); ++k) p = p.multiply_linear_factor(minus(values[k]), Expression::integer(1));
+    CharacteristicPolynomial p{{negated(values.front()), Expression::integer(1)}, variable};
+    for (std::size_t k = 1; k < values.size(); ++k) p = p.multiply_linear_factor(negated(values[k]), Expression::integer(1));
     return p.to_expression();
 }
 

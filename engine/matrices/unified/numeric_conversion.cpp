@@ -12,7 +12,7 @@ std::optional<NumericMatrix> Matrix::to_numeric(const Matrix& m) {
     data.reserve(checked_entry_count(rows, cols));
     for (std::uint64_t i = 0; i < rows; ++i)
         for (std::uint64_t j = 0; j < cols; ++j) {
-            Expression e = m.get_element(i, j);
+            const Expression& e = m.entry(i, j);
             if (!e.is_number()) return std::nullopt;
             std::optional<double> value = number_to_double(e.as_number());
             if (!value) return std::nullopt;

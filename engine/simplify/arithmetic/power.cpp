@@ -6,6 +6,7 @@
 
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "functions/registry/function_id.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/arithmetic_steps.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
@@ -199,7 +200,7 @@ Expression power_step(const Expression& base, const Expression& exponent) {
         case ExprKind::Mul: return power_of_product(b, e);
         case ExprKind::Pow: return power_of_power(b, e);
         case ExprKind::Function:
-            if (b.function_name() == "sqrt" && b.function_args().size() == 1 && e.is_integer(2))
+            if (is_call(b, FunctionId::Sqrt) && b.function_args().size() == 1 && e.is_integer(2))
                 return b.function_args().front();
             break;
         default: break;

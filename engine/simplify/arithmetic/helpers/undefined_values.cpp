@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "functions/registry/function_id.hpp"
+
 namespace zentrope {
 namespace {
 
@@ -10,7 +12,7 @@ namespace {
 int undefined_rank(const Expression& e) {
     if (is_nan_float(e)) return 0;
     if (e.is_constant(MathConstant::Undefined)) return 1;
-    if (e.is_function("undefined") && e.function_args().empty()) return 2;
+    if (is_call(e, FunctionId::Undefined) && e.function_args().empty()) return 2;
     return -1;
 }
 

@@ -1,0 +1,51 @@
+// Function identity: every name of the library finds its own id, and no
+// other text finds one.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "functions/real_kernels.hpp"
+#include "functions/registry/function_id.hpp"
+#include "functions/registry/function_registry.hpp"
+
+namespace zentrope {
+namespace {
+
+TEST(FunctionId, EveryNameFindsItsOwnId) {
+    for (std::size_t i = 1; i < kFunctionIdCount; ++i) {
+        const auto id = static_cast<FunctionId>(i);
+        EXPECT_EQ(function_id(function_name(id)), id) << function_name(id);
+    }
+}
+
+TEST(FunctionId, NamesTheLibraryDoesNotKnowHaveNone) {
+    const std::string long_name(300, 's');
+    for (std::string_view name : {"", "f", "s", "si", "sinx", "sun", "Sin", "SIN", " sin", "sin ", "arcsinh",
+                                  "chebyshev_secon", "chebyshev_seconds", "_sin", "1", "\xE2\x88\x9E", "log_10"})
+        EXPECT_EQ(function_id(name), FunctionId::None) << name;
+    EXPECT_EQ(function_id(std::string_view("sin\0", 4)), FunctionId::None);
+    EXPECT_EQ(function_id(long_name), FunctionId::None);
+}
+
+// The registry and the real kernels name no function the passes could not
+// ask about.
+TEST(FunctionId, TheRegistryAndTheKernelsNameOnlyKnownFunctions) {
+    for (const auto& [name, record] : build_function_registry())
+        EXPECT_NE(function_id(name), FunctionId::None) << name;
+    for (const RealKernel& kernel : real_kernels()) EXPECT_NE(function_id(kernel.name), FunctionId::None) << kernel.name;
+}
+
+TEST(FunctionId, CallsAreRecognisedByTheirName) {
+    const Expression x = Expression::symbol("x");
+    const Expression sine = Expression::function("sin", {x});
+    EXPECT_EQ(function_id_of(sine), FunctionId::Sin);
+    EXPECT_TRUE(is_call(sine, FunctionId::Sin));
+    EXPECT_FALSE(is_call(sine, FunctionId::Sinh));
+    EXPECT_FALSE(is_call(Expression::function("asin", {x}), FunctionId::Arcsin));
+    EXPECT_EQ(function_id_of(x), FunctionId::None);
+    EXPECT_EQ(function_id_of(Expression::function("f", {x})), FunctionId::None);
+}
+
+}  // namespace
+}  // namespace zentrope
