@@ -6,15 +6,15 @@
 #include "calculus/integrals/integrand_queries.hpp"
 #include "calculus/integrals/search_strategies.hpp"
 #include "core/expression/eval_numeric.hpp"
+#include "core/expression/notation.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "core/polynomial/roots/polynomial_roots.hpp"
-#include "functions/registry/notation.hpp"
 #include "matrices/unified/exact_matrix.hpp"
 
 namespace zentrope {
 namespace {
 
-using namespace registry_notation;
+using namespace notation;
 
 Expression exact(const mpq_class& q) { return Expression::number(exact_number(q)); }
 
