@@ -4,7 +4,8 @@
 //
 // The front settles the cases that need no computation (a zero operand,
 // equal operands, a one), then computes the exact gcd over the integers
-// once (recursive_polynomial.hpp), so a common factor is never missed.
+// once (core/polynomial/sparse_polynomial/integer_gcd.hpp), so a common
+// factor is never missed.
 // Operands that are no polynomials in their symbols leave the gcd
 // undecided.
 //

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "algebra/equation_analyzer/equation_analyzer.hpp"
-#include "algebra/solvers/polynomial_roots.hpp"
-#include "algebra/solvers/rational_roots.hpp"
+#include "core/polynomial/roots/polynomial_roots.hpp"
+#include "core/polynomial/roots/rational_roots.hpp"
 #include "core/expression/substitution.hpp"
 #include "core/expression/symbol_queries.hpp"
 #include "core/polynomial/poly/dense.hpp"
