@@ -54,12 +54,13 @@ Expression derivative_of_sum(const ExprList& terms, const Symbol& x) {
 bool is_scalar_symbol(const Expression& e) { return e.is_symbol() && e.as_symbol().symbol_type == SymbolType::Scalar; }
 
 // Whether a zero times this factor is the Integer 0, whatever else the
-// product holds besides such factors: a scalar that is finite, defined,
-// commutative and free of NaN (no float, whose product with zero is the
-// fold's to decide, and no matrix).
+// product holds besides such factors: a canonical scalar that is finite,
+// defined, commutative and free of NaN (no float, whose product with zero
+// is the fold's to decide, and no matrix).  An unsimplified factor may
+// simplify to one that is not.
 bool vanishes_beside_zero(const Expression& factor) {
-    if (factor.is_noncommutative() || factor.has_flag(Expression::ContainsNaN) || is_undefined_value(factor) ||
-        is_unbounded(factor))
+    if (!detail::is_known_canonical(factor) || factor.is_noncommutative() ||
+        factor.has_flag(Expression::ContainsNaN) || is_undefined_value(factor) || is_unbounded(factor))
         return false;
     switch (factor.kind()) {
         case ExprKind::Number: return !factor.as_number().is_float();
@@ -157,7 +158,8 @@ Expression derivative_of_call(const Expression& call, const Symbol& x) {
     if (inner.is_number() && inner.as_number().is_exactly(0)) return zero();
     const DerivativeRule* rule = find_derivative_rule(call.function_name());
     if (!rule) return unevaluated_derivative(call, x);
-    return simplified(simplify_multiplication(notation::pair_of(outer_derivative_value(call, *rule), std::move(inner))));
+    Expression outer = outer_derivative_value(call, *rule);
+    return simplified(simplify_multiplication(notation::pair_of(std::move(outer), std::move(inner))));
 }
 
 // A derivative node in the variable gains one order; in another variable it
