@@ -28,10 +28,24 @@ Expression parsed(const std::string& text) {
     return std::get<Expression>(std::move(result));
 }
 
-// f's value at `values` against the reference's.
+// f's value at a point of one or two values as the rules and steppers ask
+// for it (the values passed one by one), or at `values` as a whole.
+double value_at(const CompiledFunction& f, const std::vector<double>& values) {
+    if (values.size() == 1) return f(values[0]);
+    if (values.size() == 2) return f(values[0], values[1]);
+    return f(values);
+}
+
+bool same_double(double a, double b) { return std::isnan(a) ? std::isnan(b) : a == b && std::signbit(a) == std::signbit(b); }
+
+// f's value at `values` against the reference's.  It is also the double a
+// fresh compiled form gives with the values passed as a span: neither the
+// way of passing nor the parts kept from earlier points change it.
 testing::AssertionResult agrees(const CompiledFunction& f, const Expression& e, const std::vector<std::string>& names,
                                 const std::vector<double>& values) {
-    double value = f(values);
+    double value = value_at(f, values);
+    if (double fresh = CompiledFunction(e, names)(values); !same_double(value, fresh))
+        return testing::AssertionFailure() << "after earlier points " << value << ", fresh " << fresh;
     double expected = evaluate_at_values(e, names, values);
     if (std::isnan(expected) || std::isnan(value)) {
         if (std::isnan(expected) == std::isnan(value)) return testing::AssertionSuccess();

@@ -182,13 +182,25 @@ struct CompiledFunction::Program {
     mutable std::vector<std::uint64_t> input_bits;
     mutable bool complete = false;
 
-    // Inlined into CompiledFunction::operator(), the one place that runs it
-    // for every point.
-    [[gnu::always_inline]] inline Outcome run(std::span<const double> values,
-                                              std::span<const std::string> names) const;
+    // Whether the i-th value of a point goes to the i-th input (no name
+    // repeated): then a point of one or two values can be run from the
+    // values as they were passed.
+    bool inputs_in_order(std::size_t count) const {
+        if (value_of_input.size() != count) return false;
+        for (std::size_t k = 0; k < count; ++k)
+            if (value_of_input[k] != k) return false;
+        return true;
+    }
+
+    // Inlined into the CompiledFunction calls, the places that run it for
+    // every point.  `Point` is one of the point types below.
+    template <typename Point>
+    [[gnu::always_inline]] inline Outcome run_at(const Point& point, std::span<const std::string> names) const;
+    Outcome run(std::span<const double> values, std::span<const std::string> names) const;
     std::optional<double> rounding_scale(std::span<const double> values, std::span<const std::string> names) const;
 
 private:
+    [[gnu::noinline]] Outcome tested_op(const Op& op) const;
     // Out of line: it builds trees, and the loop of run stays lean.
     [[gnu::noinline]] Outcome subtree_value(const Op& op, std::span<const double> values,
                                             std::span<const std::string> names) const;
@@ -223,13 +235,48 @@ Outcome non_finite_at(const Op& op, double v) {
 
 }  // namespace
 
-inline Outcome CompiledFunction::Program::run(std::span<const double> values,
-                                             std::span<const std::string> names) const {
+namespace {
+
+// A point as the caller gave it: values in the order of the names.
+struct PointValues {
+    std::span<const double> values;
+    const std::vector<std::size_t>& value_of_input;
+
+    std::size_t size() const { return value_of_input.size(); }
+    double operator[](std::size_t k) const { return values[value_of_input[k]]; }
+    template <typename Use>
+    Outcome with_values(Use use) const {
+        return use(values);
+    }
+};
+
+// A point of N values passed one by one (the steppers' x and y, an
+// integrand's x), for a program whose k-th input is the k-th value.  The
+// values stay apart: gathered into one array in memory, x could be read
+// only once y was written, and the work on x alone (sin(x) in a right-hand
+// side) would wait for the stage that computes y.
+template <std::size_t N>
+struct PointInArguments {
+    std::array<double, N> values;
+
+    static constexpr std::size_t size() { return N; }
+    double operator[](std::size_t k) const { return values[k]; }
+    template <typename Use>
+    Outcome with_values(Use use) const {
+        const std::array<double, N> copy = values;
+        return use(std::span<const double>(copy));
+    }
+};
+
+}  // namespace
+
+template <typename Point>
+inline Outcome CompiledFunction::Program::run_at(const Point& point, std::span<const std::string> names) const {
     double* r = registers.data();
     std::uint64_t changed = complete ? 0 : ~std::uint64_t{0};
     complete = false;  // until the last op is done
-    for (std::size_t k = 0; k < value_of_input.size(); ++k) {
-        double v = values[value_of_input[k]];
+    for (std::size_t k = 0; k < point.size(); ++k) {
+        double v = point[k];
         if (!std::isfinite(v)) return to_reference();
         std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
         if (bits == input_bits[k]) continue;
@@ -239,38 +286,28 @@ inline Outcome CompiledFunction::Program::run(std::span<const double> values,
     }
     for (const Op& op : ops) {
         if (!(op.inputs & changed)) continue;
-        double v = kNaN;
+        double v;
         switch (op.code) {
             case Code::Add2: v = r[op.a] + r[op.b]; break;
             case Code::Subtract: v = r[op.a] - r[op.b]; break;
-            case Code::AddN: v = sum(op, r); break;
             case Code::Mul2: v = r[op.a] * r[op.b]; break;
-            case Code::MulN: v = product(op, r); break;
             case Code::Negate: v = -r[op.a]; break;
             case Code::Square: v = r[op.a] * r[op.a]; break;
             case Code::Cube: v = r[op.a] * r[op.a] * r[op.a]; break;
-            case Code::Reciprocal:
-            case Code::ReciprocalSquare:
-            case Code::Power: {
-                Verdict verdict = zero_base_verdict(r[op.a], op.a_exact, r[op.b], op.b_exact);
-                if (verdict != Verdict::Inside) return failed_at(op, verdict);
-                v = apply(op, r[op.a], r[op.b]);
-                break;
-            }
             case Code::SquareRoot: v = std::sqrt(r[op.a]); break;
             case Code::Call: v = op.unary(r[op.a]); break;
-            case Code::CheckedCall:
-            case Code::Call2: {
-                Verdict verdict = domain_verdict(op.check, r[op.a], op.a_exact);
-                if (verdict != Verdict::Inside) return failed_at(op, verdict);
-                v = op.code == Code::Call2 ? op.binary(r[op.a], r[op.b]) : op.unary(r[op.a]);
-                break;
-            }
             case Code::CallIndexed: v = op.indexed(op.index, r[op.a]); break;
             case Code::Subtree: {
-                Outcome subtree = subtree_value(op, values, names);
+                Outcome subtree = point.with_values(
+                    [&](std::span<const double> values) { return subtree_value(op, values, names); });
                 if (subtree.exit != Exit::Value) return subtree;
                 v = subtree.value;
+                break;
+            }
+            default: {
+                Outcome outcome = tested_op(op);
+                if (outcome.exit != Exit::Value) return outcome;
+                v = outcome.value;
                 break;
             }
         }
@@ -279,6 +316,35 @@ inline Outcome CompiledFunction::Program::run(std::span<const double> values,
     }
     complete = true;
     return {Exit::Value, r[output]};
+}
+
+Outcome CompiledFunction::Program::run(std::span<const double> values, std::span<const std::string> names) const {
+    return run_at(PointValues{values, value_of_input}, names);
+}
+
+// The ops whose operands are tested first (a domain, a zero base) and the
+// sums and products of many operands: out of line, so that the loop of run keeps its registers for the common
+// ops.
+Outcome CompiledFunction::Program::tested_op(const Op& op) const {
+    const double* r = registers.data();
+    switch (op.code) {
+        case Code::AddN: return {Exit::Value, sum(op, r)};
+        case Code::MulN: return {Exit::Value, product(op, r)};
+        case Code::Reciprocal:
+        case Code::ReciprocalSquare:
+        case Code::Power: {
+            Verdict verdict = zero_base_verdict(r[op.a], op.a_exact, r[op.b], op.b_exact);
+            if (verdict != Verdict::Inside) return failed_at(op, verdict);
+            return {Exit::Value, apply(op, r[op.a], r[op.b])};
+        }
+        case Code::CheckedCall:
+        case Code::Call2: {
+            Verdict verdict = domain_verdict(op.check, r[op.a], op.a_exact);
+            if (verdict != Verdict::Inside) return failed_at(op, verdict);
+            return {Exit::Value, op.code == Code::Call2 ? op.binary(r[op.a], r[op.b]) : op.unary(r[op.a])};
+        }
+        default: return {Exit::Value, apply(op, r[op.a], r[op.b])};
+    }
 }
 
 // A call the kernels do not cover, evaluated as the reference evaluates it:
@@ -787,6 +853,7 @@ CompiledFunction::CompiledFunction(Expression e, std::vector<std::string> names)
         // Too deep to compile: the reference meets the limit on its own.
         program_.reset();
     }
+    values_in_order_ = program_ && program_->inputs_in_order(names_.size());
 }
 
 CompiledFunction::~CompiledFunction() = default;
@@ -802,6 +869,20 @@ double CompiledFunction::operator()(std::span<const double> values) const {
     }
     return reference(values);
 }
+
+template <std::size_t N>
+inline double CompiledFunction::at_point(const std::array<double, N>& values) const {
+    if (constant_) return *constant_;
+    if (!values_in_order_) return (*this)(std::span<const double>(values));
+    Outcome outcome = program_->run_at(PointInArguments<N>{values}, names_);
+    if (outcome.exit == Exit::Value) return outcome.value;
+    if (outcome.exit == Exit::Failure) return kNaN;
+    return reference(values);
+}
+
+double CompiledFunction::operator()(double x) const { return at_point(std::array<double, 1>{x}); }
+
+double CompiledFunction::operator()(double x, double y) const { return at_point(std::array<double, 2>{x, y}); }
 
 CompiledFunction::Mode CompiledFunction::mode() const {
     if (constant_) return Mode::Constant;

@@ -27,6 +27,7 @@
 // The program keeps its registers between points, so one CompiledFunction
 // is not for use by several threads at once.
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -49,11 +50,11 @@ public:
 
     // `values` holds one value per name.
     double operator()(std::span<const double> values) const;
-    double operator()(double x) const { return (*this)(std::span(&x, 1)); }
-    double operator()(double x, double y) const {
-        const double values[2] = {x, y};
-        return (*this)(std::span(values));
-    }
+    // The same for one name (an integrand) or two (a right-hand side
+    // f(x, y)): the calls of the rules and steppers, run without gathering
+    // the values into memory.
+    double operator()(double x) const;
+    double operator()(double x, double y) const;
 
     // How points are computed, and how many took evaluate_at_values so far:
     // for tests and benchmarks.
@@ -72,12 +73,16 @@ public:
     struct Program;
 
 private:
+    template <std::size_t N>
+    double at_point(const std::array<double, N>& values) const;
     double reference(std::span<const double> values) const;
 
     Expression expression_;
     std::vector<std::string> names_;
     std::optional<double> constant_;
     std::unique_ptr<Program> program_;
+    // The program's k-th input is the k-th value (no name repeated).
+    bool values_in_order_ = false;
     mutable std::size_t reference_points_ = 0;
 };
 
