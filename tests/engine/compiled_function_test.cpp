@@ -177,16 +177,21 @@ TEST(CompiledFunction, RightHandSidesRunThroughTheProgram) {
 
 // Parts whose variables keep their values are not computed again from one
 // point to the next: the stages of a step that share x, a point after one
-// that failed or went to the reference, the same point twice.
+// that failed, overflowed or went to the reference, the same point twice.
+// Right-hand sides whose last op alone reads y take y as it was passed.
 TEST(CompiledFunction, PointsThatShareValues) {
     const std::vector<std::string> names = {"x", "y"};
-    Expression e = parsed("sqrt(y) + sin(x)*y + ln(x)");
-    CompiledFunction f(e, names);
     const std::vector<std::vector<double>> points = {
-        {1.0, 4.0}, {1.5, 4.0}, {1.5, 2.0}, {2.0, 2.0}, {2.0, -1.0}, {2.0, 9.0}, {-1.0, 9.0},
-        {-1.0, 4.0}, {3.0, 4.0}, {3.0, 4.0}, {3.0, 0.0}, {5.0, -1.0}, {5.0, 4.0}, {0.5, 0.0}, {0.5, 0.25}};
-    for (const std::vector<double>& point : points)
-        EXPECT_TRUE(agrees(f, e, names, point)) << "at (" << point[0] << ", " << point[1] << ")";
+        {1.0, 4.0},  {1.5, 4.0}, {1.5, 2.0},   {2.0, 2.0}, {2.0, -1.0}, {2.0, 9.0}, {-1.0, 9.0}, {-1.0, 4.0},
+        {3.0, 4.0},  {3.0, 4.0}, {3.0, 0.0},   {5.0, -1.0}, {5.0, 4.0}, {0.5, 0.0}, {0.5, 0.25}, {800.0, 2.0},
+        {800.0, 0.0}, {2.0, 1e308}, {2.0, -1e308}, {2.0, 3.0}};
+    for (const char* text : {"sqrt(y) + sin(x)*y + ln(x)", "ln(x) - y", "y - sqrt(x)", "exp(x)*y", "x + y", "-y",
+                             "2*y", "1/(x - 2) - y"}) {
+        Expression e = parsed(text);
+        CompiledFunction f(e, names);
+        for (const std::vector<double>& point : points)
+            EXPECT_TRUE(agrees(f, e, names, point)) << text << " at (" << point[0] << ", " << point[1] << ")";
+    }
 }
 
 // A tree as deep as the stack allows compiles; one deeper leaves every point

@@ -197,9 +197,27 @@ struct CompiledFunction::Program {
     template <typename Point>
     [[gnu::always_inline]] inline Outcome run_at(const Point& point, std::span<const std::string> names) const;
     Outcome run(std::span<const double> values, std::span<const std::string> names) const;
+
+    // The common shape of a right-hand side f(x, y): the last op computes
+    // the value from y and from what the ops before it computed from x
+    // alone (or a constant): g(x) - y, g(x)·y, c·y, -y.  The value is then
+    // taken from y as it was passed, without the round trip through the
+    // registers, which each stage of a stepper would wait for.
+    enum class YOperation : std::uint8_t { None, Add, SubtractFrom, SubtractFromY, Multiply, Negate };
+    YOperation y_operation = YOperation::None;
+    std::uint32_t y_partner = 0;  // the register y is combined with
+    [[gnu::always_inline]] inline Outcome run_last_op_on_y(double x, double y,
+                                                           std::span<const std::string> names) const;
+    // The ops before the last, for a new x.
+    [[gnu::noinline]] Outcome run_x_part(double x, double y, std::span<const std::string> names) const;
     std::optional<double> rounding_scale(std::span<const double> values, std::span<const std::string> names) const;
 
 private:
+    // Runs the ops in [first, last) that read a variable in `changed`;
+    // Exit::Value when all of them gave a value.
+    template <typename Point>
+    [[gnu::always_inline]] inline Outcome run_ops(const Op* first, const Op* last, std::uint64_t changed,
+                                                  const Point& point, std::span<const std::string> names) const;
     [[gnu::noinline]] Outcome tested_op(const Op& op) const;
     // Out of line: it builds trees, and the loop of run stays lean.
     [[gnu::noinline]] Outcome subtree_value(const Op& op, std::span<const double> values,
@@ -284,38 +302,85 @@ inline Outcome CompiledFunction::Program::run_at(const Point& point, std::span<c
         r[k] = v;
         changed |= input_bit(k);
     }
-    for (const Op& op : ops) {
-        if (!(op.inputs & changed)) continue;
+    Outcome outcome = run_ops(ops.data(), ops.data() + ops.size(), changed, point, names);
+    if (outcome.exit != Exit::Value) return outcome;
+    complete = true;
+    return {Exit::Value, r[output]};
+}
+
+template <typename Point>
+inline Outcome CompiledFunction::Program::run_ops(const Op* first, const Op* last, std::uint64_t changed,
+                                                  const Point& point, std::span<const std::string> names) const {
+    double* r = registers.data();
+    for (const Op* op = first; op != last; ++op) {
+        if (!(op->inputs & changed)) continue;
         double v;
-        switch (op.code) {
-            case Code::Add2: v = r[op.a] + r[op.b]; break;
-            case Code::Subtract: v = r[op.a] - r[op.b]; break;
-            case Code::Mul2: v = r[op.a] * r[op.b]; break;
-            case Code::Negate: v = -r[op.a]; break;
-            case Code::Square: v = r[op.a] * r[op.a]; break;
-            case Code::Cube: v = r[op.a] * r[op.a] * r[op.a]; break;
-            case Code::SquareRoot: v = std::sqrt(r[op.a]); break;
-            case Code::Call: v = op.unary(r[op.a]); break;
-            case Code::CallIndexed: v = op.indexed(op.index, r[op.a]); break;
+        switch (op->code) {
+            case Code::Add2: v = r[op->a] + r[op->b]; break;
+            case Code::Subtract: v = r[op->a] - r[op->b]; break;
+            case Code::Mul2: v = r[op->a] * r[op->b]; break;
+            case Code::Negate: v = -r[op->a]; break;
+            case Code::Square: v = r[op->a] * r[op->a]; break;
+            case Code::Cube: v = r[op->a] * r[op->a] * r[op->a]; break;
+            case Code::SquareRoot: v = std::sqrt(r[op->a]); break;
+            case Code::Call: v = op->unary(r[op->a]); break;
+            case Code::CallIndexed: v = op->indexed(op->index, r[op->a]); break;
             case Code::Subtree: {
                 Outcome subtree = point.with_values(
-                    [&](std::span<const double> values) { return subtree_value(op, values, names); });
+                    [&](std::span<const double> values) { return subtree_value(*op, values, names); });
                 if (subtree.exit != Exit::Value) return subtree;
                 v = subtree.value;
                 break;
             }
             default: {
-                Outcome outcome = tested_op(op);
+                Outcome outcome = tested_op(*op);
                 if (outcome.exit != Exit::Value) return outcome;
                 v = outcome.value;
                 break;
             }
         }
-        if (!std::isfinite(v)) return non_finite_at(op, v);
-        r[op.dst] = v;
+        if (!std::isfinite(v)) return non_finite_at(*op, v);
+        r[op->dst] = v;
     }
+    return {Exit::Value};
+}
+
+inline Outcome CompiledFunction::Program::run_last_op_on_y(double x, double y,
+                                                           std::span<const std::string> names) const {
+    if (!std::isfinite(x) || !std::isfinite(y)) return to_reference();
+    double* r = registers.data();
+    const bool was_complete = complete;
+    complete = false;  // until the last op is done
+    const std::uint64_t x_bits = std::bit_cast<std::uint64_t>(x);
+    if (x_bits != input_bits[0] || !was_complete) {
+        Outcome x_part = run_x_part(x, y, names);
+        if (x_part.exit != Exit::Value) return x_part;
+    }
+    // Kept for the runs that read y from its register.
+    input_bits[1] = std::bit_cast<std::uint64_t>(y);
+    r[1] = y;
+    const double other = r[y_partner];
+    double v = -y;
+    switch (y_operation) {
+        case YOperation::Add: v = other + y; break;
+        case YOperation::SubtractFrom: v = other - y; break;
+        case YOperation::SubtractFromY: v = y - other; break;
+        case YOperation::Multiply: v = other * y; break;
+        case YOperation::Negate:
+        case YOperation::None: break;
+    }
+    const Op& final_op = ops.back();
+    if (!std::isfinite(v)) [[unlikely]]
+        return non_finite_at(final_op, v);
+    r[final_op.dst] = v;
     complete = true;
-    return {Exit::Value, r[output]};
+    return {Exit::Value, v};
+}
+
+Outcome CompiledFunction::Program::run_x_part(double x, double y, std::span<const std::string> names) const {
+    input_bits[0] = std::bit_cast<std::uint64_t>(x);
+    registers[0] = x;
+    return run_ops(ops.data(), &ops.back(), ~std::uint64_t{0}, PointInArguments<2>{{x, y}}, names);
 }
 
 Outcome CompiledFunction::Program::run(std::span<const double> values, std::span<const std::string> names) const {
@@ -323,8 +388,8 @@ Outcome CompiledFunction::Program::run(std::span<const double> values, std::span
 }
 
 // The ops whose operands are tested first (a domain, a zero base) and the
-// sums and products of many operands: out of line, so that the loop of run keeps its registers for the common
-// ops.
+// sums and products of many operands: out of line, so that the loop of run
+// keeps its registers for the common ops.
 Outcome CompiledFunction::Program::tested_op(const Op& op) const {
     const double* r = registers.data();
     switch (op.code) {
@@ -453,6 +518,7 @@ public:
         program_.output = root->reg;
         drop_unused_ops();
         mark_failures_that_fail_the_whole();
+        find_last_op_on_y();
         program_.registers.resize(program_.is_constant.size(), 0.0);
         for (std::size_t reg = 0; reg < constants_.size(); ++reg)
             if (program_.is_constant[reg]) program_.registers[reg] = constants_[reg];
@@ -710,6 +776,35 @@ private:
         return result;
     }
 
+    // Whether the program has the shape run_last_op_on_y takes: two
+    // variables, and only the last op reads y, combining it with a value
+    // computed without y.
+    void find_last_op_on_y() {
+        using YOperation = CompiledFunction::Program::YOperation;
+        const std::uint64_t y_bit = input_bit(1);
+        const std::vector<Op>& ops = program_.ops;
+        if (program_.value_of_input.size() != 2 || ops.empty() || ops.back().dst != program_.output) return;
+        for (std::size_t i = 0; i + 1 < ops.size(); ++i)
+            if (ops[i].inputs & y_bit) return;
+        const Op& last = ops.back();
+        if (last.code == Code::Negate) {
+            if (last.a == 1) program_.y_operation = YOperation::Negate;
+            return;
+        }
+        if (last.code != Code::Add2 && last.code != Code::Subtract && last.code != Code::Mul2) return;
+        if ((last.a == 1) == (last.b == 1)) return;
+        const std::uint32_t partner = last.a == 1 ? last.b : last.a;
+        if (inputs_[partner] & y_bit) return;
+        program_.y_partner = partner;
+        switch (last.code) {
+            case Code::Add2: program_.y_operation = YOperation::Add; break;
+            case Code::Mul2: program_.y_operation = YOperation::Multiply; break;
+            default:
+                program_.y_operation = last.b == 1 ? YOperation::SubtractFrom : YOperation::SubtractFromY;
+                break;
+        }
+    }
+
     // The ops of operands the final form no longer reads (a negation
     // folded into a subtraction).
     void drop_unused_ops() {
@@ -854,6 +949,7 @@ CompiledFunction::CompiledFunction(Expression e, std::vector<std::string> names)
         program_.reset();
     }
     values_in_order_ = program_ && program_->inputs_in_order(names_.size());
+    last_op_on_y_ = values_in_order_ && names_.size() == 2 && program_->y_operation != Program::YOperation::None;
 }
 
 CompiledFunction::~CompiledFunction() = default;
@@ -870,19 +966,29 @@ double CompiledFunction::operator()(std::span<const double> values) const {
     return reference(values);
 }
 
-template <std::size_t N>
-inline double CompiledFunction::at_point(const std::array<double, N>& values) const {
-    if (constant_) return *constant_;
-    if (!values_in_order_) return (*this)(std::span<const double>(values));
-    Outcome outcome = program_->run_at(PointInArguments<N>{values}, names_);
+template <typename Outcome>
+double CompiledFunction::value_of(const Outcome& outcome, std::span<const double> values) const {
     if (outcome.exit == Exit::Value) return outcome.value;
     if (outcome.exit == Exit::Failure) return kNaN;
     return reference(values);
 }
 
+template <std::size_t N>
+double CompiledFunction::at_point(std::array<double, N> values) const {
+    if (constant_) return *constant_;
+    if (!values_in_order_) return (*this)(std::span<const double>(values));
+    return value_of(program_->run_at(PointInArguments<N>{values}, names_), values);
+}
+
 double CompiledFunction::operator()(double x) const { return at_point(std::array<double, 1>{x}); }
 
-double CompiledFunction::operator()(double x, double y) const { return at_point(std::array<double, 2>{x, y}); }
+double CompiledFunction::operator()(double x, double y) const {
+    if (!last_op_on_y_) return at_point(std::array<double, 2>{x, y});
+    Outcome outcome = program_->run_last_op_on_y(x, y, names_);
+    if (outcome.exit == Exit::Value) [[likely]]
+        return outcome.value;
+    return value_of(outcome, std::array<double, 2>{x, y});
+}
 
 CompiledFunction::Mode CompiledFunction::mode() const {
     if (constant_) return Mode::Constant;

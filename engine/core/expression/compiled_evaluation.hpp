@@ -73,8 +73,15 @@ public:
     struct Program;
 
 private:
+    // The calls of one and two values, out of line: their common case,
+    // a right-hand side whose last op combines y with what the others
+    // computed from x, needs few registers.
     template <std::size_t N>
-    double at_point(const std::array<double, N>& values) const;
+    [[gnu::noinline]] double at_point(std::array<double, N> values) const;
+    // The value of a run of the program: NaN where it failed, the
+    // reference's where it could not decide.
+    template <typename Outcome>
+    double value_of(const Outcome& outcome, std::span<const double> values) const;
     double reference(std::span<const double> values) const;
 
     Expression expression_;
@@ -83,6 +90,8 @@ private:
     std::unique_ptr<Program> program_;
     // The program's k-th input is the k-th value (no name repeated).
     bool values_in_order_ = false;
+    // The program has two variables, and only its last op reads y.
+    bool last_op_on_y_ = false;
     mutable std::size_t reference_points_ = 0;
 };
 
