@@ -208,7 +208,7 @@ struct CompiledFunction::Program {
     std::uint32_t y_partner = 0;  // the register y is combined with
     [[gnu::always_inline]] inline Outcome run_last_op_on_y(double x, double y,
                                                            std::span<const std::string> names) const;
-    // The ops before the last, for a new x.
+    // The ops before the last, for a new x (already in its register).
     [[gnu::noinline]] Outcome run_x_part(double x, double y, std::span<const std::string> names) const;
     std::optional<double> rounding_scale(std::span<const double> values, std::span<const std::string> names) const;
 
@@ -353,8 +353,12 @@ inline Outcome CompiledFunction::Program::run_last_op_on_y(double x, double y,
     complete = false;  // until the last op is done
     const std::uint64_t x_bits = std::bit_cast<std::uint64_t>(x);
     if (x_bits != input_bits[0] || !was_complete) {
-        Outcome x_part = run_x_part(x, y, names);
-        if (x_part.exit != Exit::Value) return x_part;
+        input_bits[0] = x_bits;
+        r[0] = x;
+        if (ops.size() > 1) {
+            Outcome x_part = run_x_part(x, y, names);
+            if (x_part.exit != Exit::Value) return x_part;
+        }
     }
     // Kept for the runs that read y from its register.
     input_bits[1] = std::bit_cast<std::uint64_t>(y);
@@ -378,8 +382,6 @@ inline Outcome CompiledFunction::Program::run_last_op_on_y(double x, double y,
 }
 
 Outcome CompiledFunction::Program::run_x_part(double x, double y, std::span<const std::string> names) const {
-    input_bits[0] = std::bit_cast<std::uint64_t>(x);
-    registers[0] = x;
     return run_ops(ops.data(), &ops.back(), ~std::uint64_t{0}, PointInArguments<2>{{x, y}}, names);
 }
 

@@ -73,9 +73,9 @@ public:
     struct Program;
 
 private:
-    // The calls of one and two values, out of line: their common case,
-    // a right-hand side whose last op combines y with what the others
-    // computed from x, needs few registers.
+    // The general run for values passed one by one, out of line, so that
+    // operator()(x, y) keeps its common case (a right-hand side whose last
+    // op alone reads y) small.
     template <std::size_t N>
     [[gnu::noinline]] double at_point(std::array<double, N> values) const;
     // The value of a run of the program: NaN where it failed, the
