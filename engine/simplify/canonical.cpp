@@ -10,9 +10,12 @@ namespace zentrope {
 namespace detail {
 namespace {
 
-thread_local bool canonical_shortcut = true;
+// Initial-exec: read with one instruction, also from the dynamically loaded
+// module (a byte of static TLS).
+[[gnu::tls_model("initial-exec")]] constinit thread_local bool canonical_shortcut = true;
 
-// Variants whose simplification gives them back whatever they hold.
+}  // namespace
+
 bool stable_by_kind(const Expression& e) {
     switch (e.kind()) {
         case ExprKind::Symbol:
@@ -26,17 +29,13 @@ bool stable_by_kind(const Expression& e) {
     }
 }
 
-}  // namespace
-
 Expression settle(Expression result) {
     if (!canonical_shortcut || result.has_flag(Expression::Canonical)) return result;
     if (stable_by_kind(result) || (result.is_add() && sum_is_settled(result)) ||
-        identical(simplify_step(result), result))
+        (result.is_mul() && product_is_settled(result)) || identical(simplify_step(result), result))
         return std::move(result).with_flag(Expression::Canonical);
     return result;
 }
-
-bool is_known_canonical(const Expression& e) { return e.has_flag(Expression::Canonical) || stable_by_kind(e); }
 
 Expression kept_node(Expression node) {
     if (!canonical_shortcut) return node;

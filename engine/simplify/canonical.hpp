@@ -30,10 +30,15 @@ Expression settle(Expression result);
 // numerator and denominator).
 inline bool identical(const Expression& a, const Expression& b) { return same_structural_text(a, b); }
 
+// Whether `e`'s variant always simplifies to it (a symbol, a constant, a
+// number in its one form, a call without arguments).
+bool stable_by_kind(const Expression& e);
+
 // Whether `e` is known to simplify to itself without a step: it is marked
-// canonical, or its variant always simplifies to itself (a symbol, a
-// constant, a number in its one form, a call without arguments).
-bool is_known_canonical(const Expression& e);
+// canonical, or its variant always simplifies to itself.
+inline bool is_known_canonical(const Expression& e) {
+    return e.has_flag(Expression::Canonical) || stable_by_kind(e);
+}
 
 // A node that a step built as it is from parts it had just simplified (a
 // power it keeps, a call it does not evaluate).  When every part is known

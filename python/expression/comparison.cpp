@@ -43,20 +43,15 @@ PyObject* expression_richcompare(PyObject* self, PyObject* other, int op) {
 
 namespace {
 
-// A buffer that grew past this for a large expression is given back.
-constexpr std::size_t kKeptBufferBytes = 1 << 16;
-
-// SipHash-1-3 with both keys 0 over the structural text and one byte 0xFF.
-// Kept out of line, so that the cached case below stays a few instructions.
+// SipHash-1-3 with both keys 0 over the structural text and one byte 0xFF,
+// the text hashed piece by piece as it is written.  Kept out of line, so
+// that the cached case below stays a few instructions.
 [[gnu::noinline]] Py_hash_t first_hash(PyExpressionObject* object) {
     return guarded(Py_hash_t{-1}, [&]() -> Py_hash_t {
-        // One buffer per thread: hashing a fresh expression allocates nothing.
-        thread_local std::string text;
-        text.clear();
-        append_structural_text(text, object->expression);
-        text.push_back('\xFF');
-        auto hash = static_cast<Py_hash_t>(siphash13(0, 0, text));
-        if (text.capacity() > kKeptBufferBytes) std::string().swap(text);
+        SipHash13 digest(0, 0);
+        stream_structural_text(object->expression, [&](std::string_view piece) { digest.update(piece); });
+        digest.update("\xFF");
+        auto hash = static_cast<Py_hash_t>(digest.finish());
         object->cached_hash = hash == -1 ? -2 : hash;  // -1 signals an error to the interpreter
         return object->cached_hash;
     });

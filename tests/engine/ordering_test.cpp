@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "core/expression/ordering.hpp"
 #include "core/expression/structural_text.hpp"
@@ -58,6 +60,29 @@ TEST(CanonicalSort, SurvivesAnInconsistentComparator) {
     int nans = 0;
     for (const Expression& e : operands) nans += e.as_number().is_float();
     EXPECT_EQ(nans, 67);
+}
+
+// Lists made of runs in order already, as the operands of sums and
+// products of canonical operands are: merged where the runs meet, the result
+// is the stable sort (equal keys keep their input order).
+TEST(StableSortRuns, GivesTheStableSortOfRunsInOrder) {
+    std::mt19937 random(3);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::pair<int, int>> items;  // (key, input position)
+        std::vector<std::size_t> runs;
+        for (int run = 1 + static_cast<int>(random() % 6); run > 0; --run) {
+            runs.push_back(items.size());
+            std::vector<int> keys(random() % 5);
+            for (int& key : keys) key = static_cast<int>(random() % 4);
+            std::sort(keys.begin(), keys.end());
+            for (int key : keys) items.emplace_back(key, static_cast<int>(items.size()));
+        }
+        auto expected = items;
+        auto by_key = [](const auto& a, const auto& b) { return a.first < b.first; };
+        std::stable_sort(expected.begin(), expected.end(), by_key);
+        stable_sort_runs(items, by_key, runs);
+        ASSERT_EQ(items, expected);
+    }
 }
 
 struct OrderCase {

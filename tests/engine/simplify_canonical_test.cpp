@@ -6,7 +6,9 @@
 #include <random>
 #include <thread>
 
+#include "calculus/derivatives/derivative.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/canonical.hpp"
 #include "simplify_test_support.hpp"
 
@@ -143,6 +145,77 @@ TEST(CanonicalMark, NeverChangesAResultBuiltThroughTheConstructors) {
             return build(build, raw);
         }();
         ASSERT_TRUE(detail::identical(fast, full)) << text(raw) << "\n fast: " << text(fast) << "\n full: " << text(full);
+    }
+}
+
+// Every part of `e` that carries a mark keeps its promise: a part marked
+// canonical is what simplifying it in full gives back, and a nested product
+// [c, [f1, f2, …]] marked as grouping as itself simplifies to c·f1·f2·….
+void expect_marks_kept(const Expression& e) {
+    std::vector<Expression> pending{e};
+    while (!pending.empty()) {
+        const Expression part = pending.back();
+        pending.pop_back();
+        if (part.has_flag(Expression::Canonical)) {
+            ASSERT_TRUE(detail::identical(simplify_in_full(part), part)) << text(part) << "\n in " << text(e);
+        }
+        if (part.has_flag(Expression::GroupsAsItself)) {
+            ExprList flat{part.operands()[0]};
+            for (const Expression& f : part.operands()[1].operands()) flat.push_back(f);
+            ASSERT_TRUE(detail::identical(simplify_in_full(part), Expression::make_mul(flat))) << text(part);
+        }
+        for_each_child(part, [&](const Expression& child) { pending.push_back(child); });
+    }
+}
+
+// A lone operand comes back as it is, raw or not: marked only when it is
+// what simplifying it gives.
+TEST(CanonicalMark, ALoneRawOperandIsMarkedOnlyWhenCanonical) {
+    const Expression x = sym("x"), y = sym("y");
+    for (const Expression& raw : {raw_mul({y, x}), raw_mul({x, x}), raw_mul({x, raw_pow(x, num(2))}), raw_mul({num(2), num(3), x}),
+                                  raw_mul({x, num(2)}), raw_mul({num(1), x}), raw_mul({x, raw_mul({y, num(2)})}),
+                                  raw_mul({num(2), x}), raw_add({y, x}), raw_add({x, x}), raw_add({x, num(1)})}) {
+        expect_marks_kept(simplify_multiplication({raw}));
+        expect_marks_kept(simplify_addition({raw}));
+    }
+}
+
+TEST(CanonicalMark, EveryMarkedPartKeepsItsPromise) {
+    RandomTrees trees(424242);
+    for (int i = 0; i < 2000; ++i) {
+        Expression input = trees.tree(4);
+        expect_marks_kept(input.simplify());
+        expect_marks_kept(Expression::add({input, trees.tree(3)}));
+        expect_marks_kept(Expression::mul({input, trees.tree(3)}));
+        // A lone operand is returned as it is, raw or not.
+        expect_marks_kept(simplify_multiplication({input}));
+        expect_marks_kept(simplify_addition({input}));
+    }
+}
+
+// Derivatives build products of factors that are canonical already and sums
+// of such products: every one of them is what the full step makes.
+TEST(CanonicalMark, DerivativesMatchTheFullStep) {
+    const Symbol x = Symbol::new_("x");
+    ExprList inputs;
+    RandomTrees trees(1234);
+    for (int i = 0; i < 1500; ++i) inputs.push_back(trees.tree(3));
+    // Σ sin(k·x)·e^(x^k)·ln(1 + k·x): products of calls whose derivatives
+    // carry coefficients, summed into one long sum.
+    ExprList terms;
+    for (int k = 1; k <= 24; ++k) {
+        const Expression kx = raw_mul({num(k), sym("x")});
+        terms.push_back(raw_mul({fn("sin", {kx}), fn("exp", {raw_pow(sym("x"), num(k))}), fn("ln", {raw_add({num(1), kx})})}));
+    }
+    inputs.push_back(Expression::make_add(terms));
+    for (const Expression& input : inputs) {
+        Expression fast = derivative(input.simplify(), x);
+        Expression full = [&] {
+            detail::FullSimplificationScope scope;
+            return derivative(input.simplify(), x);
+        }();
+        ASSERT_TRUE(detail::identical(fast, full)) << text(input) << "\n fast: " << text(fast) << "\n full: " << text(full);
+        expect_marks_kept(fast);
     }
 }
 
@@ -436,6 +509,44 @@ TEST(CanonicalMark, PairsOfOperandsMatchTheFullStep) {
                 ASSERT_TRUE(detail::identical(longer_product(), full(longer_product)))
                     << text(a) << " * " << text(b) << " * " << text(c);
             }
+        }
+    }
+}
+
+// Three to six operands at once, as the product and sum rules of derivatives
+// give them: canonical sums and products, lone terms that grouping nests,
+// numbers of every kind to fold, and the operands that the full step treats
+// its own way (like terms, equal bases, sin² + cos², number·sum, undefined
+// values, NaN, matrices, raw sums and products).
+TEST(CanonicalMark, ListsOfOperandsMatchTheFullStep) {
+    const Expression x = sym("x");
+    const Expression y = sym("y");
+    const Expression sin_x = fn("sin", {x});
+    const ExprList raw{num(2), num(-3), ratio(1, 2), flt(0.5), flt(3.0), two_to(70), x, y, sym("a"), pi(),
+                       raw_mul({num(3), x, y}), raw_mul({num(-2), y, sin_x}), raw_mul({flt(1.5), x, fn("cos", {y})}),
+                       raw_mul({x, y}), raw_mul({num(5), raw_pow(x, num(2)), fn("exp", {x})}), raw_pow(x, num(2)),
+                       raw_pow(x, num(-1)), raw_pow(y, ratio(1, 2)), sin_x, raw_pow(sin_x, num(2)),
+                       raw_pow(fn("cos", {x}), num(2)), raw_add({x, num(1)}), raw_add({num(2), x, y}),
+                       raw_add({raw_mul({num(2), x, y}), sym("a")}), raw_add({num(1), raw_mul({num(3), x, sin_x})}),
+                       raw_add({x, raw_pow(sin_x, num(2))}), raw_add({y, raw_pow(fn("cos", {x}), num(2))}),
+                       raw_mul({num(2), raw_add({x, y})}), undefined_call(),
+                       nan_float(), matrix_symbol("A"), constant(MathConstant::Infinity)};
+    ExprList pool = raw;
+    for (const Expression& e : raw) pool.push_back(e.simplify());
+    std::mt19937 random(8);
+    for (int round = 0; round < 4000; ++round) {
+        ExprList operands;
+        for (std::size_t k = 3 + random() % 4; k > 0; --k) operands.push_back(pool[random() % pool.size()]);
+        for (bool product : {false, true}) {
+            auto combine = [&] { return product ? simplify_multiplication(operands) : simplify_addition(operands); };
+            Expression fast = combine();
+            Expression full = [&] {
+                detail::FullSimplificationScope scope;
+                return combine();
+            }();
+            ASSERT_TRUE(detail::identical(fast, full)) << (product ? "product" : "sum") << " of " << text(Expression::make_set(operands))
+                                                       << "\n fast: " << text(fast) << "\n full: " << text(full);
+            expect_marks_kept(fast);
         }
     }
 }

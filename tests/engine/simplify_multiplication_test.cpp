@@ -132,11 +132,18 @@ TEST(CombineFactorPair, SettlesOnlyTheListedPairs) {
 }
 
 TEST(CombinePowers, NumbersFirstThenOneFactorPerBaseInFirstOccurrenceOrder) {
-    ExprList combined =
+    CombinedFactors combined =
         combine_powers({y(), num(2), raw_pow(x(), num(2)), x(), raw_pow(y(), num(-1)), fn("f", {x()})});
     ExprList expected{num(2), num(1), raw_pow(x(), num(3)), fn("f", {x()})};
-    ASSERT_EQ(combined.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_SAME_TREE(combined[i], expected[i]);
+    ASSERT_EQ(combined.factors.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_SAME_TREE(combined.factors[i], expected[i]);
+    EXPECT_FALSE(combined.kept_every_factor);
+}
+
+TEST(CombinePowers, TellsWhetherEveryFactorCameThroughAsItWas) {
+    EXPECT_TRUE(combine_powers({num(2), x(), fn("f", {x()}), Expression::pow(y(), num(2))}).kept_every_factor);
+    EXPECT_FALSE(combine_powers({x(), raw_pow(y(), num(2))}).kept_every_factor);  // rebuilt by simplifying it
+    EXPECT_FALSE(combine_powers({x(), raw_pow(y(), num(1))}).kept_every_factor);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "core/expression/structural_text.hpp"
 #include "test_support.hpp"
@@ -175,6 +176,126 @@ TEST(StructuralTextKeys, HashAndTextEqualityFollowTheRenderedText) {
                 EXPECT_EQ(a.structure_hash(), b.structure_hash());
             }
         }
+}
+
+}  // namespace
+}  // namespace zentrope
+
+namespace zentrope {
+namespace {
+using namespace zentrope::testing;
+
+// Leaves whose texts differ late or around the bytes that close them:
+// digits against ')', names against their closing quote ("x" against "x!",
+// "x " and "x\"" sort around it), escaped and non-ASCII names, one kind
+// word against another ("Constant" against "Complex", "Mul" against
+// "MethodCall"), constant names that begin others ("E", "EulerGamma").
+ExprList text_order_leaves() {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    return {num(2), num(10), num(-1), num(-12), num(0), flt(1.5), flt(1.55), flt(-0.0), flt(0.0), flt(nan),
+            flt(1e20), big("123456789012345678901"), big("-123456789012345678901"), ratio(1, 2), ratio(-1, 12),
+            ratio(10, 3), sym("x"), sym("x!"), sym("x "), sym("x\""), sym("xy"), sym("X"), sym("α"), sym("a\tb"),
+            matrix_symbol("x"), typed("x", SymbolType::Operator), constant(MathConstant::E),
+            constant(MathConstant::EulerGamma), constant(MathConstant::I), constant(MathConstant::Infinity),
+            constant(MathConstant::Pi), Expression::undefined(), fn("f", {}), Expression::make_set({}), raw_add({}),
+            raw_mul({}), Expression::matrix(IdentityMatrixData{2}), Expression::matrix(IdentityMatrixData{10}),
+            relation(sym("x"), RelationType::Less, num(1)), relation(sym("x"), RelationType::LessEqual, num(1)),
+            Expression::interval(num(0), num(1), true, false),
+            Expression::method_call(sym("A"), "det", {}), Expression::complex(num(1), num(2))};
+}
+
+// Trees over those leaves in which lists of one kind often share a prefix,
+// so that the order runs deep before it is decided.
+class TextOrderTrees {
+public:
+    explicit TextOrderTrees(unsigned seed) : rng_(seed), leaves_(text_order_leaves()) {}
+
+    Expression tree(int depth) {
+        if (depth == 0 || pick(3) == 0) return leaves_[pick(static_cast<int>(leaves_.size()))];
+        static const char* const names[] = {"f", "sin", "sinh", "f!", "α", "a\"b"};
+        switch (pick(7)) {
+            case 0: return Expression::make_add(children(depth));
+            case 1: return Expression::make_mul(children(depth));
+            case 2: return Expression::make_set(children(depth));
+            case 3: return raw_pow(tree(depth - 1), tree(depth - 1));
+            case 4: return Expression::complex(tree(depth - 1), tree(depth - 1));
+            default: return Expression::function(names[pick(6)], children(depth));
+        }
+    }
+
+private:
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+
+    ExprList children(int depth) {
+        ExprList out;
+        for (int i = pick(4); i > 0; --i) out.push_back(pick(2) ? leaves_[pick(3)] : tree(depth - 1));
+        return out;
+    }
+
+    std::mt19937 rng_;
+    ExprList leaves_;
+};
+
+int sign(std::weak_ordering o) { return o < 0 ? -1 : o > 0 ? 1 : 0; }
+
+TEST(StructuralTextOrder, FollowsTheBytesOfTheRenderedTexts) {
+    ExprList pool = text_order_leaves();
+    TextOrderTrees trees(41);
+    for (int i = 0; i < 400; ++i) pool.push_back(trees.tree(3));
+    // Near twins: a tree beside itself with one operand list longer.
+    for (int i = 0; i < 40; ++i) {
+        const Expression t = trees.tree(2);
+        pool.push_back(raw_pow(t, num(2)));
+        pool.push_back(raw_pow(t, num(10)));
+        pool.push_back(fn("f", {t}));
+        pool.push_back(fn("f", {t, sym("x")}));
+    }
+    for (const Expression& a : pool) {
+        const std::string a_text = structural_text(a);
+        for (const Expression& b : pool) {
+            const std::string b_text = structural_text(b);
+            const int bytes = a_text < b_text ? -1 : a_text > b_text ? 1 : 0;
+            ASSERT_EQ(sign(compare_structural_texts(a, b)), bytes) << a_text << "\n  against " << b_text;
+        }
+    }
+}
+
+// Written straight, handed over in pieces, or written inside a rarer kind
+// (whose writer renders the whole subtree its own way), the text is one.
+TEST(StructuralTextStream, PiecesJoinToTheText) {
+    TextOrderTrees trees(43);
+    ExprList samples = text_order_leaves();
+    for (int i = 0; i < 300; ++i) samples.push_back(trees.tree(4));
+    ExprList wide;  // long enough for many pieces
+    for (int i = 0; i < 400; ++i) wide.push_back(trees.tree(3));
+    samples.push_back(Expression::function("f", wide));
+    samples.push_back(Expression::relation(Expression::function("f", wide), num(0), RelationType::Equal));
+    for (const Expression& e : samples) {
+        const std::string text = structural_text(e);
+        std::string joined;
+        std::size_t pieces = 0;
+        stream_structural_text(e, [&](std::string_view piece) {
+            joined += piece;
+            ++pieces;
+        });
+        ASSERT_EQ(joined, text);
+        if (text.size() > 100000) {
+            EXPECT_GT(pieces, 10u);
+        }
+        ASSERT_EQ(structural_text(Expression::relation(e, num(0), RelationType::Equal)),
+                  "Relation(RelationData { left: " + text + ", right: Number(Integer(0)), relation_type: Equal })");
+    }
+}
+
+TEST(StructuralTextOrder, DeepTreesCompareWithoutRecursion) {
+    Expression a = sym("a"), twin = sym("a"), b = sym("b");
+    for (int i = 0; i < 200000; ++i) {
+        a = raw_pow(a, num(2));
+        twin = raw_pow(twin, num(2));
+        b = raw_pow(b, num(2));
+    }
+    EXPECT_TRUE(compare_structural_texts(a, b) < 0);
+    EXPECT_TRUE(compare_structural_texts(a, twin) == 0);
 }
 
 }  // namespace

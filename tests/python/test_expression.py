@@ -112,14 +112,27 @@ def test_equal_sums_and_products_built_in_any_order_are_equal(one, other):
     assert a == b and hash(a) == hash(b) and str(a) == str(b)
 
 
-def test_hash_is_siphash13_with_zero_keys_over_the_structural_text():
+def symbol_text(name):
+    return f'Symbol(Symbol {{ name: "{name}", symbol_type: Scalar }})'
+
+
+# A long text is hashed in pieces as it is written: 3 000 arguments make
+# about 150 kB, many pieces, none ending on a block boundary of its own.
+@pytest.mark.parametrize("arguments", [0, 3000])
+def test_hash_is_siphash13_with_zero_keys_over_the_structural_text(arguments):
     # CPython's bytes hash is SipHash-1-3 too; PYTHONHASHSEED=0 zeroes its keys.
     if sys.hash_info.algorithm != "siphash13":
         pytest.skip("interpreter hashes bytes with another algorithm")
-    text = b'Symbol(Symbol { name: "x", symbol_type: Scalar })\xff'
-    reference = subprocess.run([sys.executable, "-c", f"print(hash({text!r}))"], check=True, capture_output=True,
-                               text=True, env={**os.environ, "PYTHONHASHSEED": "0"}).stdout
-    assert hash(x) == int(reference)
+    names = [f"v{k}" for k in range(arguments)]
+    if arguments:
+        expression = E.function("f", [zentrope.symbol(name) for name in names])
+        text = 'Function { name: "f", args: [' + ", ".join(map(symbol_text, names)) + "] }"
+    else:
+        expression, text = x, symbol_text("x")
+    reference = subprocess.run([sys.executable, "-c", "import sys; print(hash(sys.stdin.buffer.read()))"],
+                               input=text.encode() + b"\xff", check=True, capture_output=True,
+                               env={**os.environ, "PYTHONHASHSEED": "0"}).stdout
+    assert hash(expression) == int(reference)
 
 
 def test_hash_is_the_same_in_another_process():

@@ -68,7 +68,7 @@ PRELUDE = textwrap.dedent('''
 # name: (what the child builds, the long call).  Every call runs far
 # longer than the test waits, in the optimised build and the sanitized one.
 LONG_CALLS = {
-    "derivative of nested square roots": ("e = nested_sqrt_sum(60, 300)", "e.derivative('x')"),
+    "derivative of nested square roots": ("e = nested_sqrt_sum(240, 450)", "e.derivative('x')"),
     "derivative of sin chains": ("e = sin_chain_sum(60, 2000)", "e.derivative('x')"),
     "expand of a product of 40 binomials": ("e = product_of_binomials(40)", "e.expand()"),
     "expand of a Horner form": ("e = horner(3000)", "e.expand()"),

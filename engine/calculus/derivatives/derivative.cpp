@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/expression/notation.hpp"
 #include "core/expression/symbol_queries.hpp"
 #include "core/expression/tree_size.hpp"
 #include "core/guard/depth_guard.hpp"
@@ -17,11 +18,17 @@ namespace {
 
 Expression zero() { return Expression::integer(0); }
 
+// `e` simplified: as it is when it is marked canonical (most results here).
+Expression simplified(Expression e) {
+    if (e.has_flag(Expression::Canonical)) return e;
+    return e.simplify();
+}
+
 Expression derivative_of_sum(const ExprList& terms, const Symbol& x) {
     ExprList derivatives;
     derivatives.reserve(terms.size());
     for (const Expression& term : terms) derivatives.push_back(derivative(term, x));
-    return simplify_addition(derivatives).simplify();
+    return simplified(simplify_addition(derivatives));
 }
 
 // The product rule over any number of factors: one term per factor, that
@@ -29,19 +36,31 @@ Expression derivative_of_sum(const ExprList& terms, const Symbol& x) {
 Expression derivative_of_product(const ExprList& factors, const Symbol& x) {
     ExprList terms;
     terms.reserve(factors.size());
+    ExprList term = factors;  // one copy, each factor swapped out in turn
     for (std::size_t i = 0; i < factors.size(); ++i) {
-        ExprList term = factors;
-        term[i] = derivative(factors[i], x);
+        Expression factor = std::move(term[i]);
+        term[i] = derivative(factor, x);
         terms.push_back(simplify_multiplication(term));
+        term[i] = std::move(factor);
     }
-    return simplify_addition(terms).simplify();
+    return simplified(simplify_addition(terms));
+}
+
+// n·x^(n−1) for the Integer n (0 for 0, 1 for 1), from the nodes of x and n.
+Expression power_rule(const Expression& x, const Expression& n) {
+    const std::int64_t value = n.as_number().as_integer();
+    if (value == 0) return zero();
+    if (value == 1) return Expression::integer(1);
+    // n - 1 for n = INT64_MIN does not fit: the exponent is exact anyway.
+    Expression exponent = value == INT64_MIN ? simplify_addition({n, Expression::integer(-1)})
+                                             : Expression::integer(value - 1);
+    return simplify_multiplication(notation::pair_of(n, simplify_power(x, exponent)));
 }
 
 // u^v: the power rule when u is the variable and v an Integer, else
 // d(u^v) = u^v · (v′·ln(u) + v·u′/u).
 Expression derivative_of_power(const Expression& u, const Expression& v, const Symbol& x) {
-    if (is_symbol(u, x) && v.is_number() && v.as_number().is_integer())
-        return power_rule_derivative(v.as_number().as_integer(), x);
+    if (is_symbol(u, x) && v.is_number() && v.as_number().is_integer()) return power_rule(u, v);
     if (v.is_number() && !v.has_flag(Expression::ContainsNaN)) {
         // With v′ = 0 the rule is v·u^(v−1)·u′: the same product, built as
         // c·f joining u′, so that a chain of powers (nested square roots)
@@ -49,9 +68,9 @@ Expression derivative_of_power(const Expression& u, const Expression& v, const S
         // u^v with u^−1 among all of u′'s factors.
         Expression inner = derivative(u, x);
         if (!inner.is_zero()) {
-            Expression exponent = simplify_addition({v, Expression::integer(-1)});
-            Expression scaled = simplify_multiplication({v, simplify_power(u, exponent)});
-            return simplify_multiplication({scaled, inner}).simplify();
+            Expression exponent = simplify_addition(notation::pair_of(v, Expression::integer(-1)));
+            Expression scaled = simplify_multiplication(notation::pair_of(v, simplify_power(u, exponent)));
+            return simplified(simplify_multiplication(notation::pair_of(std::move(scaled), std::move(inner))));
         }
     }
     Expression log_term = simplify_multiplication({derivative(v, x), Expression::function("ln", {u})});
@@ -71,7 +90,12 @@ Expression derivative_of_call(const Expression& call, const Symbol& x) {
     if (inner.is_number() && inner.as_number().is_exactly(0)) return zero();
     const DerivativeRule* rule = find_derivative_rule(call.function_name());
     if (!rule) return unevaluated_derivative(call, x);
-    return simplify_multiplication({apply_derivative_rule(*rule, g), inner}).simplify();
+    Expression outer = apply_derivative_rule(*rule, g);
+    // e^g is its own derivative: the call itself, simplified already.
+    if (outer.is_function(call.function_name()) && outer.function_args().size() == 1 &&
+        outer.function_args().front().identity() == g.identity())
+        outer = call;
+    return simplified(simplify_multiplication(notation::pair_of(std::move(outer), std::move(inner))));
 }
 
 // A derivative node in the variable gains one order; in another variable it
@@ -90,12 +114,7 @@ Expression unevaluated_derivative(const Expression& e, const Symbol& variable, s
 }
 
 Expression power_rule_derivative(std::int64_t n, const Symbol& variable) {
-    if (n == 0) return zero();
-    if (n == 1) return Expression::integer(1);
-    // n - 1 for n = INT64_MIN does not fit: the exponent is exact anyway.
-    Expression exponent = n == INT64_MIN ? simplify_addition({Expression::integer(n), Expression::integer(-1)})
-                                         : Expression::integer(n - 1);
-    return simplify_multiplication({Expression::integer(n), simplify_power(Expression::symbol(variable), exponent)});
+    return power_rule(Expression::symbol(variable), Expression::integer(n));
 }
 
 Expression derivative(const Expression& e, const Symbol& variable) {

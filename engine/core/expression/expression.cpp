@@ -65,7 +65,9 @@ private:
     std::vector<Node*> spill_;
 };
 
-thread_local PendingNodes* pending_destruction = nullptr;
+// Initial-exec: read with one instruction on every release, also from the
+// dynamically loaded module (a pointer of static TLS).
+[[gnu::tls_model("initial-exec")]] constinit thread_local PendingNodes* pending_destruction = nullptr;
 
 std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
     // One round of a 64-bit multiplicative mix: order-dependent, cheap.
@@ -169,7 +171,7 @@ Summary summarise(const Node& node) {
 }
 
 // The structure hash of a sum, product or set holding `items`.
-std::uint64_t list_structure_hash(ExprKind kind, const ExprList& items) {
+std::uint64_t list_structure_hash(ExprKind kind, std::span<const Expression> items) {
     std::uint64_t h = mix(static_cast<std::uint64_t>(kind) + 1, items.size());
     for (const Expression& child : items) h = mix(h, child.structure_hash());
     return h;
@@ -246,7 +248,24 @@ Expression make(ExprKind kind, Alternative&& alternative) {
 }
 }  // namespace
 
-Expression Expression::number(Number value) { return make(ExprKind::Number, std::move(value)); }
+namespace {
+
+// -1, 0 and 1, which simplification makes all the time: one node each for
+// the whole process (never destroyed, as expressions may be used at exit).
+const Expression& shared_small_integer(std::int64_t value) {
+    static const Expression* const nodes[] = {new Expression(make(ExprKind::Number, Number::integer(-1))),
+                                              new Expression(make(ExprKind::Number, Number::integer(0))),
+                                              new Expression(make(ExprKind::Number, Number::integer(1)))};
+    return *nodes[value + 1];
+}
+
+}  // namespace
+
+Expression Expression::number(Number value) {
+    if (value.is_integer() && value.as_integer() >= -1 && value.as_integer() <= 1)
+        return shared_small_integer(value.as_integer());
+    return make(ExprKind::Number, std::move(value));
+}
 Expression Expression::integer(std::int64_t value) { return number(Number::integer(value)); }
 Expression Expression::float_value(double value) { return number(Number::float_value(value)); }
 Expression Expression::symbol(Symbol value) { return make(ExprKind::Symbol, std::move(value)); }
@@ -282,6 +301,10 @@ Expression Expression::sqrt(Expression value) {
     return function("sqrt", std::move(args));
 }
 Expression Expression::undefined() { return function("undefined", {}); }
+
+std::uint64_t Expression::list_structure_hash(ExprKind kind, std::span<const Expression> operands) {
+    return detail::list_structure_hash(kind, operands);
+}
 
 Expression Expression::grown_list(ExprKind kind, std::shared_ptr<OperandLog> log, std::size_t count,
                                   std::uint8_t flags) {

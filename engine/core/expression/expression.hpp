@@ -36,6 +36,12 @@ struct Node {
     // The node behind a handle (Node is a friend of Expression).
     static const Node& of(const Expression& e) { return *e.node_; }
 
+    // Node memory comes from a per-thread cache of freed nodes
+    // (node_memory.cpp): most nodes live briefly, and the general allocator
+    // costs several times more per node.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size) noexcept;
+
     std::atomic<std::uint32_t> refcount{1};
     ExprKind kind;
     std::atomic<std::uint8_t> flags{0};

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -198,6 +199,9 @@ public:
     // structural text; with same_structural_text it keys like terms without
     // rendering any text.
     std::uint64_t structure_hash() const;
+    // The structure hash that a sum, product or set (`kind`) of these
+    // operands has, without building it.
+    static std::uint64_t list_structure_hash(ExprKind kind, std::span<const Expression> operands);
     // True exactly when the two structural texts are equal (unlike ==, NaN
     // matches NaN, -0.0 differs from 0.0 and 1/2 differs from 2/4).
     friend bool same_structural_text(const Expression& a, const Expression& b);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/expression/expression.hpp"
+#include "core/expression/inline_stack.hpp"
 #include "core/expression/structural_text.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/stop_request.hpp"
@@ -68,12 +69,12 @@ Step compare_step(const Expression* a, const Expression* b) {
     }
     if (a->is_function()) return {weak_ordering::greater};
     if (b->is_function()) return {weak_ordering::less};
-    return {compare_bytes(structural_text(*a), structural_text(*b))};
+    return {compare_structural_texts(*a, *b)};
 }
 
 }  // namespace
 
-double sort_value(const Number& n) {
+double exact_sort_value(const Number& n) {
     switch (n.kind()) {
         case Number::Kind::Integer: return static_cast<double>(n.as_integer());
         case Number::Kind::Float: return n.as_float();
@@ -98,14 +99,14 @@ std::weak_ordering canonical_order(const Expression& a_in, const Expression& b_i
         const ExprList* right;
         std::size_t index;
     };
-    std::vector<ArgumentFrame> frames;
+    InlineStack<ArgumentFrame, 8> frames;
     const Expression* a = &a_in;
     const Expression* b = &b_in;
     for (;;) {
         poll_stop_request();
         Step step = compare_step(a, b);
         if (!step.result) {
-            frames.push_back({step.left_args, step.right_args, 0});
+            frames.push({step.left_args, step.right_args, 0});
         } else if (*step.result != 0 || frames.empty()) {
             return *step.result;  // unequal decides the whole comparison
         }
@@ -120,7 +121,7 @@ std::weak_ordering canonical_order(const Expression& a_in, const Expression& b_i
                 break;
             }
             std::weak_ordering by_length = top.left->size() <=> top.right->size();
-            frames.pop_back();
+            frames.pop();
             if (by_length != 0 || frames.empty()) return by_length;
         }
     }
@@ -128,6 +129,11 @@ std::weak_ordering canonical_order(const Expression& a_in, const Expression& b_i
 
 void canonical_sort(ExprList& operands) {
     stable_sort_by(operands, [](const Expression& a, const Expression& b) { return canonical_order(a, b) < 0; });
+}
+
+void canonical_sort_runs(ExprList& operands, std::span<const std::size_t> run_starts) {
+    stable_sort_runs(
+        operands, [](const Expression& a, const Expression& b) { return canonical_order(a, b) < 0; }, run_starts);
 }
 
 }  // namespace zentrope

@@ -6,12 +6,17 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <variant>
 
 #include "core/expression/expression.hpp"
+#include "core/expression/inline_stack.hpp"
 #include "core/expression/piece_writer.hpp"
 
 namespace zentrope {
+
+using namespace std::string_view_literals;
 
 std::string_view constant_name(MathConstant c) {
     static constexpr std::string_view names[] = {"Pi",        "E",           "I",          "Infinity",
@@ -196,37 +201,168 @@ namespace {
 
 void append_number(std::string& out, const Number& n) {
     switch (n.kind()) {
-        case Number::Kind::Integer:
-            out += "Integer(";
-            out += std::to_string(n.as_integer());
+        case Number::Kind::Integer: {
+            char digits[24];
+            const char* end = std::to_chars(digits, digits + sizeof digits, n.as_integer()).ptr;
+            out += "Integer("sv;
+            out.append(digits, static_cast<std::size_t>(end - digits));
             out += ')';
             return;
+        }
         case Number::Kind::Float:
-            out += "Float(";
+            out += "Float("sv;
             append_float_text(out, n.as_float());
             out += ')';
             return;
         case Number::Kind::BigInteger:
-            out += "BigInteger(";
+            out += "BigInteger("sv;
             out += decimal_text(n.as_big_integer());
             out += ')';
             return;
         case Number::Kind::Rational:
-            out += "Rational(Ratio { numer: ";
+            out += "Rational(Ratio { numer: "sv;
             out += decimal_text(n.as_rational().numer);
-            out += ", denom: ";
+            out += ", denom: "sv;
             out += decimal_text(n.as_rational().denom);
-            out += " })";
+            out += " })"sv;
             return;
     }
 }
 
 void append_symbol(std::string& out, const Symbol& s) {
-    out += "Symbol { name: ";
+    out += "Symbol { name: "sv;
     append_quoted_text(out, *s.name);
-    out += ", symbol_type: ";
+    out += ", symbol_type: "sv;
     out += symbol_type_name(s.symbol_type);
-    out += " }";
+    out += " }"sv;
+}
+
+// The children of one node in the order its text writes them.
+struct TextChildren {
+    const ExprList* list = nullptr;
+    const Expression* pair[2] = {nullptr, nullptr};
+    std::size_t size = 0;
+
+    const Expression& operator[](std::size_t i) const { return list ? (*list)[i] : *pair[i]; }
+};
+
+TextChildren list_children(const ExprList& list) { return {&list, {nullptr, nullptr}, list.size()}; }
+TextChildren pair_children(const Expression& first, const Expression& second) { return {nullptr, {&first, &second}, 2}; }
+
+// ---- The kinds nearly every node has ----
+//
+// A number, symbol or constant is one piece of text.  A sum, product, set,
+// power, call or complex number is an opening text, its children with a
+// separator between them, and a closing text.  Both writers below take these
+// texts from here.
+
+bool is_leaf_kind(ExprKind kind) {
+    return kind == ExprKind::Number || kind == ExprKind::Symbol || kind == ExprKind::Constant;
+}
+
+// The text of the symbol written last on this thread: a tree mostly
+// repeats one or two symbols, and then their text is one copy.
+struct LastSymbolText {
+    std::string name;
+    SymbolType type = SymbolType::Scalar;
+    std::string text;  // empty until a symbol was written
+};
+
+// The text of a symbol node, kept for the symbol written last on this
+// thread (see LastSymbolText).
+std::string_view symbol_node_text(const Symbol& s) {
+    thread_local LastSymbolText last;
+    if (last.text.empty() || last.type != s.symbol_type || last.name != *s.name) {
+        last.name = *s.name;
+        last.type = s.symbol_type;
+        last.text = "Symbol("sv;
+        append_symbol(last.text, s);
+        last.text += ')';
+    }
+    return last.text;
+}
+
+// "Number(Integer(…))" in one piece.
+template <typename Out>
+void append_integer_node_text(Out& out, std::int64_t value) {
+    constexpr std::string_view open = "Number(Integer("sv;
+    char text[open.size() + 24];
+    open.copy(text, open.size());
+    char* end = std::to_chars(text + open.size(), text + sizeof text - 2, value).ptr;
+    *end++ = ')';
+    *end++ = ')';
+    out += std::string_view(text, static_cast<std::size_t>(end - text));
+}
+
+// Writes the text of a number, symbol or constant; false (nothing written)
+// for any other kind.  `Out` is a std::string or the direct writer's buffer.
+template <typename Out>
+bool append_leaf_text(Out& out, const Expression& e) {
+    switch (e.kind()) {
+        case ExprKind::Number: {
+            const Number& n = e.as_number();
+            if (n.is_integer()) {
+                append_integer_node_text(out, n.as_integer());
+                return true;
+            }
+            std::string text = "Number(";
+            append_number(text, n);
+            text += ')';
+            out += text;
+            return true;
+        }
+        case ExprKind::Symbol:
+            out += symbol_node_text(e.as_symbol());
+            return true;
+        case ExprKind::Constant:
+            out += "Constant("sv;
+            out += constant_name(e.as_constant());
+            out += ')';
+            return true;
+        default: return false;
+    }
+}
+
+// A quoted name (append_quoted_text), copied straight when it needs no escape.
+template <typename Out>
+void append_quoted_name(Out& out, std::string_view name) {
+    if (is_plain_ascii(name)) {
+        out += '"';
+        out += name;
+        out += '"';
+        return;
+    }
+    std::string quoted;
+    append_quoted_text(quoted, name);
+    out += quoted;
+}
+
+struct CompoundLayout {
+    TextChildren children;
+    std::string_view separator;
+    std::string_view close;
+};
+
+// Writes the opening text of a sum, product, set, power, call or complex
+// number and gives the rest of its layout; nothing (nothing written) for
+// any other kind.
+template <typename Out>
+std::optional<CompoundLayout> open_compound(Out& out, const Expression& e) {
+    switch (e.kind()) {
+        case ExprKind::Add: out += "Add(["sv; return CompoundLayout{list_children(e.operands()), ", ", "])"};
+        case ExprKind::Mul: out += "Mul(["sv; return CompoundLayout{list_children(e.operands()), ", ", "])"};
+        case ExprKind::Set: out += "Set(["sv; return CompoundLayout{list_children(e.operands()), ", ", "])"};
+        case ExprKind::Pow: out += "Pow("sv; return CompoundLayout{pair_children(e.base(), e.exponent()), ", ", ")"};
+        case ExprKind::Function:
+            out += "Function { name: "sv;
+            append_quoted_name(out, e.function_name());
+            out += ", args: ["sv;
+            return CompoundLayout{list_children(e.function_args()), ", ", "] }"};
+        case ExprKind::Complex:
+            out += "Complex(ComplexData { real: "sv;
+            return CompoundLayout{pair_children(e.as_complex().real, e.as_complex().imag), ", imag: ", " })"};
+        default: return std::nullopt;
+    }
 }
 
 // Renders through PieceWriter, so any depth renders without recursion.
@@ -251,52 +387,21 @@ private:
     void count(std::uint64_t n) { owned(std::to_string(n)); }
 
     void describe(const Expression& e) {
+        if (is_leaf_kind(e.kind())) {
+            write([&](std::string& out) { append_leaf_text(out, e); });
+            return;
+        }
+        std::optional<CompoundLayout> layout;
+        write([&](std::string& out) { layout = open_compound(out, e); });
+        if (layout) {
+            for (std::size_t i = 0; i < layout->children.size; ++i) {
+                if (i) text(layout->separator);
+                expr(layout->children[i]);
+            }
+            text(layout->close);
+            return;
+        }
         switch (e.kind()) {
-            case ExprKind::Number:
-                write([&](std::string& out) {
-                    out += "Number(";
-                    append_number(out, e.as_number());
-                    out += ')';
-                });
-                return;
-            case ExprKind::Symbol:
-                write([&](std::string& out) {
-                    out += "Symbol(";
-                    append_symbol(out, e.as_symbol());
-                    out += ')';
-                });
-                return;
-            case ExprKind::Add: text("Add("); list(e.operands()); text(")"); return;
-            case ExprKind::Mul: text("Mul("); list(e.operands()); text(")"); return;
-            case ExprKind::Set: text("Set("); list(e.operands()); text(")"); return;
-            case ExprKind::Pow:
-                text("Pow(");
-                expr(e.base());
-                text(", ");
-                expr(e.exponent());
-                text(")");
-                return;
-            case ExprKind::Function:
-                write([&](std::string& out) {
-                    out += "Function { name: ";
-                    append_quoted_text(out, e.function_name());
-                    out += ", args: ";
-                });
-                list(e.function_args());
-                text(" }");
-                return;
-            case ExprKind::Constant:
-                text("Constant(");
-                text(constant_name(e.as_constant()));
-                text(")");
-                return;
-            case ExprKind::Complex:
-                text("Complex(ComplexData { real: ");
-                expr(e.as_complex().real);
-                text(", imag: ");
-                expr(e.as_complex().imag);
-                text(" })");
-                return;
             case ExprKind::Matrix:
                 text("Matrix(");
                 matrix(e.as_matrix());
@@ -361,6 +466,7 @@ private:
                 text(" })");
                 return;
             }
+            default: return;  // the kinds above
         }
     }
 
@@ -492,14 +598,260 @@ private:
 
 };
 
+// The direct writer's output: a buffer on the stack, copied into with
+// lengths known where the texts are fixed, and handed on whole when full:
+// appended to a string, or given to a reader.
+class TextBuffer {
+public:
+    TextBuffer(std::string* out, const std::function<void(std::string_view)>* reader) : out_(out), reader_(reader) {}
+
+    [[gnu::always_inline]] TextBuffer& operator+=(std::string_view text) {
+        if (text.size() > kBytes - size_) return spill(text);
+        std::memcpy(data_ + size_, text.data(), text.size());
+        size_ += text.size();
+        return *this;
+    }
+    [[gnu::always_inline]] TextBuffer& operator+=(char c) {
+        if (size_ == kBytes) hand_on();
+        data_[size_++] = c;
+        return *this;
+    }
+    void hand_on() {
+        deliver(std::string_view(data_, size_));
+        size_ = 0;
+    }
+
+private:
+    static constexpr std::size_t kBytes = 4096;
+
+    void deliver(std::string_view text) {
+        if (reader_)
+            (*reader_)(text);
+        else
+            out_->append(text);
+    }
+    TextBuffer& spill(std::string_view text) {
+        hand_on();
+        if (text.size() <= kBytes) return *this += text;
+        deliver(text);
+        return *this;
+    }
+
+    std::string* out_;
+    const std::function<void(std::string_view)>* reader_;
+    char data_[kBytes];
+    std::size_t size_ = 0;
+};
+
+// Writes the text node by node from an explicit stack, so any depth writes
+// without recursion.  Nodes of the common kinds are written here; a node of
+// a rarer kind (a matrix, a relation, …) is written whole by
+// StructuralWriter.
+class DirectWriter {
+public:
+    DirectWriter(std::string* out, const std::function<void(std::string_view)>* reader) : out_(out, reader) {}
+
+    void run(const Expression& root) {
+        std::vector<Frame> stack;
+        enter(root, stack);
+        while (!stack.empty()) {
+            poll_stop_request();
+            Frame& top = stack.back();
+            if (top.next < top.layout.children.size) {
+                if (top.next) out_ += top.layout.separator;
+                const Expression& child = top.layout.children[top.next++];
+                enter(child, stack);  // may move `top`
+            } else {
+                out_ += top.layout.close;
+                stack.pop_back();
+            }
+        }
+        out_.hand_on();
+    }
+
+private:
+    struct Frame {
+        CompoundLayout layout;
+        std::size_t next;
+    };
+
+    void enter(const Expression& e, std::vector<Frame>& stack) {
+        if (append_leaf_text(out_, e)) return;
+        if (std::optional<CompoundLayout> layout = open_compound(out_, e)) {
+            stack.push_back({*layout, 0});
+            return;
+        }
+        std::string text;
+        StructuralWriter(text).run(e);
+        out_ += text;
+    }
+
+    TextBuffer out_;
+};
+
 }  // namespace
 
-void append_structural_text(std::string& out, const Expression& e) { StructuralWriter(out).run(e); }
+void append_structural_text(std::string& out, const Expression& e) { DirectWriter(&out, nullptr).run(e); }
 
 std::string structural_text(const Expression& e) {
     std::string out;
     append_structural_text(out, e);
     return out;
+}
+
+void stream_structural_text(const Expression& e, const std::function<void(std::string_view)>& reader) {
+    DirectWriter(nullptr, &reader).run(e);
+}
+
+// ---- Comparing texts without rendering them ----
+//
+// No structural text is a proper prefix of another: each ends where its
+// nesting closes, and a quoted name ends at its one unescaped quote.  So two
+// texts first differ inside the first pair of children whose texts differ,
+// after sharing everything before them, and the order of two texts follows
+// from their nodes:
+// - nodes of two kinds differ inside the words that name the kinds ("Pow("
+//   against "Constant("), none of which begins another;
+// - nodes of one kind compare their own fields and children in the order
+//   the text writes them; a list that is a proper prefix of another writes
+//   "]" where the other goes on with ", ", and ']' comes after ',': the
+//   shorter list is the greater.
+// Numbers, symbols and constants compare their short texts; the rare kinds
+// (matrices, relations, …) are rendered and compared whole.
+
+namespace {
+
+std::weak_ordering compare_bytes(std::string_view a, std::string_view b) {
+    // char_traits<char> compares as unsigned char: byte order.
+    const int c = a.compare(b);
+    return c < 0 ? std::weak_ordering::less : c > 0 ? std::weak_ordering::greater : std::weak_ordering::equivalent;
+}
+
+// The order of a + terminator and b + terminator, for texts that hold no
+// terminator byte (what follows it never decides).
+std::weak_ordering compare_terminated(std::string_view a, std::string_view b, char terminator) {
+    const std::size_t shared = std::min(a.size(), b.size());
+    if (std::weak_ordering order = compare_bytes(a.substr(0, shared), b.substr(0, shared)); order != 0) return order;
+    if (a.size() == b.size()) return std::weak_ordering::equivalent;
+    const auto next_a = static_cast<unsigned char>(a.size() > shared ? a[shared] : terminator);
+    const auto next_b = static_cast<unsigned char>(b.size() > shared ? b[shared] : terminator);
+    return next_a <=> next_b;
+}
+
+std::string_view kind_word(ExprKind kind) {
+    switch (kind) {
+        case ExprKind::Number: return "Number";
+        case ExprKind::Symbol: return "Symbol";
+        case ExprKind::Add: return "Add";
+        case ExprKind::Mul: return "Mul";
+        case ExprKind::Pow: return "Pow";
+        case ExprKind::Function: return "Function";
+        case ExprKind::Constant: return "Constant";
+        case ExprKind::Set: return "Set";
+        case ExprKind::Complex: return "Complex";
+        case ExprKind::Matrix: return "Matrix";
+        case ExprKind::Relation: return "Relation";
+        case ExprKind::Piecewise: return "Piecewise";
+        case ExprKind::Interval: return "Interval";
+        case ExprKind::Calculus: return "Calculus";
+        case ExprKind::MethodCall: return "MethodCall";
+    }
+    return "";
+}
+
+std::string_view number_kind_word(Number::Kind kind) {
+    switch (kind) {
+        case Number::Kind::Integer: return "Integer";
+        case Number::Kind::Float: return "Float";
+        case Number::Kind::BigInteger: return "BigInteger";
+        case Number::Kind::Rational: return "Rational";
+    }
+    return "";
+}
+
+std::weak_ordering compare_number_texts(const Number& a, const Number& b) {
+    if (a.kind() != b.kind()) return compare_bytes(number_kind_word(a.kind()), number_kind_word(b.kind()));
+    if (a.is_integer()) {
+        char x[24], y[24];
+        const char* x_end = std::to_chars(x, x + sizeof x, a.as_integer()).ptr;
+        const char* y_end = std::to_chars(y, y + sizeof y, b.as_integer()).ptr;
+        return compare_terminated({x, static_cast<std::size_t>(x_end - x)}, {y, static_cast<std::size_t>(y_end - y)}, ')');
+    }
+    std::string x, y;
+    append_number(x, a);
+    append_number(y, b);
+    return compare_bytes(x, y);
+}
+
+std::weak_ordering compare_quoted_texts(std::string_view a, std::string_view b) {
+    if (is_plain_ascii(a) && is_plain_ascii(b)) return compare_terminated(a, b, '"');
+    std::string x, y;
+    append_quoted_text(x, a);
+    append_quoted_text(y, b);
+    return compare_bytes(x, y);
+}
+
+std::weak_ordering compare_symbol_texts(const Symbol& a, const Symbol& b) {
+    if (a == b) return std::weak_ordering::equivalent;
+    if (std::weak_ordering by_name = compare_quoted_texts(*a.name, *b.name); by_name != 0) return by_name;
+    return compare_bytes(symbol_type_name(a.symbol_type), symbol_type_name(b.symbol_type));
+}
+
+struct TextFrame {
+    TextChildren left, right;
+    std::size_t next = 0;
+};
+
+}  // namespace
+
+std::weak_ordering compare_structural_texts(const Expression& a_in, const Expression& b_in) {
+    InlineStack<TextFrame, 8> frames;
+    const Expression* a = &a_in;
+    const Expression* b = &b_in;
+    for (;;) {
+        poll_stop_request();
+        if (a->identity() != b->identity()) {  // one node has one text
+            if (a->kind() != b->kind()) return compare_bytes(kind_word(a->kind()), kind_word(b->kind()));
+            std::weak_ordering order = std::weak_ordering::equivalent;
+            switch (a->kind()) {
+                case ExprKind::Number: order = compare_number_texts(a->as_number(), b->as_number()); break;
+                case ExprKind::Symbol: order = compare_symbol_texts(a->as_symbol(), b->as_symbol()); break;
+                case ExprKind::Constant:
+                    order = compare_terminated(constant_name(a->as_constant()), constant_name(b->as_constant()), ')');
+                    break;
+                case ExprKind::Add:
+                case ExprKind::Mul:
+                case ExprKind::Set: frames.push({list_children(a->operands()), list_children(b->operands())}); break;
+                case ExprKind::Pow:
+                    frames.push({pair_children(a->base(), a->exponent()), pair_children(b->base(), b->exponent())});
+                    break;
+                case ExprKind::Complex:
+                    frames.push({pair_children(a->as_complex().real, a->as_complex().imag),
+                                 pair_children(b->as_complex().real, b->as_complex().imag)});
+                    break;
+                case ExprKind::Function:
+                    order = compare_quoted_texts(a->function_name(), b->function_name());
+                    if (order == 0) frames.push({list_children(a->function_args()), list_children(b->function_args())});
+                    break;
+                default: order = compare_bytes(structural_text(*a), structural_text(*b)); break;
+            }
+            if (order != 0) return order;
+        }
+        // On to the next pair of children of the innermost nodes.
+        for (;;) {
+            if (frames.empty()) return std::weak_ordering::equivalent;
+            TextFrame& top = frames.back();
+            if (top.next < std::min(top.left.size, top.right.size)) {
+                a = &top.left[top.next];
+                b = &top.right[top.next];
+                ++top.next;
+                break;
+            }
+            const std::weak_ordering shorter_is_greater = top.right.size <=> top.left.size;
+            frames.pop();
+            if (shorter_is_greater != 0) return shorter_is_greater;
+        }
+    }
 }
 
 std::string structural_text(const Number& n) {

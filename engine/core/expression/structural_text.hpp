@@ -3,6 +3,8 @@
 // and field.  It is a key (like-term grouping, the last rule of canonical
 // order, Python hashing and equality), so its format is fixed to the byte.
 
+#include <compare>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,14 @@ namespace zentrope {
 // Appends the structural text of `e` to `out`.  Iterative: any depth.
 void append_structural_text(std::string& out, const Expression& e);
 std::string structural_text(const Expression& e);
+// Hands the structural text of `e` to `reader` in order, a few kilobytes at
+// a time, so that a reader such as a hash never holds the whole text.
+void stream_structural_text(const Expression& e, const std::function<void(std::string_view)>& reader);
+
+// The byte order of the structural texts of `a` and `b`, found without
+// rendering them: the texts are compared node by node, as far as they agree.
+// Iterative: any depth.
+std::weak_ordering compare_structural_texts(const Expression& a, const Expression& b);
 
 std::string structural_text(const Number& n);
 std::string structural_text(const Symbol& s);

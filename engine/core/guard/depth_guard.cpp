@@ -81,9 +81,11 @@ std::uintptr_t compute_stack_floor() {
 
 namespace detail {
 
-std::uintptr_t stack_floor() {
-    thread_local const std::uintptr_t floor = compute_stack_floor();
-    return floor;
+[[gnu::tls_model("initial-exec")]] constinit thread_local std::uintptr_t known_stack_floor = 0;
+
+std::uintptr_t first_stack_floor() {
+    known_stack_floor = compute_stack_floor();
+    return known_stack_floor;
 }
 
 void throw_depth_limit() { throw DepthLimitExceeded(); }

@@ -22,8 +22,11 @@ public:
 namespace detail {
 // Lowest stack address this thread may recurse down to: the low end of its
 // stack plus a reserve for the work below the last check (computed once per
-// thread, on its first check).
-std::uintptr_t stack_floor();
+// thread, on its first check).  Initial-exec, like the stop polling state:
+// read with one instruction, also from the dynamically loaded module.
+[[gnu::tls_model("initial-exec")]] extern constinit thread_local std::uintptr_t known_stack_floor;
+std::uintptr_t first_stack_floor();
+inline std::uintptr_t stack_floor() { return known_stack_floor ? known_stack_floor : first_stack_floor(); }
 [[noreturn]] void throw_depth_limit();
 }  // namespace detail
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "core/expression/operand_log.hpp"
@@ -15,6 +15,8 @@
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/arithmetic_steps.hpp"
 #include "simplify/arithmetic/helpers/canonical_join.hpp"
+#include "simplify/arithmetic/helpers/exact_numbers.hpp"
+#include "simplify/arithmetic/helpers/key_index.hpp"
 #include "simplify/arithmetic/helpers/numeric_fold.hpp"
 #include "simplify/arithmetic/helpers/splice.hpp"
 #include "simplify/arithmetic/helpers/undefined_values.hpp"
@@ -84,11 +86,67 @@ bool is_number_exactly(const Expression& e, std::int64_t value) {
     return e.is_number() && e.as_number().is_exactly(value);
 }
 
+// The nested product [c, base] that a sum holds for a term c·base.
+Expression nested_term(Expression coefficient, Expression base) {
+    ExprList factors;
+    factors.reserve(2);
+    factors.push_back(std::move(coefficient));
+    factors.push_back(std::move(base));
+    return Expression::make_mul(std::move(factors));
+}
+
+// The coefficient of a simplified term and the part that its like terms
+// share (split_term_coefficient), read off the term without building
+// anything: a product with a number in front splits into that number and
+// the other factors (one factor, or a run of several whose product is the
+// base); any other term is 1 times itself.
+struct TermParts {
+    const Expression* coefficient;
+    const Expression* base = nullptr;  // the base, when it is one node
+    std::span<const Expression> run;   // else the factors whose product it is
+    std::uint64_t key;                 // the structure hash of the base
+};
+
+TermParts term_parts(const Expression& term) {
+    if (term.is_mul() && term.operands().size() >= 2 && term.operands().front().is_number()) {
+        const ExprList& factors = term.operands();
+        if (factors.size() == 2) return {&factors[0], &factors[1], {}, factors[1].structure_hash()};
+        std::span<const Expression> run(factors.data() + 1, factors.size() - 1);
+        return {&factors[0], nullptr, run, Expression::list_structure_hash(ExprKind::Mul, run)};
+    }
+    return {&shared_one(), &term, {}, term.structure_hash()};
+}
+
+// Whether a node has the structural text of the base of `parts`.
+bool is_base_of(const Expression& node, const TermParts& parts) {
+    if (parts.base) return same_structural_text(node, *parts.base);
+    if (node.structure_hash() != parts.key || !node.is_mul() || node.operands().size() != parts.run.size()) return false;
+    for (std::size_t i = 0; i < parts.run.size(); ++i)
+        if (!same_structural_text(node.operands()[i], parts.run[i])) return false;
+    return true;
+}
+
+bool same_base(const TermParts& a, const TermParts& b) {
+    if (a.key != b.key) return false;
+    if (a.base) return is_base_of(*a.base, b);
+    if (b.base) return is_base_of(*b.base, a);
+    if (a.run.size() != b.run.size()) return false;
+    for (std::size_t i = 0; i < a.run.size(); ++i)
+        if (!same_structural_text(a.run[i], b.run[i])) return false;
+    return true;
+}
+
+Expression base_node(const TermParts& parts) {
+    if (parts.base) return *parts.base;
+    return Expression::make_mul(ExprList(parts.run.begin(), parts.run.end()));
+}
+
+// Like terms: the term that opened the group and the coefficients of the
+// terms that joined it.
 struct TermGroup {
-    Expression base;
-    ExprList coefficients;
-    const Expression* first_term;      // the term that opened the group
-    const Expression* first_original;  // that term as it came in, unsimplified
+    const SumTerm* opener;
+    TermParts parts;
+    ExprList later_coefficients;
 };
 
 // The term of like terms with these coefficients and this base (two or
@@ -103,59 +161,73 @@ std::optional<Expression> term_of_coefficients(const Expression& base, const Exp
     }
     if (is_number_exactly(sum, 1)) return base;
     // Built as is: a base that is a product stays nested as the second factor.
-    return Expression::make_mul({std::move(sum), base});
+    return nested_term(std::move(sum), base);
+}
+
+// The nested form [c, [f1, f2, …]] of a term c·f1·f2·… that is canonical:
+// simplifying it gives that term, and grouping it again in a sum rebuilds it
+// as itself (regroups_to_itself), which is known here without checking.
+Expression grouped_as_itself(Expression nested, const Expression& term) {
+    if (!detail::canonical_marks_enabled() || !term.has_flag(Expression::Canonical)) return nested;
+    nested.remember_simplification(term);
+    return std::move(nested).with_flag(Expression::GroupsAsItself);
 }
 
 std::optional<Expression> group_term(const TermGroup& group) {
-    if (group.coefficients.size() == 1) {
-        const Expression& c = group.coefficients.front();
-        if (c.is_integer(1)) return group.base;
-        // A two-factor product [c, base] is rebuilt as itself: keep its node.
-        const Expression& term = *group.first_term;
-        if (term.is_mul() && term.operands().size() == 2) return term;
-        // A longer product is rebuilt nested, [c, [the other factors]]; when
-        // the term came in as exactly that, keep the incoming node, so that
-        // its remembered simplification serves the next sum it enters.
-        const Expression& original = *group.first_original;
-        if (original.is_mul() && original.operands().size() == 2 && detail::identical(original.operands()[0], c) &&
-            detail::identical(original.operands()[1], group.base))
-            return original;
-        return Expression::make_mul({c, group.base});
+    const Expression& c = *group.parts.coefficient;
+    if (!group.later_coefficients.empty()) {
+        ExprList coefficients{c};
+        coefficients.insert(coefficients.end(), group.later_coefficients.begin(), group.later_coefficients.end());
+        return term_of_coefficients(base_node(group.parts), coefficients);
     }
-    return term_of_coefficients(group.base, group.coefficients);
+    if (c.is_integer(1)) return base_node(group.parts);
+    // A two-factor product [c, base] is rebuilt as itself: keep its node.
+    const Expression& term = group.opener->value;
+    if (term.is_mul() && term.operands().size() == 2) return term;
+    // A longer product is rebuilt nested, [c, [the other factors]]; when
+    // the term came in as exactly that, keep the incoming node, so that
+    // its remembered simplification serves the next sum it enters.
+    const Expression& original = group.opener->original;
+    if (original.is_mul() && original.operands().size() == 2 && detail::identical(original.operands()[0], c) &&
+        is_base_of(original.operands()[1], group.parts))
+        return grouped_as_itself(original, term);
+    return grouped_as_itself(nested_term(c, base_node(group.parts)), term);
 }
 
 // Like terms share the structural text of their non-numeric part; groups
 // keep the order in which their key first occurred.  The texts are compared
-// through their hashes and a tree walk, never rendered.
-void append_grouped_terms(ExprList& out, const std::vector<SumTerm>& values) {
+// through their hashes and a tree walk, never rendered.  Returns whether no
+// two terms were like terms.
+bool append_grouped_terms(ExprList& out, const std::vector<SumTerm>& values) {
     std::vector<TermGroup> groups;
+    groups.reserve(values.size());
     // A short sum is grouped by a linear scan; a long one through an index.
     constexpr std::size_t kIndexFrom = 16;
-    std::unordered_map<std::uint64_t, std::vector<std::size_t>> index;
-    auto find_group = [&](const Expression& base) -> std::optional<std::size_t> {
-        auto same = [&](std::size_t g) { return same_structural_text(groups[g].base, base); };
-        if (values.size() < kIndexFrom) {
-            for (std::size_t g = 0; g < groups.size(); ++g)
-                if (same(g)) return g;
-            return std::nullopt;
-        }
-        std::vector<std::size_t>& same_hash = index[base.structure_hash()];
-        auto match = std::find_if(same_hash.begin(), same_hash.end(), same);
-        if (match != same_hash.end()) return *match;
-        same_hash.push_back(groups.size());
+    std::optional<KeyIndex> index;
+    if (values.size() >= kIndexFrom) index.emplace(values.size());
+    auto find_group = [&](const TermParts& parts) -> std::optional<std::size_t> {
+        auto same = [&](std::size_t g) { return same_base(groups[g].parts, parts); };
+        if (index) return index->find(parts.key, same);
+        for (std::size_t g = 0; g < groups.size(); ++g)
+            if (same(g)) return g;
         return std::nullopt;
     };
     for (const SumTerm& term : values) {
         poll_stop_request();
-        auto [coefficient, base] = split_term_coefficient(term.value);
-        if (auto g = find_group(base))
-            groups[*g].coefficients.push_back(std::move(coefficient));
-        else
-            groups.push_back({std::move(base), {std::move(coefficient)}, &term.value, &term.original});
+        TermParts parts = term_parts(term.value);
+        if (auto g = find_group(parts)) {
+            groups[*g].later_coefficients.push_back(*parts.coefficient);
+        } else {
+            if (index) index->insert(parts.key, groups.size());
+            groups.push_back({&term, parts, {}});
+        }
     }
-    for (const TermGroup& group : groups)
+    bool apart = true;
+    for (const TermGroup& group : groups) {
+        apart &= group.later_coefficients.empty();
         if (auto term = group_term(group)) out.push_back(std::move(*term));
+    }
+    return apart;
 }
 
 // The argument a when `term` is f(a)^2: exactly the Integer 2 as exponent,
@@ -251,11 +323,12 @@ bool is_pythagorean_square(const Expression& term) {
 std::optional<Expression> grouped_form(const Expression& term) {
     if (!is_long_product_with_coefficient(term)) return term;
     const ExprList& factors = term.operands();
-    Expression nested = Expression::make_mul(
-        {factors.front(), Expression::make_mul(ExprList(factors.begin() + 1, factors.end()))});
+    Expression rest = Expression::make_mul(ExprList(factors.begin() + 1, factors.end()));
+    Expression nested = nested_term(factors.front(), std::move(rest));
     // Simplifying the nested form splices it back into the term's own
     // factors and takes the very step that gave a canonical term back.
-    if (!term.has_flag(Expression::Canonical) && !detail::identical(nested.simplify(), term)) return std::nullopt;
+    if (term.has_flag(Expression::Canonical)) return grouped_as_itself(std::move(nested), term);
+    if (!detail::identical(nested.simplify(), term)) return std::nullopt;
     return std::move(nested).with_flag(Expression::GroupsAsItself);
 }
 
@@ -480,14 +553,99 @@ bool no_like_terms(const ExprList& terms, std::size_t first) {
                 if (are_like_terms(terms[i], terms[j])) return false;
         return true;
     }
-    std::unordered_map<std::uint64_t, std::vector<std::size_t>> seen;
+    KeyIndex seen(terms.size() - first);
     for (std::size_t i = first; i < terms.size(); ++i) {
-        std::vector<std::size_t>& same_key = seen[like_term_key(terms[i])];
-        for (std::size_t j : same_key)
-            if (are_like_terms(terms[i], terms[j])) return false;
-        same_key.push_back(i);
+        const std::uint64_t key = like_term_key(terms[i]);
+        if (seen.find(key, [&](std::size_t j) { return are_like_terms(terms[i], terms[j]); })) return false;
+        seen.insert(key, i);
     }
     return true;
+}
+
+// A sum's number that its fold gives back.
+bool folds_to_itself(const Expression& number) {
+    if (number.has_flag(Expression::ContainsNaN)) return false;
+    std::optional<std::optional<Expression>> folded = folded_numbers({&number});
+    return folded && *folded && detail::identical(**folded, number);
+}
+
+// Whether the terms that the full step just grouped apart (no two were like
+// terms) and checked for sin² + cos² pairs make a sum that settles once
+// sorted: its number folds to itself, and two or more terms each settle and
+// come through grouping as themselves.  Without NaN and noncommutative terms
+// the order is consistent, so the sort leaves them sorted.
+bool settle_as_grouped(const ExprList& terms) {
+    std::size_t first = 0;
+    if (terms.front().is_number()) {
+        if (!folds_to_itself(terms.front())) return false;
+        first = 1;
+    }
+    if (terms.size() - first < 2) return false;
+    for (std::size_t i = first; i < terms.size(); ++i) {
+        const Expression& term = terms[i];
+        if (!is_settled_term(term)) return false;
+        if (is_long_product_with_coefficient(term) && !term.has_flag(Expression::GroupsAsItself)) return false;
+    }
+    return true;
+}
+
+// ---- Joining canonical operands, any number of them ----
+//
+// A derivative adds up the derivatives of the terms of a sum, each of them
+// a canonical sum: their terms, in the order written, are what the full
+// step's grouping gives back when no two of them are like terms and no
+// sin² + cos² pair forms; the step then folds their numbers and stably
+// sorts the terms, which makes a settled sum.  A lone term (an operand, or
+// the one term of a sum beside its number) takes the form grouping gives
+// it.  Anything else takes the full step.
+
+// The settled sum of the values of `operands`, when no rule of the full step
+// applies to them beyond folding their numbers and sorting their terms.
+std::optional<Expression> join_settled_operands(const ExprList& operands) {
+    std::size_t size = 1;  // room for a number in front
+    for (const Expression& operand : operands) size += operand.is_add() ? operand.operands().size() : 1;
+    ExprList terms;
+    terms.reserve(size);
+    RunStarts runs;  // where the terms of each operand, in order already, begin
+    NumericSum numbers;
+    auto add_number = [&](const Expression& number) { return is_foldable_number(number) && numbers.absorb(number); };
+    auto add_lone_term = [&](const Expression& term) {
+        if (!is_plain_term(term)) return false;
+        std::optional<Expression> grouped = grouped_form(term);
+        if (!grouped) return false;
+        runs.add(terms.size());
+        terms.push_back(std::move(*grouped));
+        return true;
+    };
+    for (const Expression& operand : operands) {
+        if (number_times_sum(operand)) return std::nullopt;  // distributed as written
+        std::optional<Expression> storage;
+        const Expression* value = settled_value(operand, ExprKind::Add, storage);
+        if (!value || !is_settled_operand(*value)) return std::nullopt;
+        if (value->is_number()) {
+            if (!add_number(*value)) return std::nullopt;
+        } else if (!value->is_add()) {
+            if (!add_lone_term(*value)) return std::nullopt;
+        } else {
+            const ExprList& inner = value->operands();
+            const std::size_t first = inner.front().is_number() ? 1 : 0;
+            if (first && !add_number(inner.front())) return std::nullopt;
+            if (inner.size() - first == 1) {
+                if (!add_lone_term(inner.back())) return std::nullopt;
+            } else {
+                runs.add(terms.size());
+                terms.insert(terms.end(), inner.begin() + static_cast<std::ptrdiff_t>(first), inner.end());
+            }
+        }
+    }
+    if (terms.size() < 2 || !no_like_terms(terms, 0) || find_pythagorean_pair(terms)) return std::nullopt;
+    if (std::optional<Expression> number = numbers.result()) {
+        if (!folds_to_itself(*number)) return std::nullopt;
+        terms.insert(terms.begin(), std::move(*number));
+        runs.shift_by_one();
+    }
+    canonical_sort_runs(terms, runs.starts());
+    return Expression::make_add(std::move(terms)).with_flag(Expression::Canonical);
 }
 
 }  // namespace
@@ -503,9 +661,7 @@ bool sum_is_settled(const Expression& sum) {
     if (terms.size() < 2) return false;
     std::size_t first = 0;
     if (terms.front().is_number()) {
-        if (terms.front().has_flag(Expression::ContainsNaN)) return false;
-        std::optional<std::optional<Expression>> folded = folded_numbers({&terms.front()});
-        if (!folded || !*folded || !identical(**folded, terms.front())) return false;
+        if (!folds_to_itself(terms.front())) return false;
         first = 1;
     }
     for (std::size_t i = first; i < terms.size(); ++i)
@@ -526,9 +682,7 @@ std::pair<Expression, Expression> split_term_coefficient(const Expression& term)
         if (factors.size() == 2) return {factors[0], factors[1]};
         return {factors[0], Expression::make_mul(ExprList(factors.begin() + 1, factors.end()))};
     }
-    // Most terms have this coefficient: one node serves them all.
-    static const Expression* const one = new Expression(Expression::integer(1));
-    return {*one, term};
+    return {shared_one(), term};
 }
 
 namespace detail {
@@ -565,7 +719,7 @@ Expression sum_step(const ExprList& input) {
 
         ExprList result_terms;
         if (numeric_part) result_terms.push_back(std::move(*numeric_part));
-        append_grouped_terms(result_terms, others);
+        const bool apart = append_grouped_terms(result_terms, others);
         if (auto undefined = absorbing_undefined(result_terms)) return *undefined;
         // A lone term left after cancelling is not grouped with others: it
         // takes its own flat form, c·x·y rather than c·(x·y), as it would
@@ -573,7 +727,11 @@ Expression sum_step(const ExprList& input) {
         if (result_terms.size() == (numeric_part ? 2u : 1u)) result_terms.back() = result_terms.back().simplify();
 
         auto pair = find_pythagorean_pair(result_terms);
-        if (!pair) return final_sum(std::move(result_terms));
+        if (!pair) {
+            const bool settled = apart && canonical_marks_enabled() && settle_as_grouped(result_terms);
+            Expression sum = final_sum(std::move(result_terms));
+            return settled ? std::move(sum).with_flag(Expression::Canonical) : sum;
+        }
         pending.clear();
         for (std::size_t i = 0; i < result_terms.size(); ++i)
             if (i != pair->first && i != pair->second) pending.push_back(std::move(result_terms[i]));
@@ -587,14 +745,17 @@ Expression simplify_addition(const ExprList& terms) {
     if (terms.size() == 2 && detail::canonical_marks_enabled()) {
         // The full step reads each term's value, except that it distributes
         // a raw number·sum: the shortcut takes the values of other terms.
-        auto value_of = [](const Expression& term) -> std::optional<Expression> {
-            if (number_times_sum(term)) return std::nullopt;
-            return settled_value(term, ExprKind::Add);
+        auto value_of = [](const Expression& term, std::optional<Expression>& storage) -> const Expression* {
+            if (number_times_sum(term)) return nullptr;
+            return settled_value(term, ExprKind::Add, storage);
         };
-        if (std::optional<Expression> first = value_of(terms[0]))
-            if (std::optional<Expression> second = value_of(terms[1]))
+        std::optional<Expression> first_storage, second_storage;
+        if (const Expression* first = value_of(terms[0], first_storage))
+            if (const Expression* second = value_of(terms[1], second_storage))
                 if (auto joined = join_canonical_operands(*first, *second)) return std::move(*joined);
     }
+    if (terms.size() >= 2 && detail::canonical_marks_enabled())
+        if (std::optional<Expression> joined = join_settled_operands(terms)) return std::move(*joined);
     return detail::settle(detail::sum_step(terms));
 }
 

@@ -42,8 +42,13 @@ std::optional<Expression> combine_factor_pair(const Expression& f, const Express
 
 // Merges the factors with structurally equal bases into one power each;
 // numbers move to the front, the merged factors follow in first-occurrence
-// order.
-ExprList combine_powers(ExprList factors);
+// order.  Also tells whether every factor came through as it was (no two
+// merged, none rebuilt).
+struct CombinedFactors {
+    ExprList factors;
+    bool kept_every_factor = true;
+};
+CombinedFactors combine_powers(ExprList factors);
 
 // The key combine_powers files bases under: bases it merges share it (and
 // are equal by ==).

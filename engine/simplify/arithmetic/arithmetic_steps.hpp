@@ -14,5 +14,7 @@ Expression power_step(const Expression& base, const Expression& exponent);
 // Whether one more step would give this sum back unchanged, told by looking
 // at it (false when that takes the step itself).
 bool sum_is_settled(const Expression& sum);
+// The same for a product.
+bool product_is_settled(const Expression& product);
 
 }  // namespace zentrope::detail

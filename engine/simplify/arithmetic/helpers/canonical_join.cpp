@@ -12,13 +12,13 @@ bool is_settled_operand(const Expression& e) {
     return detail::is_known_canonical(e) && !e.has_flag(Expression::ContainsNaN) && !e.is_noncommutative();
 }
 
-std::optional<Expression> settled_value(const Expression& operand, ExprKind list_kind) {
-    if (detail::is_known_canonical(operand)) return operand;
-    if (operand.kind() == list_kind) return std::nullopt;
-    Expression value = operand.simplify();
-    if (!detail::is_known_canonical(value)) return std::nullopt;
-    return value;
+const Expression* settled_value(const Expression& operand, ExprKind list_kind, std::optional<Expression>& storage) {
+    if (detail::is_known_canonical(operand)) return &operand;
+    if (operand.kind() == list_kind) return nullptr;
+    storage = operand.simplify();
+    return detail::is_known_canonical(*storage) ? &*storage : nullptr;
 }
+
 
 ExprList inserted_in_order(const ExprList& sorted, Expression entry, bool entry_first) {
     poll_stop_request(1 + sorted.size() / 1024);

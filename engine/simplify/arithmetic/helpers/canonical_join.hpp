@@ -4,7 +4,10 @@
 // multiplication.cpp): the test for operands whose order is consistent, the
 // place a new operand takes, and the list with a folded number in front.
 
+#include <array>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "core/expression/expression.hpp"
 
@@ -16,9 +19,10 @@ bool is_settled_operand(const Expression& e);
 
 // The value the full step of a sum or product (`list_kind`) reads for one
 // raw operand, when it is known canonical: the operand itself when it is,
-// else its simplification.  Absent for an operand of the list's own kind
-// that is not known canonical (the full step splices its raw operands in).
-std::optional<Expression> settled_value(const Expression& operand, ExprKind list_kind);
+// else its simplification, kept in `storage`.  Null for an operand of the
+// list's own kind that is not known canonical (the full step splices its
+// raw operands in) and for a value not known canonical.
+const Expression* settled_value(const Expression& operand, ExprKind list_kind, std::optional<Expression>& storage);
 
 // `sorted` with `entry` where the full step's stable sort puts a new
 // operand: before the operands that rank equal to it when it was written
@@ -32,5 +36,35 @@ Expression with_folded_number(ExprKind kind, const ExprList& operands, std::opti
 
 // The list node of `kind` over `operands`, marked canonical.
 Expression canonical_list(ExprKind kind, ExprList operands);
+
+// Where the runs of operands already in order begin, in a list that joins
+// the operands of several canonical operands: kept inline for the few runs
+// that most lists have.
+class RunStarts {
+public:
+    void add(std::size_t start) {
+        if (count_ < kInline && spill_.empty()) {
+            inline_[count_++] = start;
+            return;
+        }
+        if (spill_.empty()) spill_.assign(inline_.begin(), inline_.end());
+        spill_.push_back(start);
+        ++count_;
+    }
+    // After one operand was put in front of the list.
+    void shift_by_one() {
+        std::size_t* start = data();
+        for (std::size_t i = 0; i < count_; ++i) ++start[i];
+    }
+    std::span<const std::size_t> starts() { return {data(), count_}; }
+
+private:
+    static constexpr std::size_t kInline = 8;
+    std::size_t* data() { return spill_.empty() ? inline_.data() : spill_.data(); }
+
+    std::array<std::size_t, kInline> inline_{};
+    std::vector<std::size_t> spill_;
+    std::size_t count_ = 0;
+};
 
 }  // namespace zentrope

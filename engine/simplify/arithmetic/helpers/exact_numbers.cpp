@@ -9,6 +9,11 @@
 
 namespace zentrope {
 
+bool is_exactly_zero(const Expression& e) {
+    Expression value = e.simplify();
+    return value.is_number() && value.as_number().is_exactly(0);
+}
+
 namespace {
 
 std::uint64_t low_64_bits(const mpz_class& magnitude) {
@@ -137,7 +142,12 @@ std::optional<mpq_class> exact_value(const Expression& e) {
     return exact_value(e.as_number());
 }
 
-bool is_canonical_number(const Number& n) {
+const Expression& shared_one() {
+    static const Expression* const one = new Expression(Expression::integer(1));  // never destroyed: used at exit
+    return *one;
+}
+
+bool is_canonical_big_or_rational(const Number& n) {
     switch (n.kind()) {
         case Number::Kind::Integer:
         case Number::Kind::Float: return true;

@@ -57,7 +57,14 @@ std::optional<mpq_class> exact_value(const Expression& e);
 // Whether a number is in its one form already: every Integer and Float, a
 // BigInteger beyond 64 bits, a reduced Rational with a denominator above 1
 // (and a Rational with denominator 0, which nothing can improve).
-bool is_canonical_number(const Number& n);
+bool is_canonical_big_or_rational(const Number& n);
+inline bool is_canonical_number(const Number& n) {
+    return n.is_integer() || n.is_float() || is_canonical_big_or_rational(n);
+}
+
+// The Integer 1: one node that every term without a coefficient and every
+// factor without an exponent shares, instead of one allocation each.
+const Expression& shared_one();
 
 // Integer or BigInteger: the numbers that fold as exact integers.
 inline bool is_exact_integer(const Number& n) { return n.is_integer() || n.is_big_integer(); }
@@ -71,5 +78,11 @@ inline constexpr double kMaxExactBits = double(1 << 22);
 
 // log2 of |value| (value non-zero); used to bound the size of exact powers.
 double log2_magnitude(const mpz_class& value);
+
+// Whether `e` simplifies to a number whose value is exactly 0.  The solvers
+// and the integrator decide with this test, never with the 1e-10 tolerance
+// of Expression::is_zero: a coefficient of 1e-12 is a coefficient, and a
+// residual of 1e-12 is not a root.
+bool is_exactly_zero(const Expression& e);
 
 }  // namespace zentrope

@@ -29,8 +29,17 @@ bool is_foldable_number(const Expression& e) {
     return !n.is_rational() || sgn(n.as_rational().denom) != 0;
 }
 
+void FirstNumber::note(const Expression& number) {
+    if (number.is_integer(neutral_)) return;  // leaves every total as it is
+    if (++count_ > 1) return;
+    const Number& n = number.as_number();
+    reusable_ = is_canonical_number(n) && !(n.is_float() && std::isnan(n.as_float()));
+    if (reusable_) number_ = number;
+}
+
 bool NumericSum::absorb(const Expression& term) {
     if (!is_foldable_number(term)) return false;
+    first_.note(term);
     const Number& n = term.as_number();
     switch (n.kind()) {
         case Number::Kind::Integer: integers_.add(n.as_integer()); break;
@@ -50,6 +59,10 @@ bool NumericSum::absorb(const Expression& term) {
 }
 
 std::optional<Expression> NumericSum::result() const {
+    if (const Expression* only = first_.only()) {
+        if (only->as_number().is_exactly(0)) return std::nullopt;  // -0.0 too
+        return *only;
+    }
     if (!rationals_) {
         if (saw_float_) return float_total(floats_ + integers_.to_double());
         if (integers_.is_zero()) return std::nullopt;
@@ -68,6 +81,7 @@ std::optional<Expression> NumericSum::result() const {
 
 bool NumericProduct::absorb(const Expression& factor) {
     if (!is_foldable_number(factor)) return false;
+    first_.note(factor);
     const Number& n = factor.as_number();
     switch (n.kind()) {
         case Number::Kind::Integer: integers_.multiply(n.as_integer()); break;
@@ -94,6 +108,10 @@ bool NumericProduct::is_zero() const {
 }
 
 std::optional<Expression> NumericProduct::coefficient() const {
+    if (const Expression* only = first_.only()) {
+        if (only->as_number().is_exactly(1)) return std::nullopt;  // 1.0 too
+        return *only;
+    }
     if (!rationals_) {
         if (saw_float_) return float_coefficient(floats_ * integers_.to_double());
         if (integers_.is_one()) return std::nullopt;

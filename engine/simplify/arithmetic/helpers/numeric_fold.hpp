@@ -15,6 +15,24 @@ namespace zentrope {
 // and every Rational with a non-zero denominator.
 bool is_foldable_number(const Expression& e);
 
+// The only number folded, while there is one: a number in its one form
+// folds to itself (to nothing when it is 0 in a sum or 1 in a product), and
+// then its node serves as the result instead of a new one.  The exact
+// Integer that changes nothing (0 in a sum, 1 in a product) does not count.
+class FirstNumber {
+public:
+    explicit FirstNumber(std::int64_t neutral) : neutral_(neutral) {}
+    void note(const Expression& number);
+    // The number, when it was the only one and folds to itself.
+    const Expression* only() const { return count_ == 1 && reusable_ ? &*number_ : nullptr; }
+
+private:
+    std::int64_t neutral_;
+    std::optional<Expression> number_;
+    int count_ = 0;
+    bool reusable_ = false;
+};
+
 // The numeric part of a sum.
 class NumericSum {
 public:
@@ -29,6 +47,7 @@ private:
     double floats_ = 0.0;
     bool saw_float_ = false;
     std::optional<mpq_class> rationals_;
+    FirstNumber first_{0};
 };
 
 // The numeric coefficient of a product.
@@ -48,6 +67,7 @@ private:
     double floats_ = 1.0;
     bool saw_float_ = false;
     std::optional<mpq_class> rationals_;
+    FirstNumber first_{1};
 };
 
 }  // namespace zentrope

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <variant>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/arithmetic_steps.hpp"
 #include "simplify/arithmetic/helpers/canonical_join.hpp"
+#include "simplify/arithmetic/helpers/exact_numbers.hpp"
+#include "simplify/arithmetic/helpers/key_index.hpp"
 #include "simplify/arithmetic/helpers/numeric_fold.hpp"
 #include "simplify/arithmetic/helpers/splice.hpp"
 #include "simplify/arithmetic/helpers/undefined_values.hpp"
@@ -101,6 +104,51 @@ std::optional<Expression> combine_number_and_reciprocal(const Expression& number
     return std::nullopt;
 }
 
+// ---- Products that settle as they are ----
+//
+// A product settles (one more step gives it back unchanged) when its factors
+// are canonical, commutative and free of NaN, none a product (it would be
+// spliced in) or an undefined value, its number (if any) leads and is its
+// own coefficient, no two factors share a base, no pair rule applies to two
+// factors, and the factors are sorted.  Without NaN, noncommutative factors
+// and further numbers the order is consistent, so the sort that built a
+// product leaves it sorted.
+
+// A factor that keeps its node through the step and takes no pair rule.
+bool is_settled_factor(const Expression& factor) {
+    poll_stop_request();
+    return !factor.is_number() && detail::is_known_canonical(factor) && !factor.has_flag(Expression::ContainsNaN) &&
+           !factor.is_noncommutative() && !factor.is_mul() && !is_undefined_value(factor) &&
+           !(factor.is_pow() && factor.exponent().is_integer(1));
+}
+
+// A leading number that the fold gives back as the coefficient.
+bool is_own_coefficient(const Expression& number) {
+    const Number& n = number.as_number();
+    return !number.has_flag(Expression::ContainsNaN) && is_foldable_number(number) && is_canonical_number(n) &&
+           !n.is_exactly(0) && !n.is_exactly(1);
+}
+
+// Everything a settled product needs besides sorted factors with distinct
+// bases.
+bool are_settled_factors(const ExprList& factors) {
+    if (factors.size() < 2) return false;
+    const std::size_t first = factors.front().is_number() ? 1 : 0;
+    if (first && !is_own_coefficient(factors.front())) return false;
+    for (std::size_t i = first; i < factors.size(); ++i)
+        if (!is_settled_factor(factors[i])) return false;
+    // A number beside a power of a number may fold with it (n·k^-1).
+    return !(first && factors.size() == 2 && factors[1].is_pow() && factors[1].base().is_number());
+}
+
+// The product the fold built of `factors`: folded, sorted, no two of them
+// merged.  Marked canonical when it settles, which then needs no check.
+Expression built_product(ExprList factors) {
+    const bool settled = detail::canonical_marks_enabled() && are_settled_factors(factors);
+    Expression product = Expression::make_mul(std::move(factors));
+    return settled ? std::move(product).with_flag(Expression::Canonical) : product;
+}
+
 // ---- the general fold ----
 
 // A call undefined(…) with arguments is not the failure value, but a zero
@@ -119,11 +167,12 @@ struct Folded {
 // numbers decide it: a zero number makes it 0, or undefined() when a factor
 // without bound meets it; a NaN coefficient (zero times an infinite float)
 // makes it NaN.
-std::variant<Folded, Expression> fold_numbers(const ExprList& factors) {
+std::variant<Folded, Expression> fold_numbers(ExprList factors) {
     Folded folded;
+    folded.others.reserve(factors.size() + 1);  // room for the coefficient in front
     NumericProduct numbers;
-    for (const Expression& factor : factors)
-        if (!numbers.absorb(factor)) folded.others.push_back(factor);
+    for (Expression& factor : factors)
+        if (!numbers.absorb(factor)) folded.others.push_back(std::move(factor));
     const ExprList& others = folded.others;
     if (numbers.is_zero()) {
         if (std::any_of(others.begin(), others.end(), is_unbounded)) return Expression::undefined();
@@ -141,9 +190,9 @@ std::variant<Folded, Expression> fold_numbers(const ExprList& factors) {
 Expression final_product(ExprList factors) {
     if (std::any_of(factors.begin(), factors.end(), [](const Expression& f) { return f.is_noncommutative(); }))
         return Expression::make_mul(std::move(factors));
-    ExprList merged = combine_powers(std::move(factors));
-    if (auto undefined = absorbing_undefined(merged)) return *undefined;
-    auto folded = fold_numbers(merged);
+    CombinedFactors merged = combine_powers(std::move(factors));
+    if (auto undefined = absorbing_undefined(merged.factors)) return *undefined;
+    auto folded = fold_numbers(std::move(merged.factors));
     if (auto* decided = std::get_if<Expression>(&folded)) return std::move(*decided);
     Folded& parts = std::get<Folded>(folded);
     ExprList& result = parts.others;
@@ -151,18 +200,19 @@ Expression final_product(ExprList factors) {
     if (result.empty()) return Expression::integer(1);
     if (result.size() == 1) return std::move(result.front());
     canonical_sort(result);
-    return Expression::make_mul(std::move(result));
+    if (!merged.kept_every_factor) return Expression::make_mul(std::move(result));
+    return built_product(std::move(result));
 }
 
-Expression fold_product(const ExprList& factors) {
-    auto folded = fold_numbers(factors);
+Expression fold_product(ExprList factors) {
+    auto folded = fold_numbers(std::move(factors));
     if (auto* decided = std::get_if<Expression>(&folded)) return std::move(*decided);
     Folded& parts = std::get<Folded>(folded);
     if (parts.others.empty()) return parts.coefficient ? *parts.coefficient : Expression::integer(1);
     if (parts.others.size() == 1) {
         Expression& only = parts.others.front();
         if (!parts.coefficient) return std::move(only);
-        return Expression::make_mul({std::move(*parts.coefficient), std::move(only)});
+        return built_product({std::move(*parts.coefficient), std::move(only)});
     }
     ExprList& result = parts.others;
     if (parts.coefficient) result.insert(result.begin(), std::move(*parts.coefficient));
@@ -245,6 +295,12 @@ std::optional<std::optional<Expression>> folded_coefficient(std::initializer_lis
 // A number and a factor that is no number: the coefficient beside the factor.
 std::optional<Expression> number_beside_factor(const Expression& number, const Expression& factor) {
     if (factor.is_pow() && factor.base().is_number()) return std::nullopt;  // n·k^-1 folds
+    if (number.as_number().is_exactly(0)) {
+        // A zero makes the product 0, unless the factor has no bound (0·∞
+        // has no value) or is a call undefined(…): the full step's to decide.
+        if (is_unbounded(factor) || is_undefined_call_with_arguments(factor)) return std::nullopt;
+        return Expression::integer(0);
+    }
     std::optional<std::optional<Expression>> coefficient = folded_coefficient({&number});
     if (!coefficient) return std::nullopt;
     if (!*coefficient) return factor;
@@ -396,7 +452,7 @@ std::optional<Expression> join_canonical_operands(const Expression& first, const
     if (!is_plain_factor(factor)) return std::nullopt;
     if (!product.is_mul()) {
         if (is_undefined_value(product)) return std::nullopt;
-        if (first.is_number() && second.is_number()) return std::nullopt;
+        if (first.is_number() && second.is_number()) return combine_factor_pair(first, second);
         if (first.is_number()) return number_beside_factor(first, second);
         if (second.is_number()) return number_beside_factor(second, first);
         return two_factors(first, second);
@@ -405,10 +461,45 @@ std::optional<Expression> join_canonical_operands(const Expression& first, const
     return factor_into_product(product, factor, !product_first);
 }
 
+// Whether no two of `factors` share a power base.
+bool distinct_bases(const ExprList& factors) {
+    constexpr std::size_t kIndexFrom = 16;
+    if (factors.size() < kIndexFrom) {
+        for (std::size_t i = 0; i < factors.size(); ++i)
+            for (std::size_t j = i + 1; j < factors.size(); ++j)
+                if (share_a_base(factors[i], factors[j])) return false;
+        return true;
+    }
+    KeyIndex seen(factors.size());
+    for (std::size_t i = 0; i < factors.size(); ++i) {
+        const std::uint64_t key = factor_key(factors[i]);
+        if (seen.find(key, [&](std::size_t j) { return share_a_base(factors[i], factors[j]); })) return false;
+        seen.insert(key, i);
+    }
+    return true;
+}
+
 }  // namespace
 
+namespace detail {
+
+bool product_is_settled(const Expression& product) {
+    const ExprList& factors = product.operands();
+    if (!are_settled_factors(factors)) return false;
+    for (std::size_t i = 1; i < factors.size(); ++i)
+        if (canonical_order(factors[i], factors[i - 1]) < 0) return false;
+    return distinct_bases(factors);
+}
+
+}  // namespace detail
+
 std::optional<Expression> combine_factor_pair(const Expression& f, const Expression& g) {
-    if (f.is_number() && g.is_number()) return combine_numbers(f.as_number(), g.as_number());
+    if (f.is_number() && g.is_number()) {
+        // An Integer times the Integer 1 is that Integer: its own node.
+        if (f.is_integer(1) && g.as_number().is_integer()) return g;
+        if (g.is_integer(1) && f.as_number().is_integer()) return f;
+        return combine_numbers(f.as_number(), g.as_number());
+    }
     if (f.is_number() && g.is_pow()) return combine_number_and_reciprocal(f, g);
     if (f.is_pow() && g.is_number()) return combine_number_and_reciprocal(g, f);
     if (f.is_pow() && g.is_pow() && f.base() == g.base())
@@ -426,17 +517,75 @@ Expression product_step(const ExprList& input) {
     if (auto undefined = absorbing_undefined(factors)) return *undefined;
     if (factors.size() == 2)
         if (auto settled = two_factor_rules(factors[0], factors[1])) return std::move(*settled);
-    return fold_product(factors);
+    return fold_product(std::move(factors));
 }
 
 }  // namespace detail
 
+namespace {
+
+// ---- Joining canonical operands, any number of them ----
+//
+// The product rule multiplies a derivative into the other factors of a
+// canonical product: operands that are canonical already, whose factors no
+// rule merges.  The full step's answer is then known: their factors in the
+// order written (a product operand gives its own), the numbers folded into
+// one coefficient as the step folds them, and the rest stably sorted, which
+// is a settled product.  Anything else takes the full step.
+
+// The settled product of the values of `operands`, when no rule of the full
+// step applies to them beyond folding their numbers and sorting.
+std::optional<Expression> join_settled_operands(const ExprList& operands) {
+    std::size_t size = 1;  // room for a coefficient in front
+    for (const Expression& operand : operands) size += operand.is_mul() ? operand.operands().size() : 1;
+    ExprList factors;
+    factors.reserve(size);
+    RunStarts runs;  // where each operand's factors, in order already, begin
+    NumericProduct numbers;
+    std::size_t number_count = 0;
+    for (const Expression& operand : operands) {
+        std::optional<Expression> storage;
+        const Expression* value = settled_value(operand, ExprKind::Mul, storage);
+        if (!value || !is_settled_operand(*value)) return std::nullopt;
+        const std::span<const Expression> parts =
+            value->is_mul() ? std::span<const Expression>(value->operands()) : std::span<const Expression>(value, 1);
+        runs.add(factors.size());
+        for (const Expression& factor : parts) {
+            if (factor.is_number()) {
+                if (!is_foldable_number(factor)) return std::nullopt;
+                numbers.absorb(factor);
+                ++number_count;
+            } else if (is_settled_factor(factor)) {
+                factors.push_back(factor);
+            } else {
+                return std::nullopt;
+            }
+        }
+    }
+    // Two factors take the pair rules; a lone factor, the fold's own shapes.
+    if (factors.size() < 2 || factors.size() + number_count < 3 || numbers.is_zero()) return std::nullopt;
+    if (!distinct_bases(factors)) return std::nullopt;
+    if (std::optional<Expression> coefficient = numbers.coefficient()) {
+        if (!is_own_coefficient(*coefficient)) return std::nullopt;
+        factors.insert(factors.begin(), std::move(*coefficient));
+        runs.shift_by_one();
+    }
+    canonical_sort_runs(factors, runs.starts());
+    return Expression::make_mul(std::move(factors)).with_flag(Expression::Canonical);
+}
+
+}  // namespace
+
 Expression simplify_multiplication(const ExprList& factors) {
-    if (factors.size() == 2 && detail::canonical_marks_enabled()) {
+    if (factors.size() >= 2 && detail::canonical_marks_enabled()) {
         // The full step reads each factor's value.
-        if (std::optional<Expression> first = settled_value(factors[0], ExprKind::Mul))
-            if (std::optional<Expression> second = settled_value(factors[1], ExprKind::Mul))
-                if (auto joined = join_canonical_operands(*first, *second)) return std::move(*joined);
+        if (factors.size() == 2) {
+            std::optional<Expression> first_storage, second_storage;
+            if (const Expression* first = settled_value(factors[0], ExprKind::Mul, first_storage))
+                if (const Expression* second = settled_value(factors[1], ExprKind::Mul, second_storage))
+                    if (auto joined = join_canonical_operands(*first, *second)) return std::move(*joined);
+        }
+        if (std::optional<Expression> joined = join_settled_operands(factors)) return std::move(*joined);
     }
     return detail::settle(detail::product_step(factors));
 }

@@ -2,20 +2,49 @@
 #include <algorithm>
 #include <functional>
 #include <string_view>
-#include <unordered_map>
+#include <optional>
 #include <vector>
 
 #include "simplify/arithmetic/arithmetic.hpp"
+#include "simplify/arithmetic/helpers/exact_numbers.hpp"
+#include "simplify/arithmetic/helpers/key_index.hpp"
 #include "simplify/arithmetic/helpers/undefined_values.hpp"
 
 namespace zentrope {
 namespace {
 
+// The factors that share one base, the first of them opening the group.
 struct BaseGroup {
-    Expression base;
-    ExprList exponents;
-    const Expression* first_factor;  // the factor that opened the group
+    Expression* first_factor;
+    std::vector<const Expression*> later_factors;
 };
+
+const Expression& base_of(const Expression& factor) { return factor.is_pow() ? factor.base() : factor; }
+const Expression& exponent_of(const Expression& factor) { return factor.is_pow() ? factor.exponent() : shared_one(); }
+
+// A lone factor as combine_powers gives it: a factor to the exponent 1 is
+// its base, a power is simplify_power of its own base and exponent (which a
+// canonical power is already).  `kept` tells whether that is the factor.
+Expression lone_factor(Expression& factor, bool& kept) {
+    if (!factor.is_pow()) return std::move(factor);
+    kept = false;
+    if (factor.exponent().is_integer(1)) return factor.base();
+    if (factor.has_flag(Expression::Canonical)) {
+        kept = true;
+        return std::move(factor);
+    }
+    return factor.simplify();
+}
+
+Expression merged_factor(BaseGroup& group, bool& kept) {
+    if (group.later_factors.empty()) return lone_factor(*group.first_factor, kept);
+    kept = false;
+    ExprList exponents;
+    exponents.reserve(1 + group.later_factors.size());
+    exponents.push_back(exponent_of(*group.first_factor));
+    for (const Expression* factor : group.later_factors) exponents.push_back(exponent_of(*factor));
+    return power_of_exponents(base_of(*group.first_factor), exponents);
+}
 
 }  // namespace
 
@@ -23,19 +52,6 @@ struct BaseGroup {
 // do, so a product of many different deep bases (the factors of a chain
 // rule) needs no tree walks to find that nothing merges.
 std::size_t power_base_key(const Expression& e) { return e.structure_hash(); }
-
-namespace {
-
-Expression merged_factor(const BaseGroup& group) {
-    if (group.exponents.size() == 1) {
-        if (group.exponents.front().is_integer(1)) return group.base;
-        // A lone power is simplify_power of its own base and exponent.
-        return group.first_factor->simplify();
-    }
-    return power_of_exponents(group.base, group.exponents);
-}
-
-}  // namespace
 
 Expression power_of_exponents(const Expression& base, const ExprList& exponents) {
     Expression exponent = simplify_addition(exponents);
@@ -48,31 +64,47 @@ Expression merged_power(const Expression& base, const Expression& exponent) {
     return simplify_power(base, exponent);
 }
 
-ExprList combine_powers(ExprList factors) {
-    ExprList numbers;
+CombinedFactors combine_powers(ExprList factors) {
+    CombinedFactors combined;
+    ExprList& result = combined.factors;
+    result.reserve(factors.size());
     std::vector<BaseGroup> groups;
-    std::unordered_map<std::size_t, std::vector<std::size_t>> candidates;
-    for (const Expression& factor : factors) {
+    groups.reserve(factors.size());
+    // A short product is grouped by a linear scan; a long one through an index.
+    constexpr std::size_t kIndexFrom = 16;
+    std::optional<KeyIndex> index;
+    if (factors.size() >= kIndexFrom) index.emplace(factors.size());
+    auto find_group = [&](const Expression& base) -> BaseGroup* {
+        const std::size_t key = power_base_key(base);
+        auto same = [&](std::size_t g) {
+            const Expression& other = base_of(*groups[g].first_factor);
+            return power_base_key(other) == key && other == base;
+        };
+        if (index) {
+            if (std::optional<std::size_t> g = index->find(key, same)) return &groups[*g];
+            index->insert(key, groups.size());
+            return nullptr;
+        }
+        for (std::size_t g = 0; g < groups.size(); ++g)
+            if (same(g)) return &groups[g];
+        return nullptr;
+    };
+    for (Expression& factor : factors) {
         if (factor.is_number()) {
-            numbers.push_back(factor);
+            result.push_back(std::move(factor));
             continue;
         }
-        const Expression& base = factor.is_pow() ? factor.base() : factor;
-        Expression exponent = factor.is_pow() ? factor.exponent() : Expression::integer(1);
-        std::vector<std::size_t>& same_hash = candidates[power_base_key(base)];
-        auto match = std::find_if(same_hash.begin(), same_hash.end(),
-                                  [&](std::size_t g) { return groups[g].base == base; });
-        if (match != same_hash.end()) {
-            groups[*match].exponents.push_back(std::move(exponent));
-        } else {
-            same_hash.push_back(groups.size());
-            groups.push_back({base, {std::move(exponent)}, &factor});
-        }
+        if (BaseGroup* group = find_group(base_of(factor)))
+            group->later_factors.push_back(&factor);
+        else
+            groups.push_back({&factor, {}});
     }
-    ExprList result = std::move(numbers);
-    result.reserve(result.size() + groups.size());
-    for (const BaseGroup& group : groups) result.push_back(merged_factor(group));
-    return result;
+    for (BaseGroup& group : groups) {
+        bool kept = true;
+        result.push_back(merged_factor(group, kept));
+        combined.kept_every_factor &= kept;
+    }
+    return combined;
 }
 
 }  // namespace zentrope
