@@ -141,7 +141,10 @@ OdeRun<Points> runge_kutta_4_method(const RightHandSide& f, double x0, double y0
     const double h = step * dir;
     Points points;
     points.reserve(max_steps + 1);
-    points.push_back({x0, y0});
+    // Each point is handed over once the next step is under way: its
+    // stages wait on one another, and handing over (making a Python pair)
+    // can run beside them.
+    OdePoint computed{x0, y0};
     double x = x0, y = y0;
     for (std::size_t i = 0; i < max_steps; ++i) {
         poll_stop_request();
@@ -149,15 +152,21 @@ OdeRun<Points> runge_kutta_4_method(const RightHandSide& f, double x0, double y0
         bool passes_end = dir > 0.0 ? x_next > x_end : x_next < x_end;
         if (passes_end) {
             double last = x_end - x;
-            if (std::fabs(last) > kEndTolerance) points.push_back({x_end, runge_kutta_4_step(f, x, y, last)});
+            if (std::fabs(last) > kEndTolerance) {
+                double y_end = runge_kutta_4_step(f, x, y, last);
+                points.push_back(computed);
+                computed = {x_end, y_end};
+            }
             break;
         }
         y = runge_kutta_4_step(f, x, y, h);
-        points.push_back({x_next, y});
+        points.push_back(computed);
+        computed = {x_next, y};
         bool reached = dir > 0.0 ? x_next >= x_end - kEndTolerance : x_next <= x_end + kEndTolerance;
         if (reached) break;
         x = x_next;
     }
+    points.push_back(computed);
     return points;
 }
 
