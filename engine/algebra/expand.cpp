@@ -61,6 +61,11 @@ Expression expand_power(const Expression& power) {
     if (n == 2 && base.is_add() && base.operands().size() == 2)
         return expand_binomial_square(base.operands()[0], base.operands()[1]);
     Expression expanded = expand(base);
+    if (expanded.is_add()) {
+        MonomialProductResult fast = monomial_sum_power(expanded, static_cast<std::uint64_t>(n), kMaxExpandedTerms);
+        if (Expression* result = std::get_if<Expression>(&fast)) return std::move(*result);
+        if (std::holds_alternative<TooManyTerms>(fast)) return simplify_power(base, exponent);  // left as it is
+    }
     Expression accumulated = expanded;
     for (std::int64_t k = 1; k < n; ++k) {
         std::optional<Expression> next = distributed(accumulated, expanded);

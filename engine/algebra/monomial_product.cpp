@@ -1,44 +1,35 @@
 #include "algebra/monomial_product.hpp"
 
 #include <algorithm>
-#include <unordered_map>
+#include <optional>
 #include <utility>
 #include <vector>
 
-#include "core/guard/big_number_memory.hpp"
+#include "core/expression/ordering.hpp"
 #include "core/guard/stop_request.hpp"
+#include "core/polynomial/sparse_polynomial/multiplication.hpp"
+#include "core/polynomial/sparse_polynomial/sparse_polynomial.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
+#include "simplify/arithmetic/helpers/canonical_join.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
 #include "simplify/arithmetic/helpers/splice.hpp"
 
 namespace zentrope {
 namespace {
 
-// (symbol index, exponent) sorted by index, no zero exponents.
-using Exponents = std::vector<std::pair<std::uint32_t, std::int64_t>>;
-
-struct ExponentsHash {
-    std::size_t operator()(const Exponents& e) const noexcept {
-        std::size_t h = e.size();
-        for (const auto& [index, k] : e) {
-            h ^= std::hash<std::uint64_t>{}((std::uint64_t{index} << 40) ^ static_cast<std::uint64_t>(k)) + 0x9e3779b97f4a7c15ULL +
-                 (h << 6) + (h >> 2);
-        }
-        return h;
-    }
-};
-
-struct Monomial {
+// A term as read: its coefficient and (symbol index, exponent) pairs sorted
+// by index, no zero exponents.  Exponents may be negative.
+struct ReadTerm {
     mpq_class coefficient;
-    Exponents exponents;
+    std::vector<std::pair<std::uint32_t, std::int64_t>> exponents;
 };
 
 class MonomialReader {
 public:
     // The terms of a sum, or the one term of anything else; nothing when a
     // term is not a monomial.
-    std::optional<std::vector<Monomial>> terms(const Expression& e) {
-        std::vector<Monomial> out;
+    std::optional<std::vector<ReadTerm>> terms(const Expression& e) {
+        std::vector<ReadTerm> out;
         if (!e.is_add()) {
             auto m = monomial(e);
             if (!m) return std::nullopt;
@@ -58,8 +49,8 @@ public:
     const std::vector<Symbol>& symbols() const { return symbols_; }
 
 private:
-    std::optional<Monomial> monomial(const Expression& term) {
-        Monomial m{1, {}};
+    std::optional<ReadTerm> monomial(const Expression& term) {
+        ReadTerm m{1, {}};
         if (!term.is_mul()) {
             if (!absorb(term, m)) return std::nullopt;
         } else {
@@ -70,7 +61,7 @@ private:
         return merged(std::move(m));
     }
 
-    bool absorb(const Expression& factor, Monomial& m) {
+    bool absorb(const Expression& factor, ReadTerm& m) {
         if (factor.is_number()) {
             std::optional<mpq_class> value = exact_value(factor.as_number());
             if (!value) return false;  // floats fold in their own order
@@ -87,8 +78,8 @@ private:
     }
 
     // Equal symbols of an unsimplified product combined.
-    static std::optional<Monomial> merged(Monomial m) {
-        Exponents out;
+    static std::optional<ReadTerm> merged(ReadTerm m) {
+        std::vector<std::pair<std::uint32_t, std::int64_t>> out;
         for (const auto& [index, k] : m.exponents) {
             if (!out.empty() && out.back().first == index) {
                 if (__builtin_add_overflow(out.back().second, k, &out.back().second)) return std::nullopt;
@@ -111,37 +102,140 @@ private:
     std::vector<Symbol> symbols_;
 };
 
-// The exponents of a·b; nothing when one leaves 64 bits.
-std::optional<Exponents> product_exponents(const Exponents& a, const Exponents& b) {
-    Exponents out;
-    out.reserve(a.size() + b.size());
-    std::size_t i = 0, j = 0;
-    while (i < a.size() || j < b.size()) {
-        if (j == b.size() || (i < a.size() && a[i].first < b[j].first)) {
-            out.push_back(a[i++]);
-        } else if (i == a.size() || b[j].first < a[i].first) {
-            out.push_back(b[j++]);
-        } else {
-            std::int64_t k;
-            if (__builtin_add_overflow(a[i].second, b[j].second, &k)) return std::nullopt;
-            if (k != 0) out.emplace_back(a[i].first, k);
-            ++i;
-            ++j;
+// A sum of monomials as a polynomial over every symbol read, each variable
+// raised by x^shift so that no exponent is negative (a Laurent polynomial
+// made an ordinary one), with the range of its exponents.
+struct ShiftedPolynomial {
+    SparsePolynomial polynomial;
+    std::vector<std::uint64_t> shift;  // -(the least exponent), or 0
+    std::vector<std::int64_t> lowest, highest;
+};
+
+ShiftedPolynomial shifted_polynomial(const std::vector<ReadTerm>& terms, std::size_t variables) {
+    std::vector<std::int64_t> lowest(variables, 0), highest(variables, 0);
+    for (const ReadTerm& term : terms)
+        for (const auto& [index, k] : term.exponents) {
+            lowest[index] = std::min(lowest[index], k);
+            highest[index] = std::max(highest[index], k);
         }
+    std::vector<std::uint64_t> shift(variables);
+    for (std::size_t v = 0; v < variables; ++v) shift[v] = std::uint64_t{0} - static_cast<std::uint64_t>(lowest[v]);
+    TermCollector collector(variables);
+    std::vector<std::uint64_t> row(variables);
+    for (const ReadTerm& term : terms) {
+        poll_stop_request();
+        std::copy(shift.begin(), shift.end(), row.begin());
+        for (const auto& [index, k] : term.exponents) row[index] += static_cast<std::uint64_t>(k);  // e - least ≥ 0
+        collector.add(row, term.coefficient);
     }
-    return out;
+    return {std::move(collector).finish(), std::move(shift), std::move(lowest), std::move(highest)};
 }
 
-Expression monomial_expression(const mpq_class& coefficient, const Exponents& exponents,
-                               const std::vector<Symbol>& symbols) {
-    ExprList factors;
-    factors.reserve(exponents.size() + 1);
-    if (coefficient != 1) factors.push_back(Expression::number(exact_number(coefficient)));
-    for (const auto& [index, k] : exponents) {
-        Expression x = Expression::symbol(symbols[index]);
-        factors.push_back(k == 1 ? x : simplify_power(x, Expression::integer(k)));
+// Whether a·b (n = 1) or a^n keeps every exponent within 64 signed bits: the
+// extreme exponents of a result are sums of the operands' extremes.
+bool exponents_fit(std::span<const std::int64_t> low_a, std::span<const std::int64_t> high_a,
+                   std::span<const std::int64_t> low_b, std::span<const std::int64_t> high_b, __int128 n = 1) {
+    constexpr __int128 top = std::numeric_limits<std::int64_t>::max();
+    constexpr __int128 bottom = std::numeric_limits<std::int64_t>::min();
+    for (std::size_t v = 0; v < low_a.size(); ++v) {
+        if (__int128{high_a[v]} * n + high_b[v] > top || __int128{low_a[v]} * n + low_b[v] < bottom) return false;
     }
-    return simplify_multiplication(factors);
+    return true;
+}
+
+// Builds the terms of the canonical sum of a polynomial over `symbols`,
+// exactly as simplify_multiplication builds each term from its coefficient
+// and powers: the coefficient (left out when it is 1) and the powers in
+// canonical order, the power itself when it stands alone.  Every power is
+// built once and shared by the terms that hold it.
+class TermWriter {
+public:
+    TermWriter(const SparsePolynomial& p, const std::vector<Symbol>& symbols, std::vector<std::uint64_t> shift)
+        : p_(p), symbols_(symbols), shift_(std::move(shift)) {
+        collect_powers();
+    }
+
+    ExprList terms() {
+        ExprList out;
+        out.reserve(p_.term_count());
+        std::vector<std::size_t> factors;
+        for (std::size_t term = 0; term < p_.term_count(); ++term) {
+            poll_stop_request();
+            factors.clear();
+            ExponentView row = p_.exponents(term);
+            for (std::size_t v = 0; v < row.size(); ++v)
+                if (std::int64_t k = exponent(row, v); k != 0) factors.push_back(power_index(v, k));
+            std::sort(factors.begin(), factors.end(), [&](std::size_t a, std::size_t b) { return rank_[a] < rank_[b]; });
+            out.push_back(term_node(p_.coefficient(term), factors));
+        }
+        return out;
+    }
+
+private:
+    std::int64_t exponent(ExponentView row, std::size_t v) const {
+        return static_cast<std::int64_t>(row[v] - shift_[v]);  // fits: checked before multiplying
+    }
+
+    // Every (variable, exponent) that some term holds, its node and its
+    // place among the others in canonical order.
+    void collect_powers() {
+        for (std::size_t term = 0; term < p_.term_count(); ++term) {
+            poll_stop_request();
+            ExponentView row = p_.exponents(term);
+            for (std::size_t v = 0; v < row.size(); ++v)
+                if (std::int64_t k = exponent(row, v); k != 0) keys_.emplace_back(v, k);
+        }
+        std::sort(keys_.begin(), keys_.end());
+        keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
+        nodes_.reserve(keys_.size());
+        for (const auto& [v, k] : keys_) {
+            Expression x = Expression::symbol(symbols_[v]);
+            nodes_.push_back(k == 1 ? x : simplify_power(x, Expression::integer(k)));
+        }
+        std::vector<std::size_t> order(keys_.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return canonical_order(nodes_[a], nodes_[b]) < 0; });
+        rank_.resize(order.size());
+        for (std::size_t r = 0; r < order.size(); ++r) rank_[order[r]] = r;
+    }
+
+    std::size_t power_index(std::size_t v, std::int64_t k) const {
+        auto found = std::lower_bound(keys_.begin(), keys_.end(), std::pair{v, k});
+        return static_cast<std::size_t>(found - keys_.begin());
+    }
+
+    Expression term_node(const mpq_class& coefficient, const std::vector<std::size_t>& factors) const {
+        const bool unit = coefficient == 1;
+        if (factors.empty()) return Expression::number(exact_number(coefficient));
+        if (unit && factors.size() == 1) return nodes_[factors.front()];
+        ExprList list;
+        list.reserve(factors.size() + 1);
+        if (!unit) list.push_back(Expression::number(exact_number(coefficient)));
+        for (std::size_t f : factors) list.push_back(nodes_[f]);
+        return canonical_list(ExprKind::Mul, std::move(list));
+    }
+
+    const SparsePolynomial& p_;
+    const std::vector<Symbol>& symbols_;
+    std::vector<std::uint64_t> shift_;
+    std::vector<std::pair<std::size_t, std::int64_t>> keys_;
+    std::vector<Expression> nodes_;
+    std::vector<std::size_t> rank_;
+};
+
+// The canonical sum of the polynomial's terms, x^shift taken back out.
+Expression canonical_sum(const SparsePolynomial& p, const std::vector<Symbol>& symbols,
+                         std::vector<std::uint64_t> shift) {
+    return simplify_addition(TermWriter(p, symbols, std::move(shift)).terms());
+}
+
+MonomialProductResult written_result(ProductResult product, const std::vector<Symbol>& symbols,
+                                     std::vector<std::uint64_t> shift) {
+    if (const SparsePolynomial* p = std::get_if<SparsePolynomial>(&product))
+        return canonical_sum(*p, symbols, std::move(shift));
+    if (std::get<ProductFailure>(product) == ProductFailure::TooManyTerms) return TooManyTerms{};
+    return NotMonomialSums{};
 }
 
 }  // namespace
@@ -152,31 +246,26 @@ MonomialProductResult monomial_sum_product(const Expression& a, const Expression
     if (!left) return NotMonomialSums{};
     auto right = reader.terms(b);
     if (!right) return NotMonomialSums{};
-    std::unordered_map<Exponents, mpq_class, ExponentsHash> sums;
-    std::vector<const Exponents*> order;  // first appearance, for a stable term list
-    sums.reserve(std::min(left->size() * right->size(), max_terms));
-    for (const Monomial& s : *left) {
-        poll_stop_request(1 + right->size() / 8);
-        for (const Monomial& t : *right) {
-            std::optional<Exponents> exponents = product_exponents(s.exponents, t.exponents);
-            if (!exponents) return NotMonomialSums{};
-            auto [slot, fresh] = sums.try_emplace(std::move(*exponents), 0);
-            ensure_room_for_bits(kGmpWorkspaceFactor *
-                                 (bits_of(slot->second) + bits_of(s.coefficient) + bits_of(t.coefficient)));
-            slot->second += s.coefficient * t.coefficient;
-            if (!fresh) continue;
-            if (order.size() == max_terms) return TooManyTerms{};
-            order.push_back(&slot->first);
-        }
-    }
-    ExprList terms;
-    terms.reserve(order.size());
-    for (const Exponents* exponents : order) {
-        poll_stop_request();
-        const mpq_class& coefficient = sums.find(*exponents)->second;
-        if (sgn(coefficient) != 0) terms.push_back(monomial_expression(coefficient, *exponents, reader.symbols()));
-    }
-    return simplify_addition(terms);
+    const std::size_t variables = reader.symbols().size();
+    ShiftedPolynomial x = shifted_polynomial(*left, variables);
+    ShiftedPolynomial y = shifted_polynomial(*right, variables);
+    if (!exponents_fit(x.lowest, x.highest, y.lowest, y.highest)) return NotMonomialSums{};
+    std::vector<std::uint64_t> shift(variables);
+    for (std::size_t v = 0; v < variables; ++v) shift[v] = x.shift[v] + y.shift[v];
+    return written_result(multiply(x.polynomial, y.polynomial, max_terms), reader.symbols(), std::move(shift));
+}
+
+MonomialProductResult monomial_sum_power(const Expression& base, std::uint64_t n, std::size_t max_terms) {
+    MonomialReader reader;
+    auto terms = reader.terms(base);
+    if (!terms) return NotMonomialSums{};
+    const std::size_t variables = reader.symbols().size();
+    ShiftedPolynomial x = shifted_polynomial(*terms, variables);
+    const std::vector<std::int64_t> zeros(variables, 0);
+    if (!exponents_fit(x.lowest, x.highest, zeros, zeros, n)) return NotMonomialSums{};
+    std::vector<std::uint64_t> shift(variables);
+    for (std::size_t v = 0; v < variables; ++v) shift[v] = x.shift[v] * n;
+    return written_result(power(x.polynomial, n, max_terms), reader.symbols(), std::move(shift));
 }
 
 }  // namespace zentrope
