@@ -11,6 +11,7 @@
 #include "algebra/monomial_product.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
+#include "simplify/canonical.hpp"
 #include "simplify_test_support.hpp"
 
 namespace zentrope {
@@ -100,6 +101,40 @@ TEST(MonomialSumProduct, EqualsDistributionOnRandomSums) {
         Expression a = random_sum(), b = random_sum();
         EXPECT_SAME(*fast_product(a, b), distributed(a, b));
     }
+}
+
+// Powers of random sums with rational coefficients and negative powers:
+// the sum repeated distribution gives, and a fixed point of the full
+// simplifier although it was built without one.
+TEST(MonomialSumProduct, PowersEqualRepeatedDistribution) {
+    std::mt19937 random(29);
+    std::uniform_int_distribution<int> exponent(-2, 3), numerator(-5, 5), denominator(1, 3);
+    for (int round = 0; round < 24; ++round) {
+        ExprList terms;
+        for (int i = 0; i < 2 + round % 3; ++i)
+            terms.push_back(product({ratio(numerator(random), denominator(random)), power(x(), exponent(random)),
+                                     power(y(), exponent(random)), power(sym("z"), exponent(random))}));
+        const Expression base = simplify_addition(terms);
+        if (!base.is_add()) continue;
+        const int n = 2 + round % 5;
+        Expression expected = base;
+        for (int k = 1; k < n; ++k) expected = distributed(expected, base);
+        MonomialProductResult result = monomial_sum_power(base, n, 100000);
+        ASSERT_TRUE(std::holds_alternative<Expression>(result)) << round;
+        const Expression& power_sum = std::get<Expression>(result);
+        EXPECT_SAME(power_sum, expected);
+        detail::FullSimplificationScope full;
+        EXPECT_SAME(power_sum.simplify(), power_sum);
+    }
+}
+
+TEST(MonomialSumProduct, PowersRefuseWhereRepeatedProductsWould) {
+    const Expression a = sum({x(), y(), num(1)});
+    EXPECT_TRUE(std::holds_alternative<TooManyTerms>(monomial_sum_power(a, 3, 9)));  // 10 terms
+    EXPECT_TRUE(std::holds_alternative<Expression>(monomial_sum_power(a, 3, 10)));
+    EXPECT_TRUE(std::holds_alternative<NotMonomialSums>(monomial_sum_power(sum({x(), flt(0.5)}), 3, 10)));
+    const std::int64_t top = std::numeric_limits<std::int64_t>::max();
+    EXPECT_TRUE(std::holds_alternative<NotMonomialSums>(monomial_sum_power(sum({power(x(), top / 2), y()}), 3, 10)));
 }
 
 TEST(MonomialSumProduct, DeclinesWhatItCannotCombineExactly) {
