@@ -103,6 +103,7 @@ Expression expand(const Expression& e) {
     check_stack_depth();
     switch (e.kind()) {
         case ExprKind::Add: {
+            if (is_expanded_monomial_sum(e)) return e;
             ExprList terms;
             terms.reserve(e.operands().size());
             for (const Expression& term : e.operands()) terms.push_back(expand(term));

@@ -238,7 +238,31 @@ MonomialProductResult written_result(ProductResult product, const std::vector<Sy
     return NotMonomialSums{};
 }
 
+bool is_monomial_factor(const Expression& f) {
+    if (f.is_number()) return !f.as_number().is_float();
+    const bool power = f.is_pow() && f.exponent().is_number() && f.exponent().as_number().is_integer();
+    const Expression& symbol = power ? f.base() : f;
+    return symbol.is_symbol() && symbol.as_symbol().is_scalar();
+}
+
+bool is_monomial(const Expression& term) {
+    if (!term.is_mul()) return is_monomial_factor(term);
+    bool monomial = true;
+    for_each_spliced_operand(term.operands(), ExprKind::Mul,
+                             [&](const Expression& factor) { monomial = monomial && is_monomial_factor(factor); });
+    return monomial;
+}
+
 }  // namespace
+
+bool is_expanded_monomial_sum(const Expression& e) {
+    if (!e.is_add() || !e.has_flag(Expression::Canonical)) return false;
+    for (const Expression& term : e.operands()) {
+        poll_stop_request();
+        if (!is_monomial(term)) return false;
+    }
+    return true;
+}
 
 MonomialProductResult monomial_sum_product(const Expression& a, const Expression& b, std::size_t max_terms) {
     MonomialReader reader;

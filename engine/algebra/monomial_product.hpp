@@ -32,4 +32,9 @@ MonomialProductResult monomial_sum_product(const Expression& a, const Expression
 // TooManyTerms exactly when one of those products would be refused.
 MonomialProductResult monomial_sum_power(const Expression& base, std::uint64_t n, std::size_t max_terms);
 
+// A sum marked canonical whose terms are monomials with exact coefficients:
+// expanding it gives it back, since expanding each term rebuilds that term
+// and the canonical sum of the terms is the sum itself.
+bool is_expanded_monomial_sum(const Expression& e);
+
 }  // namespace zentrope
