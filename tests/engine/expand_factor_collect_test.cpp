@@ -128,6 +128,24 @@ TEST(MonomialSumProduct, PowersEqualRepeatedDistribution) {
     }
 }
 
+// An expanded sum is returned as it is: the same sum as expanding every
+// term and adding them up again (long products, rational coefficients,
+// negative powers and powers above the expanded ones included).
+TEST(Expand, ExpandedSumsComeBackAsTheyAre) {
+    std::mt19937 random(41);
+    std::uniform_int_distribution<int> exponent(-2, 12), numerator(-5, 5), denominator(1, 3);
+    for (int round = 0; round < 20; ++round) {
+        ExprList terms;
+        for (int i = 0; i < 6; ++i)
+            terms.push_back(product({ratio(numerator(random), denominator(random)), power(x(), exponent(random)),
+                                     power(y(), exponent(random)), power(sym("z"), exponent(random))}));
+        const Expression s = simplify_addition(terms);
+        ExprList expanded_terms;
+        for (const Expression& t : s.is_add() ? s.operands() : ExprList{s}) expanded_terms.push_back(expand(t));
+        EXPECT_SAME(expand(s), simplify_addition(expanded_terms));
+    }
+}
+
 TEST(MonomialSumProduct, PowersRefuseWhereRepeatedProductsWould) {
     const Expression a = sum({x(), y(), num(1)});
     EXPECT_TRUE(std::holds_alternative<TooManyTerms>(monomial_sum_power(a, 3, 9)));  // 10 terms
