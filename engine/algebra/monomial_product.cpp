@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -147,7 +148,9 @@ bool exponents_fit(std::span<const std::int64_t> low_a, std::span<const std::int
 // exactly as simplify_multiplication builds each term from its coefficient
 // and powers: the coefficient (left out when it is 1) and the powers in
 // canonical order, the power itself when it stands alone.  Every power is
-// built once and shared by the terms that hold it.
+// built once and shared by the terms that hold it.  The terms come out in
+// the order the sum sorts them into, so that its check of the order is all
+// the sorting left (a term out of place would only cost a sort there).
 class TermWriter {
 public:
     TermWriter(const SparsePolynomial& p, const std::vector<Symbol>& symbols, std::vector<std::uint64_t> shift)
@@ -156,22 +159,77 @@ public:
     }
 
     ExprList terms() {
-        ExprList out;
-        out.reserve(p_.term_count());
-        std::vector<std::size_t> factors;
+        std::vector<Term> terms;
+        terms.reserve(p_.term_count());
+        ranks_.reserve(p_.term_count() * p_.variable_count());
         for (std::size_t term = 0; term < p_.term_count(); ++term) {
             poll_stop_request();
-            factors.clear();
-            ExponentView row = p_.exponents(term);
-            for (std::size_t v = 0; v < row.size(); ++v)
-                if (std::int64_t k = exponent(row, v); k != 0) factors.push_back(power_index(v, k));
-            std::sort(factors.begin(), factors.end(), [&](std::size_t a, std::size_t b) { return rank_[a] < rank_[b]; });
-            out.push_back(term_node(p_.coefficient(term), factors));
+            terms.push_back(read_term(term));
+        }
+        std::sort(terms.begin(), terms.end(), [&](const Term& a, const Term& b) { return precedes(a, b); });
+        ExprList out;
+        out.reserve(terms.size());
+        for (Term& term : terms) {
+            poll_stop_request();
+            out.push_back(term_node(term));
         }
         return out;
     }
 
 private:
+    // A term as its coefficient (absent for 1) and the ranks of its powers
+    // in canonical order, ascending, at [first, first + count) of ranks_.
+    struct Term {
+        std::optional<Expression> coefficient;
+        double coefficient_order = 0;  // the coefficient's sort value
+        std::uint32_t first = 0, count = 0;
+    };
+
+    Term read_term(std::size_t term) {
+        Term t;
+        t.first = static_cast<std::uint32_t>(ranks_.size());
+        ExponentView row = p_.exponents(term);
+        for (std::size_t v = 0; v < row.size(); ++v)
+            if (std::int64_t k = exponent(row, v); k != 0) ranks_.push_back(rank_of(v, k));
+        t.count = static_cast<std::uint32_t>(ranks_.size() - t.first);
+        std::sort(ranks_.begin() + t.first, ranks_.end());
+        std::optional<std::int64_t> small = small_integer_coefficient(p_, term);
+        std::optional<mpq_class> exact;
+        if (!small) {
+            exact = p_.coefficient(term);
+            if (*exact == 1) small = 1;
+        }
+        if (small && *small == 1 && t.count > 0) return t;
+        t.coefficient = small ? Expression::integer(*small) : Expression::number(exact_number(std::move(*exact)));
+        t.coefficient_order = sort_value(t.coefficient->as_number());
+        return t;
+    }
+
+    std::span<const std::uint32_t> ranks(const Term& t) const { return {ranks_.data() + t.first, t.count}; }
+
+    // canonical_order on the nodes these terms take in a sum of several,
+    // read off the ranks: the number first; a lone power before every
+    // product; products operand by operand, a coefficient before a power
+    // and a power before the nested product of a coefficient's other
+    // factors, then the shorter first.
+    bool precedes(const Term& a, const Term& b) const {
+        const bool a_number = a.count == 0, b_number = b.count == 0;
+        if (a_number || b_number) return a_number && !b_number;
+        std::span<const std::uint32_t> x = ranks(a), y = ranks(b);
+        const bool a_lone = !a.coefficient && x.size() == 1, b_lone = !b.coefficient && y.size() == 1;
+        if (a_lone || b_lone) return a_lone && (!b_lone || x[0] < y[0]);
+        if (a.coefficient.has_value() != b.coefficient.has_value()) return a.coefficient.has_value();
+        if (a.coefficient && a.coefficient_order != b.coefficient_order) return a.coefficient_order < b.coefficient_order;
+        if (a.coefficient) {
+            // [c, f] against [c', f'] or [c', [f1, f2, …]]: a power before a product.
+            const bool a_single = x.size() == 1, b_single = y.size() == 1;
+            if (a_single && b_single) return x[0] < y[0];
+            if (a_single || b_single) return a_single;
+        }
+        // Factor by factor, then the shorter list first.
+        return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end());
+    }
+
     std::int64_t exponent(ExponentView row, std::size_t v) const {
         return static_cast<std::int64_t>(row[v] - shift_[v]);  // fits: checked before multiplying
     }
@@ -179,49 +237,62 @@ private:
     // Every (variable, exponent) that some term holds, its node and its
     // place among the others in canonical order.
     void collect_powers() {
+        const std::size_t n = p_.variable_count();
+        exponents_.resize(n);
         for (std::size_t term = 0; term < p_.term_count(); ++term) {
             poll_stop_request();
             ExponentView row = p_.exponents(term);
-            for (std::size_t v = 0; v < row.size(); ++v)
-                if (std::int64_t k = exponent(row, v); k != 0) keys_.emplace_back(v, k);
+            for (std::size_t v = 0; v < n; ++v)
+                if (std::int64_t k = exponent(row, v); k != 0) exponents_[v].push_back(k);
         }
-        std::sort(keys_.begin(), keys_.end());
-        keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
-        nodes_.reserve(keys_.size());
-        for (const auto& [v, k] : keys_) {
-            Expression x = Expression::symbol(symbols_[v]);
-            nodes_.push_back(k == 1 ? x : simplify_power(x, Expression::integer(k)));
+        std::vector<Expression> nodes;
+        for (std::size_t v = 0; v < n; ++v) {
+            std::vector<std::int64_t>& list = exponents_[v];
+            std::sort(list.begin(), list.end());
+            list.erase(std::unique(list.begin(), list.end()), list.end());
+            first_key_.push_back(nodes.size());
+            for (std::int64_t k : list) {
+                Expression x = Expression::symbol(symbols_[v]);
+                nodes.push_back(k == 1 ? x : simplify_power(x, Expression::integer(k)));
+            }
         }
-        std::vector<std::size_t> order(keys_.size());
+        std::vector<std::size_t> order(nodes.size());
         for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
         std::stable_sort(order.begin(), order.end(),
-                         [&](std::size_t a, std::size_t b) { return canonical_order(nodes_[a], nodes_[b]) < 0; });
+                         [&](std::size_t a, std::size_t b) { return canonical_order(nodes[a], nodes[b]) < 0; });
         rank_.resize(order.size());
-        for (std::size_t r = 0; r < order.size(); ++r) rank_[order[r]] = r;
+        nodes_by_rank_.reserve(order.size());
+        for (std::size_t r = 0; r < order.size(); ++r) {
+            rank_[order[r]] = static_cast<std::uint32_t>(r);
+            nodes_by_rank_.push_back(std::move(nodes[order[r]]));
+        }
     }
 
-    std::size_t power_index(std::size_t v, std::int64_t k) const {
-        auto found = std::lower_bound(keys_.begin(), keys_.end(), std::pair{v, k});
-        return static_cast<std::size_t>(found - keys_.begin());
+    std::uint32_t rank_of(std::size_t v, std::int64_t k) const {
+        const std::vector<std::int64_t>& list = exponents_[v];
+        const auto found = std::lower_bound(list.begin(), list.end(), k);
+        return rank_[first_key_[v] + static_cast<std::size_t>(found - list.begin())];
     }
 
-    Expression term_node(const mpq_class& coefficient, const std::vector<std::size_t>& factors) const {
-        const bool unit = coefficient == 1;
-        if (factors.empty()) return Expression::number(exact_number(coefficient));
-        if (unit && factors.size() == 1) return nodes_[factors.front()];
+    Expression term_node(Term& term) const {
+        if (term.count == 0) return std::move(*term.coefficient);
+        std::span<const std::uint32_t> factors = ranks(term);
+        if (!term.coefficient && factors.size() == 1) return nodes_by_rank_[factors.front()];
         ExprList list;
         list.reserve(factors.size() + 1);
-        if (!unit) list.push_back(Expression::number(exact_number(coefficient)));
-        for (std::size_t f : factors) list.push_back(nodes_[f]);
+        if (term.coefficient) list.push_back(std::move(*term.coefficient));
+        for (std::uint32_t r : factors) list.push_back(nodes_by_rank_[r]);
         return canonical_list(ExprKind::Mul, std::move(list));
     }
 
     const SparsePolynomial& p_;
     const std::vector<Symbol>& symbols_;
     std::vector<std::uint64_t> shift_;
-    std::vector<std::pair<std::size_t, std::int64_t>> keys_;
-    std::vector<Expression> nodes_;
-    std::vector<std::size_t> rank_;
+    std::vector<std::vector<std::int64_t>> exponents_;  // per variable, the distinct nonzero ones
+    std::vector<std::size_t> first_key_;                // per variable, the index of its first power
+    std::vector<std::uint32_t> rank_;                   // of each power
+    std::vector<Expression> nodes_by_rank_;
+    std::vector<std::uint32_t> ranks_;                  // every term's ranks, one run per term
 };
 
 // The canonical sum of the polynomial's terms, x^shift taken back out.

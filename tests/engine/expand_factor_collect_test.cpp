@@ -78,6 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
         ProductCase{"cancelling_to_zero", sum({x(), y()}), num(0)},
         ProductCase{"rational_and_big_coefficients", sum({product({ratio(1, 2), x()}), big("123456789012345678901")}),
                     sum({product({ratio(-2, 3), y()}), power(x(), 3)})},
+        // y keeps the coefficient 1 although the sum's content is 1/2
+        ProductCase{"unit_coefficient_beside_halves", sum({product({ratio(1, 2), x()}), y()}), sum({x(), num(1)})},
         ProductCase{"negative_powers_cancel", sum({power(x(), -1), y()}), sum({x(), power(y(), -2)})},
         ProductCase{"unsimplified_repeated_symbols", raw_add({raw_mul({x(), x(), num(2)}), y()}),
                     raw_add({raw_mul({num(3), y(), x()}), num(4)})},

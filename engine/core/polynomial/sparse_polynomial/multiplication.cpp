@@ -73,6 +73,12 @@ public:
     static const std::vector<mpz_class>& numerators(const SparsePolynomial& p) { return p.numerators_; }
     static const mpq_class& content(const SparsePolynomial& p) { return p.content_; }
 
+    static std::optional<std::int64_t> small_integer_coefficient(const SparsePolynomial& p, std::size_t term) {
+        const mpz_class& numerator = p.numerators_[term];
+        if (p.content_ != 1 || !mpz_fits_slong_p(numerator.get_mpz_t())) return std::nullopt;
+        return mpz_get_si(numerator.get_mpz_t());
+    }
+
 private:
     static constexpr std::size_t kEmpty = static_cast<std::size_t>(-1);
 
@@ -301,6 +307,10 @@ ProductResult multiply(const SparsePolynomial& a, const SparsePolynomial& b, std
         }
     }
     return std::move(table).finish(content_product(ProductTable::content(a), ProductTable::content(b)));
+}
+
+std::optional<std::int64_t> small_integer_coefficient(const SparsePolynomial& p, std::size_t term) {
+    return ProductTable::small_integer_coefficient(p, term);
 }
 
 ProductResult power(const SparsePolynomial& p, std::uint64_t n, std::size_t max_terms) {

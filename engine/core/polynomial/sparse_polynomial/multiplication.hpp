@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <variant>
 
 #include "core/polynomial/sparse_polynomial/sparse_polynomial.hpp"
@@ -39,5 +40,10 @@ ProductResult multiply(const SparsePolynomial& a, const SparsePolynomial& b, std
 // p^n (1 for n = 0, also for p = 0).  Monomials are counted as in multiply,
 // over the terms of the multinomial expansion.
 ProductResult power(const SparsePolynomial& p, std::uint64_t n, std::size_t max_terms = kUnlimitedTerms);
+
+// The coefficient of term i when it is an integer within 64 signed bits,
+// read without making the rational: writing a product's terms back as
+// expressions mostly meets such coefficients.
+std::optional<std::int64_t> small_integer_coefficient(const SparsePolynomial& p, std::size_t term);
 
 }  // namespace zentrope
