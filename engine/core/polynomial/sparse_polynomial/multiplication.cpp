@@ -182,17 +182,20 @@ public:
         if (m == 1) {
             if (!add_multiple_of_row(std::vector<std::uint64_t>(n_, 0).data(), n, p_.exponents(0), scratch_.data()))
                 return ProductFailure::ExponentOverflow;
-            return add_to_table(integer_power(numerators_[0], n), scratch_.data());
+            power_into(value_, numerators_[0], n);
+            return add_to_table(scratch_.data());
         }
-        levels_.reserve(m);
-        rows_.reserve((m - 1) * n_);
-        enter(n, mpz_class(1), std::vector<std::uint64_t>(n_, 0).data());
-        while (!levels_.empty()) {
+        // Levels live as long as the walk, so that their numbers keep their
+        // memory from one choice to the next.
+        levels_.resize(m - 1);
+        rows_.assign((m - 1) * n_, 0);
+        enter(0, n);
+        mpz_set_ui(levels_[0].before.get_mpz_t(), 1);
+        while (depth_ > 0) {
             poll_stop_request();
-            const std::size_t i = levels_.size() - 1;
+            const std::size_t i = depth_ - 1;
             if (levels_[i].k > levels_[i].remaining) {
-                levels_.pop_back();
-                rows_.resize(rows_.size() - n_);
+                --depth_;
                 continue;
             }
             if (std::optional<ProductFailure> failure = take_choice(i)) return failure;
@@ -203,16 +206,22 @@ public:
 
 private:
     struct Level {
-        std::uint64_t remaining;  // factors left for this term and the ones after it
-        std::uint64_t k = 0;      // factors taken from this term
-        mpz_class before;         // the product of the levels above
-        mpz_class binomial = 1;   // C(remaining, k)
-        mpz_class power = 1;      // c_i^k
+        std::uint64_t remaining = 0;  // factors left for this term and the ones after it
+        std::uint64_t k = 0;          // factors taken from this term
+        mpz_class before;             // the product of the levels above
+        mpz_class binomial;           // C(remaining, k)
+        mpz_class power;              // c_i^k
     };
 
-    void enter(std::uint64_t remaining, mpz_class before, const std::uint64_t* row) {
-        levels_.push_back(Level{remaining, 0, std::move(before)});
-        rows_.insert(rows_.end(), row, row + n_);
+    // Level i starts over with `remaining` factors to share out; its row
+    // and `before` are set by the caller.
+    void enter(std::size_t i, std::uint64_t remaining) {
+        Level& level = levels_[i];
+        level.remaining = remaining;
+        level.k = 0;
+        mpz_set_ui(level.binomial.get_mpz_t(), 1);
+        mpz_set_ui(level.power.get_mpz_t(), 1);
+        depth_ = i + 1;
     }
     std::uint64_t* row(std::size_t i) { return rows_.data() + i * n_; }
 
@@ -221,18 +230,26 @@ private:
     // left, added to the table.
     std::optional<ProductFailure> take_choice(std::size_t i) {
         Level& level = levels_[i];
-        mpz_class value = product(product(level.before, level.binomial), level.power);
         const std::uint64_t left = level.remaining - level.k;
         const std::size_t last = p_.term_count() - 1;
-        if (left == 0) return add_to_table(value, row(i));
-        if (i + 1 == last) {
-            if (!add_multiple_of_row(row(i), left, p_.exponents(last), scratch_.data()))
-                return ProductFailure::ExponentOverflow;
-            return add_to_table(product(value, integer_power(numerators_[last], left)), scratch_.data());
+        if (left > 0 && i + 1 < last) {
+            Level& next = levels_[i + 1];
+            multiply_into(next.before, level.before, level.binomial);
+            multiply_into(next.before, next.before, level.power);
+            std::copy(row(i), row(i) + n_, row(i + 1));
+            enter(i + 1, left);
+            return std::nullopt;
         }
-        std::copy(row(i), row(i) + n_, scratch_.begin());
-        enter(left, std::move(value), scratch_.data());
-        return std::nullopt;
+        multiply_into(value_, level.before, level.binomial);
+        multiply_into(value_, value_, level.power);
+        if (left == 0) return add_to_table(row(i));
+        if (!add_multiple_of_row(row(i), left, p_.exponents(last), scratch_.data()))
+            return ProductFailure::ExponentOverflow;
+        if (numerators_[last] != 1) {
+            power_into(tail_, numerators_[last], left);
+            multiply_into(value_, value_, tail_);
+        }
+        return add_to_table(scratch_.data());
     }
 
     // Level i takes one more factor from its term.
@@ -242,42 +259,42 @@ private:
             ++level.k;  // exhausted
             return std::nullopt;
         }
-        level.binomial = product(level.binomial, mpz_class(level.remaining - level.k));
+        ensure_room_for(level.binomial, level.binomial);
+        mpz_mul_ui(level.binomial.get_mpz_t(), level.binomial.get_mpz_t(), level.remaining - level.k);
         mpz_divexact_ui(level.binomial.get_mpz_t(), level.binomial.get_mpz_t(), level.k + 1);
         ++level.k;
-        level.power = product(level.power, numerators_[i]);
+        multiply_into(level.power, level.power, numerators_[i]);
         if (!add_rows(ExponentView(row(i), n_), p_.exponents(i), row(i))) return ProductFailure::ExponentOverflow;
         return std::nullopt;
     }
 
-    std::optional<ProductFailure> add_to_table(const mpz_class& value, const std::uint64_t* exponents) {
+    std::optional<ProductFailure> add_to_table(const std::uint64_t* exponents) {
         mpz_class* sum = table_.slot(exponents);
         if (!sum) return ProductFailure::TooManyTerms;
-        ensure_room_for(*sum, value);
-        *sum += value;
+        ensure_room_for(*sum, value_);
+        mpz_add(sum->get_mpz_t(), sum->get_mpz_t(), value_.get_mpz_t());
         return std::nullopt;
     }
 
-    static mpz_class product(const mpz_class& a, const mpz_class& b) {
+    static void multiply_into(mpz_class& out, const mpz_class& a, const mpz_class& b) {
         ensure_room_for(a, b);
-        return a * b;
+        mpz_mul(out.get_mpz_t(), a.get_mpz_t(), b.get_mpz_t());
     }
 
-    static mpz_class integer_power(const mpz_class& base, std::uint64_t k) {
-        if (base == 1) return base;
+    static void power_into(mpz_class& out, const mpz_class& base, std::uint64_t k) {
         ensure_room_for_result(bits_of(base) * static_cast<double>(k));
-        mpz_class out;
         mpz_pow_ui(out.get_mpz_t(), base.get_mpz_t(), k);
-        return out;
     }
 
     const SparsePolynomial& p_;
     const std::vector<mpz_class>& numerators_;
     ProductTable& table_;
     std::size_t n_;
-    std::vector<Level> levels_;
+    std::vector<Level> levels_;  // one per term but the last; the first depth_ are in use
+    std::size_t depth_ = 0;
     std::vector<std::uint64_t> rows_;  // level i's exponents, k_i·e_i included
     std::vector<std::uint64_t> scratch_;
+    mpz_class value_, tail_;
 };
 
 // Past this many choices of terms the multinomial walk is not tried: the
