@@ -78,6 +78,8 @@ Expression expand_power(const Expression& power) {
 // Factors that would make the product too large stay as factors.
 Expression expand_product(const ExprList& factors) {
     if (factors.empty()) return Expression::integer(1);
+    if (std::optional<Expression> product = expanded_monomial_product(factors, kMaxExpandedExponent, kMaxExpandedTerms))
+        return std::move(*product);
     Expression accumulated = expand(factors.front());
     for (std::size_t i = 1; i < factors.size(); ++i) {
         Expression factor = expand(factors[i]);

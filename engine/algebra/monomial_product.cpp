@@ -1,6 +1,7 @@
 #include "algebra/monomial_product.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <span>
 #include <utility>
@@ -361,6 +362,63 @@ MonomialProductResult monomial_sum_power(const Expression& base, std::uint64_t n
     std::vector<std::uint64_t> shift(variables);
     for (std::size_t v = 0; v < variables; ++v) shift[v] = x.shift[v] * n;
     return written_result(power(x.polynomial, n, max_terms), reader.symbols(), std::move(shift));
+}
+
+std::optional<Expression> expanded_monomial_product(const ExprList& factors, std::int64_t max_exponent,
+                                                    std::size_t max_terms) {
+    // Each factor as a sum of monomials and the power it is raised to.
+    struct ReadFactor {
+        std::vector<ReadTerm> terms;
+        std::uint64_t n;
+    };
+    MonomialReader reader;
+    std::vector<ReadFactor> read;
+    read.reserve(factors.size());
+    bool any_sum = false;
+    for (const Expression& factor : factors) {
+        const bool power_of_sum = factor.is_pow() && factor.base().is_add();
+        const Expression& base = power_of_sum ? factor.base() : factor;
+        std::uint64_t n = 1;
+        if (power_of_sum) {
+            const Expression& k = factor.exponent();
+            if (!k.is_number() || !k.as_number().is_integer() || k.as_number().as_integer() < 0 ||
+                k.as_number().as_integer() > max_exponent)
+                return std::nullopt;
+            n = static_cast<std::uint64_t>(k.as_number().as_integer());
+        }
+        any_sum = any_sum || base.is_add();
+        auto terms = reader.terms(base);
+        if (!terms) return std::nullopt;
+        read.push_back({std::move(*terms), n});
+    }
+    if (!any_sum) return std::nullopt;
+    const std::size_t variables = reader.symbols().size();
+    // Every exponent of every partial product lies between the sums of the
+    // factors' least (≤ 0) and greatest (≥ 0) exponents times their powers.
+    std::vector<__int128> lowest(variables, 0), highest(variables, 0);
+    std::vector<std::uint64_t> shift(variables, 0);
+    std::optional<SparsePolynomial> product;
+    for (const ReadFactor& factor : read) {
+        ShiftedPolynomial x = shifted_polynomial(factor.terms, variables);
+        for (std::size_t v = 0; v < variables; ++v) {
+            lowest[v] += __int128{x.lowest[v]} * factor.n;
+            highest[v] += __int128{x.highest[v]} * factor.n;
+            if (lowest[v] < std::numeric_limits<std::int64_t>::min() ||
+                highest[v] > std::numeric_limits<std::int64_t>::max())
+                return std::nullopt;
+            shift[v] += x.shift[v] * factor.n;
+        }
+        ProductResult powered = power(x.polynomial, factor.n, max_terms);
+        if (!std::holds_alternative<SparsePolynomial>(powered)) return std::nullopt;
+        if (!product) {
+            product = std::get<SparsePolynomial>(std::move(powered));
+            continue;
+        }
+        ProductResult next = multiply(*product, std::get<SparsePolynomial>(powered), max_terms);
+        if (!std::holds_alternative<SparsePolynomial>(next)) return std::nullopt;
+        product = std::get<SparsePolynomial>(std::move(next));
+    }
+    return canonical_sum(*product, reader.symbols(), std::move(shift));
 }
 
 }  // namespace zentrope

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <variant>
 
 #include "core/expression/expression.hpp"
@@ -31,6 +32,16 @@ MonomialProductResult monomial_sum_product(const Expression& a, const Expression
 // multiplying by base n - 1 times with monomial_sum_product, and
 // TooManyTerms exactly when one of those products would be refused.
 MonomialProductResult monomial_sum_power(const Expression& base, std::uint64_t n, std::size_t max_terms);
+
+// The expanded product of `factors` when each is a monomial, a sum of
+// monomials or such a sum to an Integer power from 0 to max_exponent, and at
+// least one is a sum or a power of one: what multiplying the expanded
+// factors in order with monomial_sum_product gives, built without writing
+// the partial products as expressions.  Nothing when some factor is of
+// another kind, or when a power or a partial product would have more than
+// max_terms monomials (monomial_sum_power, monomial_sum_product).
+std::optional<Expression> expanded_monomial_product(const ExprList& factors, std::int64_t max_exponent,
+                                                    std::size_t max_terms);
 
 // A sum marked canonical whose terms are monomials with exact coefficients:
 // expanding it gives it back, since expanding each term rebuilds that term
