@@ -75,20 +75,27 @@ Expression expand_power(const Expression& power) {
     return accumulated;
 }
 
+// The product of the factors before factor i expanded, factor i expanded,
+// and the factors after it expanded, when multiplying in factor i would
+// make the product too large.
+Expression kept_as_factors(const ExprList& factors, std::size_t i, Expression accumulated, Expression factor) {
+    ExprList rest{std::move(accumulated), std::move(factor)};
+    for (std::size_t j = i + 1; j < factors.size(); ++j) rest.push_back(expand(factors[j]));
+    return simplify_multiplication(rest);
+}
+
 // Factors that would make the product too large stay as factors.
 Expression expand_product(const ExprList& factors) {
     if (factors.empty()) return Expression::integer(1);
-    if (std::optional<Expression> product = expanded_monomial_product(factors, kMaxExpandedExponent, kMaxExpandedTerms))
-        return std::move(*product);
+    MonomialFactorsResult fast = expanded_monomial_product(factors, kMaxExpandedExponent, kMaxExpandedTerms);
+    if (Expression* product = std::get_if<Expression>(&fast)) return std::move(*product);
+    if (RefusedProduct* refused = std::get_if<RefusedProduct>(&fast))
+        return kept_as_factors(factors, refused->index, std::move(refused->accumulated), std::move(refused->factor));
     Expression accumulated = expand(factors.front());
     for (std::size_t i = 1; i < factors.size(); ++i) {
         Expression factor = expand(factors[i]);
         std::optional<Expression> next = distributed(accumulated, factor);
-        if (!next) {
-            ExprList rest{accumulated, factor};
-            for (std::size_t j = i + 1; j < factors.size(); ++j) rest.push_back(expand(factors[j]));
-            return simplify_multiplication(rest);
-        }
+        if (!next) return kept_as_factors(factors, i, std::move(accumulated), std::move(factor));
         accumulated = std::move(*next);
     }
     return accumulated;

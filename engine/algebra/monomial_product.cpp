@@ -364,8 +364,8 @@ MonomialProductResult monomial_sum_power(const Expression& base, std::uint64_t n
     return written_result(power(x.polynomial, n, max_terms), reader.symbols(), std::move(shift));
 }
 
-std::optional<Expression> expanded_monomial_product(const ExprList& factors, std::int64_t max_exponent,
-                                                    std::size_t max_terms) {
+MonomialFactorsResult expanded_monomial_product(const ExprList& factors, std::int64_t max_exponent,
+                                                std::size_t max_terms) {
     // Each factor as a sum of monomials and the power it is raised to.
     struct ReadFactor {
         std::vector<ReadTerm> terms;
@@ -383,40 +383,49 @@ std::optional<Expression> expanded_monomial_product(const ExprList& factors, std
             const Expression& k = factor.exponent();
             if (!k.is_number() || !k.as_number().is_integer() || k.as_number().as_integer() < 0 ||
                 k.as_number().as_integer() > max_exponent)
-                return std::nullopt;
+                return NotMonomialSums{};
             n = static_cast<std::uint64_t>(k.as_number().as_integer());
         }
         any_sum = any_sum || base.is_add();
         auto terms = reader.terms(base);
-        if (!terms) return std::nullopt;
+        if (!terms) return NotMonomialSums{};
         read.push_back({std::move(*terms), n});
     }
-    if (!any_sum) return std::nullopt;
+    if (!any_sum) return NotMonomialSums{};
     const std::size_t variables = reader.symbols().size();
     // Every exponent of every partial product lies between the sums of the
     // factors' least (≤ 0) and greatest (≥ 0) exponents times their powers.
     std::vector<__int128> lowest(variables, 0), highest(variables, 0);
     std::vector<std::uint64_t> shift(variables, 0);
     std::optional<SparsePolynomial> product;
-    for (const ReadFactor& factor : read) {
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        const ReadFactor& factor = read[i];
         ShiftedPolynomial x = shifted_polynomial(factor.terms, variables);
         for (std::size_t v = 0; v < variables; ++v) {
             lowest[v] += __int128{x.lowest[v]} * factor.n;
             highest[v] += __int128{x.highest[v]} * factor.n;
             if (lowest[v] < std::numeric_limits<std::int64_t>::min() ||
                 highest[v] > std::numeric_limits<std::int64_t>::max())
-                return std::nullopt;
+                return NotMonomialSums{};
             shift[v] += x.shift[v] * factor.n;
         }
         ProductResult powered = power(x.polynomial, factor.n, max_terms);
-        if (!std::holds_alternative<SparsePolynomial>(powered)) return std::nullopt;
+        if (!std::holds_alternative<SparsePolynomial>(powered)) return NotMonomialSums{};
         if (!product) {
             product = std::get<SparsePolynomial>(std::move(powered));
             continue;
         }
         ProductResult next = multiply(*product, std::get<SparsePolynomial>(powered), max_terms);
-        if (!std::holds_alternative<SparsePolynomial>(next)) return std::nullopt;
-        product = std::get<SparsePolynomial>(std::move(next));
+        if (std::holds_alternative<SparsePolynomial>(next)) {
+            product = std::get<SparsePolynomial>(std::move(next));
+            continue;
+        }
+        if (std::get<ProductFailure>(next) != ProductFailure::TooManyTerms) return NotMonomialSums{};
+        std::vector<std::uint64_t> factor_shift(variables);
+        for (std::size_t v = 0; v < variables; ++v) factor_shift[v] = x.shift[v] * factor.n;
+        Expression factor_sum = canonical_sum(std::get<SparsePolynomial>(powered), reader.symbols(), factor_shift);
+        for (std::size_t v = 0; v < variables; ++v) shift[v] -= factor_shift[v];
+        return RefusedProduct{i, canonical_sum(*product, reader.symbols(), std::move(shift)), std::move(factor_sum)};
     }
     return canonical_sum(*product, reader.symbols(), std::move(shift));
 }

@@ -37,11 +37,19 @@ MonomialProductResult monomial_sum_power(const Expression& base, std::uint64_t n
 // monomials or such a sum to an Integer power from 0 to max_exponent, and at
 // least one is a sum or a power of one: what multiplying the expanded
 // factors in order with monomial_sum_product gives, built without writing
-// the partial products as expressions.  Nothing when some factor is of
-// another kind, or when a power or a partial product would have more than
-// max_terms monomials (monomial_sum_power, monomial_sum_product).
-std::optional<Expression> expanded_monomial_product(const ExprList& factors, std::int64_t max_exponent,
-                                                    std::size_t max_terms);
+// the partial products as expressions.  When the product with factor
+// `index` would have more than max_terms monomials, the expanded product of
+// the factors before it and that factor expanded, as sums.
+// NotMonomialSums when some factor is of another kind, or when a power of a
+// sum would be refused (monomial_sum_power).
+struct RefusedProduct {
+    std::size_t index;
+    Expression accumulated;
+    Expression factor;
+};
+using MonomialFactorsResult = std::variant<Expression, RefusedProduct, NotMonomialSums>;
+MonomialFactorsResult expanded_monomial_product(const ExprList& factors, std::int64_t max_exponent,
+                                                std::size_t max_terms);
 
 // A sum marked canonical whose terms are monomials with exact coefficients:
 // expanding it gives it back, since expanding each term rebuilds that term

@@ -33,7 +33,7 @@ public:
         for (std::size_t b = hash & mask;; b = (b + 1) & mask) {
             const std::size_t entry = buckets_[b];
             if (entry == kEmpty) break;
-            if (hashes_[entry] == hash && std::equal(row, row + n_, rows_.begin() + entry * n_)) return &sums_[entry];
+            if (hashes_[entry] == hash && same_row(row, rows_.data() + entry * n_)) return &sums_[entry];
         }
         if (sums_.size() == max_terms_) return nullptr;
         if (2 * (sums_.size() + 1) > buckets_.size()) grow();
@@ -81,6 +81,13 @@ public:
 
 private:
     static constexpr std::size_t kEmpty = static_cast<std::size_t>(-1);
+
+    // A plain loop: rows are a few words, too short for a call to memcmp.
+    bool same_row(const std::uint64_t* a, const std::uint64_t* b) const {
+        for (std::size_t v = 0; v < n_; ++v)
+            if (a[v] != b[v]) return false;
+        return true;
+    }
 
     std::uint64_t row_hash(const std::uint64_t* row) const {
         std::uint64_t h = 0x9e3779b97f4a7c15ULL;
