@@ -20,7 +20,7 @@ public:
         : n_(variable_count), max_terms_(max_terms) {
         std::size_t capacity = 16;
         while (capacity < 2 * expected_terms) capacity *= 2;
-        buckets_.assign(capacity, kEmpty);
+        buckets_.assign(capacity, Bucket{});
         rows_.reserve(expected_terms * n_);
         sums_.reserve(expected_terms);
     }
@@ -31,17 +31,16 @@ public:
         const std::uint64_t hash = row_hash(row);
         std::size_t mask = buckets_.size() - 1;
         for (std::size_t b = hash & mask;; b = (b + 1) & mask) {
-            const std::size_t entry = buckets_[b];
-            if (entry == kEmpty) break;
-            if (hashes_[entry] == hash && same_row(row, rows_.data() + entry * n_)) return &sums_[entry];
+            const Bucket& bucket = buckets_[b];
+            if (bucket.entry == kEmpty) break;
+            if (bucket.hash == hash && same_row(row, rows_.data() + bucket.entry * n_)) return &sums_[bucket.entry];
         }
         if (sums_.size() == max_terms_) return nullptr;
         if (2 * (sums_.size() + 1) > buckets_.size()) grow();
         mask = buckets_.size() - 1;
         std::size_t b = hash & mask;
-        while (buckets_[b] != kEmpty) b = (b + 1) & mask;
-        buckets_[b] = sums_.size();
-        hashes_.push_back(hash);
+        while (buckets_[b].entry != kEmpty) b = (b + 1) & mask;
+        buckets_[b] = Bucket{hash, sums_.size()};
         rows_.insert(rows_.end(), row, row + n_);
         return &sums_.emplace_back();
     }
@@ -99,20 +98,26 @@ private:
     }
 
     void grow() {
-        std::vector<std::size_t> wider(buckets_.size() * 2, kEmpty);
+        std::vector<Bucket> wider(buckets_.size() * 2, Bucket{});
         const std::size_t mask = wider.size() - 1;
-        for (std::size_t entry = 0; entry < hashes_.size(); ++entry) {
-            std::size_t b = hashes_[entry] & mask;
-            while (wider[b] != kEmpty) b = (b + 1) & mask;
-            wider[b] = entry;
+        for (const Bucket& bucket : buckets_) {
+            if (bucket.entry == kEmpty) continue;
+            std::size_t b = bucket.hash & mask;
+            while (wider[b].entry != kEmpty) b = (b + 1) & mask;
+            wider[b] = bucket;
         }
         buckets_ = std::move(wider);
     }
 
     std::size_t n_;
     std::size_t max_terms_;
-    std::vector<std::size_t> buckets_;  // entry index, or kEmpty
-    std::vector<std::uint64_t> hashes_;
+    // The hash beside the entry, so that a probe reads the entry's row only
+    // when the hashes agree.
+    struct Bucket {
+        std::uint64_t hash = 0;
+        std::size_t entry = kEmpty;
+    };
+    std::vector<Bucket> buckets_;
     std::vector<std::uint64_t> rows_;
     std::vector<mpz_class> sums_;
 };
