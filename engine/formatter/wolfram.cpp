@@ -8,6 +8,7 @@
 #include "core/expression/expression.hpp"
 #include "core/expression/smart_display.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "formatter/matrix_rows.hpp"
 #include "functions/registry/function_id.hpp"
 #include "functions/registry/function_registry.hpp"
 
@@ -195,21 +196,10 @@ private:
         return true;
     }
 
-    // {{1, 2}, {3, 4}}, a list of rows; the entries are counted before any is read.
+    // {{1, 2}, {3, 4}}, a list of rows.
     [[gnu::noinline]] bool matrix(const Matrix& m, std::uint64_t depth) {
-        const auto [rows, cols] = m.dimensions();
-        if (!failure_.entries_within_limit(rows, cols)) return false;
-        out_ += '{';
-        for (std::uint64_t i = 0; i < rows; ++i) {
-            out_ += i ? ", {" : "{";
-            for (std::uint64_t j = 0; j < cols; ++j) {
-                if (j) out_ += ", ";
-                if (!write(m.get_element(i, j), depth)) return false;
-            }
-            out_ += '}';
-        }
-        out_ += '}';
-        return true;
+        return write_matrix_rows(out_, failure_, m, '{', '}',
+                                 [&](const Expression& entry) { return write(entry, depth); });
     }
 
     // Interval[{a, b}]: the language's intervals are closed, so open ends

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "algebra/solvers/polynomial_roots.hpp"
+#include "core/polynomial/roots/polynomial_roots.hpp"
 #include "core/expression/structural_text.hpp"
 #include "solver_test_support.hpp"
 

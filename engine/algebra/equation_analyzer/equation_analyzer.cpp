@@ -7,7 +7,7 @@
 
 #include "algebra/expand.hpp"
 #include "algebra/multivariate_gcd/recursive_polynomial.hpp"
-#include "core/guard/depth_guard.hpp"
+#include "core/polynomial/degree.hpp"
 #include "core/polynomial/poly/dense.hpp"
 #include "functions/registry/function_id.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
@@ -23,17 +23,6 @@ bool named_one_of(const Expression& e, std::initializer_list<std::string_view> n
 
 bool is_transcendental_call(const Expression& e) {
     return has(function_id_of(e), FunctionProperty::MakesEquationTranscendental);
-}
-
-// The degree of one term or factor that max_degree does not enter.
-std::uint32_t leaf_degree(const Expression& e, const Symbol& variable) {
-    if (e.is_pow() && is_symbol(e.base(), variable)) {
-        const Expression& exponent = e.exponent();
-        if (exponent.is_number() && exponent.as_number().is_integer())
-            return static_cast<std::uint32_t>(static_cast<std::uint64_t>(exponent.as_number().as_integer()));
-        return 1;
-    }
-    return is_symbol(e, variable) ? 1 : 0;
 }
 
 }  // namespace
@@ -80,47 +69,11 @@ std::uint32_t EquationAnalyzer::count_transcendental_functions(const Expression&
 void EquationAnalyzer::collect_variables(const Expression& e, SymbolNameSet& names) { collect_symbol_names(e, names); }
 
 std::uint32_t EquationAnalyzer::max_degree(const Expression& e, const Symbol& variable) {
-    std::uint32_t highest = 0;
-    std::vector<const Expression*> pending{&e};
-    while (!pending.empty()) {
-        const Expression& node = *pending.back();
-        pending.pop_back();
-        if (node.is_add() || node.is_mul()) {
-            for (const Expression& operand : node.operands()) pending.push_back(&operand);
-        } else {
-            highest = std::max(highest, leaf_degree(node, variable));
-        }
-    }
-    return highest;
+    return highest_power_in_leaves(e, variable);
 }
 
 std::optional<std::uint64_t> EquationAnalyzer::polynomial_degree_bound(const Expression& e, const Symbol& variable) {
-    check_stack_depth();
-    if (!contains_symbol(e, variable)) return 0;
-    switch (e.kind()) {
-        case ExprKind::Symbol: return 1;
-        case ExprKind::Add:
-        case ExprKind::Mul: {
-            std::uint64_t bound = 0;
-            for (const Expression& operand : e.operands()) {
-                std::optional<std::uint64_t> b = polynomial_degree_bound(operand, variable);
-                if (!b) return std::nullopt;
-                // Saturating: a bound beyond 2^62 is refused by every caller alike.
-                bound = e.is_add() ? std::max(bound, *b) : std::min(bound + *b, std::uint64_t{1} << 62);
-            }
-            return bound;
-        }
-        case ExprKind::Pow: {
-            const Expression& k = e.exponent();
-            if (!k.is_number() || !k.as_number().is_integer() || k.as_number().as_integer() < 0) return std::nullopt;
-            std::optional<std::uint64_t> base = polynomial_degree_bound(e.base(), variable);
-            if (!base) return std::nullopt;
-            const auto exponent = static_cast<std::uint64_t>(k.as_number().as_integer());
-            if (*base != 0 && exponent > (std::uint64_t{1} << 62) / *base) return std::uint64_t{1} << 62;
-            return *base * exponent;
-        }
-        default: return std::nullopt;
-    }
+    return expanded_degree_bound(e, variable);
 }
 
 namespace {

@@ -50,17 +50,13 @@ struct EquationAnalyzer {
     static std::uint32_t count_transcendental_functions(const Expression& e);
     // Adds the name of every symbol reached to `names`.
     static void collect_variables(const Expression& e, SymbolNameSet& names);
-    // The largest degree of `variable` over the terms of sums and the factors
-    // of products (a product takes the maximum, not the sum).  x^n for an
-    // Integer n gives the low 32 bits of n read unsigned (so x^-1 gives
-    // 4294967295), x to any other exponent gives 1, the variable itself 1 and
-    // everything else 0 without being entered.
+    // The largest power of `variable` over the terms of sums and the factors
+    // of products, a product taking the maximum (highest_power_in_leaves in
+    // core/polynomial/degree.hpp, with the other readings of a degree).
     static std::uint32_t max_degree(const Expression& e, const Symbol& variable);
-    // When e is a polynomial in `variable` as written (sums, products and
-    // non-negative Integer powers of such; everything free of the variable
-    // is a coefficient), an upper bound of its degree once multiplied out;
-    // nothing for anything else (the variable inside a call, under a
-    // negative or non-integer exponent).
+    // An upper bound of the degree once multiplied out, when e is a
+    // polynomial in `variable` as written; nothing otherwise
+    // (expanded_degree_bound in core/polynomial/degree.hpp).
     static std::optional<std::uint64_t> polynomial_degree_bound(const Expression& e, const Symbol& variable);
 };
 

@@ -6,8 +6,8 @@
 
 #include "algebra/equation_analyzer/equation_analyzer.hpp"
 #include "algebra/multivariate_gcd/recursive_polynomial.hpp"
-#include "algebra/solvers/polynomial_roots.hpp"
-#include "algebra/solvers/rational_roots.hpp"
+#include "core/polynomial/roots/polynomial_roots.hpp"
+#include "core/polynomial/roots/rational_roots.hpp"
 #include "core/expression/substitution.hpp"
 #include "core/expression/symbol_queries.hpp"
 #include "core/polynomial/poly/dense.hpp"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "algebra/solvers/linear_solver.hpp"
-#include "algebra/solvers/polynomial_roots.hpp"
+#include "core/polynomial/roots/polynomial_roots.hpp"
 #include "core/expression/display.hpp"
 #include "core/expression/eval_numeric.hpp"
 #include "core/expression/symbol_queries.hpp"

@@ -1,42 +1,4 @@
 #pragma once
-// The Rational Root Theorem for integer polynomials: every rational root
-// p/q in lowest terms has p dividing the constant term and q dividing the
-// leading coefficient.  The candidates come from the divisors of both
-// (found by factoring, so 64-bit coefficients take milliseconds), and each
-// is tested by exact evaluation.
-
-#include <cstdint>
-#include <vector>
-
-#include <gmpxx.h>
-
-#include "core/polynomial/poly/dense.hpp"
-
-namespace zentrope {
-
-// The positive divisors of |n|, ascending; empty for 0.  (|n| of the least
-// 64-bit integer is 2^63, whose divisors are the powers of 2 up to it.)
-std::vector<std::uint64_t> integer_divisors(std::int64_t n);
-
-// Candidate lists are built only up to this many (p, q) pairs; beyond it
-// (both coefficients with tens of thousands of divisors) only q = 1 is
-// taken.  Every 64-bit constant alone fits: none has more than 103680
-// divisors.
-inline constexpr std::size_t kMaxRationalRootPairs = std::size_t{1} << 17;
-
-struct RationalRootCandidates {
-    // ±p/q, ascending, each value once.
-    std::vector<mpq_class> values;
-    // False when the pairs exceeded kMaxRationalRootPairs and only the
-    // integer candidates ±p are listed.
-    bool complete = true;
-};
-
-// The candidates for a polynomial with this constant term (not 0) and this
-// leading coefficient (not 0).
-RationalRootCandidates rational_root_candidates(std::int64_t constant, std::int64_t leading);
-
-// Whether the polynomial is exactly 0 at r.
-bool vanishes_at(const poly::DensePoly& polynomial, const mpq_class& r);
-
-}  // namespace zentrope
+// The polynomial solver's integer_divisors and rational-root candidates live
+// with the one rational-root search of the polynomial core.
+#include "core/polynomial/roots/rational_roots.hpp"

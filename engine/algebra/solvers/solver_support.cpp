@@ -7,11 +7,6 @@
 
 namespace zentrope {
 
-bool is_exactly_zero(const Expression& e) {
-    Expression value = e.simplify();
-    return value.is_number() && value.as_number().is_exactly(0);
-}
-
 std::optional<mpz_class> exact_integer_of(const Expression& e) {
     if (!e.is_number() || !is_exact_integer(e.as_number())) return std::nullopt;
     return integer_value(e.as_number());

@@ -13,17 +13,15 @@
 #include "core/expression/expression.hpp"
 #include "educational/step.hpp"
 #include "formatter/latex/expressions.hpp"
+#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 
 // A solver's answer together with the steps that explain it.
 using ExplainedResult = std::pair<SolverResult, StepByStepExplanation>;
 
-// Whether `e` simplifies to a number whose value is exactly 0.  The solvers
-// decide with this test, never with the 1e-10 tolerance of is_zero: a
-// coefficient of 1e-12 is a coefficient, and a residual of 1e-12 is not a
-// root.
-bool is_exactly_zero(const Expression& e);
+// The one test by which a value counts as 0, is_exactly_zero, lives with the
+// exact numbers (simplify/arithmetic/helpers/exact_numbers.hpp).
 
 // The value of an Integer or BigInteger number expression.
 std::optional<mpz_class> exact_integer_of(const Expression& e);

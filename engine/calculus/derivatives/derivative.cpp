@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/expression/notation.hpp"
 #include "core/expression/symbol_queries.hpp"
 #include "core/expression/tree_size.hpp"
 #include "core/guard/depth_guard.hpp"
@@ -16,15 +17,6 @@ namespace zentrope {
 namespace {
 
 Expression zero() { return Expression::integer(0); }
-
-// The list of two operands, moved in (a braced list would copy them).
-ExprList pair_of(Expression a, Expression b) {
-    ExprList pair;
-    pair.reserve(2);
-    pair.push_back(std::move(a));
-    pair.push_back(std::move(b));
-    return pair;
-}
 
 // `e` simplified: as it is when it is marked canonical (most results here).
 Expression simplified(Expression e) {
@@ -62,7 +54,7 @@ Expression power_rule(const Expression& x, const Expression& n) {
     // n - 1 for n = INT64_MIN does not fit: the exponent is exact anyway.
     Expression exponent = value == INT64_MIN ? simplify_addition({n, Expression::integer(-1)})
                                              : Expression::integer(value - 1);
-    return simplify_multiplication(pair_of(n, simplify_power(x, exponent)));
+    return simplify_multiplication(notation::pair_of(n, simplify_power(x, exponent)));
 }
 
 // u^v: the power rule when u is the variable and v an Integer, else
@@ -76,9 +68,9 @@ Expression derivative_of_power(const Expression& u, const Expression& v, const S
         // u^v with u^−1 among all of u′'s factors.
         Expression inner = derivative(u, x);
         if (!inner.is_zero()) {
-            Expression exponent = simplify_addition(pair_of(v, Expression::integer(-1)));
-            Expression scaled = simplify_multiplication(pair_of(v, simplify_power(u, exponent)));
-            return simplified(simplify_multiplication(pair_of(std::move(scaled), std::move(inner))));
+            Expression exponent = simplify_addition(notation::pair_of(v, Expression::integer(-1)));
+            Expression scaled = simplify_multiplication(notation::pair_of(v, simplify_power(u, exponent)));
+            return simplified(simplify_multiplication(notation::pair_of(std::move(scaled), std::move(inner))));
         }
     }
     Expression log_term = simplify_multiplication({derivative(v, x), Expression::function("ln", {u})});
@@ -103,7 +95,7 @@ Expression derivative_of_call(const Expression& call, const Symbol& x) {
     if (outer.is_function(call.function_name()) && outer.function_args().size() == 1 &&
         outer.function_args().front().identity() == g.identity())
         outer = call;
-    return simplified(simplify_multiplication(pair_of(std::move(outer), std::move(inner))));
+    return simplified(simplify_multiplication(notation::pair_of(std::move(outer), std::move(inner))));
 }
 
 // A derivative node in the variable gains one order; in another variable it

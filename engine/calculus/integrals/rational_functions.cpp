@@ -3,28 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
-#include "algebra/solvers/polynomial_roots.hpp"
-#include "algebra/solvers/rational_roots.hpp"
 #include "calculus/integrals/integrand_queries.hpp"
 #include "calculus/integrals/search_strategies.hpp"
 #include "core/expression/eval_numeric.hpp"
+#include "core/expression/notation.hpp"
 #include "core/guard/depth_guard.hpp"
-#include "functions/registry/notation.hpp"
+#include "core/polynomial/roots/polynomial_roots.hpp"
 #include "matrices/unified/exact_matrix.hpp"
 
 namespace zentrope {
 namespace {
 
-using namespace registry_notation;
+using namespace notation;
 
 Expression exact(const mpq_class& q) { return Expression::number(exact_number(q)); }
-
-// numerator/denominator in lowest terms.
-mpq_class ratio(const mpz_class& numerator, const mpz_class& denominator) {
-    mpq_class q(numerator, denominator);
-    q.canonicalize();
-    return q;
-}
 
 // ---- Reading polynomials ----
 
@@ -217,155 +209,6 @@ std::optional<Fraction> split_fraction(const Expression& f, const Symbol& x) {
 }
 
 // ---- Factoring the denominator ----
-
-// The coefficients times the least common multiple of their denominators,
-// divided by their content: a primitive integer polynomial.
-std::vector<mpz_class> primitive_integer_coefficients(const RationalPolynomial& p) {
-    mpz_class denominator = 1;
-    for (const mpq_class& c : p.coefficients()) mpz_lcm(denominator.get_mpz_t(), denominator.get_mpz_t(), c.get_den_mpz_t());
-    std::vector<mpz_class> integers;
-    mpz_class content = 0;
-    for (const mpq_class& c : p.coefficients()) {
-        integers.push_back(c.get_num() * (denominator / c.get_den()));
-        mpz_gcd(content.get_mpz_t(), content.get_mpz_t(), integers.back().get_mpz_t());
-    }
-    for (mpz_class& c : integers) c /= content;
-    return integers;
-}
-
-std::optional<std::int64_t> small(const mpz_class& z) {
-    if (!z.fits_slong_p()) return std::nullopt;
-    return static_cast<std::int64_t>(z.get_si());
-}
-
-// Whether a candidate can be a root: the value at it, evaluated in double,
-// is not far from zero relative to the size of its terms.  Exact
-// evaluation decides; this only skips hopeless candidates cheaply.
-bool may_vanish_at(const std::vector<double>& coefficients, double r) {
-    double value = 0, scale = 0;
-    for (auto c = coefficients.rbegin(); c != coefficients.rend(); ++c) {
-        value = value * r + *c;
-        scale = scale * std::fabs(r) + std::fabs(*c);
-    }
-    return std::fabs(value) <= 1e-6 * scale;
-}
-
-// The rational roots of a square-free polynomial of positive degree, each
-// once; nothing when its end coefficients leave 64 bits.
-std::optional<std::vector<mpq_class>> rational_roots(const RationalPolynomial& p) {
-    std::vector<mpq_class> roots;
-    std::vector<mpz_class> integers = primitive_integer_coefficients(p);
-    if (sgn(integers[0]) == 0) {
-        roots.emplace_back(0);
-        integers.erase(integers.begin());  // square-free: 0 is a simple root
-    }
-    if (integers.size() < 2) return roots;
-    std::optional<std::int64_t> constant = small(integers.front());
-    std::optional<std::int64_t> leading = small(integers.back());
-    if (!constant || !leading) return std::nullopt;
-    RationalRootCandidates candidates = rational_root_candidates(*constant, *leading);
-    if (!candidates.complete) return std::nullopt;
-    std::vector<double> approximate;
-    for (const mpz_class& c : integers) approximate.push_back(c.get_d());
-    const RationalPolynomial reduced(std::vector<mpq_class>(integers.begin(), integers.end()));
-    for (const mpq_class& r : candidates.values) {
-        if (static_cast<std::int64_t>(roots.size()) >= p.degree()) break;
-        if (may_vanish_at(approximate, r.get_d()) && sgn(reduced.evaluate(r)) == 0) roots.push_back(r);
-    }
-    return roots;
-}
-
-mpq_class discriminant(const mpq_class& b, const mpq_class& c) { return b * b - 4 * c; }
-
-// x^2 + b·x + c without real roots, or nothing.
-std::optional<QuadraticFactor> irreducible_quadratic(const RationalPolynomial& monic, std::uint64_t multiplicity) {
-    const mpq_class b = monic.coefficient(1), c = monic.coefficient(0);
-    if (sgn(discriminant(b, c)) >= 0) return std::nullopt;
-    return QuadraticFactor{b, c, multiplicity};
-}
-
-bool is_perfect_square(const mpz_class& z, mpz_class& root) {
-    if (sgn(z) < 0 || !mpz_perfect_square_p(z.get_mpz_t())) return false;
-    mpz_sqrt(root.get_mpz_t(), z.get_mpz_t());
-    return true;
-}
-
-// A monic quartic without rational roots as the product of two monic
-// quadratics over Q, when it is one.  With x = y/t the quartic becomes the
-// monic integer y^4 + A·y^3 + B·y^2 + C·y + D, whose monic factors over Q
-// have integer coefficients: y^2 + p·y + q and y^2 + r·y + s with q·s = D.
-std::optional<std::pair<RationalPolynomial, RationalPolynomial>> split_quartic(const RationalPolynomial& quartic) {
-    mpz_class t = 1;
-    for (const mpq_class& c : quartic.coefficients()) mpz_lcm(t.get_mpz_t(), t.get_mpz_t(), c.get_den_mpz_t());
-    std::vector<mpz_class> g(5);
-    mpz_class t_power = 1;
-    for (int i = 4; i >= 0; --i) {
-        const mpq_class scaled = quartic.coefficient(static_cast<std::size_t>(i)) * mpq_class(t_power);
-        g[static_cast<std::size_t>(i)] = scaled.get_num();  // whole: t is a multiple of every denominator
-        t_power *= t;
-    }
-    const mpz_class &A = g[3], &B = g[2], &C = g[1], &D = g[0];
-    std::optional<std::int64_t> d = small(D);
-    if (!d || *d == 0) return std::nullopt;
-    // y^2 + p·y + q  →  x^2 + (p/t)·x + q/t^2.
-    auto in_x = [&](const mpz_class& p, const mpz_class& q) {
-        return RationalPolynomial({ratio(q, t * t), ratio(p, t), mpq_class(1)});
-    };
-    for (std::uint64_t divisor : integer_divisors(*d)) {
-        for (int sign : {1, -1}) {
-            const mpz_class q = sign * mpz_class(static_cast<unsigned long>(divisor));
-            const mpz_class s = D / q;
-            mpz_class p, r;
-            if (q != s) {
-                // p + r = A and p·s + q·r = C.
-                const mpz_class numerator = C - q * A, denominator = s - q;
-                if (numerator % denominator != 0) continue;
-                p = numerator / denominator;
-                r = A - p;
-            } else {
-                // p + r = A, p·r = B − 2q, and C = q·A.
-                mpz_class root;
-                if (C != q * A || !is_perfect_square(A * A - 4 * (B - 2 * q), root) || (A + root) % 2 != 0) continue;
-                p = (A + root) / 2;
-                r = A - p;
-            }
-            if (q + s + p * r != B) continue;
-            return std::make_pair(in_x(p, q), in_x(r, s));
-        }
-    }
-    return std::nullopt;
-}
-
-// The irreducible factors of a monic square-free polynomial, each with the
-// given multiplicity, appended; false when one is not linear or a quadratic
-// without real roots.
-bool factor_squarefree(const RationalPolynomial& s, std::uint64_t multiplicity, std::vector<DenominatorFactor>& out) {
-    std::optional<std::vector<mpq_class>> roots = rational_roots(s);
-    if (!roots) return false;
-    RationalPolynomial rest = s;
-    for (const mpq_class& r : *roots) {
-        rest = divide(rest, RationalPolynomial({-r, mpq_class(1)})).quotient;
-        out.push_back(LinearFactor{r, multiplicity});
-    }
-    rest = rest.monic();
-    if (rest.degree() == 0) return true;
-    std::vector<RationalPolynomial> quadratics;
-    if (rest.degree() == 2) {
-        quadratics.push_back(rest);
-    } else if (rest.degree() == 4) {
-        auto halves = split_quartic(rest);
-        if (!halves) return false;
-        quadratics = {halves->first, halves->second};
-    } else {
-        return false;
-    }
-    for (const RationalPolynomial& quadratic : quadratics) {
-        std::optional<QuadraticFactor> factor = irreducible_quadratic(quadratic, multiplicity);
-        if (!factor) return false;
-        out.push_back(*factor);
-    }
-    return true;
-}
 
 bool same_factor(const DenominatorFactor& a, const DenominatorFactor& b) {
     if (a.index() != b.index()) return false;

@@ -25,24 +25,16 @@
 
 #include "core/expression/expression.hpp"
 #include "core/polynomial/poly/rational_polynomial.hpp"
+#include "core/polynomial/roots/rational_factors.hpp"
 
 namespace zentrope {
 
 // Denominators and numerators are refused above this degree.
 inline constexpr std::int64_t kMaxRationalFunctionDegree = 64;
 
-// (x − root)^multiplicity.
-struct LinearFactor {
-    mpq_class root;
-    std::uint64_t multiplicity;
-};
-// (x^2 + b·x + c)^multiplicity, with b^2 − 4c < 0.
-struct QuadraticFactor {
-    mpq_class b;
-    mpq_class c;
-    std::uint64_t multiplicity;
-};
-using DenominatorFactor = std::variant<LinearFactor, QuadraticFactor>;
+// A linear factor (x − root)^multiplicity or a quadratic one without real
+// roots (rational_factors.hpp).
+using DenominatorFactor = RationalFactor;
 
 // D = leading · Π factors, each irreducible factor listed once.
 struct FactoredDenominator {

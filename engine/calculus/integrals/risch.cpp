@@ -1,6 +1,5 @@
 #include "calculus/integrals/risch.hpp"
 
-#include "algebra/solvers/solver_support.hpp"
 #include "calculus/derivatives/derivative.hpp"
 #include "calculus/integrals/integrand_queries.hpp"
 #include "calculus/integrals/search_strategies.hpp"
@@ -9,6 +8,7 @@
 #include "core/polynomial/poly/dense.hpp"
 #include "functions/registry/function_id.hpp"
 #include "functions/registry/function_registry.hpp"
+#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {

@@ -5,7 +5,6 @@
 #include <string>
 #include <unordered_map>
 
-#include "algebra/solvers/solver_support.hpp"
 #include "calculus/derivatives/derivative.hpp"
 #include "calculus/integrals/integrand_queries.hpp"
 #include "calculus/integrals/rewritten_integrands.hpp"

@@ -44,10 +44,21 @@ inline Expression minus_one() { return integer(-1); }
 inline Expression var(std::string_view name) { return Expression::symbol(name); }
 inline Expression pi() { return Expression::constant(MathConstant::Pi); }
 
+// ---- Operand lists ----
+
+// The list of two operands, moved in (a braced list would copy them).
+inline ExprList pair_of(Expression a, Expression b) {
+    ExprList pair;
+    pair.reserve(2);
+    pair.push_back(std::move(a));
+    pair.push_back(std::move(b));
+    return pair;
+}
+
 // ---- Sums, products, powers ----
 
-inline Expression plus(Expression a, Expression b) { return Expression::add({std::move(a), std::move(b)}); }
-inline Expression times(Expression a, Expression b) { return Expression::mul({std::move(a), std::move(b)}); }
+inline Expression plus(Expression a, Expression b) { return Expression::add(pair_of(std::move(a), std::move(b))); }
+inline Expression times(Expression a, Expression b) { return Expression::mul(pair_of(std::move(a), std::move(b))); }
 inline Expression times(Expression a, Expression b, Expression c) {
     return Expression::mul({std::move(a), std::move(b), std::move(c)});
 }

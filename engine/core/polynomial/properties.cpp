@@ -10,49 +10,9 @@
 namespace zentrope {
 namespace {
 
-// Degrees add and multiply in 64-bit two's complement, wrapping around
-// (defined through unsigned arithmetic).
-std::int64_t wrapping_add(std::int64_t a, std::int64_t b) {
-    return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(b));
-}
-std::int64_t wrapping_mul(std::int64_t a, std::int64_t b) {
-    return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) * static_cast<std::uint64_t>(b));
-}
-
 bool is_integer_exponent(const Expression& e) { return e.is_number() && e.as_number().is_integer(); }
 
 }  // namespace
-
-std::optional<std::int64_t> polynomial_degree(const Expression& e, const Symbol& variable) {
-    check_stack_depth();
-    switch (e.kind()) {
-        case ExprKind::Number: return 0;
-        case ExprKind::Symbol: return is_symbol(e, variable) ? 1 : 0;
-        case ExprKind::Add: {
-            std::optional<std::int64_t> highest;
-            for (const Expression& term : e.operands())
-                if (std::optional<std::int64_t> d = polynomial_degree(term, variable); d && (!highest || *d > *highest))
-                    highest = d;
-            return highest;
-        }
-        case ExprKind::Mul: {
-            std::int64_t total = 0;
-            for (const Expression& factor : e.operands()) {
-                std::optional<std::int64_t> d = polynomial_degree(factor, variable);
-                if (!d) return std::nullopt;
-                total = wrapping_add(total, *d);
-            }
-            return total;
-        }
-        case ExprKind::Pow: {
-            if (!is_integer_exponent(e.exponent())) return std::nullopt;
-            std::optional<std::int64_t> d = polynomial_degree(e.base(), variable);
-            if (!d) return std::nullopt;
-            return wrapping_mul(*d, e.exponent().as_number().as_integer());
-        }
-        default: return std::nullopt;
-    }
-}
 
 Expression leading_coefficient(const Expression& e, const Symbol& variable) {
     check_stack_depth();
@@ -104,7 +64,7 @@ std::optional<LeadingTerm> exact_leading_term(const Expression& e, const Symbol&
             std::optional<LeadingTerm> base = exact_leading_term(e.base(), variable);
             if (!base) return std::nullopt;
             const std::int64_t k = e.exponent().as_number().as_integer();
-            return LeadingTerm{wrapping_mul(base->degree, k), simplify_power(base->coefficient, e.exponent())};
+            return LeadingTerm{wrapping_degree_product(base->degree, k), simplify_power(base->coefficient, e.exponent())};
         }
         case ExprKind::Mul: {
             LeadingTerm product{0, Expression::integer(1)};
@@ -112,7 +72,7 @@ std::optional<LeadingTerm> exact_leading_term(const Expression& e, const Symbol&
             for (const Expression& factor : e.operands()) {
                 std::optional<LeadingTerm> term = exact_leading_term(factor, variable);
                 if (!term) return std::nullopt;
-                product.degree = wrapping_add(product.degree, term->degree);
+                product.degree = wrapping_degree_sum(product.degree, term->degree);
                 coefficients.push_back(std::move(term->coefficient));
             }
             product.coefficient = simplify_multiplication(coefficients).simplify();

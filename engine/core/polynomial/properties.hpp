@@ -14,14 +14,13 @@
 
 #include "core/expression/expression.hpp"
 #include "core/expression/symbol_queries.hpp"
+#include "core/polynomial/degree.hpp"
 
 namespace zentrope {
 
-// Numbers 0, the variable 1, other symbols 0; a sum the highest degree of its
-// terms that have one (x + sin(x) has degree 1), a product the sum of its
-// factors' degrees (none if one has none), a power of a base with a degree
-// to an Integer exponent that degree times the exponent.  Everything else,
-// constants and calls included, has no degree.
+// The degree as a polynomial, none for a part that is no polynomial (x +
+// sin(x) has degree 1, sin(x) none); degree.hpp holds it with the other
+// readings of a degree.
 std::optional<std::int64_t> polynomial_degree(const Expression& e, const Symbol& variable);
 
 // The coefficient of the highest power, read off the tree: for a sum, that

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "algebra/solvers/polynomial_roots.hpp"
+#include "core/polynomial/roots/polynomial_roots.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/stop_request.hpp"
 #include "core/matrix/numeric_matrix.hpp"

@@ -6,20 +6,13 @@
 #include <limits>
 #include <utility>
 
+#include "core/expression/notation.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "parser/function_names.hpp"
 
 namespace zentrope::parsing {
 
 namespace {
-
-ExprList list_of(Expression a, Expression b) {
-    ExprList list;
-    list.reserve(2);
-    list.push_back(std::move(a));
-    list.push_back(std::move(b));
-    return list;
-}
 
 ExprList concatenated(ExprList front, ExprList back) {
     front.reserve(front.size() + back.size());
@@ -65,7 +58,7 @@ bool has_large_magnitude(std::string_view literal) {
 
 }  // namespace
 
-Expression sum_of(Expression a, Expression b) { return Expression::add(list_of(std::move(a), std::move(b))); }
+Expression sum_of(Expression a, Expression b) { return notation::plus(std::move(a), std::move(b)); }
 
 Expression difference_of(Expression a, Expression b) {
     return sum_of(std::move(a), negation_of(std::move(b)));
@@ -78,7 +71,7 @@ Expression prefix_negation_of(Expression a) {
     return negation_of(std::move(a));
 }
 
-Expression product_of(Expression a, Expression b) { return Expression::mul(list_of(std::move(a), std::move(b))); }
+Expression product_of(Expression a, Expression b) { return notation::times(std::move(a), std::move(b)); }
 
 Expression quotient_of(Expression a, Expression b) { return Expression::div(std::move(a), std::move(b)); }
 
@@ -93,7 +86,7 @@ Expression call(std::string name, Expression argument) {
 }
 
 Expression call(std::string name, Expression first, Expression second) {
-    return Expression::function(std::move(name), list_of(std::move(first), std::move(second)));
+    return Expression::function(std::move(name), notation::pair_of(std::move(first), std::move(second)));
 }
 
 Expression call(std::string name, ExprList arguments) {

@@ -202,30 +202,6 @@ BigDensePoly negate_coefficients(const BigDensePoly& p) {
     return out;
 }
 
-std::int64_t degree_of(const Expression& e, const Symbol& variable) {
-    check_stack_depth();
-    switch (e.kind()) {
-        case ExprKind::Symbol: return is_variable(e, variable) ? 1 : 0;
-        case ExprKind::Add: {
-            std::int64_t highest = 0;
-            for (const Expression& term : e.operands()) highest = std::max(highest, degree_of(term, variable));
-            return highest;
-        }
-        case ExprKind::Mul: {
-            // Degrees are only compared: a sum beyond 64 bits wraps, defined
-            // through unsigned arithmetic.
-            std::uint64_t total = 0;
-            for (const Expression& factor : e.operands()) total += static_cast<std::uint64_t>(degree_of(factor, variable));
-            return static_cast<std::int64_t>(total);
-        }
-        case ExprKind::Pow:
-            if (is_variable(e.base(), variable) && is_integer_number(e.exponent()))
-                return e.exponent().as_number().as_integer();
-            return 0;
-        default: return 0;
-    }
-}
-
 Expression leading_coefficient_of(const Expression& e, const Symbol& variable) {
     check_stack_depth();
     Expression current = e;

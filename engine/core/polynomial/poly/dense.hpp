@@ -18,6 +18,7 @@
 
 #include "core/expression/expression.hpp"
 #include "core/expression/symbol_queries.hpp"
+#include "core/polynomial/degree.hpp"
 
 namespace zentrope {
 namespace poly {
@@ -54,8 +55,9 @@ BigDensePoly divide_coefficients(const BigDensePoly& p, const mpz_class& divisor
 BigDensePoly negate_coefficients(const BigDensePoly& p);
 
 // The degree and leading coefficient that the general rule of
-// polynomial_long_division compares and divides.
-std::int64_t degree_of(const Expression& e, const Symbol& variable);
+// polynomial_long_division compares and divides; the degree is the one
+// where unknown parts count 0 (degree.hpp).
+inline std::int64_t degree_of(const Expression& e, const Symbol& variable) { return degree_or_zero(e, variable); }
 Expression leading_coefficient_of(const Expression& e, const Symbol& variable);
 
 }  // namespace poly

@@ -9,6 +9,11 @@
 
 namespace zentrope {
 
+bool is_exactly_zero(const Expression& e) {
+    Expression value = e.simplify();
+    return value.is_number() && value.as_number().is_exactly(0);
+}
+
 namespace {
 
 std::uint64_t low_64_bits(const mpz_class& magnitude) {

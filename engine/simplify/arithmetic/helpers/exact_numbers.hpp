@@ -79,4 +79,10 @@ inline constexpr double kMaxExactBits = double(1 << 22);
 // log2 of |value| (value non-zero); used to bound the size of exact powers.
 double log2_magnitude(const mpz_class& value);
 
+// Whether `e` simplifies to a number whose value is exactly 0.  The solvers
+// and the integrator decide with this test, never with the 1e-10 tolerance
+// of Expression::is_zero: a coefficient of 1e-12 is a coefficient, and a
+// residual of 1e-12 is not a root.
+bool is_exactly_zero(const Expression& e);
+
 }  // namespace zentrope

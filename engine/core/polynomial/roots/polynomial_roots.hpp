@@ -1,16 +1,11 @@
 #pragma once
 // The roots of a polynomial with rational coefficients, exactly.
 //
-// Every rational root comes from the Rational Root Theorem: the candidates
-// ±p/q (p dividing the constant term, q the leading coefficient of the
-// primitive integer polynomial) are tested by exact evaluation, and each
-// root found is divided out exactly, as often as it divides.  Where the
-// candidates cannot all be listed (end coefficients too large to factor, or
-// with too many divisors), the rational roots are lifted from the roots
-// modulo a prime instead, so none is missed either way.  The factor
-// that remains goes, when its degree is at most 4, to the formulas: the
-// quadratic formula, Cardano's formula (in its trigonometric form when all
-// three roots are real) and Ferrari's method when the resolvent cubic has a
+// The rational roots come from the one rational-root search
+// (rational_roots.hpp), each divided out exactly.  The factor that remains
+// goes, when its degree is at most 4, to the formulas: the quadratic
+// formula, Cardano's formula (in its trigonometric form when all three
+// roots are real) and Ferrari's method when the resolvent cubic has a
 // rational root (which covers every quartic that splits over Q into
 // quadratics, and the biquadratic ones).  Irrational roots are written with
 // exact radicals (k·m^(1/2) with m square-free as far as it can be
