@@ -104,6 +104,16 @@ private:
     std::vector<Symbol> symbols_;
 };
 
+// Polynomials keep one exponent per variable in every term.  A product
+// whose table could hold more exponents than this (2^18 terms in 64
+// variables) is distributed term by term instead: 2^18 terms of a product
+// of sparse sums in 1000 symbols would take 2 GB as polynomial terms.
+constexpr double kMaxTableExponents = double(std::uint64_t{1} << 24);
+
+bool fits_as_polynomials(std::size_t variables, double terms) {
+    return static_cast<double>(variables) * terms <= kMaxTableExponents;
+}
+
 // A sum of monomials as a polynomial over every symbol read, each variable
 // raised by x^shift so that no exponent is negative (a Laurent polynomial
 // made an ordinary one), with the range of its exponents.
@@ -343,6 +353,8 @@ MonomialProductResult monomial_sum_product(const Expression& a, const Expression
     auto right = reader.terms(b);
     if (!right) return NotMonomialSums{};
     const std::size_t variables = reader.symbols().size();
+    const double pairs = static_cast<double>(left->size()) * static_cast<double>(right->size());
+    if (!fits_as_polynomials(variables, std::min(pairs, static_cast<double>(max_terms)))) return NotMonomialSums{};
     ShiftedPolynomial x = shifted_polynomial(*left, variables);
     ShiftedPolynomial y = shifted_polynomial(*right, variables);
     if (!exponents_fit(x.lowest, x.highest, y.lowest, y.highest)) return NotMonomialSums{};
@@ -356,6 +368,7 @@ MonomialProductResult monomial_sum_power(const Expression& base, std::uint64_t n
     auto terms = reader.terms(base);
     if (!terms) return NotMonomialSums{};
     const std::size_t variables = reader.symbols().size();
+    if (!fits_as_polynomials(variables, static_cast<double>(max_terms))) return NotMonomialSums{};
     ShiftedPolynomial x = shifted_polynomial(*terms, variables);
     const std::vector<std::int64_t> zeros(variables, 0);
     if (!exponents_fit(x.lowest, x.highest, zeros, zeros, n)) return NotMonomialSums{};
@@ -393,6 +406,7 @@ MonomialFactorsResult expanded_monomial_product(const ExprList& factors, std::in
     }
     if (!any_sum) return NotMonomialSums{};
     const std::size_t variables = reader.symbols().size();
+    if (!fits_as_polynomials(variables, static_cast<double>(max_terms))) return NotMonomialSums{};
     // Every exponent of every partial product lies between the sums of the
     // factors' least (≤ 0) and greatest (≥ 0) exponents times their powers.
     std::vector<__int128> lowest(variables, 0), highest(variables, 0);

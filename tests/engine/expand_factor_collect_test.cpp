@@ -166,6 +166,20 @@ TEST(MonomialSumProduct, DeclinesWhatItCannotCombineExactly) {
     EXPECT_FALSE(fast_product(sum({power(x(), top), y()}), sum({x(), num(1)})));  // x^(2^63)
 }
 
+// Polynomial terms hold one exponent per variable: a product of sums in
+// hundreds of symbols is left to term-by-term distribution, whose memory
+// grows with the terms only.
+TEST(MonomialSumProduct, LeavesProductsInManySymbolsToDistribution) {
+    ExprList p, q;
+    for (int k = 0; k < 300; ++k) {
+        p.push_back(sym("p" + std::to_string(k)));
+        q.push_back(sym("q" + std::to_string(k)));
+    }
+    const Expression a = simplify_addition(p), b = simplify_addition(q);
+    EXPECT_TRUE(std::holds_alternative<NotMonomialSums>(monomial_sum_product(a, b, 1 << 18)));
+    EXPECT_TRUE(fast_product(a, sum({x(), num(1)})));  // 600 products in 302 symbols
+}
+
 TEST(Expand, ProductsTooLargeToHoldStayProducts) {
     Expression a = sum({x(), y(), num(1)});
     EXPECT_TRUE(std::holds_alternative<TooManyTerms>(monomial_sum_product(a, a, 5)));  // 6 terms

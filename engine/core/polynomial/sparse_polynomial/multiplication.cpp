@@ -20,6 +20,7 @@ public:
         : n_(variable_count), max_terms_(max_terms) {
         std::size_t capacity = 16;
         while (capacity < 2 * expected_terms) capacity *= 2;
+        ensure_room_for_entries(capacity / 2);
         buckets_.assign(capacity, Bucket{});
         rows_.reserve(expected_terms * n_);
         sums_.reserve(expected_terms);
@@ -97,7 +98,14 @@ private:
         return h;
     }
 
+    // Rows are dense, one word per variable: a product of sums in many
+    // variables takes memory that is checked like a big number's.
+    void ensure_room_for_entries(std::size_t entries) const {
+        ensure_room_for_bits(64.0 * static_cast<double>(entries) * static_cast<double>(n_ + 6));
+    }
+
     void grow() {
+        ensure_room_for_entries(buckets_.size());
         std::vector<Bucket> wider(buckets_.size() * 2, Bucket{});
         const std::size_t mask = wider.size() - 1;
         for (const Bucket& bucket : buckets_) {
