@@ -4,16 +4,16 @@
 #include <optional>
 #include <vector>
 
-#include "algebra/multivariate_gcd/recursive_polynomial.hpp"
 #include "core/polynomial/poly/dense.hpp"
+#include "core/polynomial/sparse_polynomial/division.hpp"
+#include "core/polynomial/sparse_polynomial/expanded_conversion.hpp"
+#include "core/polynomial/sparse_polynomial/integer_gcd.hpp"
+#include "core/polynomial/sparse_polynomial/integer_terms.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {
-
-using multivariate::PolynomialFraction;
-using multivariate::RecursivePolynomial;
 
 struct Quotient {
     ExprList numerator;
@@ -63,25 +63,25 @@ Expression rational_simplify(const Expression& e) {
     const Expression numerator = simplify_multiplication(q.numerator);
     const Expression denominator = simplify_multiplication(q.denominator);
     const std::vector<Symbol> symbols = symbols_of(numerator, denominator);
-    std::optional<PolynomialFraction> n = multivariate::to_polynomial(numerator, symbols);
-    std::optional<PolynomialFraction> d = multivariate::to_polynomial(denominator, symbols);
-    if (!n || !d || d->numerator.is_zero() || d->numerator.is_constant()) return e;
-    const RecursivePolynomial g = multivariate::gcd(n->numerator, d->numerator);
-    if (g.is_constant()) return e;
-    RecursivePolynomial top = *multivariate::divide_exact(n->numerator, g);
-    RecursivePolynomial bottom = *multivariate::divide_exact(d->numerator, g);
+    std::optional<SparsePolynomial> pn = expanded_polynomial(numerator, symbols);
+    std::optional<SparsePolynomial> pd = expanded_polynomial(denominator, symbols);
+    if (!pn || !pd || is_constant(*pd)) return e;
+    const PolynomialFraction n = over_common_denominator(*pn), d = over_common_denominator(*pd);
+    const SparsePolynomial g = integer_gcd(n.numerator, d.numerator);
+    if (is_constant(g)) return e;
+    SparsePolynomial top = *divide_exact(n.numerator, g);
+    SparsePolynomial bottom = *divide_exact(d.numerator, g);
     // Both parts primitive with positive leading coefficients; their signs,
     // integer contents and the coefficients' denominators make one rational
     // factor.
-    mpq_class scale(d->denominator * multivariate::integer_content(top),
-                    n->denominator * multivariate::integer_content(bottom));
+    mpq_class scale(d.denominator * integer_content(top), n.denominator * integer_content(bottom));
     scale.canonicalize();
-    if (top.leading_sign() * bottom.leading_sign() < 0) scale = -scale;
-    top = multivariate::primitive_form(top);
-    bottom = multivariate::primitive_form(bottom);
-    ExprList factors{exact(scale), multivariate::to_expression(top, symbols)};
-    if (!bottom.is_constant())
-        factors.push_back(simplify_power(multivariate::to_expression(bottom, symbols), Expression::integer(-1)));
+    if (leading_sign(top) * leading_sign(bottom) < 0) scale = -scale;
+    top = primitive_form(top);
+    bottom = primitive_form(bottom);
+    ExprList factors{exact(scale), canonical_expression(top, symbols)};
+    if (!is_constant(bottom))
+        factors.push_back(simplify_power(canonical_expression(bottom, symbols), Expression::integer(-1)));
     return simplify_multiplication(factors).simplify();
 }
 

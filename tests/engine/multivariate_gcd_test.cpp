@@ -1,15 +1,19 @@
 // The multivariate gcd: the heuristic's pieces (evaluation points and their
 // sequence, balanced base-ξ digits, content, exact division), its worked
-// examples, the exact gcd that decides before an answer of 1, and the
-// recursive integer polynomials under it.
+// examples, the front over the exact gcd, and the integer polynomials
+// under it.
 #include <gtest/gtest.h>
 
 #include <limits>
 
 #include "algebra/expand.hpp"
 #include "algebra/multivariate_gcd/multivariate_gcd.hpp"
-#include "algebra/multivariate_gcd/recursive_polynomial.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "core/polynomial/sparse_polynomial/division.hpp"
+#include "core/polynomial/sparse_polynomial/expanded_conversion.hpp"
+#include "core/polynomial/sparse_polynomial/integer_gcd.hpp"
+#include "core/polynomial/sparse_polynomial/integer_terms.hpp"
+#include "core/polynomial/sparse_polynomial/recursive_view.hpp"
 #include "parser/parser.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify_test_support.hpp"
@@ -86,7 +90,7 @@ TEST(MultivariateGcd, NoncommutingSymbolsFormNoPolynomialRing) {
     // Nothing decides: the gcd stays the unevaluated call, not 1.
     EXPECT_SAME(multivariate_gcd(raw_mul({a, b}), raw_mul({b, a}), {}),
                 fn("gcd", {raw_mul({a, b}), raw_mul({b, a})}));
-    EXPECT_FALSE(to_polynomial(a, std::vector<Symbol>{a.as_symbol()}));
+    EXPECT_FALSE(expanded_polynomial(a, std::vector<Symbol>{a.as_symbol()}));
 }
 
 TEST(GcdHeuristic, WorkedExamples) {
@@ -107,6 +111,14 @@ TEST(GcdHeuristic, WorkedExamples) {
     EXPECT_SAME(found->gcd, num(1));
     // ... and the exact gcd, which has the last word on 1, finds the 2.
     EXPECT_SAME(multivariate_gcd(parsed("2*x"), parsed("4*y"), kXY), num(2));
+}
+
+TEST(GcdHeuristic, TrivialCases) {
+    EXPECT_SAME(*trivial_gcd(num(0), parsed("x + 1"), kX), parsed("x + 1"));
+    EXPECT_SAME(*trivial_gcd(parsed("x*y"), parsed("x*y"), kX), parsed("x*y"));
+    EXPECT_SAME(*trivial_gcd(parsed("x^2 + 1"), num(1), kX), num(1));
+    EXPECT_SAME(*trivial_gcd(parsed("2*y"), parsed("4*y"), kX), parsed("y"));  // no listed variable: univariate_gcd
+    EXPECT_FALSE(trivial_gcd(parsed("x^2 - 1"), parsed("x - 1"), kX));
 }
 
 struct GcdCase {
@@ -154,44 +166,54 @@ INSTANTIATE_TEST_SUITE_P(
                       GcdCase{"euclid_divided_by_another_symbol", "x*y + x*z", "x", kX, "x"},
                       // The chain's answer stands where it is the gcd up to a constant factor.
                       GcdCase{"heuristic_answer_stands", "2*x + 2", "4*x + 4", kX, "2*(x + 1)"},
-                      GcdCase{"primitive_answer_gives_way", "2*x + 2", "4*x + 4", {}, "2*x + 2"}),
+                      GcdCase{"primitive_answer_gives_way", "2*x + 2", "4*x + 4", {}, "2*x + 2"},
+                      // Whatever sign the operands lead with, the gcd leads with a positive one ...
+                      GcdCase{"positive_leading_coefficient", "-24*x^2*y^3 + 6*y^4", "8*x^3*y^3 - 2*x*y^4", kXY,
+                              "8*x^2*y^3 - 2*y^4"},
+                      // ... and over the rationals it is the primitive one.
+                      GcdCase{"rational_gcd_is_primitive", "39*x^4 + 3*x^2", "-13/36*x^4 - 1/36*x^2", kX,
+                              "13*x^4 + x^2"},
+                      // A constant factor is no polynomial: undecided, not 1.
+                      GcdCase{"constant_factor_undecided", "pi*x^2", "pi*x", kX, "gcd(pi*x^2, pi*x)"}),
     [](const auto& info) { return std::string(info.param.label); });
 
-// ---- Recursive integer polynomials ----
+// ---- Integer polynomials: expansion, exact division, gcd ----
 
-RecursivePolynomial polynomial(std::string_view text, const std::vector<Symbol>& variables) {
-    return *to_integer_polynomial(parsed(text), variables);
+SparsePolynomial polynomial(std::string_view text, const std::vector<Symbol>& variables) {
+    SparsePolynomial p = *expanded_polynomial(parsed(text), variables);
+    EXPECT_TRUE(has_integer_coefficients(p)) << text;
+    return p;
 }
 
-TEST(RecursivePolynomial, ConvertsAndMultipliesOut) {
+TEST(IntegerPolynomial, ConvertsAndMultipliesOut) {
     const std::vector<Symbol> xyz{v("x"), v("y"), v("z")};
-    RecursivePolynomial p = polynomial("(x + y + z + 1)^3", xyz);
+    SparsePolynomial p = polynomial("(x + y + z + 1)^3", xyz);
     EXPECT_EQ(p.term_count(), 20u);
-    EXPECT_EQ(p.max_degree(), 3u);
-    EXPECT_EQ(*to_integer_polynomial(to_expression(p, xyz), xyz), p);
-    EXPECT_EQ(*to_integer_polynomial(expand(parsed("(x + y + z + 1)^3")), xyz), p);
-    EXPECT_EQ(polynomial("x*y - y*x", xyz), RecursivePolynomial(3));
-    EXPECT_FALSE(to_integer_polynomial(parsed("x/2"), xyz));
-    EXPECT_FALSE(to_polynomial(parsed("x^-1"), xyz));
-    EXPECT_FALSE(to_polynomial(parsed("w + 1"), xyz));   // not a listed variable
-    EXPECT_FALSE(to_polynomial(parsed("x^20000"), xyz));  // beyond kMaxDegree
-    EXPECT_FALSE(to_polynomial(parsed("(x + y + z + 1)^200"), xyz));  // beyond kMaxTerms
-    PolynomialFraction half = *to_polynomial(parsed("x/2 + 1/3"), xyz);
+    EXPECT_EQ(max_degree(p), 3u);
+    EXPECT_EQ(*expanded_polynomial(canonical_expression(p, xyz), xyz), p);
+    EXPECT_EQ(*expanded_polynomial(expand(parsed("(x + y + z + 1)^3")), xyz), p);
+    EXPECT_EQ(polynomial("x*y - y*x", xyz), SparsePolynomial(3));
+    EXPECT_FALSE(has_integer_coefficients(*expanded_polynomial(parsed("x/2"), xyz)));
+    EXPECT_FALSE(expanded_polynomial(parsed("x^-1"), xyz));
+    EXPECT_FALSE(expanded_polynomial(parsed("w + 1"), xyz));   // not a listed variable
+    EXPECT_FALSE(expanded_polynomial(parsed("x^20000"), xyz));  // beyond kMaxExpandedDegree
+    EXPECT_FALSE(expanded_polynomial(parsed("(x + y + z + 1)^200"), xyz));  // beyond kMaxExpandedTerms
+    PolynomialFraction half = over_common_denominator(*expanded_polynomial(parsed("x/2 + 1/3"), xyz));
     EXPECT_EQ(half.denominator, 6);
     EXPECT_EQ(half.numerator, polynomial("3*x + 2", xyz));
 }
 
-TEST(RecursivePolynomial, ExactDivisionAndGcd) {
+TEST(IntegerPolynomial, ExactDivisionAndGcd) {
     const std::vector<Symbol> xy{v("x"), v("y")};
-    RecursivePolynomial g = polynomial("3*x^2*y - 5*y^3 + 7", xy);
-    RecursivePolynomial a = g * polynomial("x^3 + 2*y - 1", xy);
-    RecursivePolynomial b = g * polynomial("4*x*y + 9", xy) * polynomial("6", xy);
+    SparsePolynomial g = polynomial("3*x^2*y - 5*y^3 + 7", xy);
+    SparsePolynomial a = integer_product(g, polynomial("x^3 + 2*y - 1", xy));
+    SparsePolynomial b = integer_product(integer_product(g, polynomial("4*x*y + 9", xy)), polynomial("6", xy));
     EXPECT_EQ(*divide_exact(a, g), polynomial("x^3 + 2*y - 1", xy));
     EXPECT_FALSE(divide_exact(a, polynomial("x + 1", xy)));
-    EXPECT_EQ(gcd(a, b), g);
-    EXPECT_EQ(gcd(b.negated(), polynomial("12", xy)), polynomial("6", xy));
-    EXPECT_EQ(gcd(polynomial("x^7 - 1", xy), polynomial("x^3 - 1", xy)), polynomial("x - 1", xy));  // degree gaps
-    EXPECT_EQ(gcd(RecursivePolynomial(2), a.negated()), a);
+    EXPECT_EQ(integer_gcd(a, b), g);
+    EXPECT_EQ(integer_gcd(b.neg(), polynomial("12", xy)), polynomial("6", xy));
+    EXPECT_EQ(integer_gcd(polynomial("x^7 - 1", xy), polynomial("x^3 - 1", xy)), polynomial("x - 1", xy));  // degree gaps
+    EXPECT_EQ(integer_gcd(SparsePolynomial(2), a.neg()), a);
     EXPECT_EQ(integer_content(b), 6);
 }
 
@@ -207,7 +229,7 @@ TEST(DeepTrees, GcdPiecesStopAtTheGuard) {
     stops_cleanly([&] { integer_leaves(e); });
     stops_cleanly([&] { degree_in(e, v("x")); });
     stops_cleanly([&] { evaluate_at(e, kX, 2); });
-    stops_cleanly([&] { to_polynomial(e, kX); });
+    stops_cleanly([&] { expanded_polynomial(e, kX); });
     stops_cleanly([&] { multivariate_gcd(e, sym("x"), kX); });
 }
 

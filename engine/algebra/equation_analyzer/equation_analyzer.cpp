@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "algebra/expand.hpp"
-#include "algebra/multivariate_gcd/recursive_polynomial.hpp"
 #include "core/polynomial/degree.hpp"
 #include "core/polynomial/poly/dense.hpp"
+#include "core/polynomial/sparse_polynomial/expanded_conversion.hpp"
 #include "functions/registry/function_id.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
@@ -90,11 +90,12 @@ std::optional<Expression> rational_polynomial_terms(const Expression& equation, 
     std::sort(symbols.begin() + 1, symbols.end(), [](const Symbol& s, const Symbol& t) {
         return std::pair(s.text(), s.symbol_type) < std::pair(t.text(), t.symbol_type);
     });
-    std::optional<multivariate::PolynomialFraction> p = multivariate::to_polynomial(equation, symbols);
-    if (!p) return std::nullopt;
-    Expression terms = multivariate::to_expression(p->numerator, symbols);
-    if (p->denominator == 1) return terms;
-    return distribute_product(Expression::number(exact_number(mpq_class(mpz_class(1), p->denominator))), terms);
+    std::optional<SparsePolynomial> expanded = expanded_polynomial(equation, symbols);
+    if (!expanded) return std::nullopt;
+    const PolynomialFraction p = over_common_denominator(*expanded);
+    Expression terms = canonical_expression(p.numerator, symbols);
+    if (p.denominator == 1) return terms;
+    return distribute_product(Expression::number(exact_number(mpq_class(mpz_class(1), p.denominator))), terms);
 }
 
 }  // namespace

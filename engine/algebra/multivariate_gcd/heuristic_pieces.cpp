@@ -10,9 +10,11 @@
 #include <limits>
 
 #include "algebra/multivariate_gcd/multivariate_gcd.hpp"
-#include "algebra/multivariate_gcd/recursive_polynomial.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "core/polynomial/poly/dense.hpp"
+#include "core/polynomial/sparse_polynomial/division.hpp"
+#include "core/polynomial/sparse_polynomial/expanded_conversion.hpp"
+#include "core/polynomial/sparse_polynomial/integer_terms.hpp"
 #include "core/expression/symbol_queries.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
@@ -151,11 +153,11 @@ std::optional<Expression> divide_polynomials(const Expression& a, const Expressi
     std::sort(symbols.begin(), symbols.end(), [](const Symbol& s, const Symbol& t) {
         return std::pair(s.text(), s.symbol_type) < std::pair(t.text(), t.symbol_type);
     });
-    auto pa = to_integer_polynomial(a, symbols), ph = to_integer_polynomial(h, symbols);
-    if (!pa || !ph) return std::nullopt;
-    std::optional<RecursivePolynomial> q = divide_exact(*pa, *ph);
+    std::optional<SparsePolynomial> pa = expanded_polynomial(a, symbols), ph = expanded_polynomial(h, symbols);
+    if (!pa || !ph || !has_integer_coefficients(*pa) || !has_integer_coefficients(*ph)) return std::nullopt;
+    std::optional<SparsePolynomial> q = divide_exact(*pa, *ph);
     if (!q) return std::nullopt;
-    return to_expression(*q, symbols);
+    return canonical_expression(*q, symbols);
 }
 
 }  // namespace

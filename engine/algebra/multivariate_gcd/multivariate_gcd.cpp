@@ -1,12 +1,14 @@
-// The multivariate gcd: the front with its fallbacks, the heuristic's two
-// branches, and the exact gcd that has the last word.
+// The multivariate gcd: the front over the exact gcd, and the heuristic's
+// two branches as functions of their own.
 #include "algebra/multivariate_gcd/multivariate_gcd.hpp"
 
 #include <algorithm>
 
-#include "algebra/multivariate_gcd/recursive_polynomial.hpp"
 #include "core/polynomial/poly/dense.hpp"
 #include "core/polynomial/properties.hpp"
+#include "core/polynomial/sparse_polynomial/expanded_conversion.hpp"
+#include "core/polynomial/sparse_polynomial/integer_gcd.hpp"
+#include "core/polynomial/sparse_polynomial/integer_terms.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
@@ -18,11 +20,8 @@ using namespace multivariate;
 constexpr int kAttempts = 6;
 // Every level retries up to kAttempts points, so the work grows as 6^levels
 // when inner levels keep failing; past five such levels the heuristic gives
-// up and the exact gcd decides.
+// up.
 constexpr int kMaxHeuristicCalls = 1 + 6 + 36 + 216 + 1296;
-// A remainder sequence shrinks at every step or stops; this bounds it also
-// where the shrinking never ends (negative degrees).
-constexpr int kMaxEuclidSteps = 4 * static_cast<int>(poly::kMaxDenseDegree);
 
 Expression integer_expression(const mpz_class& n) { return Expression::number(integer_number(n)); }
 
@@ -103,63 +102,60 @@ mpz_class integer_value_or_zero(const Expression& e) {
     return 0;
 }
 
-// The size of a remainder in v: its degree, then how many terms reach it.
-std::pair<std::int64_t, std::size_t> remainder_size(const Expression& e, const Symbol& v) {
-    const std::int64_t degree = poly::degree_of(e, v);
-    if (!e.is_add()) return {degree, 1};
-    const auto top = std::count_if(e.operands().begin(), e.operands().end(),
-                                   [&](const Expression& t) { return poly::degree_of(t, v) == degree; });
-    return {degree, static_cast<std::size_t>(top)};
+// The order the exact gcd writes in: the listed variables that occur, in
+// order, then every other symbol of a and b by name.
+std::vector<Symbol> writing_order(const Expression& a, const Expression& b, std::span<const Symbol> variables) {
+    poly::SymbolSet found;
+    poly::collect_symbols(a, found);
+    poly::collect_symbols(b, found);
+    std::vector<Symbol> order;
+    for (const Symbol& v : variables)
+        if (found.erase(v) > 0) order.push_back(v);
+    std::vector<Symbol> others(found.begin(), found.end());
+    std::sort(others.begin(), others.end(), [](const Symbol& s, const Symbol& t) {
+        return std::pair(s.text(), s.symbol_type) < std::pair(t.text(), t.symbol_type);
+    });
+    order.insert(order.end(), others.begin(), others.end());
+    return order;
 }
 
-// The Euclidean remainder sequence in one variable; nothing when a division
-// makes no progress.  Where the leading terms do not cancel outright (the
-// division's general rule leaves y + x·y + y·(-1 - x) as it is), the
-// remainders would grow without end: a remainder that is not smaller than
-// its dividend counts as no progress too.
-std::optional<Expression> euclidean_gcd(const Expression& p1, const Expression& p2, const Symbol& v) {
-    Expression a = p1, b = p2;
-    for (int step = 0; !b.is_zero(); ++step) {
-        Expression r = polynomial_long_division(a, b, v).second;
-        if (r == a || step == kMaxEuclidSteps || (!r.is_zero() && !(remainder_size(r, v) < remainder_size(a, v))))
-            return std::nullopt;
-        a = std::exchange(b, std::move(r));
+// The gcd over the integers of a and b read in `order`, and whether both
+// had integer coefficients; nothing when either is no polynomial.
+struct IntegerGcd {
+    SparsePolynomial gcd;
+    bool over_integers;
+};
+std::optional<IntegerGcd> gcd_of_polynomials(const Expression& a, const Expression& b, std::span<const Symbol> order) {
+    std::optional<SparsePolynomial> pa = expanded_polynomial(a, order), pb = expanded_polynomial(b, order);
+    if (!pa || !pb) return std::nullopt;
+    PolynomialFraction fa = over_common_denominator(*pa), fb = over_common_denominator(*pb);
+    return IntegerGcd{integer_gcd(fa.numerator, fb.numerator), fa.denominator == 1 && fb.denominator == 1};
+}
+
+// The answers that need no computation and stand as they are.
+std::optional<Expression> immediate_gcd(const Expression& a, const Expression& b) {
+    if (a.is_zero()) return b;
+    if (b.is_zero()) return a;
+    if (a == b) return a;
+    if (a.is_one() || b.is_one()) return Expression::integer(1);
+    return std::nullopt;
+}
+
+// The exact gcd as the front writes it.  Over the rationals, where a gcd is
+// fixed only up to a constant, its primitive part.  Over the integers the
+// expanded gcd, except with listed variables where the common content c of
+// the operands' integer leaves divides it and leaves a quotient P of leaf
+// content 1: then c in front of P, the product left undistributed
+// (2·(x + 1) for 2·x + 2 and 4·x + 4), the form the heuristic gives.
+Expression written_gcd(const IntegerGcd& found, std::span<const Symbol> order, const Expression& a,
+                       const Expression& b, bool variables_listed) {
+    if (!found.over_integers) return canonical_expression(primitive_form(found.gcd), order);
+    const mpz_class c = variables_listed ? extract_common_content(a, b).content : mpz_class(1);
+    if (c != 1 && mpz_divisible_p(integer_content(found.gcd).get_mpz_t(), c.get_mpz_t())) {
+        Expression rest = canonical_expression(divided_by_integer(found.gcd, c), order);
+        if (content(rest) == 1) return Expression::mul({integer_expression(c), std::move(rest)}).simplify();
     }
-    Expression lead = multivariate::leading_coefficient(a, v);
-    if (lead.is_number() && lead.as_number().is_integer() && lead.as_number().as_integer() < 0)
-        return simplify_multiplication({Expression::integer(-1), a}).simplify();
-    return a;
-}
-
-// Whether the chain's answer g names the same gcd as the exact one: over the
-// integers equal up to sign (a common integer factor counts), over the
-// rationals, where a gcd is fixed only up to a constant, equal up to a
-// constant factor.
-bool same_gcd(const Expression& g, const ExactGcd& exact, bool over_integers) {
-    std::optional<PolynomialFraction> pg = to_polynomial(g, exact.variables);
-    std::optional<PolynomialFraction> pe = to_polynomial(exact.gcd, exact.variables);
-    if (!pg || !pe) return false;
-    if (!over_integers) return primitive_form(pg->numerator) == primitive_form(pe->numerator);
-    return pg->denominator == 1 && (pg->numerator == pe->numerator || pg->numerator == pe->numerator.negated());
-}
-
-bool has_integer_coefficients(const Expression& e, std::span<const Symbol> variables) {
-    std::optional<PolynomialFraction> p = to_polynomial(e, variables);
-    return p && p->denominator == 1;
-}
-
-// The chain before the exact check: trivial cases, the heuristic, and for
-// one variable the Euclidean sequence; nothing when all of them give up.
-std::optional<Expression> heuristic_chain(const Expression& p1, const Expression& p2,
-                                          std::span<const Symbol> variables) {
-    if (auto g = trivial_gcd(p1, p2, variables)) return *g;
-    if (variables.empty()) return std::nullopt;
-    if (auto found = multivariate_gcd_with_cofactors(p1, p2, variables)) return found->gcd;
-    if (p1.is_one() || p2.is_one()) return Expression::integer(1);
-    if (variables.size() != 1) return std::nullopt;
-    const Symbol& v = variables.front();
-    if (!contains_variable(p1, v) && !contains_variable(p2, v)) return univariate_gcd(p1, p2);
-    return euclidean_gcd(p1, p2, v);
+    return canonical_expression(found.gcd, order);
 }
 
 }  // namespace
@@ -208,25 +204,10 @@ std::optional<GcdWithCofactors> univariate_case(const Expression& a, const Expre
 }
 
 std::optional<ExactGcd> exact_gcd(const Expression& a, const Expression& b, std::span<const Symbol> variables) {
-    // The listed variables first, in order, then every other symbol by name.
-    poly::SymbolSet found;
-    poly::collect_symbols(a, found);
-    poly::collect_symbols(b, found);
-    std::vector<Symbol> order;
-    for (const Symbol& v : variables)
-        if (found.erase(v) > 0) order.push_back(v);
-    std::vector<Symbol> others(found.begin(), found.end());
-    std::sort(others.begin(), others.end(), [](const Symbol& s, const Symbol& t) {
-        return std::pair(s.text(), s.symbol_type) < std::pair(t.text(), t.symbol_type);
-    });
-    order.insert(order.end(), others.begin(), others.end());
-    std::optional<PolynomialFraction> pa = to_polynomial(a, order), pb = to_polynomial(b, order);
-    if (!pa || !pb) return std::nullopt;
-    RecursivePolynomial g = gcd(pa->numerator, pb->numerator);
-    // Over the rationals a gcd is fixed only up to a constant: the primitive one.
-    if ((pa->denominator != 1 || pb->denominator != 1) && !g.is_zero())
-        g = *divide_exact(g, RecursivePolynomial::constant(order.size(), integer_content(g)));
-    Expression written = to_expression(g, order);
+    std::vector<Symbol> order = writing_order(a, b, variables);
+    std::optional<IntegerGcd> found = gcd_of_polynomials(a, b, order);
+    if (!found) return std::nullopt;
+    Expression written = canonical_expression(found->over_integers ? found->gcd : primitive_form(found->gcd), order);
     return ExactGcd{std::move(order), std::move(written)};
 }
 
@@ -239,19 +220,13 @@ std::optional<GcdWithCofactors> multivariate_gcd_with_cofactors(const Expression
 }
 
 Expression multivariate_gcd(const Expression& p1, const Expression& p2, std::span<const Symbol> variables) {
-    std::optional<Expression> g = heuristic_chain(p1, p2, variables);
-    if (g && (p1.is_one() || p2.is_one())) return *g;
-    std::optional<ExactGcd> exact = exact_gcd(p1, p2, variables);
+    if (std::optional<Expression> g = immediate_gcd(p1, p2)) return *g;
+    const std::vector<Symbol> order = writing_order(p1, p2, variables);
+    std::optional<IntegerGcd> exact = gcd_of_polynomials(p1, p2, order);
     // Where nothing decides (operands that are no polynomials), the gcd
     // stays the unevaluated call rather than claiming 1.
-    if (!exact) return g ? *g : Expression::function("gcd", {p1, p2});
-    // The chain's answer stands where it names the same gcd in another form
-    // (2·(x + 1) for 2·x + 2 and 4·x + 4); 1, or a divisor that misses a
-    // factor, gives way to the exact gcd.
-    const bool over_integers = has_integer_coefficients(p1, exact->variables) &&
-                               has_integer_coefficients(p2, exact->variables);
-    if (g && !g->is_one() && same_gcd(*g, *exact, over_integers)) return *g;
-    return exact->gcd;
+    if (!exact) return trivial_gcd(p1, p2, variables).value_or(Expression::function("gcd", {p1, p2}));
+    return written_gcd(*exact, order, p1, p2, !variables.empty());
 }
 
 }  // namespace zentrope

@@ -2,18 +2,19 @@
 // The greatest common divisor of two expressions read as polynomials in an
 // ordered list of variables.
 //
-// The front settles trivial cases, then runs a heuristic gcd by integer
-// evaluation (GCDHEU): the first variable is replaced by a large integer ξ,
-// the gcd of the images is found recursively over the remaining variables
-// (an integer gcd at the last one), a candidate is rebuilt from the
-// balanced base-ξ digits of its coefficients and accepted only when it
-// divides both inputs exactly; at most 6 points are tried per level.  When
-// the heuristic gives up, one variable falls back to a Euclidean remainder
-// sequence.  An exact gcd over the integers (recursive_polynomial.hpp) has
-// the last word wherever both inputs are polynomials: it decides before the
-// answer 1, and it replaces an answer that is not a gcd up to a constant
-// factor (a heuristic image that lost a factor, a remainder sequence that
-// divided by another symbol), so a common factor is never missed.
+// The front settles the cases that need no computation (a zero operand,
+// equal operands, a one), then computes the exact gcd over the integers
+// once (core/polynomial/sparse_polynomial/integer_gcd.hpp), so a common
+// factor is never missed.
+// Operands that are no polynomials in their symbols leave the gcd
+// undecided.
+//
+// The heuristic gcd by integer evaluation (GCDHEU) stays available with its
+// pieces: the first variable is replaced by a large integer ξ, the gcd of
+// the images is found recursively over the remaining variables (an integer
+// gcd at the last one), a candidate is rebuilt from the balanced base-ξ
+// digits of its coefficients and accepted only when it divides both inputs
+// exactly; at most 6 points are tried per level.
 
 #include <cstdint>
 #include <optional>
@@ -27,7 +28,10 @@
 namespace zentrope {
 
 // gcd(p1, p2) in `variables` (the first is the main variable); never
-// fails: where no rule decides, the unevaluated call gcd(p1, p2).
+// fails: where no rule decides, the unevaluated call gcd(p1, p2).  Over the
+// rationals the answer is the primitive gcd; over the integers its leading
+// coefficient is positive, and with listed variables a common content that
+// the integer leaves show stands in front: 2·(x + 1) for 2·x + 2 and 4·x + 4.
 Expression multivariate_gcd(const Expression& p1, const Expression& p2, std::span<const Symbol> variables);
 
 // A candidate gcd g with the quotients a/g and b/g.

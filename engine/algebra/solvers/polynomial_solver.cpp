@@ -5,12 +5,12 @@
 #include <utility>
 
 #include "algebra/equation_analyzer/equation_analyzer.hpp"
-#include "algebra/multivariate_gcd/recursive_polynomial.hpp"
 #include "core/polynomial/roots/polynomial_roots.hpp"
 #include "core/polynomial/roots/rational_roots.hpp"
 #include "core/expression/substitution.hpp"
 #include "core/expression/symbol_queries.hpp"
 #include "core/polynomial/poly/dense.hpp"
+#include "core/polynomial/sparse_polynomial/expanded_conversion.hpp"
 #include "educational/message_builder.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
@@ -184,13 +184,11 @@ std::optional<std::vector<mpq_class>> rational_coefficients(const Expression& eq
     std::optional<std::uint64_t> bound = EquationAnalyzer::polynomial_degree_bound(equation, variable);
     if (!bound || *bound > static_cast<std::uint64_t>(poly::kMaxDenseDegree)) return std::nullopt;
     const Symbol variables[] = {variable};
-    std::optional<multivariate::PolynomialFraction> p = multivariate::to_polynomial(equation, variables);
-    if (!p || p->numerator.is_zero() || p->numerator.degree() == 0) return std::nullopt;
-    std::vector<mpq_class> coefficients(p->numerator.degree() + 1);
-    for (const auto& term : p->numerator.terms()) {
-        coefficients[term.degree] = mpq_class(term.coefficient.value(), p->denominator);
-        coefficients[term.degree].canonicalize();
-    }
+    std::optional<SparsePolynomial> p = expanded_polynomial(equation, variables);
+    if (!p || p->is_zero() || p->exponents(0)[0] == 0) return std::nullopt;
+    // One variable: the terms stand in descending degree.
+    std::vector<mpq_class> coefficients(p->exponents(0)[0] + 1);
+    for (std::size_t i = 0; i < p->term_count(); ++i) coefficients[p->exponents(i)[0]] = p->coefficient(i);
     return coefficients;
 }
 

@@ -116,6 +116,19 @@ public:
 
     friend bool operator==(const SparsePolynomial&, const SparsePolynomial&) = default;
 
+    // ---- Integer terms (integer_terms.cpp): the representation read and
+    // built directly, so that integer algorithms (the exact gcd, exact
+    // division) pay no rational arithmetic per coefficient. ----
+    // Coefficient i is content() * numerator(i).
+    const mpq_class& content() const { return content_; }
+    const mpz_class& numerator(std::size_t term) const { return numerators_[term]; }
+    // scale times the terms given in strictly descending lex order with
+    // nonzero integer coefficients, term i's exponents at
+    // [i * variable_count, (i + 1) * variable_count) of `exponents`.
+    static SparsePolynomial from_sorted_integer_terms(std::size_t variable_count, std::vector<std::uint64_t> exponents,
+                                                      std::vector<mpz_class> coefficients,
+                                                      const mpq_class& scale = 1);
+
 private:
     friend class TermCollector;
     friend class SparseRemainder;

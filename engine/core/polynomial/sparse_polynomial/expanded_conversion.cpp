@@ -1,0 +1,165 @@
+#include "core/polynomial/sparse_polynomial/expanded_conversion.hpp"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "core/guard/big_number_memory.hpp"
+#include "core/guard/depth_guard.hpp"
+#include "core/polynomial/sparse_polynomial/integer_terms.hpp"
+#include "core/polynomial/sparse_polynomial/recursive_view.hpp"
+#include "simplify/arithmetic/arithmetic.hpp"
+#include "simplify/arithmetic/helpers/exact_numbers.hpp"
+
+namespace zentrope {
+namespace {
+
+// Whether a product of these factors stays within the limits.
+bool product_fits(const SparsePolynomial& a, const SparsePolynomial& b) {
+    const std::size_t ta = a.term_count(), tb = b.term_count();
+    return (ta == 0 || tb <= kMaxExpandedTerms / ta) && max_degree(a) + max_degree(b) <= kMaxExpandedDegree;
+}
+
+// The most monomials a t-term polynomial to the power k can have,
+// C(t + k - 1, k), or kMaxExpandedTerms + 1 once it passes the limit.
+std::size_t power_term_bound(std::size_t t, std::uint64_t k) {
+    mpz_class bound = 1;
+    for (std::uint64_t i = 1; i <= k && bound <= kMaxExpandedTerms; ++i) bound = bound * (t + i - 1) / i;
+    return bound <= kMaxExpandedTerms ? bound.get_ui() : kMaxExpandedTerms + 1;
+}
+
+std::optional<mpq_class> bounded_power(const mpq_class& base, std::uint64_t k) {
+    for (const mpz_class* part : {&base.get_num(), &base.get_den()})
+        if (sgn(*part) != 0 && abs(*part) != 1 && log2_magnitude(*part) * static_cast<double>(k) > kMaxExactBits)
+            return std::nullopt;
+    ensure_room_for_result(bits_of(base) * static_cast<double>(k));
+    mpq_class out;
+    mpz_pow_ui(out.get_num_mpz_t(), base.get_num_mpz_t(), static_cast<unsigned long>(k));
+    mpz_pow_ui(out.get_den_mpz_t(), base.get_den_mpz_t(), static_cast<unsigned long>(k));
+    return out;
+}
+
+SparsePolynomial rational_constant(std::size_t n, const mpq_class& value) {
+    if (sgn(value) == 0) return SparsePolynomial(n);
+    return SparsePolynomial::from_sorted_integer_terms(n, std::vector<std::uint64_t>(n, 0), {mpz_class(1)}, value);
+}
+
+class Expander {
+public:
+    explicit Expander(std::span<const Symbol> variables) : variables_(variables) {}
+
+    std::optional<SparsePolynomial> convert(const Expression& e) const {
+        check_stack_depth();
+        switch (e.kind()) {
+            case ExprKind::Number: {
+                std::optional<mpq_class> q = exact_value(e.as_number());
+                if (!q) return std::nullopt;
+                return rational_constant(n(), *q);
+            }
+            case ExprKind::Symbol: {
+                if (!e.as_symbol().is_scalar()) return std::nullopt;  // noncommuting: no polynomial ring
+                std::optional<std::size_t> index = variable_index(e.as_symbol(), variables_);
+                if (!index) return std::nullopt;
+                std::vector<std::uint64_t> exponents(n(), 0);
+                exponents[*index] = 1;
+                return SparsePolynomial::from_sorted_integer_terms(n(), std::move(exponents), {mpz_class(1)});
+            }
+            case ExprKind::Add: {
+                std::vector<SparsePolynomial> terms;
+                terms.reserve(e.operands().size());
+                for (const Expression& term : e.operands()) {
+                    std::optional<SparsePolynomial> t = convert(term);
+                    if (!t) return std::nullopt;
+                    terms.push_back(std::move(*t));
+                }
+                return sum(std::move(terms));
+            }
+            case ExprKind::Mul: {
+                SparsePolynomial product = rational_constant(n(), 1);
+                for (const Expression& factor : e.operands()) {
+                    std::optional<SparsePolynomial> f = convert(factor);
+                    if (!f || !product_fits(product, *f)) return std::nullopt;
+                    product = integer_product(product, *f);
+                }
+                return product;
+            }
+            case ExprKind::Pow: return power(e);
+            default: return std::nullopt;
+        }
+    }
+
+private:
+    std::size_t n() const { return variables_.size(); }
+
+    // Added in pairs, so each term is copied O(log n) times, not O(n).
+    SparsePolynomial sum(std::vector<SparsePolynomial> terms) const {
+        if (terms.empty()) return SparsePolynomial(n());
+        while (terms.size() > 1) {
+            std::vector<SparsePolynomial> next;
+            next.reserve((terms.size() + 1) / 2);
+            for (std::size_t i = 0; i + 1 < terms.size(); i += 2) next.push_back(terms[i].add(terms[i + 1]));
+            if (terms.size() % 2 == 1) next.push_back(std::move(terms.back()));
+            terms = std::move(next);
+        }
+        return std::move(terms.front());
+    }
+
+    std::optional<SparsePolynomial> power(const Expression& e) const {
+        const Expression& k = e.exponent();
+        if (!k.is_number() || !k.as_number().is_integer() || k.as_number().as_integer() < 0) return std::nullopt;
+        const auto exponent = static_cast<std::uint64_t>(k.as_number().as_integer());
+        std::optional<SparsePolynomial> base = convert(e.base());
+        if (!base) return std::nullopt;
+        if (is_constant(*base)) {
+            const mpq_class value = base->is_zero() ? mpq_class(0) : base->coefficient(0);
+            std::optional<mpq_class> result = bounded_power(value, exponent);
+            if (!result) return std::nullopt;
+            return rational_constant(n(), *result);
+        }
+        if (exponent > kMaxExpandedDegree || power_term_bound(base->term_count(), exponent) > kMaxExpandedTerms)
+            return std::nullopt;
+        SparsePolynomial result = rational_constant(n(), 1);
+        for (std::uint64_t i = 0; i < exponent; ++i) {
+            if (!product_fits(result, *base)) return std::nullopt;
+            result = integer_product(result, *base);
+        }
+        return result;
+    }
+
+    std::span<const Symbol> variables_;
+};
+
+}  // namespace
+
+std::optional<SparsePolynomial> expanded_polynomial(const Expression& e, std::span<const Symbol> variables) {
+    return Expander(variables).convert(e);
+}
+
+PolynomialFraction over_common_denominator(const SparsePolynomial& p) {
+    const mpz_class denominator = p.content().get_den();
+    return {scaled(p, denominator), denominator};
+}
+
+Expression canonical_expression(const SparsePolynomial& p, std::span<const Symbol> variables) {
+    ExprList monomials;
+    monomials.reserve(p.term_count());
+    // Ascending lex order, lowest power of the first variable first.
+    for (std::size_t i = p.term_count(); i-- > 0;) {
+        const mpq_class c = p.coefficient(i);
+        ExprList factors;
+        if (c != 1)
+            factors.push_back(Expression::number(c.get_den() == 1 ? integer_number(c.get_num()) : exact_number(c)));
+        ExponentView e = p.exponents(i);
+        for (std::size_t v = 0; v < variables.size(); ++v) {
+            if (e[v] == 0) continue;
+            Expression x = Expression::symbol(variables[v]);
+            factors.push_back(e[v] == 1 ? x : simplify_power(x, Expression::integer(static_cast<std::int64_t>(e[v]))));
+        }
+        monomials.push_back(simplify_multiplication(factors));
+    }
+    if (monomials.empty()) return Expression::integer(0);
+    if (monomials.size() == 1) return monomials.front();
+    return simplify_addition(monomials);
+}
+
+}  // namespace zentrope

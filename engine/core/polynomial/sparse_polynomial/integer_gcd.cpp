@@ -1,0 +1,262 @@
+// The exact gcd of integer polynomials.
+//
+// 1. Integer contents come out first.
+// 2. A heuristic by integer evaluation (GCDHEU, on unbounded integers)
+//    proposes a common divisor h, verified by exact division.
+// 3. The cofactors a/h and b/h are then shown to share no factor of positive
+//    degree: for each variable, their images modulo a prime with every other
+//    variable set to a number keep their degrees and have a constant gcd.
+//    A common factor of positive degree would survive into such images, so
+//    this is a proof, not a guess.
+// 4. Where the proof does not go through (the heuristic missed a factor, or
+//    an evaluation point was unlucky), a subresultant remainder sequence on
+//    the cofactors finds what is left.  It is exact on its own but slow on
+//    large coprime inputs, which steps 2 and 3 settle in a few evaluations.
+//
+// The recursion runs over the variables in order: at level k a polynomial
+// is free of the variables before k, x_k is its main variable and its
+// coefficients are polynomials in the variables after k (recursive_view).
+#include "core/polynomial/sparse_polynomial/integer_gcd.hpp"
+
+#include <cmath>
+#include <optional>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "core/guard/big_number_memory.hpp"
+#include "core/guard/depth_guard.hpp"
+#include "core/polynomial/sparse_polynomial/division.hpp"
+#include "core/polynomial/sparse_polynomial/integer_terms.hpp"
+#include "core/polynomial/sparse_polynomial/recursive_view.hpp"
+
+namespace zentrope {
+namespace {
+
+using Poly = SparsePolynomial;
+
+Poly one(std::size_t n) { return integer_constant(n, 1); }
+bool is_one(const Poly& p) { return is_constant(p) && !p.is_zero() && integer_coefficient(p, 0) == 1; }
+Poly with_positive_lead(Poly p) { return leading_sign(p) < 0 ? p.neg() : p; }
+
+// The gcd at `level`: a and b are free of the variables before it.
+Poly gcd_at(const Poly& a, const Poly& b, std::size_t level);
+
+// ---- The remainder sequence ----
+
+// The gcd of the coefficients of the main variable.
+Poly content_at(const Poly& p, std::size_t level) {
+    Poly c(p.variable_count());
+    for (const MainVariableTerm& t : coefficients_in(p, level)) {
+        c = gcd_at(c, t.coefficient, level + 1);
+        if (is_one(c)) break;
+    }
+    return c;
+}
+
+Poly primitive_part(const Poly& p, const Poly& c) {
+    if (is_one(c)) return p;
+    return divide_exact(p, c).value_or(p);
+}
+
+// The gcd of two primitive polynomials of positive degree, up to sign, by
+// the subresultant remainder sequence: each remainder is divided by the
+// factor the theory says it carries, which keeps coefficients small.
+Poly subresultant_gcd(Poly a, Poly b, std::size_t level) {
+    if (degree_in(a, level) < degree_in(b, level)) std::swap(a, b);
+    const std::size_t n = a.variable_count();
+    Poly g = one(n), h = one(n);
+    while (true) {
+        check_stack_depth();
+        const std::uint64_t delta = degree_in(a, level) - degree_in(b, level);
+        Poly r = pseudo_remainder(a, b, level);
+        if (r.is_zero()) break;
+        if (degree_in(r, level) == 0) return one(n);
+        a = std::move(b);
+        // Exact by theory; any exact divisor keeps the sequence valid, so
+        // the primitive part stands in should a division ever fail.
+        std::optional<Poly> reduced = divide_exact(r, integer_product(g, integer_power(h, delta)));
+        b = reduced ? std::move(*reduced) : primitive_part(r, content_at(r, level));
+        g = leading_coefficient_in(a, level);
+        if (delta == 1) {
+            h = g;
+        } else if (delta > 1) {
+            std::optional<Poly> next = divide_exact(integer_power(g, delta), integer_power(h, delta - 1));
+            h = next ? std::move(*next) : one(n);
+            if (!next) g = one(n);
+        }
+    }
+    return primitive_part(b, content_at(b, level));
+}
+
+// The gcd by contents in the main variable and the subresultant sequence.
+Poly remainder_sequence_gcd(const Poly& a, const Poly& b, std::size_t level) {
+    Poly ca = content_at(a, level), cb = content_at(b, level);
+    Poly common = gcd_at(ca, cb, level + 1);
+    if (degree_in(a, level) == 0 || degree_in(b, level) == 0) return common;
+    return integer_product(subresultant_gcd(primitive_part(a, ca), primitive_part(b, cb), level), common);
+}
+
+// ---- The heuristic ----
+
+// Every level retries up to six points, so failures deep down multiply;
+// this bounds the whole search, after which the exact steps take over.
+constexpr int kMaxHeuristicCalls = 64;
+// Evaluation points grow with the coefficients and the degrees; past this
+// size the remainder sequence is the cheaper way.
+constexpr std::size_t kMaxPointBits = std::size_t{1} << 16;
+
+// The polynomial whose value at x_level = xi is g (free of x_level): every
+// coefficient read as balanced base-xi digits, digit k the coefficient of
+// x_level^k.
+Poly interpolated(const Poly& g, const mpz_class& xi, std::size_t level) {
+    const std::size_t n = g.variable_count();
+    const mpz_class half = xi / 2;
+    std::vector<std::uint64_t> exponents;
+    std::vector<mpz_class> digits;
+    for (std::size_t i = 0; i < g.term_count(); ++i) {
+        mpz_class rest = integer_coefficient(g, i);
+        ExponentView e = g.exponents(i);
+        for (std::uint64_t k = 0; sgn(rest) != 0; ++k) {
+            mpz_class digit;
+            mpz_fdiv_r(digit.get_mpz_t(), rest.get_mpz_t(), xi.get_mpz_t());
+            if (digit > half) digit -= xi;
+            rest -= digit;
+            mpz_divexact(rest.get_mpz_t(), rest.get_mpz_t(), xi.get_mpz_t());
+            if (sgn(digit) == 0) continue;
+            exponents.insert(exponents.end(), e.begin(), e.end());
+            exponents[exponents.size() - n + level] = k;
+            digits.push_back(std::move(digit));
+        }
+    }
+    return from_integer_terms(n, std::move(exponents), std::move(digits));
+}
+
+bool divides(const Poly& h, const Poly& p) { return divide_exact(p, h).has_value(); }
+
+std::optional<Poly> primitive_heuristic_gcd(const Poly& a, const Poly& b, std::size_t level, int& calls);
+
+mpz_class common_integer_content(const Poly& a, const Poly& b) {
+    mpz_class c;
+    mpz_gcd(c.get_mpz_t(), integer_content(a).get_mpz_t(), integer_content(b).get_mpz_t());
+    return c;
+}
+
+// A common divisor of a and b found through their values at large integer
+// points (the gcd of the images, rebuilt from its digits), verified by
+// division; nothing when no point gives one.  Their common integer content
+// is part of it, so that the images' gcd carries what the outer level needs
+// (x·(1 + y) has the image ξ·(1 + y)).
+std::optional<Poly> heuristic_gcd(const Poly& a, const Poly& b, std::size_t level, int& calls) {
+    if (++calls > kMaxHeuristicCalls || a.is_zero() || b.is_zero()) return std::nullopt;
+    if (level == a.variable_count()) return gcd_at(a, b, level);
+    const mpz_class content = common_integer_content(a, b);
+    std::optional<Poly> h =
+        primitive_heuristic_gcd(divided_by_integer(a, content), divided_by_integer(b, content), level, calls);
+    if (!h) return std::nullopt;
+    return scaled(*h, content);
+}
+
+// Whether the points stay below kMaxPointBits all the way down: each level's
+// point is about twice the largest coefficient of the level above, whose
+// values at it grow by the degree times the point's size.  Where they would
+// not, the search is not started at all.
+bool heuristic_is_affordable(const Poly& a, const Poly& b, std::size_t level) {
+    double bits = static_cast<double>(std::min(mpz_sizeinbase(max_norm(a).get_mpz_t(), 2),
+                                               mpz_sizeinbase(max_norm(b).get_mpz_t(), 2)));
+    const double terms = static_cast<double>(std::max(a.term_count(), b.term_count()));
+    for (std::size_t i = level; i < a.variable_count(); ++i) {
+        const double point_bits = bits + 6;
+        if (point_bits > static_cast<double>(kMaxPointBits)) return false;
+        const auto degree = static_cast<double>(std::min(degree_in(a, i), degree_in(b, i)));
+        bits += std::log2(terms + 1) + degree * point_bits;
+    }
+    return true;
+}
+
+std::optional<Poly> primitive_heuristic_gcd(const Poly& a, const Poly& b, std::size_t level, int& calls) {
+    check_stack_depth();
+    const mpz_class na = max_norm(a), nb = max_norm(b);
+    // The leading coefficient in lex order, read down to a number.
+    const mpz_class la = abs(integer_coefficient(a, 0)), lb = abs(integer_coefficient(b, 0));
+    mpz_class xi = std::max(mpz_class(2 * std::min(na, nb) + 29), mpz_class(2 * std::min(na / la, nb / lb) + 2));
+    for (int attempt = 0; attempt < 6 && mpz_sizeinbase(xi.get_mpz_t(), 2) <= kMaxPointBits; ++attempt) {
+        Poly ea = evaluated_at(a, level, xi), eb = evaluated_at(b, level, xi);
+        if (!ea.is_zero() && !eb.is_zero()) {
+            if (std::optional<Poly> image = heuristic_gcd(ea, eb, level + 1, calls)) {
+                Poly h = primitive_form(interpolated(*image, xi, level));
+                if (divides(h, a) && divides(h, b)) return h;
+                for (const auto& [p, ep, other] : {std::tie(a, ea, b), std::tie(b, eb, a)}) {
+                    std::optional<Poly> cofactor_image = divide_exact(ep, *image);
+                    if (!cofactor_image) continue;
+                    std::optional<Poly> g = divide_exact(p, interpolated(*cofactor_image, xi, level));
+                    if (g && divides(primitive_form(*g), other)) return primitive_form(*g);
+                }
+            }
+        }
+        mpz_class root;
+        mpz_sqrt(root.get_mpz_t(), xi.get_mpz_t());
+        mpz_sqrt(root.get_mpz_t(), root.get_mpz_t());
+        xi = xi * 73794 * root / 27011;
+    }
+    return std::nullopt;
+}
+
+// ---- The proof that nothing is left ----
+
+constexpr std::uint64_t kPrime = (std::uint64_t{1} << 61) - 1;
+
+// A fixed, well-spread value for variable j in attempt k at the main index i.
+std::uint64_t point_value(std::size_t i, int k, std::size_t j) {
+    std::uint64_t z = (i * 0x9e3779b97f4a7c15ULL) ^ (static_cast<std::uint64_t>(k) << 32) ^ (j + 1);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return 1 + (z ^ (z >> 31)) % (kPrime - 1);
+}
+
+// Whether the gcd of a and b is proven constant: for every variable from
+// `level` on in which both have positive degree, some image keeps both
+// degrees and has a constant gcd.
+bool provably_coprime(const Poly& a, const Poly& b, std::size_t level) {
+    const std::size_t n = a.variable_count();
+    for (std::size_t i = level; i < n; ++i) {
+        const std::uint64_t da = degree_in(a, i), db = degree_in(b, i);
+        if (da == 0 || db == 0) continue;
+        bool proven = false;
+        for (int attempt = 0; attempt < 3 && !proven; ++attempt) {
+            std::vector<std::uint64_t> point(n);
+            for (std::size_t j = level; j < n; ++j) point[j] = point_value(i - level, attempt, j - level);
+            FiniteFieldPoly ia = image_modulo(a, i, da, point, kPrime), ib = image_modulo(b, i, db, point, kPrime);
+            if (ia.degree() != da || ib.degree() != db) continue;  // a leading coefficient vanished there
+            FieldResult<FiniteFieldPoly> g = ia.gcd(ib);
+            const FiniteFieldPoly* common = std::get_if<FiniteFieldPoly>(&g);
+            if (!common) continue;
+            if (!common->is_constant()) return false;  // most likely a real common factor
+            proven = true;
+        }
+        if (!proven) return false;
+    }
+    return true;
+}
+
+Poly gcd_at(const Poly& a, const Poly& b, std::size_t level) {
+    check_stack_depth();
+    const std::size_t n = a.variable_count();
+    if (level == n) return integer_constant(n, common_integer_content(a, b));
+    if (a.is_zero()) return with_positive_lead(b);
+    if (b.is_zero()) return with_positive_lead(a);
+    const mpz_class common = common_integer_content(a, b);
+    const Poly pa = divided_by_integer(a, integer_content(a)), pb = divided_by_integer(b, integer_content(b));
+    if (is_constant(pa) || is_constant(pb)) return integer_constant(n, common);
+    int calls = 0;
+    Poly h = heuristic_is_affordable(pa, pb, level) ? heuristic_gcd(pa, pb, level, calls).value_or(one(n)) : one(n);
+    const Poly ra = *divide_exact(pa, h), rb = *divide_exact(pb, h);
+    if (!provably_coprime(ra, rb, level)) h = integer_product(h, remainder_sequence_gcd(ra, rb, level));
+    return with_positive_lead(scaled(h, common));
+}
+
+}  // namespace
+
+Poly integer_gcd(const Poly& a, const Poly& b) { return gcd_at(a, b, 0); }
+
+}  // namespace zentrope
