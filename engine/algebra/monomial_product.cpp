@@ -155,6 +155,13 @@ bool exponents_fit(std::span<const std::int64_t> low_a, std::span<const std::int
     return true;
 }
 
+// The coefficient of a term when it is an integer within 64 signed bits,
+// read without making the rational that most terms do not need.
+std::optional<std::int64_t> small_integer_coefficient(const SparsePolynomial& p, std::size_t term) {
+    if (p.content() != 1 || !mpz_fits_slong_p(p.numerator(term).get_mpz_t())) return std::nullopt;
+    return mpz_get_si(p.numerator(term).get_mpz_t());
+}
+
 // Builds the terms of the canonical sum of a polynomial over `symbols`,
 // exactly as simplify_multiplication builds each term from its coefficient
 // and powers: the coefficient (left out when it is 1) and the powers in

@@ -10,6 +10,8 @@
 
 namespace zentrope {
 
+namespace {
+
 // The integer sums of a product's terms, keyed by their exponents in an
 // open-addressing table: rows of exponents and their sums side by side, so
 // that a product of small polynomials allocates a few vectors, not a node
@@ -47,9 +49,10 @@ public:
     }
 
     // The polynomial content * (the sums as they stand): sorted into
-    // descending lex order once, zero sums dropped.  The caller vouches
-    // that the sums have no common factor.
-    SparsePolynomial finish(mpq_class content) && {
+    // descending lex order once, zero sums dropped.  (A product of
+    // primitive polynomials is primitive, so making it primitive ends after
+    // a gcd or two.)
+    SparsePolynomial finish(const mpq_class& content) && {
         std::vector<std::size_t> order;
         order.reserve(sums_.size());
         for (std::size_t i = 0; i < sums_.size(); ++i)
@@ -58,25 +61,15 @@ public:
         std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
             return std::lexicographical_compare(row(b), row(b) + n_, row(a), row(a) + n_);
         });
-        SparsePolynomial p(n_);
-        p.exponents_.reserve(order.size() * n_);
-        p.numerators_.reserve(order.size());
+        std::vector<std::uint64_t> exponents;
+        std::vector<mpz_class> numerators;
+        exponents.reserve(order.size() * n_);
+        numerators.reserve(order.size());
         for (std::size_t i : order) {
-            p.exponents_.insert(p.exponents_.end(), row(i), row(i) + n_);
-            p.numerators_.push_back(std::move(sums_[i]));
+            exponents.insert(exponents.end(), row(i), row(i) + n_);
+            numerators.push_back(std::move(sums_[i]));
         }
-        p.content_ = p.numerators_.empty() ? mpq_class(1) : std::move(content);
-        return p;
-    }
-
-    // The parts of a polynomial, for the products below.
-    static const std::vector<mpz_class>& numerators(const SparsePolynomial& p) { return p.numerators_; }
-    static const mpq_class& content(const SparsePolynomial& p) { return p.content_; }
-
-    static std::optional<std::int64_t> small_integer_coefficient(const SparsePolynomial& p, std::size_t term) {
-        const mpz_class& numerator = p.numerators_[term];
-        if (p.content_ != 1 || !mpz_fits_slong_p(numerator.get_mpz_t())) return std::nullopt;
-        return mpz_get_si(numerator.get_mpz_t());
+        return SparsePolynomial::from_sorted_integer_terms(n_, std::move(exponents), std::move(numerators), content);
     }
 
 private:
@@ -129,8 +122,6 @@ private:
     std::vector<std::uint64_t> rows_;
     std::vector<mpz_class> sums_;
 };
-
-namespace {
 
 // out = a + b entry by entry; false when an entry would pass 2^64 - 1.
 bool add_rows(ExponentView a, ExponentView b, std::uint64_t* out) {
@@ -194,7 +185,7 @@ ProductResult repeated_product(const SparsePolynomial& p, std::uint64_t n, std::
 class MultinomialWalk {
 public:
     MultinomialWalk(const SparsePolynomial& p, ProductTable& table)
-        : p_(p), numerators_(ProductTable::numerators(p)), table_(table), n_(p.variable_count()),
+        : p_(p), table_(table), n_(p.variable_count()),
           scratch_(p.variable_count()) {}
 
     std::optional<ProductFailure> run(std::uint64_t n) {
@@ -202,7 +193,7 @@ public:
         if (m == 1) {
             if (!add_multiple_of_row(std::vector<std::uint64_t>(n_, 0).data(), n, p_.exponents(0), scratch_.data()))
                 return ProductFailure::ExponentOverflow;
-            power_into(value_, numerators_[0], n);
+            power_into(value_, p_.numerator(0), n);
             return add_to_table(scratch_.data());
         }
         // Levels live as long as the walk, so that their numbers keep their
@@ -265,8 +256,8 @@ private:
         if (left == 0) return add_to_table(row(i));
         if (!add_multiple_of_row(row(i), left, p_.exponents(last), scratch_.data()))
             return ProductFailure::ExponentOverflow;
-        if (numerators_[last] != 1) {
-            power_into(tail_, numerators_[last], left);
+        if (p_.numerator(last) != 1) {
+            power_into(tail_, p_.numerator(last), left);
             multiply_into(value_, value_, tail_);
         }
         return add_to_table(scratch_.data());
@@ -283,7 +274,7 @@ private:
         mpz_mul_ui(level.binomial.get_mpz_t(), level.binomial.get_mpz_t(), level.remaining - level.k);
         mpz_divexact_ui(level.binomial.get_mpz_t(), level.binomial.get_mpz_t(), level.k + 1);
         ++level.k;
-        multiply_into(level.power, level.power, numerators_[i]);
+        multiply_into(level.power, level.power, p_.numerator(i));
         if (!add_rows(ExponentView(row(i), n_), p_.exponents(i), row(i))) return ProductFailure::ExponentOverflow;
         return std::nullopt;
     }
@@ -307,7 +298,6 @@ private:
     }
 
     const SparsePolynomial& p_;
-    const std::vector<mpz_class>& numerators_;
     ProductTable& table_;
     std::size_t n_;
     std::vector<Level> levels_;  // one per term but the last; the first depth_ are in use
@@ -330,8 +320,6 @@ ProductResult multiply(const SparsePolynomial& a, const SparsePolynomial& b, std
     if (a.is_zero() || b.is_zero()) return SparsePolynomial(n);
     const std::size_t pairs = a.term_count() > max_terms / b.term_count() ? max_terms : a.term_count() * b.term_count();
     ProductTable table(n, max_terms, std::min(pairs, 8 * (a.term_count() + b.term_count())));
-    const std::vector<mpz_class>& left = ProductTable::numerators(a);
-    const std::vector<mpz_class>& right = ProductTable::numerators(b);
     std::vector<std::uint64_t> row(n);
     for (std::size_t i = 0; i < a.term_count(); ++i) {
         poll_stop_request(1 + b.term_count() / 8);
@@ -339,15 +327,11 @@ ProductResult multiply(const SparsePolynomial& a, const SparsePolynomial& b, std
             if (!add_rows(a.exponents(i), b.exponents(j), row.data())) return ProductFailure::ExponentOverflow;
             mpz_class* sum = table.slot(row.data());
             if (!sum) return ProductFailure::TooManyTerms;
-            ensure_room_for_bits(kGmpWorkspaceFactor * (bits_of(*sum) + bits_of(left[i]) + bits_of(right[j])));
-            mpz_addmul(sum->get_mpz_t(), left[i].get_mpz_t(), right[j].get_mpz_t());
+            ensure_room_for_bits(kGmpWorkspaceFactor * (bits_of(*sum) + bits_of(a.numerator(i)) + bits_of(b.numerator(j))));
+            mpz_addmul(sum->get_mpz_t(), a.numerator(i).get_mpz_t(), b.numerator(j).get_mpz_t());
         }
     }
-    return std::move(table).finish(content_product(ProductTable::content(a), ProductTable::content(b)));
-}
-
-std::optional<std::int64_t> small_integer_coefficient(const SparsePolynomial& p, std::size_t term) {
-    return ProductTable::small_integer_coefficient(p, term);
+    return std::move(table).finish(content_product(a.content(), b.content()));
 }
 
 ProductResult power(const SparsePolynomial& p, std::uint64_t n, std::size_t max_terms) {
@@ -365,7 +349,7 @@ ProductResult power(const SparsePolynomial& p, std::uint64_t n, std::size_t max_
     if (choices > std::min(max_terms, kMultinomialChoices)) return repeated_product(p, n, max_terms);
     ProductTable table(variables, max_terms, choices);
     if (std::optional<ProductFailure> failure = MultinomialWalk(p, table).run(n)) return *failure;
-    return std::move(table).finish(content_power(ProductTable::content(p), n));
+    return std::move(table).finish(content_power(p.content(), n));
 }
 
 }  // namespace zentrope

@@ -4,8 +4,8 @@
 // The integer numerators are multiplied and summed in a table keyed by the
 // product's exponents, then sorted into the one representation once.  By
 // Gauss's lemma the product of two primitive polynomials is primitive, so
-// the content of a product is the product of the contents and no gcd runs
-// over the result.  A power of a sum is its multinomial expansion: every
+// the content of a product is the product of the contents (the check that
+// the numerators have no common factor ends after a gcd or two).  A power of a sum is its multinomial expansion: every
 // choice of how often each term is taken is one product, built once, instead
 // of the repeated products that throw most of their terms away.
 //
@@ -15,7 +15,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <optional>
 #include <variant>
 
 #include "core/polynomial/sparse_polynomial/sparse_polynomial.hpp"
@@ -40,10 +39,5 @@ ProductResult multiply(const SparsePolynomial& a, const SparsePolynomial& b, std
 // p^n (1 for n = 0, also for p = 0).  Monomials are counted as in multiply,
 // over the terms of the multinomial expansion.
 ProductResult power(const SparsePolynomial& p, std::uint64_t n, std::size_t max_terms = kUnlimitedTerms);
-
-// The coefficient of term i when it is an integer within 64 signed bits,
-// read without making the rational: writing a product's terms back as
-// expressions mostly meets such coefficients.
-std::optional<std::int64_t> small_integer_coefficient(const SparsePolynomial& p, std::size_t term);
 
 }  // namespace zentrope

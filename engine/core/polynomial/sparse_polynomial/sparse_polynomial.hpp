@@ -132,7 +132,6 @@ public:
 private:
     friend class TermCollector;
     friend class SparseRemainder;
-    friend class ProductTable;  // multiplication.cpp: fills a product's terms in place
     // scale * (u * this + v * x^shift * other), on the numerators; made
     // primitive when `settle` is true.
     PolynomialResult<SparsePolynomial> combine(const mpz_class& u, const SparsePolynomial& other, const mpz_class& v,
