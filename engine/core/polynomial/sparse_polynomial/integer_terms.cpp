@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/guard/big_number_memory.hpp"
+#include "core/guard/stop_request.hpp"
 #include "core/polynomial/sparse_polynomial/monomial_order.hpp"
 
 namespace zentrope {
@@ -146,6 +147,7 @@ SparsePolynomial integer_product(const SparsePolynomial& a, const SparsePolynomi
     exponents.reserve(a.term_count() * b.term_count() * n);
     numerators.reserve(a.term_count() * b.term_count());
     for (std::size_t i = 0; i < a.term_count(); ++i) {
+        poll_stop_request(b.term_count());
         ExponentView ea = a.exponents(i);
         for (std::size_t j = 0; j < b.term_count(); ++j) {
             ExponentView eb = b.exponents(j);
