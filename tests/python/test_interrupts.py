@@ -41,10 +41,12 @@ PRELUDE = textwrap.dedent('''
             total = total + e
         return total
 
+    # Binomials with a call in each: binomials of symbols multiply out as
+    # polynomials, which reaches the term limit too soon for the signal.
     def product_of_binomials(n):
         e = E.integer(1)
         for k in range(n):
-            e = e * (x + E.symbol(f"a{k}"))
+            e = e * (x + z.sin(E.symbol(f"a{k}")))
         return e
 
     def horner(n):

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/guard/big_number_memory.hpp"
+#include "core/guard/stop_request.hpp"
 #include "core/polynomial/sparse_polynomial/integer_terms.hpp"
 #include "core/polynomial/sparse_polynomial/recursive_view.hpp"
 
@@ -42,6 +43,7 @@ std::optional<SparsePolynomial> divide_exact(const SparsePolynomial& a, const Sp
     Monomial shift(n, 0);
     SparsePolynomial r = divided_by_integer(a, ca);
     while (!r.is_zero()) {
+        poll_stop_request(divisor.term_count());
         if (!monomial_divides(divisor.exponents(0), r.exponents(0), shift)) return std::nullopt;
         mpz_class c = integer_coefficient(r, 0);
         ensure_room_for(c, lead);
@@ -69,6 +71,7 @@ SparsePolynomial pseudo_remainder(const SparsePolynomial& a, const SparsePolynom
     std::uint64_t unused = degree_in(a, main) - db + 1;
     SparsePolynomial r = a;
     while (!r.is_zero() && r.exponents(0)[main] >= db) {
+        poll_stop_request();
         SparsePolynomial cancelled =
             times_power_of(integer_product(b, leading_coefficient_in(r, main)), main, r.exponents(0)[main] - db);
         r = difference(integer_product(r, lead), cancelled);

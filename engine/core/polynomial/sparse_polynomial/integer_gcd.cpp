@@ -26,6 +26,7 @@
 
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "core/guard/stop_request.hpp"
 #include "core/polynomial/sparse_polynomial/division.hpp"
 #include "core/polynomial/sparse_polynomial/integer_terms.hpp"
 #include "core/polynomial/sparse_polynomial/recursive_view.hpp"
@@ -68,6 +69,7 @@ Poly subresultant_gcd(Poly a, Poly b, std::size_t level) {
     Poly g = one(n), h = one(n);
     while (true) {
         check_stack_depth();
+        poll_stop_request();
         const std::uint64_t delta = degree_in(a, level) - degree_in(b, level);
         Poly r = pseudo_remainder(a, b, level);
         if (r.is_zero()) break;
