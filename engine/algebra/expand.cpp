@@ -61,6 +61,11 @@ Expression expand_power(const Expression& power) {
     if (n == 2 && base.is_add() && base.operands().size() == 2)
         return expand_binomial_square(base.operands()[0], base.operands()[1]);
     Expression expanded = expand(base);
+    if (expanded.is_add()) {
+        MonomialProductResult fast = monomial_sum_power(expanded, static_cast<std::uint64_t>(n), kMaxExpandedTerms);
+        if (Expression* result = std::get_if<Expression>(&fast)) return std::move(*result);
+        if (std::holds_alternative<TooManyTerms>(fast)) return simplify_power(base, exponent);  // left as it is
+    }
     Expression accumulated = expanded;
     for (std::int64_t k = 1; k < n; ++k) {
         std::optional<Expression> next = distributed(accumulated, expanded);
@@ -70,18 +75,27 @@ Expression expand_power(const Expression& power) {
     return accumulated;
 }
 
+// The product of the factors before factor i expanded, factor i expanded,
+// and the factors after it expanded, when multiplying in factor i would
+// make the product too large.
+Expression kept_as_factors(const ExprList& factors, std::size_t i, Expression accumulated, Expression factor) {
+    ExprList rest{std::move(accumulated), std::move(factor)};
+    for (std::size_t j = i + 1; j < factors.size(); ++j) rest.push_back(expand(factors[j]));
+    return simplify_multiplication(rest);
+}
+
 // Factors that would make the product too large stay as factors.
 Expression expand_product(const ExprList& factors) {
     if (factors.empty()) return Expression::integer(1);
+    MonomialFactorsResult fast = expanded_monomial_product(factors, kMaxExpandedExponent, kMaxExpandedTerms);
+    if (Expression* product = std::get_if<Expression>(&fast)) return std::move(*product);
+    if (RefusedProduct* refused = std::get_if<RefusedProduct>(&fast))
+        return kept_as_factors(factors, refused->index, std::move(refused->accumulated), std::move(refused->factor));
     Expression accumulated = expand(factors.front());
     for (std::size_t i = 1; i < factors.size(); ++i) {
         Expression factor = expand(factors[i]);
         std::optional<Expression> next = distributed(accumulated, factor);
-        if (!next) {
-            ExprList rest{accumulated, factor};
-            for (std::size_t j = i + 1; j < factors.size(); ++j) rest.push_back(expand(factors[j]));
-            return simplify_multiplication(rest);
-        }
+        if (!next) return kept_as_factors(factors, i, std::move(accumulated), std::move(factor));
         accumulated = std::move(*next);
     }
     return accumulated;
@@ -98,6 +112,7 @@ Expression expand(const Expression& e) {
     check_stack_depth();
     switch (e.kind()) {
         case ExprKind::Add: {
+            if (is_expanded_monomial_sum(e)) return e;
             ExprList terms;
             terms.reserve(e.operands().size());
             for (const Expression& term : e.operands()) terms.push_back(expand(term));

@@ -1,7 +1,8 @@
 #pragma once
 // Expansion: products are multiplied out over sums and integer powers of
-// sums from 0 to 10 are expanded by repeated distribution.  Larger, negative
-// and non-integer powers stay as they are.  Noncommuting factors keep their
+// sums from 0 to 10 are expanded (sums of monomials as polynomials, anything
+// else by repeated distribution).  Larger, negative and non-integer powers
+// stay as they are.  Noncommuting factors keep their
 // order: the left operand's factors stay on the left.
 
 #include "core/expression/expression.hpp"

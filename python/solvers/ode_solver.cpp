@@ -1,6 +1,8 @@
 #include "solvers/ode_solver.hpp"
 
+#include <new>
 #include <string>
+#include <vector>
 
 #include "calculus/ode/ode_steppers.hpp"
 #include "core/expression/compiled_evaluation.hpp"
@@ -75,32 +77,61 @@ private:
     int was_enabled_;
 };
 
-PyObject* wrap_points(OdeResult result) {
-    if (const auto* error = std::get_if<OdeFailure>(&result)) {
-        PyErr_SetString(PyExc_ValueError, error->message.c_str());
-        return nullptr;
-    }
-    const std::vector<OdePoint>& points = std::get<std::vector<OdePoint>>(result);
-    // The cycle collector need not run while a long run's pairs are made:
-    // they are untracked, and nothing else is allocated meanwhile.
-    CollectorPause pause;
-    OwnedRef list = OwnedRef::steal(PyList_New(static_cast<Py_ssize_t>(points.size())));
-    if (!list) return nullptr;
-    for (std::size_t i = 0; i < points.size(); ++i) {
+// The points of a run as the Python pairs (x, y) of the result, each made
+// as the stepper computes its point: the allocations run beside the steps,
+// which mostly wait for the previous stage's value.  A pair that cannot be
+// made ends the run with MemoryError.
+class PythonPoints {
+public:
+    void reserve(std::size_t count) { pairs_.reserve(count); }
+    std::size_t size() const { return pairs_.size(); }
+
+    void push_back(OdePoint point) {
         OwnedRef pair = OwnedRef::steal(PyTuple_New(2));
-        if (!pair) return nullptr;
+        if (!pair) throw std::bad_alloc();
         // The tuple takes each float as it is made (and releases it with itself).
         for (Py_ssize_t k = 0; k < 2; ++k) {
-            PyObject* coordinate = PyFloat_FromDouble(k == 0 ? points[i].x : points[i].y);
-            if (!coordinate) return nullptr;
+            PyObject* coordinate = PyFloat_FromDouble(k == 0 ? point.x : point.y);
+            if (!coordinate) throw std::bad_alloc();
             PyTuple_SET_ITEM(pair.get(), k, coordinate);
         }
         // A pair of floats can be part of no reference cycle: the collector
         // need not follow the many thousands a long run returns.
         PyObject_GC_UnTrack(pair.get());
-        PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), pair.release());
+        pairs_.push_back(std::move(pair));
     }
-    return list.release();
+
+    // The list of the pairs, in order.
+    PyObject* into_list() {
+        OwnedRef list = OwnedRef::steal(PyList_New(static_cast<Py_ssize_t>(pairs_.size())));
+        if (!list) return nullptr;
+        for (std::size_t i = 0; i < pairs_.size(); ++i)
+            PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), pairs_[i].release());
+        pairs_.clear();
+        return list.release();
+    }
+
+private:
+    std::vector<OwnedRef> pairs_;
+};
+
+// The points of a run that reached its end, or the ValueError of one that
+// was refused or stopped short.
+PyObject* points_or_error(OdeRun<PythonPoints> run) {
+    if (const auto* error = std::get_if<OdeFailure>(&run)) {
+        PyErr_SetString(PyExc_ValueError, error->message.c_str());
+        return nullptr;
+    }
+    return std::get<PythonPoints>(run).into_list();
+}
+
+// Runs `stepper` with PythonPoints; the cycle collector need not run while
+// a long run's pairs are made: they are untracked, and nothing else is
+// allocated meanwhile.
+template <typename Stepper>
+PyObject* run_stepper(Stepper stepper) {
+    CollectorPause pause;
+    return points_or_error(stepper());
 }
 
 // euler and runge_kutta_4: the problem, then the step.
@@ -116,16 +147,17 @@ PyObject* fixed_step(const Parameters<7>& parameters, PyObject* self, PyObject* 
         if (!problem) return nullptr;
         std::optional<double> step = double_argument((*bound)[6], "step");
         if (!step) return nullptr;
-        return wrap_points(stepper(problem->f, problem->x0, problem->y0, problem->x_end, *step));
+        return run_stepper([&] { return stepper(problem->f, problem->x0, problem->y0, problem->x_end, *step); });
     });
 }
 
 PyObject* solver_euler(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    return fixed_step(kEuler, self, args, nargs, kwnames, euler_method<CompiledFunction>);
+    return fixed_step(kEuler, self, args, nargs, kwnames, euler_method<PythonPoints, CompiledFunction>);
 }
 
 PyObject* solver_runge_kutta_4(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    return fixed_step(kRungeKutta4, self, args, nargs, kwnames, runge_kutta_4_method<CompiledFunction>);
+    return fixed_step(kRungeKutta4, self, args, nargs, kwnames,
+                      runge_kutta_4_method<PythonPoints, CompiledFunction>);
 }
 
 PyObject* solver_runge_kutta_45(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
@@ -140,8 +172,10 @@ PyObject* solver_runge_kutta_45(PyObject* self, PyObject* const* args, Py_ssize_
         if (!tolerance) return nullptr;
         auto initial_step = optional_double_argument((*bound)[7], "initial_step");
         if (!initial_step) return nullptr;
-        return wrap_points(runge_kutta_fehlberg_45(problem->f, problem->x0, problem->y0,
-                                                   problem->x_end, *tolerance, *initial_step));
+        return run_stepper([&] {
+            return runge_kutta_fehlberg_45<PythonPoints>(problem->f, problem->x0, problem->y0, problem->x_end,
+                                                         *tolerance, *initial_step);
+        });
     });
 }
 

@@ -28,10 +28,24 @@ Expression parsed(const std::string& text) {
     return std::get<Expression>(std::move(result));
 }
 
-// f's value at `values` against the reference's.
+// f's value at a point of one or two values as the rules and steppers ask
+// for it (the values passed one by one), or at `values` as a whole.
+double value_at(const CompiledFunction& f, const std::vector<double>& values) {
+    if (values.size() == 1) return f(values[0]);
+    if (values.size() == 2) return f(values[0], values[1]);
+    return f(values);
+}
+
+bool same_double(double a, double b) { return std::isnan(a) ? std::isnan(b) : a == b && std::signbit(a) == std::signbit(b); }
+
+// f's value at `values` against the reference's.  It is also the double a
+// fresh compiled form gives with the values passed as a span: neither the
+// way of passing nor the parts kept from earlier points change it.
 testing::AssertionResult agrees(const CompiledFunction& f, const Expression& e, const std::vector<std::string>& names,
                                 const std::vector<double>& values) {
-    double value = f(values);
+    double value = value_at(f, values);
+    if (double fresh = CompiledFunction(e, names)(values); !same_double(value, fresh))
+        return testing::AssertionFailure() << "after earlier points " << value << ", fresh " << fresh;
     double expected = evaluate_at_values(e, names, values);
     if (std::isnan(expected) || std::isnan(value)) {
         if (std::isnan(expected) == std::isnan(value)) return testing::AssertionSuccess();
@@ -163,16 +177,21 @@ TEST(CompiledFunction, RightHandSidesRunThroughTheProgram) {
 
 // Parts whose variables keep their values are not computed again from one
 // point to the next: the stages of a step that share x, a point after one
-// that failed or went to the reference, the same point twice.
+// that failed, overflowed or went to the reference, the same point twice.
+// Right-hand sides whose last op alone reads y take y as it was passed.
 TEST(CompiledFunction, PointsThatShareValues) {
     const std::vector<std::string> names = {"x", "y"};
-    Expression e = parsed("sqrt(y) + sin(x)*y + ln(x)");
-    CompiledFunction f(e, names);
     const std::vector<std::vector<double>> points = {
-        {1.0, 4.0}, {1.5, 4.0}, {1.5, 2.0}, {2.0, 2.0}, {2.0, -1.0}, {2.0, 9.0}, {-1.0, 9.0},
-        {-1.0, 4.0}, {3.0, 4.0}, {3.0, 4.0}, {3.0, 0.0}, {5.0, -1.0}, {5.0, 4.0}, {0.5, 0.0}, {0.5, 0.25}};
-    for (const std::vector<double>& point : points)
-        EXPECT_TRUE(agrees(f, e, names, point)) << "at (" << point[0] << ", " << point[1] << ")";
+        {1.0, 4.0},  {1.5, 4.0}, {1.5, 2.0},   {2.0, 2.0}, {2.0, -1.0}, {2.0, 9.0}, {-1.0, 9.0}, {-1.0, 4.0},
+        {3.0, 4.0},  {3.0, 4.0}, {3.0, 0.0},   {5.0, -1.0}, {5.0, 4.0}, {0.5, 0.0}, {0.5, 0.25}, {800.0, 2.0},
+        {800.0, 0.0}, {2.0, 1e308}, {2.0, -1e308}, {2.0, 3.0}};
+    for (const char* text : {"sqrt(y) + sin(x)*y + ln(x)", "ln(x) - y", "y - sqrt(x)", "exp(x)*y", "x + y", "-y",
+                             "2*y", "1/(x - 2) - y"}) {
+        Expression e = parsed(text);
+        CompiledFunction f(e, names);
+        for (const std::vector<double>& point : points)
+            EXPECT_TRUE(agrees(f, e, names, point)) << text << " at (" << point[0] << ", " << point[1] << ")";
+    }
 }
 
 // A tree as deep as the stack allows compiles; one deeper leaves every point

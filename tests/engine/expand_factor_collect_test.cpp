@@ -11,6 +11,7 @@
 #include "algebra/monomial_product.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
+#include "simplify/canonical.hpp"
 #include "simplify_test_support.hpp"
 
 namespace zentrope {
@@ -77,6 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
         ProductCase{"cancelling_to_zero", sum({x(), y()}), num(0)},
         ProductCase{"rational_and_big_coefficients", sum({product({ratio(1, 2), x()}), big("123456789012345678901")}),
                     sum({product({ratio(-2, 3), y()}), power(x(), 3)})},
+        // y keeps the coefficient 1 although the sum's content is 1/2
+        ProductCase{"unit_coefficient_beside_halves", sum({product({ratio(1, 2), x()}), y()}), sum({x(), num(1)})},
         ProductCase{"negative_powers_cancel", sum({power(x(), -1), y()}), sum({x(), power(y(), -2)})},
         ProductCase{"unsimplified_repeated_symbols", raw_add({raw_mul({x(), x(), num(2)}), y()}),
                     raw_add({raw_mul({num(3), y(), x()}), num(4)})},
@@ -102,6 +105,58 @@ TEST(MonomialSumProduct, EqualsDistributionOnRandomSums) {
     }
 }
 
+// Powers of random sums with rational coefficients and negative powers:
+// the sum repeated distribution gives, and a fixed point of the full
+// simplifier although it was built without one.
+TEST(MonomialSumProduct, PowersEqualRepeatedDistribution) {
+    std::mt19937 random(29);
+    std::uniform_int_distribution<int> exponent(-2, 3), numerator(-5, 5), denominator(1, 3);
+    for (int round = 0; round < 24; ++round) {
+        ExprList terms;
+        for (int i = 0; i < 2 + round % 3; ++i)
+            terms.push_back(product({ratio(numerator(random), denominator(random)), power(x(), exponent(random)),
+                                     power(y(), exponent(random)), power(sym("z"), exponent(random))}));
+        const Expression base = simplify_addition(terms);
+        if (!base.is_add()) continue;
+        const int n = 2 + round % 5;
+        Expression expected = base;
+        for (int k = 1; k < n; ++k) expected = distributed(expected, base);
+        MonomialProductResult result = monomial_sum_power(base, n, 100000);
+        ASSERT_TRUE(std::holds_alternative<Expression>(result)) << round;
+        const Expression& power_sum = std::get<Expression>(result);
+        EXPECT_SAME(power_sum, expected);
+        detail::FullSimplificationScope full;
+        EXPECT_SAME(power_sum.simplify(), power_sum);
+    }
+}
+
+// An expanded sum is returned as it is: the same sum as expanding every
+// term and adding them up again (long products, rational coefficients,
+// negative powers and powers above the expanded ones included).
+TEST(Expand, ExpandedSumsComeBackAsTheyAre) {
+    std::mt19937 random(41);
+    std::uniform_int_distribution<int> exponent(-2, 12), numerator(-5, 5), denominator(1, 3);
+    for (int round = 0; round < 20; ++round) {
+        ExprList terms;
+        for (int i = 0; i < 6; ++i)
+            terms.push_back(product({ratio(numerator(random), denominator(random)), power(x(), exponent(random)),
+                                     power(y(), exponent(random)), power(sym("z"), exponent(random))}));
+        const Expression s = simplify_addition(terms);
+        ExprList expanded_terms;
+        for (const Expression& t : s.is_add() ? s.operands() : ExprList{s}) expanded_terms.push_back(expand(t));
+        EXPECT_SAME(expand(s), simplify_addition(expanded_terms));
+    }
+}
+
+TEST(MonomialSumProduct, PowersRefuseWhereRepeatedProductsWould) {
+    const Expression a = sum({x(), y(), num(1)});
+    EXPECT_TRUE(std::holds_alternative<TooManyTerms>(monomial_sum_power(a, 3, 9)));  // 10 terms
+    EXPECT_TRUE(std::holds_alternative<Expression>(monomial_sum_power(a, 3, 10)));
+    EXPECT_TRUE(std::holds_alternative<NotMonomialSums>(monomial_sum_power(sum({x(), flt(0.5)}), 3, 10)));
+    const std::int64_t top = std::numeric_limits<std::int64_t>::max();
+    EXPECT_TRUE(std::holds_alternative<NotMonomialSums>(monomial_sum_power(sum({power(x(), top / 2), y()}), 3, 10)));
+}
+
 TEST(MonomialSumProduct, DeclinesWhatItCannotCombineExactly) {
     EXPECT_FALSE(fast_product(sum({x(), flt(0.5)}), sum({x(), num(1)})));  // float order matters
     EXPECT_FALSE(fast_product(sum({x(), matrix_symbol("A")}), sum({x(), num(1)})));
@@ -109,6 +164,20 @@ TEST(MonomialSumProduct, DeclinesWhatItCannotCombineExactly) {
     EXPECT_FALSE(fast_product(sum({x(), raw_pow(y(), ratio(1, 2))}), sum({x(), num(1)})));
     const std::int64_t top = std::numeric_limits<std::int64_t>::max();
     EXPECT_FALSE(fast_product(sum({power(x(), top), y()}), sum({x(), num(1)})));  // x^(2^63)
+}
+
+// Polynomial terms hold one exponent per variable: a product of sums in
+// hundreds of symbols is left to term-by-term distribution, whose memory
+// grows with the terms only.
+TEST(MonomialSumProduct, LeavesProductsInManySymbolsToDistribution) {
+    ExprList p, q;
+    for (int k = 0; k < 300; ++k) {
+        p.push_back(sym("p" + std::to_string(k)));
+        q.push_back(sym("q" + std::to_string(k)));
+    }
+    const Expression a = simplify_addition(p), b = simplify_addition(q);
+    EXPECT_TRUE(std::holds_alternative<NotMonomialSums>(monomial_sum_product(a, b, 1 << 18)));
+    EXPECT_TRUE(fast_product(a, sum({x(), num(1)})));  // 600 products in 302 symbols
 }
 
 TEST(Expand, ProductsTooLargeToHoldStayProducts) {

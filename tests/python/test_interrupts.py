@@ -41,10 +41,12 @@ PRELUDE = textwrap.dedent('''
             total = total + e
         return total
 
+    # Binomials with a call in each: binomials of symbols multiply out as
+    # polynomials, which reaches the term limit too soon for the signal.
     def product_of_binomials(n):
         e = E.integer(1)
         for k in range(n):
-            e = e * (x + E.symbol(f"a{k}"))
+            e = e * (x + z.sin(E.symbol(f"a{k}")))
         return e
 
     def horner(n):
@@ -78,6 +80,9 @@ LONG_CALLS = {
     "eigenvalues of an integer matrix": ("m = integer_matrix(300)", "m.eigenvalues()"),
     "schoolbook PolyZp product": ("p = z.poly_zp(list(range(1, 10**6)), 1000003)", "p.mul(p)"),
     "parse of 10 MB": ("text = '+'.join(f'x{k}*y' for k in range(10**6))", "z.parse(text)"),
+    # The right-hand side has no value in doubles (w), so every stage evaluates its 60 terms.
+    "RK4 steps of a slow right-hand side": ("f = z.parse(' + '.join(f'sin({k}*x)*y' for k in range(1, 60)) + ' + w')",
+                                            "z.PyODESolver().runge_kutta_4(f, 'x', 'y', 0.0, 1.0, 9000.0, 0.01)"),
     "to_latex of a large tree": ("e = shared_calls(5000, 40)", "e.to_latex()"),
     "substitute in a large tree": ("e = shared_calls(5000, 40)", "e.substitute({'v0': x})"),
     "Bessel function of a huge order": ("n, v = E.integer(2**31 - 1), E.float(2.0**32)",

@@ -37,7 +37,16 @@ struct OdeFailure {
     std::string message;
 };
 
-using OdeResult = std::variant<std::vector<OdePoint>, OdeFailure>;
+// The points of a run go to a `Points`: any movable type with
+// reserve(count), push_back(OdePoint) and size(), by default a vector.  The
+// Python layer passes one that makes each Python pair as its point comes,
+// so that making them overlaps with the steps (a run of 10^5 steps spends
+// as long making its pairs as computing its points).  A push_back that
+// throws ends the run with that exception.
+template <typename Points = std::vector<OdePoint>>
+using OdeRun = std::variant<Points, OdeFailure>;
+
+using OdeResult = OdeRun<>;
 
 inline constexpr std::size_t kMaxOdePoints = 1'000'000;
 inline constexpr std::size_t kMaxRejectedSteps = 1000;
@@ -47,15 +56,15 @@ inline constexpr double kDefaultInitialStep = 0.1;
 // The right-hand side f is any callable f(x, y) -> double (the Python layer
 // passes a CompiledFunction); the steppers are templates so that the
 // hundreds of thousands of calls of a long run are direct calls.
-template <typename RightHandSide>
-OdeResult euler_method(const RightHandSide& f, double x0, double y0, double x_end, double step);
+template <typename Points = std::vector<OdePoint>, typename RightHandSide>
+OdeRun<Points> euler_method(const RightHandSide& f, double x0, double y0, double x_end, double step);
 
-template <typename RightHandSide>
-OdeResult runge_kutta_4_method(const RightHandSide& f, double x0, double y0, double x_end, double step);
+template <typename Points = std::vector<OdePoint>, typename RightHandSide>
+OdeRun<Points> runge_kutta_4_method(const RightHandSide& f, double x0, double y0, double x_end, double step);
 
-template <typename RightHandSide>
-OdeResult runge_kutta_fehlberg_45(const RightHandSide& f, double x0, double y0, double x_end,
-                                  std::optional<double> tolerance, std::optional<double> initial_step);
+template <typename Points = std::vector<OdePoint>, typename RightHandSide>
+OdeRun<Points> runge_kutta_fehlberg_45(const RightHandSide& f, double x0, double y0, double x_end,
+                                       std::optional<double> tolerance, std::optional<double> initial_step);
 
 // ---- What the steppers share (ode_steppers.cpp) ----
 
@@ -75,7 +84,12 @@ std::variant<std::size_t, OdeFailure> fixed_step_count(double x0, double x_end, 
 // The adaptive run ended at x without reaching x_end, for `reason`.
 OdeFailure stopped_short(double x, double x_end, const std::string& reason);
 
-inline std::vector<OdePoint> only_start(double x0, double y0) { return {{x0, y0}}; }
+template <typename Points>
+Points only_start(double x0, double y0) {
+    Points points;
+    points.push_back({x0, y0});
+    return points;
+}
 
 // One classical Runge-Kutta step of size h from (x, y).
 template <typename RightHandSide>
@@ -89,17 +103,17 @@ double runge_kutta_4_step(const RightHandSide& f, double x, double y, double h) 
 
 }  // namespace ode_detail
 
-template <typename RightHandSide>
-OdeResult euler_method(const RightHandSide& f, double x0, double y0, double x_end, double step) {
+template <typename Points, typename RightHandSide>
+OdeRun<Points> euler_method(const RightHandSide& f, double x0, double y0, double x_end, double step) {
     using namespace ode_detail;
     if (auto error = non_finite({{"x0", x0}, {"x_end", x_end}, {"step", step}})) return *error;
-    if (step <= 0.0) return only_start(x0, y0);
+    if (step <= 0.0) return only_start<Points>(x0, y0);
     auto count = fixed_step_count(x0, x_end, step);
     if (auto* error = std::get_if<OdeFailure>(&count)) return *error;
     const std::size_t n = std::get<std::size_t>(count);
     const bool forward = x_end > x0;
     const double h = forward ? step : -step;
-    std::vector<OdePoint> points;
+    Points points;
     points.reserve(n + 1);
     points.push_back({x0, y0});
     double x = x0, y = y0;
@@ -113,11 +127,11 @@ OdeResult euler_method(const RightHandSide& f, double x0, double y0, double x_en
     return points;
 }
 
-template <typename RightHandSide>
-OdeResult runge_kutta_4_method(const RightHandSide& f, double x0, double y0, double x_end, double step) {
+template <typename Points, typename RightHandSide>
+OdeRun<Points> runge_kutta_4_method(const RightHandSide& f, double x0, double y0, double x_end, double step) {
     using namespace ode_detail;
     if (auto error = non_finite({{"x0", x0}, {"x_end", x_end}, {"step", step}})) return *error;
-    if (!(step > 0.0)) return only_start(x0, y0);
+    if (!(step > 0.0)) return only_start<Points>(x0, y0);
     auto count = fixed_step_count(x0, x_end, step);
     if (auto* error = std::get_if<OdeFailure>(&count)) return *error;
     // Rounding can add a step or two beyond the count; a step too small to
@@ -125,9 +139,12 @@ OdeResult runge_kutta_4_method(const RightHandSide& f, double x0, double y0, dou
     const std::size_t max_steps = std::get<std::size_t>(count) + 2;
     const double dir = x_end > x0 ? 1.0 : -1.0;
     const double h = step * dir;
-    std::vector<OdePoint> points;
+    Points points;
     points.reserve(max_steps + 1);
-    points.push_back({x0, y0});
+    // Each point is handed over once the next step is under way: its
+    // stages wait on one another, and handing over (making a Python pair)
+    // can run beside them.
+    OdePoint computed{x0, y0};
     double x = x0, y = y0;
     for (std::size_t i = 0; i < max_steps; ++i) {
         poll_stop_request();
@@ -135,29 +152,35 @@ OdeResult runge_kutta_4_method(const RightHandSide& f, double x0, double y0, dou
         bool passes_end = dir > 0.0 ? x_next > x_end : x_next < x_end;
         if (passes_end) {
             double last = x_end - x;
-            if (std::fabs(last) > kEndTolerance) points.push_back({x_end, runge_kutta_4_step(f, x, y, last)});
+            if (std::fabs(last) > kEndTolerance) {
+                double y_end = runge_kutta_4_step(f, x, y, last);
+                points.push_back(computed);
+                computed = {x_end, y_end};
+            }
             break;
         }
         y = runge_kutta_4_step(f, x, y, h);
-        points.push_back({x_next, y});
+        points.push_back(computed);
+        computed = {x_next, y};
         bool reached = dir > 0.0 ? x_next >= x_end - kEndTolerance : x_next <= x_end + kEndTolerance;
         if (reached) break;
         x = x_next;
     }
+    points.push_back(computed);
     return points;
 }
 
-template <typename RightHandSide>
-OdeResult runge_kutta_fehlberg_45(const RightHandSide& f, double x0, double y0, double x_end,
-                                  std::optional<double> tolerance, std::optional<double> initial_step) {
+template <typename Points, typename RightHandSide>
+OdeRun<Points> runge_kutta_fehlberg_45(const RightHandSide& f, double x0, double y0, double x_end,
+                                       std::optional<double> tolerance, std::optional<double> initial_step) {
     using namespace ode_detail;
     const double tol = tolerance.value_or(kDefaultOdeTolerance);
     const double h0 = initial_step.value_or(kDefaultInitialStep);
     if (auto error = non_finite({{"x0", x0}, {"x_end", x_end}, {"tolerance", tol}, {"initial_step", h0}}))
         return *error;
-    if (h0 <= 0.0) return only_start(x0, y0);
+    if (h0 <= 0.0) return only_start<Points>(x0, y0);
     const double dir = x_end > x0 ? 1.0 : -1.0;
-    std::vector<OdePoint> points = only_start(x0, y0);
+    Points points = only_start<Points>(x0, y0);
     if (x_end == x0) return points;
     double h = dir * std::min(h0, kMaximalStep);
     double x = x0, y = y0;

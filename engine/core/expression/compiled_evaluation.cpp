@@ -182,13 +182,43 @@ struct CompiledFunction::Program {
     mutable std::vector<std::uint64_t> input_bits;
     mutable bool complete = false;
 
-    // Inlined into CompiledFunction::operator(), the one place that runs it
-    // for every point.
-    [[gnu::always_inline]] inline Outcome run(std::span<const double> values,
-                                              std::span<const std::string> names) const;
+    // Whether the i-th value of a point goes to the i-th input (no name
+    // repeated): then a point of one or two values can be run from the
+    // values as they were passed.
+    bool inputs_in_order(std::size_t count) const {
+        if (value_of_input.size() != count) return false;
+        for (std::size_t k = 0; k < count; ++k)
+            if (value_of_input[k] != k) return false;
+        return true;
+    }
+
+    // Inlined into the CompiledFunction calls, the places that run it for
+    // every point.  `Point` is one of the point types below.
+    template <typename Point>
+    [[gnu::always_inline]] inline Outcome run_at(const Point& point, std::span<const std::string> names) const;
+    Outcome run(std::span<const double> values, std::span<const std::string> names) const;
+
+    // The common shape of a right-hand side f(x, y): the last op computes
+    // the value from y and from what the ops before it computed from x
+    // alone (or a constant): g(x) - y, g(x)·y, c·y, -y.  The value is then
+    // taken from y as it was passed, without the round trip through the
+    // registers, which each stage of a stepper would wait for.
+    enum class YOperation : std::uint8_t { None, Add, SubtractFrom, SubtractFromY, Multiply, Negate };
+    YOperation y_operation = YOperation::None;
+    std::uint32_t y_partner = 0;  // the register y is combined with
+    [[gnu::always_inline]] inline Outcome run_last_op_on_y(double x, double y,
+                                                           std::span<const std::string> names) const;
+    // The ops before the last, for a new x (already in its register).
+    [[gnu::noinline]] Outcome run_x_part(double x, double y, std::span<const std::string> names) const;
     std::optional<double> rounding_scale(std::span<const double> values, std::span<const std::string> names) const;
 
 private:
+    // Runs the ops in [first, last) that read a variable in `changed`;
+    // Exit::Value when all of them gave a value.
+    template <typename Point>
+    [[gnu::always_inline]] inline Outcome run_ops(const Op* first, const Op* last, std::uint64_t changed,
+                                                  const Point& point, std::span<const std::string> names) const;
+    [[gnu::noinline]] Outcome tested_op(const Op& op) const;
     // Out of line: it builds trees, and the loop of run stays lean.
     [[gnu::noinline]] Outcome subtree_value(const Op& op, std::span<const double> values,
                                             std::span<const std::string> names) const;
@@ -223,13 +253,48 @@ Outcome non_finite_at(const Op& op, double v) {
 
 }  // namespace
 
-inline Outcome CompiledFunction::Program::run(std::span<const double> values,
-                                             std::span<const std::string> names) const {
+namespace {
+
+// A point as the caller gave it: values in the order of the names.
+struct PointValues {
+    std::span<const double> values;
+    const std::vector<std::size_t>& value_of_input;
+
+    std::size_t size() const { return value_of_input.size(); }
+    double operator[](std::size_t k) const { return values[value_of_input[k]]; }
+    template <typename Use>
+    Outcome with_values(Use use) const {
+        return use(values);
+    }
+};
+
+// A point of N values passed one by one (the steppers' x and y, an
+// integrand's x), for a program whose k-th input is the k-th value.  The
+// values stay apart: gathered into one array in memory, x could be read
+// only once y was written, and the work on x alone (sin(x) in a right-hand
+// side) would wait for the stage that computes y.
+template <std::size_t N>
+struct PointInArguments {
+    std::array<double, N> values;
+
+    static constexpr std::size_t size() { return N; }
+    double operator[](std::size_t k) const { return values[k]; }
+    template <typename Use>
+    Outcome with_values(Use use) const {
+        const std::array<double, N> copy = values;
+        return use(std::span<const double>(copy));
+    }
+};
+
+}  // namespace
+
+template <typename Point>
+inline Outcome CompiledFunction::Program::run_at(const Point& point, std::span<const std::string> names) const {
     double* r = registers.data();
     std::uint64_t changed = complete ? 0 : ~std::uint64_t{0};
     complete = false;  // until the last op is done
-    for (std::size_t k = 0; k < value_of_input.size(); ++k) {
-        double v = values[value_of_input[k]];
+    for (std::size_t k = 0; k < point.size(); ++k) {
+        double v = point[k];
         if (!std::isfinite(v)) return to_reference();
         std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
         if (bits == input_bits[k]) continue;
@@ -237,48 +302,116 @@ inline Outcome CompiledFunction::Program::run(std::span<const double> values,
         r[k] = v;
         changed |= input_bit(k);
     }
-    for (const Op& op : ops) {
-        if (!(op.inputs & changed)) continue;
-        double v = kNaN;
-        switch (op.code) {
-            case Code::Add2: v = r[op.a] + r[op.b]; break;
-            case Code::Subtract: v = r[op.a] - r[op.b]; break;
-            case Code::AddN: v = sum(op, r); break;
-            case Code::Mul2: v = r[op.a] * r[op.b]; break;
-            case Code::MulN: v = product(op, r); break;
-            case Code::Negate: v = -r[op.a]; break;
-            case Code::Square: v = r[op.a] * r[op.a]; break;
-            case Code::Cube: v = r[op.a] * r[op.a] * r[op.a]; break;
-            case Code::Reciprocal:
-            case Code::ReciprocalSquare:
-            case Code::Power: {
-                Verdict verdict = zero_base_verdict(r[op.a], op.a_exact, r[op.b], op.b_exact);
-                if (verdict != Verdict::Inside) return failed_at(op, verdict);
-                v = apply(op, r[op.a], r[op.b]);
-                break;
-            }
-            case Code::SquareRoot: v = std::sqrt(r[op.a]); break;
-            case Code::Call: v = op.unary(r[op.a]); break;
-            case Code::CheckedCall:
-            case Code::Call2: {
-                Verdict verdict = domain_verdict(op.check, r[op.a], op.a_exact);
-                if (verdict != Verdict::Inside) return failed_at(op, verdict);
-                v = op.code == Code::Call2 ? op.binary(r[op.a], r[op.b]) : op.unary(r[op.a]);
-                break;
-            }
-            case Code::CallIndexed: v = op.indexed(op.index, r[op.a]); break;
+    Outcome outcome = run_ops(ops.data(), ops.data() + ops.size(), changed, point, names);
+    if (outcome.exit != Exit::Value) return outcome;
+    complete = true;
+    return {Exit::Value, r[output]};
+}
+
+template <typename Point>
+inline Outcome CompiledFunction::Program::run_ops(const Op* first, const Op* last, std::uint64_t changed,
+                                                  const Point& point, std::span<const std::string> names) const {
+    double* r = registers.data();
+    for (const Op* op = first; op != last; ++op) {
+        if (!(op->inputs & changed)) continue;
+        double v;
+        switch (op->code) {
+            case Code::Add2: v = r[op->a] + r[op->b]; break;
+            case Code::Subtract: v = r[op->a] - r[op->b]; break;
+            case Code::Mul2: v = r[op->a] * r[op->b]; break;
+            case Code::Negate: v = -r[op->a]; break;
+            case Code::Square: v = r[op->a] * r[op->a]; break;
+            case Code::Cube: v = r[op->a] * r[op->a] * r[op->a]; break;
+            case Code::SquareRoot: v = std::sqrt(r[op->a]); break;
+            case Code::Call: v = op->unary(r[op->a]); break;
+            case Code::CallIndexed: v = op->indexed(op->index, r[op->a]); break;
             case Code::Subtree: {
-                Outcome subtree = subtree_value(op, values, names);
+                Outcome subtree = point.with_values(
+                    [&](std::span<const double> values) { return subtree_value(*op, values, names); });
                 if (subtree.exit != Exit::Value) return subtree;
                 v = subtree.value;
                 break;
             }
+            default: {
+                Outcome outcome = tested_op(*op);
+                if (outcome.exit != Exit::Value) return outcome;
+                v = outcome.value;
+                break;
+            }
         }
-        if (!std::isfinite(v)) return non_finite_at(op, v);
-        r[op.dst] = v;
+        if (!std::isfinite(v)) return non_finite_at(*op, v);
+        r[op->dst] = v;
     }
+    return {Exit::Value};
+}
+
+inline Outcome CompiledFunction::Program::run_last_op_on_y(double x, double y,
+                                                           std::span<const std::string> names) const {
+    if (!std::isfinite(x) || !std::isfinite(y)) return to_reference();
+    double* r = registers.data();
+    const bool was_complete = complete;
+    complete = false;  // until the last op is done
+    const std::uint64_t x_bits = std::bit_cast<std::uint64_t>(x);
+    if (x_bits != input_bits[0] || !was_complete) {
+        input_bits[0] = x_bits;
+        r[0] = x;
+        if (ops.size() > 1) {
+            Outcome x_part = run_x_part(x, y, names);
+            if (x_part.exit != Exit::Value) return x_part;
+        }
+    }
+    // Kept for the runs that read y from its register.
+    input_bits[1] = std::bit_cast<std::uint64_t>(y);
+    r[1] = y;
+    const double other = r[y_partner];
+    double v = -y;
+    switch (y_operation) {
+        case YOperation::Add: v = other + y; break;
+        case YOperation::SubtractFrom: v = other - y; break;
+        case YOperation::SubtractFromY: v = y - other; break;
+        case YOperation::Multiply: v = other * y; break;
+        case YOperation::Negate:
+        case YOperation::None: break;
+    }
+    const Op& final_op = ops.back();
+    if (!std::isfinite(v)) [[unlikely]]
+        return non_finite_at(final_op, v);
+    r[final_op.dst] = v;
     complete = true;
-    return {Exit::Value, r[output]};
+    return {Exit::Value, v};
+}
+
+Outcome CompiledFunction::Program::run_x_part(double x, double y, std::span<const std::string> names) const {
+    return run_ops(ops.data(), &ops.back(), ~std::uint64_t{0}, PointInArguments<2>{{x, y}}, names);
+}
+
+Outcome CompiledFunction::Program::run(std::span<const double> values, std::span<const std::string> names) const {
+    return run_at(PointValues{values, value_of_input}, names);
+}
+
+// The ops whose operands are tested first (a domain, a zero base) and the
+// sums and products of many operands: out of line, so that the loop of run
+// keeps its registers for the common ops.
+Outcome CompiledFunction::Program::tested_op(const Op& op) const {
+    const double* r = registers.data();
+    switch (op.code) {
+        case Code::AddN: return {Exit::Value, sum(op, r)};
+        case Code::MulN: return {Exit::Value, product(op, r)};
+        case Code::Reciprocal:
+        case Code::ReciprocalSquare:
+        case Code::Power: {
+            Verdict verdict = zero_base_verdict(r[op.a], op.a_exact, r[op.b], op.b_exact);
+            if (verdict != Verdict::Inside) return failed_at(op, verdict);
+            return {Exit::Value, apply(op, r[op.a], r[op.b])};
+        }
+        case Code::CheckedCall:
+        case Code::Call2: {
+            Verdict verdict = domain_verdict(op.check, r[op.a], op.a_exact);
+            if (verdict != Verdict::Inside) return failed_at(op, verdict);
+            return {Exit::Value, op.code == Code::Call2 ? op.binary(r[op.a], r[op.b]) : op.unary(r[op.a])};
+        }
+        default: return {Exit::Value, apply(op, r[op.a], r[op.b])};
+    }
 }
 
 // A call the kernels do not cover, evaluated as the reference evaluates it:
@@ -387,6 +520,7 @@ public:
         program_.output = root->reg;
         drop_unused_ops();
         mark_failures_that_fail_the_whole();
+        find_last_op_on_y();
         program_.registers.resize(program_.is_constant.size(), 0.0);
         for (std::size_t reg = 0; reg < constants_.size(); ++reg)
             if (program_.is_constant[reg]) program_.registers[reg] = constants_[reg];
@@ -644,6 +778,35 @@ private:
         return result;
     }
 
+    // Whether the program has the shape run_last_op_on_y takes: two
+    // variables, and only the last op reads y, combining it with a value
+    // computed without y.
+    void find_last_op_on_y() {
+        using YOperation = CompiledFunction::Program::YOperation;
+        const std::uint64_t y_bit = input_bit(1);
+        const std::vector<Op>& ops = program_.ops;
+        if (program_.value_of_input.size() != 2 || ops.empty() || ops.back().dst != program_.output) return;
+        for (std::size_t i = 0; i + 1 < ops.size(); ++i)
+            if (ops[i].inputs & y_bit) return;
+        const Op& last = ops.back();
+        if (last.code == Code::Negate) {
+            if (last.a == 1) program_.y_operation = YOperation::Negate;
+            return;
+        }
+        if (last.code != Code::Add2 && last.code != Code::Subtract && last.code != Code::Mul2) return;
+        if ((last.a == 1) == (last.b == 1)) return;
+        const std::uint32_t partner = last.a == 1 ? last.b : last.a;
+        if (inputs_[partner] & y_bit) return;
+        program_.y_partner = partner;
+        switch (last.code) {
+            case Code::Add2: program_.y_operation = YOperation::Add; break;
+            case Code::Mul2: program_.y_operation = YOperation::Multiply; break;
+            default:
+                program_.y_operation = last.b == 1 ? YOperation::SubtractFrom : YOperation::SubtractFromY;
+                break;
+        }
+    }
+
     // The ops of operands the final form no longer reads (a negation
     // folded into a subtraction).
     void drop_unused_ops() {
@@ -787,6 +950,8 @@ CompiledFunction::CompiledFunction(Expression e, std::vector<std::string> names)
         // Too deep to compile: the reference meets the limit on its own.
         program_.reset();
     }
+    values_in_order_ = program_ && program_->inputs_in_order(names_.size());
+    last_op_on_y_ = values_in_order_ && names_.size() == 2 && program_->y_operation != Program::YOperation::None;
 }
 
 CompiledFunction::~CompiledFunction() = default;
@@ -801,6 +966,30 @@ double CompiledFunction::operator()(std::span<const double> values) const {
         if (outcome.exit == Exit::Failure) return kNaN;
     }
     return reference(values);
+}
+
+template <typename Outcome>
+double CompiledFunction::value_of(const Outcome& outcome, std::span<const double> values) const {
+    if (outcome.exit == Exit::Value) return outcome.value;
+    if (outcome.exit == Exit::Failure) return kNaN;
+    return reference(values);
+}
+
+template <std::size_t N>
+double CompiledFunction::at_point(std::array<double, N> values) const {
+    if (constant_) return *constant_;
+    if (!values_in_order_) return (*this)(std::span<const double>(values));
+    return value_of(program_->run_at(PointInArguments<N>{values}, names_), values);
+}
+
+double CompiledFunction::operator()(double x) const { return at_point(std::array<double, 1>{x}); }
+
+double CompiledFunction::operator()(double x, double y) const {
+    if (!last_op_on_y_) return at_point(std::array<double, 2>{x, y});
+    Outcome outcome = program_->run_last_op_on_y(x, y, names_);
+    if (outcome.exit == Exit::Value) [[likely]]
+        return outcome.value;
+    return value_of(outcome, std::array<double, 2>{x, y});
 }
 
 CompiledFunction::Mode CompiledFunction::mode() const {

@@ -27,6 +27,7 @@
 // The program keeps its registers between points, so one CompiledFunction
 // is not for use by several threads at once.
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -49,11 +50,11 @@ public:
 
     // `values` holds one value per name.
     double operator()(std::span<const double> values) const;
-    double operator()(double x) const { return (*this)(std::span(&x, 1)); }
-    double operator()(double x, double y) const {
-        const double values[2] = {x, y};
-        return (*this)(std::span(values));
-    }
+    // The same for one name (an integrand) or two (a right-hand side
+    // f(x, y)): the calls of the rules and steppers, run without gathering
+    // the values into memory.
+    double operator()(double x) const;
+    double operator()(double x, double y) const;
 
     // How points are computed, and how many took evaluate_at_values so far:
     // for tests and benchmarks.
@@ -72,12 +73,25 @@ public:
     struct Program;
 
 private:
+    // The general run for values passed one by one, out of line, so that
+    // operator()(x, y) keeps its common case (a right-hand side whose last
+    // op alone reads y) small.
+    template <std::size_t N>
+    [[gnu::noinline]] double at_point(std::array<double, N> values) const;
+    // The value of a run of the program: NaN where it failed, the
+    // reference's where it could not decide.
+    template <typename Outcome>
+    double value_of(const Outcome& outcome, std::span<const double> values) const;
     double reference(std::span<const double> values) const;
 
     Expression expression_;
     std::vector<std::string> names_;
     std::optional<double> constant_;
     std::unique_ptr<Program> program_;
+    // The program's k-th input is the k-th value (no name repeated).
+    bool values_in_order_ = false;
+    // The program has two variables, and only its last op reads y.
+    bool last_op_on_y_ = false;
     mutable std::size_t reference_points_ = 0;
 };
 

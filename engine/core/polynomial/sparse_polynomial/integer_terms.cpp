@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "core/guard/big_number_memory.hpp"
-#include "core/guard/stop_request.hpp"
 #include "core/polynomial/sparse_polynomial/monomial_order.hpp"
+#include "core/polynomial/sparse_polynomial/multiplication.hpp"
 
 namespace zentrope {
 
@@ -122,11 +122,11 @@ SparsePolynomial difference(const SparsePolynomial& a, const SparsePolynomial& b
 
 SparsePolynomial integer_product(const SparsePolynomial& a, const SparsePolynomial& b) {
     if (a.is_zero() || b.is_zero()) return SparsePolynomial(a.variable_count());
-    ensure_room_for(a.content(), b.content());
-    const mpq_class scale = a.content() * b.content();
-    const std::size_t n = a.variable_count();
     // A one-term factor keeps the order: a shift, no sort.
     if (a.term_count() == 1 || b.term_count() == 1) {
+        ensure_room_for(a.content(), b.content());
+        const mpq_class scale = a.content() * b.content();
+        const std::size_t n = a.variable_count();
         const SparsePolynomial& single = a.term_count() == 1 ? a : b;
         const SparsePolynomial& other = a.term_count() == 1 ? b : a;
         ExponentView shift = single.exponents(0);
@@ -142,32 +142,13 @@ SparsePolynomial integer_product(const SparsePolynomial& a, const SparsePolynomi
         }
         return SparsePolynomial::from_sorted_integer_terms(n, std::move(exponents), std::move(numerators), scale);
     }
-    std::vector<std::uint64_t> exponents;
-    std::vector<mpz_class> numerators;
-    exponents.reserve(a.term_count() * b.term_count() * n);
-    numerators.reserve(a.term_count() * b.term_count());
-    for (std::size_t i = 0; i < a.term_count(); ++i) {
-        poll_stop_request(b.term_count());
-        ExponentView ea = a.exponents(i);
-        for (std::size_t j = 0; j < b.term_count(); ++j) {
-            ExponentView eb = b.exponents(j);
-            for (std::size_t v = 0; v < n; ++v) exponents.push_back(ea[v] + eb[v]);
-            ensure_room_for(a.numerator(i), b.numerator(j));
-            numerators.push_back(a.numerator(i) * b.numerator(j));
-        }
-    }
-    return from_integer_terms(n, std::move(exponents), std::move(numerators), scale);
+    // The general product is expansion's; the gcd's degrees stay far below
+    // 2^63, so no exponent overflows and no term limit applies.
+    return std::get<SparsePolynomial>(multiply(a, b));
 }
 
 SparsePolynomial integer_power(const SparsePolynomial& base, std::uint64_t k) {
-    SparsePolynomial result = integer_constant(base.variable_count(), 1);
-    SparsePolynomial square = base;
-    while (k > 0) {
-        if (k & 1) result = integer_product(result, square);
-        k >>= 1;
-        if (k > 0) square = integer_product(square, square);
-    }
-    return result;
+    return std::get<SparsePolynomial>(power(base, k));
 }
 
 }  // namespace zentrope
