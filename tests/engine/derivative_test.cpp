@@ -42,6 +42,10 @@ INSTANTIATE_TEST_SUITE_P(
                      product({num(2), x()})},
         SimplifyCase{"empty_product", raw_mul({}), num(0)}, SimplifyCase{"empty_sum", raw_add({}), num(0)},
         SimplifyCase{"scaled", product({num(2), x()}), num(2)},
+        // ∞ + 0 is ∞ once simplified: its product with the 0 of the constant
+        // y has no value.
+        SimplifyCase{"unsimplified_unbounded_factor",
+                     raw_mul({raw_add({constant(MathConstant::Infinity), num(0)}), y(), x()}), undefined_call()},
         SimplifyCase{"product_rule", product({x(), fn("sin", {x()})}),
                      sum({fn("sin", {x()}), product({x(), fn("cos", {x()})})})},
         SimplifyCase{"three_factors", raw_mul({x(), fn("sin", {x()}), fn("exp", {x()})}),

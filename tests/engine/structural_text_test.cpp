@@ -287,6 +287,39 @@ TEST(StructuralTextStream, PiecesJoinToTheText) {
     }
 }
 
+// A node met again is written as its text the first time: whether it comes
+// again at once, inside another shared node, across the pieces handed on or
+// after the kept texts were dropped, the text is that of separate copies.
+TEST(StructuralTextStream, SharedNodesWriteAsSeparateCopies) {
+    TextOrderTrees trees(44);
+    ExprList pool;
+    std::vector<std::string> pool_texts;
+    for (int i = 0; i < 40; ++i) {
+        pool.push_back(trees.tree(4));
+        pool_texts.push_back(structural_text(pool.back()));
+    }
+    ExprList wide;
+    std::string expected = "Function { name: \"f\", args: [";
+    for (std::size_t i = 0; i < 6000; ++i) {
+        const std::size_t j = (i * 7 + i / 13) % pool.size();
+        if (i) expected += ", ";
+        if (i % 5 == 0) {  // a new node holding the shared one twice
+            wide.push_back(Expression::function("g", {pool[j], pool[j]}));
+            expected += "Function { name: \"g\", args: [" + pool_texts[j] + ", " + pool_texts[j] + "] }";
+        } else {
+            wide.push_back(pool[j]);
+            expected += pool_texts[j];
+        }
+    }
+    expected += "] }";
+    const Expression e = Expression::function("f", wide);
+    ASSERT_GT(expected.size(), 100000u);
+    EXPECT_EQ(structural_text(e), expected);
+    std::string joined;
+    stream_structural_text(e, [&](std::string_view piece) { joined += piece; });
+    EXPECT_EQ(joined, expected);
+}
+
 TEST(StructuralTextOrder, DeepTreesCompareWithoutRecursion) {
     Expression a = sym("a"), twin = sym("a"), b = sym("b");
     for (int i = 0; i < 200000; ++i) {

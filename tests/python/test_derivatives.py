@@ -143,6 +143,20 @@ def test_canonical_results(text, expected):
     assert str(parse(text).derivative("x")) == expected
 
 
+@pytest.mark.parametrize("text, variable, expected", [
+    # A constant factor's 0 meets an unbounded or undefined factor: no value.
+    ("x*Infinity", "y", "undefined"), ("0^(-1)*x", "y", "undefined"), ("1e308*x*10", "y", "NaN"),
+    ("x*undefined(y)", "y", "undefined"),
+    # Beside finite factors the constants' terms drop out of the product rule.
+    ("x*y*z", "y", "x * z"), ("7/3*x*y", "x", "7/3 * y"), ("2.5*x*y", "y", "2.5 * x"), ("pi*x*y", "y", "x * π"),
+    # The one term left is still added up as a sum: a number times a sum is distributed.
+    ("2*(x + 1)*y", "y", "2 + 2 * x"),
+    ("1 + 5*x", "x", "5"), ("1 + 2.5*x", "x", "2.5"),
+])
+def test_product_rule_with_constant_factors(text, variable, expected):
+    assert str(parse(text).derivative(variable)) == expected
+
+
 def test_log_and_exponential_base_keep_their_constants():
     # log is the base-10 logarithm: x^-1·ln(10)^-1, ln(10) as the simplifier leaves it.
     assert parse("log(x)").derivative("x") == parse("x^(-1) * ln(10)^(-1)").simplify()

@@ -1,5 +1,6 @@
 #include "calculus/derivatives/derivative.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -11,7 +12,11 @@
 #include "functions/registry/function_id.hpp"
 #include "functions/registry/function_registry.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
+#include "simplify/arithmetic/helpers/canonical_join.hpp"
+#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 #include "simplify/arithmetic/helpers/undefined_values.hpp"
+#include "simplify/canonical.hpp"
+#include "simplify/function_simplification.hpp"
 
 namespace zentrope {
 namespace {
@@ -24,25 +29,71 @@ Expression simplified(Expression e) {
     return e.simplify();
 }
 
+// An exact number in its one form: the sum of it and zeros is that number.
+bool is_exact_canonical_number(const Expression& e) {
+    return e.is_number() && !e.as_number().is_float() && is_canonical_number(e.as_number());
+}
+
 Expression derivative_of_sum(const ExprList& terms, const Symbol& x) {
     ExprList derivatives;
     derivatives.reserve(terms.size());
-    for (const Expression& term : terms) derivatives.push_back(derivative(term, x));
+    std::size_t nonzeros = 0;
+    std::size_t last_nonzero = 0;
+    for (const Expression& term : terms) {
+        derivatives.push_back(derivative(term, x));
+        if (!derivatives.back().is_integer(0)) {
+            ++nonzeros;
+            last_nonzero = derivatives.size() - 1;
+        }
+    }
+    // 0 + … + c + … + 0 is c for an exact number c (a constant times x).
+    if (nonzeros == 1 && is_exact_canonical_number(derivatives[last_nonzero])) return derivatives[last_nonzero];
     return simplified(simplify_addition(derivatives));
 }
 
+bool is_scalar_symbol(const Expression& e) { return e.is_symbol() && e.as_symbol().symbol_type == SymbolType::Scalar; }
+
+// Whether a zero times this factor is the Integer 0, whatever else the
+// product holds besides such factors: a canonical scalar that is finite,
+// defined, commutative and free of NaN (no float, whose product with zero
+// is the fold's to decide, and no matrix).  An unsimplified factor may
+// simplify to one that is not.
+bool vanishes_beside_zero(const Expression& factor) {
+    if (!detail::is_known_canonical(factor) || factor.is_noncommutative() ||
+        factor.has_flag(Expression::ContainsNaN) || is_undefined_value(factor) || is_unbounded(factor))
+        return false;
+    switch (factor.kind()) {
+        case ExprKind::Number: return !factor.as_number().is_float();
+        case ExprKind::Symbol: return is_scalar_symbol(factor);
+        case ExprKind::Pow:
+        case ExprKind::Add: return true;
+        case ExprKind::Function: return !is_call(factor, FunctionId::Undefined);
+        default: return false;
+    }
+}
+
 // The product rule over any number of factors: one term per factor, that
-// factor differentiated in its place, the others copied in order.
+// factor differentiated in its place, the others copied in order.  A term
+// whose derivative is 0 among factors that a zero annihilates is the
+// Integer 0, which adds nothing to the sum: it is not built.
 Expression derivative_of_product(const ExprList& factors, const Symbol& x) {
+    std::optional<bool> zeros_vanish;  // looked at when a derivative is 0
+    auto vanishes = [&] {
+        if (!zeros_vanish) zeros_vanish = std::all_of(factors.begin(), factors.end(), vanishes_beside_zero);
+        return *zeros_vanish;
+    };
     ExprList terms;
     terms.reserve(factors.size());
     ExprList term = factors;  // one copy, each factor swapped out in turn
     for (std::size_t i = 0; i < factors.size(); ++i) {
         Expression factor = std::move(term[i]);
         term[i] = derivative(factor, x);
-        terms.push_back(simplify_multiplication(term));
+        if (!term[i].is_integer(0) || !vanishes()) terms.push_back(simplify_multiplication(term));
         term[i] = std::move(factor);
     }
+    if (terms.empty()) return zero();
+    // 0 + c is c for an exact number c.
+    if (terms.size() == 1 && is_exact_canonical_number(terms.front())) return std::move(terms.front());
     return simplified(simplify_addition(terms));
 }
 
@@ -54,6 +105,12 @@ Expression power_rule(const Expression& x, const Expression& n) {
     // n - 1 for n = INT64_MIN does not fit: the exponent is exact anyway.
     Expression exponent = value == INT64_MIN ? simplify_addition({n, Expression::integer(-1)})
                                              : Expression::integer(value - 1);
+    if (value != 2 && value != INT64_MIN && is_scalar_symbol(x) && detail::canonical_marks_enabled()) {
+        // What the simplifiers build for a scalar x and n ∉ {0, 1, 2}: x^(n−1)
+        // kept as it is, and n in front of it.
+        Expression power = detail::kept_node(Expression::make_pow(x, std::move(exponent)));
+        return canonical_list(ExprKind::Mul, notation::pair_of(n, std::move(power)));
+    }
     return simplify_multiplication(notation::pair_of(n, simplify_power(x, exponent)));
 }
 
@@ -78,6 +135,17 @@ Expression derivative_of_power(const Expression& u, const Expression& v, const S
     return simplify_multiplication({simplify_power(u, v), simplify_addition({log_term, base_term})}).simplify();
 }
 
+// f′(g) for the call f(g), simplified.  A rule that names a function gives
+// that function's value at g straight away, without the unsimplified call;
+// e^g is its own derivative: the call itself, simplified already.
+Expression outer_derivative_value(const Expression& call, const DerivativeRule& rule) {
+    const Expression& g = call.function_args().front();
+    const auto* simple = std::get_if<DerivativeRule::Simple>(&rule.rule_type);
+    if (!simple) return apply_derivative_rule(rule, g);
+    if (simple->function_name == call.function_name()) return call;
+    return detail::settle(simplify_function(simple->function_name, {g}));
+}
+
 // The chain rule for f(g).  A name without a derivative rule gives the
 // unevaluated derivative of the whole call, which already stands for the
 // complete derivative: it is not multiplied by g′ again.
@@ -90,11 +158,7 @@ Expression derivative_of_call(const Expression& call, const Symbol& x) {
     if (inner.is_number() && inner.as_number().is_exactly(0)) return zero();
     const DerivativeRule* rule = find_derivative_rule(call.function_name());
     if (!rule) return unevaluated_derivative(call, x);
-    Expression outer = apply_derivative_rule(*rule, g);
-    // e^g is its own derivative: the call itself, simplified already.
-    if (outer.is_function(call.function_name()) && outer.function_args().size() == 1 &&
-        outer.function_args().front().identity() == g.identity())
-        outer = call;
+    Expression outer = outer_derivative_value(call, *rule);
     return simplified(simplify_multiplication(notation::pair_of(std::move(outer), std::move(inner))));
 }
 

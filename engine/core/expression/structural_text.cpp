@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <string>
 #include <variant>
+#include <vector>
 
 #include "core/expression/expression.hpp"
 #include "core/expression/inline_stack.hpp"
@@ -620,11 +623,19 @@ public:
         deliver(std::string_view(data_, size_));
         size_ = 0;
     }
+    // The number of bytes written so far.
+    std::size_t written() const { return delivered_ + size_; }
+    // The text written since byte `start`, when it is still all in the buffer.
+    std::optional<std::string_view> written_since(std::size_t start) const {
+        if (start < delivered_) return std::nullopt;
+        return std::string_view(data_ + (start - delivered_), written() - start);
+    }
 
 private:
     static constexpr std::size_t kBytes = 4096;
 
     void deliver(std::string_view text) {
+        delivered_ += text.size();
         if (reader_)
             (*reader_)(text);
         else
@@ -641,6 +652,57 @@ private:
     const std::function<void(std::string_view)>* reader_;
     char data_[kBytes];
     std::size_t size_ = 0;
+    std::size_t delivered_ = 0;
+};
+
+// The texts of shared subtrees written earlier in one run, to be copied
+// when the same node comes again: a result often holds one node in several
+// places (e^g in every term of a product rule, g in f(g) and f'(g)).  A
+// node held once has a reference count of one and is never looked up.  Only
+// short texts are kept, in a table that keeps the latest node of each slot.
+class SharedTexts {
+public:
+    static constexpr std::size_t kLongest = 512;
+
+    static bool is_shared(const Expression& e) {
+        return detail::Node::of(e).refcount.load(std::memory_order_relaxed) > 1;
+    }
+    std::optional<std::string_view> find(const Expression& e) const {
+        if (slots_.empty()) return std::nullopt;
+        const Slot& slot = slots_[slot_of(e)];
+        if (slot.node != e.identity()) return std::nullopt;
+        return std::string_view(texts_).substr(slot.offset, slot.size);
+    }
+    void record(const Expression& e, std::string_view text) {
+        if (text.size() > kLongest) return;
+        if (slots_.empty()) slots_.resize(kSlots);
+        if (texts_.size() + text.size() > kMostBytes) {
+            // Start over: the nodes met again are mostly the recent ones,
+            // and the store stays small enough to be reused, not mapped anew.
+            texts_.clear();
+            std::fill(slots_.begin(), slots_.end(), Slot{});
+        }
+        slots_[slot_of(e)] = {e.identity(), static_cast<std::uint32_t>(texts_.size()),
+                              static_cast<std::uint32_t>(text.size())};
+        texts_ += text;
+    }
+
+private:
+    static constexpr std::size_t kSlots = 1024;
+    static constexpr std::size_t kMostBytes = std::size_t{1} << 15;
+
+    struct Slot {
+        const void* node = nullptr;
+        std::uint32_t offset = 0;
+        std::uint32_t size = 0;
+    };
+    static std::size_t slot_of(const Expression& e) {
+        const auto address = reinterpret_cast<std::uintptr_t>(e.identity());
+        return static_cast<std::size_t>((address >> 4) * 0x9E3779B97F4A7C15ULL >> 54);  // 10 bits
+    }
+
+    std::vector<Slot> slots_;
+    std::string texts_;
 };
 
 // Writes the text node by node from an explicit stack, so any depth writes
@@ -663,6 +725,7 @@ public:
                 enter(child, stack);  // may move `top`
             } else {
                 out_ += top.layout.close;
+                if (top.shared) remember(*top.shared, top.start);
                 stack.pop_back();
             }
         }
@@ -673,12 +736,26 @@ private:
     struct Frame {
         CompoundLayout layout;
         std::size_t next;
+        const Expression* shared;  // a node whose text is to be kept, or null
+        std::size_t start;         // where its text begins
     };
+
+    // A short text comes out whole before the first few thousand bytes are
+    // handed on; shared nodes are looked for only past them.
+    static constexpr std::size_t kSharedTextsFrom = 2048;
 
     void enter(const Expression& e, std::vector<Frame>& stack) {
         if (append_leaf_text(out_, e)) return;
+        const std::size_t start = out_.written();
+        const bool shared = start >= kSharedTextsFrom && SharedTexts::is_shared(e);
+        if (shared) {
+            if (std::optional<std::string_view> text = shared_texts_.find(e)) {
+                out_ += *text;
+                return;
+            }
+        }
         if (std::optional<CompoundLayout> layout = open_compound(out_, e)) {
-            stack.push_back({*layout, 0});
+            stack.push_back({*layout, 0, shared ? &e : nullptr, start});
             return;
         }
         std::string text;
@@ -686,7 +763,12 @@ private:
         out_ += text;
     }
 
+    void remember(const Expression& e, std::size_t start) {
+        if (std::optional<std::string_view> text = out_.written_since(start)) shared_texts_.record(e, *text);
+    }
+
     TextBuffer out_;
+    SharedTexts shared_texts_;
 };
 
 }  // namespace
