@@ -15,6 +15,7 @@
 #include "simplify/arithmetic/helpers/canonical_join.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
 #include "simplify/arithmetic/helpers/splice.hpp"
+#include "simplify/canonical.hpp"
 
 namespace zentrope {
 namespace {
@@ -162,13 +163,13 @@ std::optional<std::int64_t> small_integer_coefficient(const SparsePolynomial& p,
     return mpz_get_si(p.numerator(term).get_mpz_t());
 }
 
-// Builds the terms of the canonical sum of a polynomial over `symbols`,
-// exactly as simplify_multiplication builds each term from its coefficient
-// and powers: the coefficient (left out when it is 1) and the powers in
+// Builds the canonical sum of a polynomial over `symbols`, each term
+// exactly as simplify_multiplication builds it from its coefficient and
+// powers: the coefficient (left out when it is 1) and the powers in
 // canonical order, the power itself when it stands alone.  Every power is
-// built once and shared by the terms that hold it.  The terms come out in
-// the order the sum sorts them into, so that its check of the order is all
-// the sorting left (a term out of place would only cost a sort there).
+// built once and shared by the terms that hold it.  The terms are put in
+// the order the sum sorts them into (`precedes`), which is what lets the
+// sum be built without its step.
 class TermWriter {
 public:
     TermWriter(const SparsePolynomial& p, const std::vector<Symbol>& symbols, std::vector<std::uint64_t> shift)
@@ -176,7 +177,15 @@ public:
         collect_powers();
     }
 
-    ExprList terms() {
+    // The canonical sum of the terms.  Two or more terms besides the number
+    // make a sum that is a fixed point as written: they come out in the
+    // order the sum sorts them into, no two are like terms (each holds
+    // other powers), none is undefined or half of a sin² + cos² pair, the
+    // number (first, when there is one) is in its one form, and each term
+    // takes the form grouping gives it.  So the sum is built as it is.  A
+    // single term beside the number takes its own flat form, which the
+    // sum's step settles.
+    Expression sum() {
         std::vector<Term> terms;
         terms.reserve(p_.term_count());
         ranks_.reserve(p_.term_count() * p_.variable_count());
@@ -185,13 +194,16 @@ public:
             terms.push_back(read_term(term));
         }
         std::sort(terms.begin(), terms.end(), [&](const Term& a, const Term& b) { return precedes(a, b); });
+        const std::size_t numbers = !terms.empty() && terms.front().count == 0 ? 1 : 0;
+        const bool as_written = terms.size() - numbers >= 2 && detail::canonical_marks_enabled();
         ExprList out;
         out.reserve(terms.size());
         for (Term& term : terms) {
             poll_stop_request();
-            out.push_back(term_node(term));
+            out.push_back(as_written ? grouped_term_node(term) : term_node(term));
         }
-        return out;
+        if (as_written) return canonical_list(ExprKind::Add, std::move(out));
+        return simplify_addition(out);
     }
 
 private:
@@ -303,6 +315,28 @@ private:
         return canonical_list(ExprKind::Mul, std::move(list));
     }
 
+    // The node a term takes in a sum of several: a coefficient times two or
+    // more powers is nested, [c, [f1, f2, …]], and remembers its flat form
+    // c·f1·f2·…, which simplifying it gives; any other term is its flat form.
+    Expression grouped_term_node(Term& term) const {
+        std::span<const std::uint32_t> factors = ranks(term);
+        if (!term.coefficient || factors.size() < 2) return term_node(term);
+        ExprList others;
+        others.reserve(factors.size());
+        for (std::uint32_t r : factors) others.push_back(nodes_by_rank_[r]);
+        ExprList flat;
+        flat.reserve(factors.size() + 1);
+        flat.push_back(*term.coefficient);
+        flat.insert(flat.end(), others.begin(), others.end());
+        ExprList pair;
+        pair.reserve(2);
+        pair.push_back(std::move(*term.coefficient));
+        pair.push_back(Expression::make_mul(std::move(others)));
+        Expression nested = Expression::make_mul(std::move(pair));
+        nested.remember_simplification(canonical_list(ExprKind::Mul, std::move(flat)));
+        return std::move(nested).with_flag(Expression::GroupsAsItself);
+    }
+
     const SparsePolynomial& p_;
     const std::vector<Symbol>& symbols_;
     std::vector<std::uint64_t> shift_;
@@ -316,7 +350,7 @@ private:
 // The canonical sum of the polynomial's terms, x^shift taken back out.
 Expression canonical_sum(const SparsePolynomial& p, const std::vector<Symbol>& symbols,
                          std::vector<std::uint64_t> shift) {
-    return simplify_addition(TermWriter(p, symbols, std::move(shift)).terms());
+    return TermWriter(p, symbols, std::move(shift)).sum();
 }
 
 MonomialProductResult written_result(ProductResult product, const std::vector<Symbol>& symbols,
