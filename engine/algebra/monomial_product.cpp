@@ -316,25 +316,20 @@ private:
     }
 
     // The node a term takes in a sum of several: a coefficient times two or
-    // more powers is nested, [c, [f1, f2, …]], and remembers its flat form
-    // c·f1·f2·…, which simplifying it gives; any other term is its flat form.
+    // more powers is nested, [c, [f1, f2, …]], which simplifies to the flat
+    // c·f1·f2·… (built when asked for: most sums are never taken apart);
+    // any other term is its flat form.
     Expression grouped_term_node(Term& term) const {
         std::span<const std::uint32_t> factors = ranks(term);
         if (!term.coefficient || factors.size() < 2) return term_node(term);
         ExprList others;
         others.reserve(factors.size());
         for (std::uint32_t r : factors) others.push_back(nodes_by_rank_[r]);
-        ExprList flat;
-        flat.reserve(factors.size() + 1);
-        flat.push_back(*term.coefficient);
-        flat.insert(flat.end(), others.begin(), others.end());
         ExprList pair;
         pair.reserve(2);
         pair.push_back(std::move(*term.coefficient));
         pair.push_back(Expression::make_mul(std::move(others)));
-        Expression nested = Expression::make_mul(std::move(pair));
-        nested.remember_simplification(canonical_list(ExprKind::Mul, std::move(flat)));
-        return std::move(nested).with_flag(Expression::GroupsAsItself);
+        return Expression::make_mul(std::move(pair)).with_flag(Expression::GroupsAsItself);
     }
 
     const SparsePolynomial& p_;
