@@ -130,6 +130,25 @@ TEST(MonomialSumProduct, PowersEqualRepeatedDistribution) {
     }
 }
 
+// The terms of an expanded sum are built in the nested form the sum keeps,
+// c·(x^i·y^j·…), without their flat product c·x^i·y^j·…: simplifying a term
+// (as adding sums with like terms does) gives what the full simplifier does,
+// and taking the sum apart and adding it up again gives the same sum.
+TEST(Expand, TermsOfAnExpansionSimplifyAsTheFullSimplifierDoes) {
+    const Expression base = sum({x(), product({num(2), y()}), product({ratio(-3, 2), sym("z")}), num(1)});
+    MonomialProductResult result = monomial_sum_power(base, 5, 100000);
+    ASSERT_TRUE(std::holds_alternative<Expression>(result));
+    const Expression& expanded = std::get<Expression>(result);
+    ExprList values;
+    for (const Expression& term : expanded.operands()) {
+        values.push_back(term.simplify());
+        detail::FullSimplificationScope full;
+        EXPECT_SAME(values.back(), term.simplify());
+    }
+    EXPECT_SAME(simplify_addition(values), expanded);
+    EXPECT_SAME(simplify_addition({expanded, product({num(-1), expanded})}), num(0));
+}
+
 // An expanded sum is returned as it is: the same sum as expanding every
 // term and adding them up again (long products, rational coefficients,
 // negative powers and powers above the expanded ones included).
