@@ -193,14 +193,14 @@ public:
             poll_stop_request();
             terms.push_back(read_term(term));
         }
-        std::sort(terms.begin(), terms.end(), [&](const Term& a, const Term& b) { return precedes(a, b); });
-        const std::size_t numbers = !terms.empty() && terms.front().count == 0 ? 1 : 0;
+        const std::vector<std::uint32_t> order = sorted_order(terms);
+        const std::size_t numbers = !terms.empty() && terms[order.front()].count == 0 ? 1 : 0;
         const bool as_written = terms.size() - numbers >= 2 && detail::canonical_marks_enabled();
         ExprList out;
         out.reserve(terms.size());
-        for (Term& term : terms) {
+        for (std::uint32_t i : order) {
             poll_stop_request();
-            out.push_back(as_written ? grouped_term_node(term) : term_node(term));
+            out.push_back(as_written ? grouped_term_node(terms[i]) : term_node(terms[i]));
         }
         if (as_written) return canonical_list(ExprKind::Add, std::move(out));
         return simplify_addition(out);
@@ -258,6 +258,47 @@ private:
         }
         // Factor by factor, then the shorter list first.
         return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end());
+    }
+
+    // The places of the terms in `precedes` order.  Where every term holds
+    // at most four powers, of fewer than 2^16 - 1, the order is that of a
+    // key: the kind of term (the number, a lone power, a coefficient times
+    // powers, a product of powers), the coefficient's sort value, one power
+    // before several, then the ranks packed first to last, each plus one,
+    // so that a list that is a prefix of another, padded with zeros, comes
+    // first as it does factor by factor.
+    std::vector<std::uint32_t> sorted_order(const std::vector<Term>& terms) const {
+        std::vector<std::uint32_t> order(terms.size());
+        for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+        const bool packable =
+            nodes_by_rank_.size() < 0xFFFF &&
+            std::all_of(terms.begin(), terms.end(), [](const Term& t) { return t.count <= 4; });
+        if (!packable) {
+            std::sort(order.begin(), order.end(),
+                      [&](std::uint32_t a, std::uint32_t b) { return precedes(terms[a], terms[b]); });
+            return order;
+        }
+        struct Key {
+            std::uint32_t kind;
+            double coefficient_order;
+            std::uint32_t several;
+            std::uint64_t packed;
+            auto operator<=>(const Key&) const = default;
+        };
+        std::vector<Key> keys;
+        keys.reserve(terms.size());
+        for (const Term& t : terms) {
+            std::uint64_t packed = 0;
+            for (std::uint32_t j = 0; j < 4; ++j)
+                packed = (packed << 16) | (j < t.count ? ranks_[t.first + j] + 1 : 0);
+            const std::uint32_t kind = t.count == 0                       ? 0
+                                       : !t.coefficient && t.count == 1   ? 1
+                                       : t.coefficient                    ? 2
+                                                                          : 3;
+            keys.push_back({kind, kind == 2 ? t.coefficient_order : 0.0, kind == 2 && t.count > 1, packed});
+        }
+        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+        return order;
     }
 
     std::int64_t exponent(ExponentView row, std::size_t v) const {

@@ -83,7 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
         ProductCase{"negative_powers_cancel", sum({power(x(), -1), y()}), sum({x(), power(y(), -2)})},
         ProductCase{"unsimplified_repeated_symbols", raw_add({raw_mul({x(), x(), num(2)}), y()}),
                     raw_add({raw_mul({num(3), y(), x()}), num(4)})},
-        ProductCase{"many_symbols", sum({x(), y(), sym("z"), num(1)}), sum({product({x(), y()}), sym("z"), num(-1)})}),
+        ProductCase{"many_symbols", sum({x(), y(), sym("z"), num(1)}), sum({product({x(), y()}), sym("z"), num(-1)})},
+        // terms of five and six powers beside terms of one and two
+        ProductCase{"long_monomials", sum({x(), product({num(3), y()}), num(1)}),
+                    sum({product({num(2), sym("z"), sym("w"), sym("v"), power(sym("u"), 2)}), product({x(), y()}),
+                         power(y(), 4)})}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Random sums of monomials in three symbols: the term order of the result,
