@@ -271,6 +271,12 @@ struct LastSymbolText {
     std::string text;  // empty until a symbol was written
 };
 
+void append_symbol_node_text(std::string& out, const Symbol& s) {
+    out += "Symbol("sv;
+    append_symbol(out, s);
+    out += ')';
+}
+
 // The text of a symbol node, kept for the symbol written last on this
 // thread (see LastSymbolText).
 std::string_view symbol_node_text(const Symbol& s) {
@@ -278,9 +284,8 @@ std::string_view symbol_node_text(const Symbol& s) {
     if (last.text.empty() || last.type != s.symbol_type || last.name != *s.name) {
         last.name = *s.name;
         last.type = s.symbol_type;
-        last.text = "Symbol("sv;
-        append_symbol(last.text, s);
-        last.text += ')';
+        last.text.clear();
+        append_symbol_node_text(last.text, s);
     }
     return last.text;
 }
@@ -705,6 +710,38 @@ private:
     std::string texts_;
 };
 
+// The texts of the symbols met in one run: a tree mostly repeats a few
+// symbols, several of them in turn (x, y and z in the terms of a
+// polynomial).  An entry holds its symbol's name, so that the string stays
+// alive and the same pointer means the same name.
+class SymbolTexts {
+public:
+    std::string_view text(const Symbol& s) {
+        for (const Entry& entry : entries_)
+            if (entry.name == s.name && entry.type == s.symbol_type) return entry.text;
+        if (entries_.size() < kEntries) {
+            entries_.emplace_back();
+        } else {
+            std::rotate(entries_.begin(), entries_.begin() + 1, entries_.end());  // the oldest goes last
+        }
+        Entry& entry = entries_.back();
+        entry.name = s.name;
+        entry.type = s.symbol_type;
+        entry.text.clear();
+        append_symbol_node_text(entry.text, s);
+        return entry.text;
+    }
+
+private:
+    static constexpr std::size_t kEntries = 8;
+    struct Entry {
+        SharedName name;
+        SymbolType type = SymbolType::Scalar;
+        std::string text;
+    };
+    std::vector<Entry> entries_;
+};
+
 // Writes the text node by node from an explicit stack, so any depth writes
 // without recursion.  Nodes of the common kinds are written here; a node of
 // a rarer kind (a matrix, a relation, …) is written whole by
@@ -745,6 +782,10 @@ private:
     static constexpr std::size_t kSharedTextsFrom = 2048;
 
     void enter(const Expression& e, std::vector<Frame>& stack) {
+        if (e.is_symbol()) {
+            out_ += symbol_texts_.text(e.as_symbol());
+            return;
+        }
         if (append_leaf_text(out_, e)) return;
         const std::size_t start = out_.written();
         const bool shared = start >= kSharedTextsFrom && SharedTexts::is_shared(e);
@@ -769,6 +810,7 @@ private:
 
     TextBuffer out_;
     SharedTexts shared_texts_;
+    SymbolTexts symbol_texts_;
 };
 
 }  // namespace
