@@ -52,7 +52,7 @@ Expression flat_grouped_term(const Expression& nested) {
     factors.reserve(others.size() + 1);
     factors.push_back(nested.operands()[0]);
     factors.insert(factors.end(), others.begin(), others.end());
-    return Expression::make_mul(std::move(factors)).with_flag(Expression::Canonical);
+    return settle(Expression::make_mul(std::move(factors)));
 }
 
 FullSimplificationScope::FullSimplificationScope() : previous_(canonical_shortcut) { canonical_shortcut = false; }
