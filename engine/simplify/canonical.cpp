@@ -52,7 +52,7 @@ Expression flat_grouped_term(const Expression& nested) {
     factors.reserve(others.size() + 1);
     factors.push_back(nested.operands()[0]);
     factors.insert(factors.end(), others.begin(), others.end());
-    return settle(Expression::make_mul(std::move(factors)));
+    return Expression::make_mul(std::move(factors)).with_flag(Expression::Canonical);
 }
 
 FullSimplificationScope::FullSimplificationScope() : previous_(canonical_shortcut) { canonical_shortcut = false; }
@@ -69,8 +69,10 @@ Expression Expression::simplify() const {
     if (auto memo = remembered_simplification()) return std::move(*memo);
     if (has_flag(GroupsAsItself)) {
         // The nested term c·(f1·f2·…) of a sum simplifies to the canonical
-        // c·f1·f2·… by what the mark says; built here, when first asked
-        // for, rather than by whoever built the term.
+        // c·f1·f2·…: the mark is set only where that product is known
+        // canonical (the sum simplifier sets it beside a remembered canonical
+        // simplification, expansion on terms it builds canonical); built
+        // here, when first asked for, rather than by whoever built the term.
         Expression flat = detail::flat_grouped_term(*this);
         remember_simplification(flat);
         return flat;

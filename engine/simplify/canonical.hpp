@@ -49,8 +49,8 @@ Expression kept_node(Expression node);
 // False while a FullSimplificationScope lives on this thread.
 bool canonical_marks_enabled();
 
-// The product c·f1·f2·… that a nested sum term [c, [f1, f2, …]] marked
-// GroupsAsItself simplifies to, settled (marked canonical when it is).
+// The canonical product c·f1·f2·… that a nested sum term [c, [f1, f2, …]]
+// marked GroupsAsItself simplifies to.
 Expression flat_grouped_term(const Expression& nested);
 
 // While one of these lives on a thread, the simplifier there neither reads
