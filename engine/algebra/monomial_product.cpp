@@ -15,6 +15,7 @@
 #include "simplify/arithmetic/helpers/canonical_join.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
 #include "simplify/arithmetic/helpers/splice.hpp"
+#include "simplify/canonical.hpp"
 
 namespace zentrope {
 namespace {
@@ -162,13 +163,13 @@ std::optional<std::int64_t> small_integer_coefficient(const SparsePolynomial& p,
     return mpz_get_si(p.numerator(term).get_mpz_t());
 }
 
-// Builds the terms of the canonical sum of a polynomial over `symbols`,
-// exactly as simplify_multiplication builds each term from its coefficient
-// and powers: the coefficient (left out when it is 1) and the powers in
+// Builds the canonical sum of a polynomial over `symbols`, each term
+// exactly as simplify_multiplication builds it from its coefficient and
+// powers: the coefficient (left out when it is 1) and the powers in
 // canonical order, the power itself when it stands alone.  Every power is
-// built once and shared by the terms that hold it.  The terms come out in
-// the order the sum sorts them into, so that its check of the order is all
-// the sorting left (a term out of place would only cost a sort there).
+// built once and shared by the terms that hold it.  The terms are put in
+// the order the sum sorts them into (`precedes`), which is what lets the
+// sum be built without its step.
 class TermWriter {
 public:
     TermWriter(const SparsePolynomial& p, const std::vector<Symbol>& symbols, std::vector<std::uint64_t> shift)
@@ -176,7 +177,15 @@ public:
         collect_powers();
     }
 
-    ExprList terms() {
+    // The canonical sum of the terms.  Two or more terms besides the number
+    // make a sum that is a fixed point as written: they come out in the
+    // order the sum sorts them into, no two are like terms (each holds
+    // other powers), none is undefined or half of a sin² + cos² pair, the
+    // number (first, when there is one) is in its one form, and each term
+    // takes the form grouping gives it.  So the sum is built as it is.  A
+    // single term beside the number takes its own flat form, which the
+    // sum's step settles.
+    Expression sum() {
         std::vector<Term> terms;
         terms.reserve(p_.term_count());
         ranks_.reserve(p_.term_count() * p_.variable_count());
@@ -184,14 +193,17 @@ public:
             poll_stop_request();
             terms.push_back(read_term(term));
         }
-        std::sort(terms.begin(), terms.end(), [&](const Term& a, const Term& b) { return precedes(a, b); });
+        const std::vector<std::uint32_t> order = sorted_order(terms);
+        const std::size_t numbers = !terms.empty() && terms[order.front()].count == 0 ? 1 : 0;
+        const bool as_written = terms.size() - numbers >= 2 && detail::canonical_marks_enabled();
         ExprList out;
         out.reserve(terms.size());
-        for (Term& term : terms) {
+        for (std::uint32_t i : order) {
             poll_stop_request();
-            out.push_back(term_node(term));
+            out.push_back(as_written ? grouped_term_node(terms[i]) : term_node(terms[i]));
         }
-        return out;
+        if (as_written) return canonical_list(ExprKind::Add, std::move(out));
+        return simplify_addition(out);
     }
 
 private:
@@ -246,6 +258,47 @@ private:
         }
         // Factor by factor, then the shorter list first.
         return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end());
+    }
+
+    // The places of the terms in `precedes` order.  Where every term holds
+    // at most four powers, of fewer than 2^16 - 1, the order is that of a
+    // key: the kind of term (the number, a lone power, a coefficient times
+    // powers, a product of powers), the coefficient's sort value, one power
+    // before several, then the ranks packed first to last, each plus one,
+    // so that a list that is a prefix of another, padded with zeros, comes
+    // first as it does factor by factor.
+    std::vector<std::uint32_t> sorted_order(const std::vector<Term>& terms) const {
+        std::vector<std::uint32_t> order(terms.size());
+        for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+        const bool packable =
+            nodes_by_rank_.size() < 0xFFFF &&
+            std::all_of(terms.begin(), terms.end(), [](const Term& t) { return t.count <= 4; });
+        if (!packable) {
+            std::sort(order.begin(), order.end(),
+                      [&](std::uint32_t a, std::uint32_t b) { return precedes(terms[a], terms[b]); });
+            return order;
+        }
+        struct Key {
+            std::uint32_t kind;
+            double coefficient_order;
+            std::uint32_t several;
+            std::uint64_t packed;
+            auto operator<=>(const Key&) const = default;
+        };
+        std::vector<Key> keys;
+        keys.reserve(terms.size());
+        for (const Term& t : terms) {
+            std::uint64_t packed = 0;
+            for (std::uint32_t j = 0; j < 4; ++j)
+                packed = (packed << 16) | (j < t.count ? ranks_[t.first + j] + 1 : 0);
+            const std::uint32_t kind = t.count == 0                       ? 0
+                                       : !t.coefficient && t.count == 1   ? 1
+                                       : t.coefficient                    ? 2
+                                                                          : 3;
+            keys.push_back({kind, kind == 2 ? t.coefficient_order : 0.0, kind == 2 && t.count > 1, packed});
+        }
+        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+        return order;
     }
 
     std::int64_t exponent(ExponentView row, std::size_t v) const {
@@ -303,6 +356,23 @@ private:
         return canonical_list(ExprKind::Mul, std::move(list));
     }
 
+    // The node a term takes in a sum of several: a coefficient times two or
+    // more powers is nested, [c, [f1, f2, …]], which simplifies to the flat
+    // c·f1·f2·… (built when asked for: most sums are never taken apart);
+    // any other term is its flat form.
+    Expression grouped_term_node(Term& term) const {
+        std::span<const std::uint32_t> factors = ranks(term);
+        if (!term.coefficient || factors.size() < 2) return term_node(term);
+        ExprList others;
+        others.reserve(factors.size());
+        for (std::uint32_t r : factors) others.push_back(nodes_by_rank_[r]);
+        ExprList pair;
+        pair.reserve(2);
+        pair.push_back(std::move(*term.coefficient));
+        pair.push_back(Expression::make_mul(std::move(others)));
+        return Expression::make_mul(std::move(pair)).with_flag(Expression::GroupsAsItself);
+    }
+
     const SparsePolynomial& p_;
     const std::vector<Symbol>& symbols_;
     std::vector<std::uint64_t> shift_;
@@ -316,7 +386,7 @@ private:
 // The canonical sum of the polynomial's terms, x^shift taken back out.
 Expression canonical_sum(const SparsePolynomial& p, const std::vector<Symbol>& symbols,
                          std::vector<std::uint64_t> shift) {
-    return simplify_addition(TermWriter(p, symbols, std::move(shift)).terms());
+    return TermWriter(p, symbols, std::move(shift)).sum();
 }
 
 MonomialProductResult written_result(ProductResult product, const std::vector<Symbol>& symbols,

@@ -46,6 +46,15 @@ Expression kept_node(Expression node) {
 
 bool canonical_marks_enabled() { return canonical_shortcut; }
 
+Expression flat_grouped_term(const Expression& nested) {
+    const ExprList& others = nested.operands()[1].operands();
+    ExprList factors;
+    factors.reserve(others.size() + 1);
+    factors.push_back(nested.operands()[0]);
+    factors.insert(factors.end(), others.begin(), others.end());
+    return Expression::make_mul(std::move(factors)).with_flag(Expression::Canonical);
+}
+
 FullSimplificationScope::FullSimplificationScope() : previous_(canonical_shortcut) { canonical_shortcut = false; }
 FullSimplificationScope::~FullSimplificationScope() { canonical_shortcut = previous_; }
 
@@ -58,6 +67,16 @@ Expression Expression::simplify() const {
     }
     if (has_flag(Canonical)) return *this;
     if (auto memo = remembered_simplification()) return std::move(*memo);
+    if (has_flag(GroupsAsItself)) {
+        // The nested term c·(f1·f2·…) of a sum simplifies to the canonical
+        // c·f1·f2·…: the mark is set only where that product is known
+        // canonical (the sum simplifier sets it beside a remembered canonical
+        // simplification, expansion on terms it builds canonical); built
+        // here, when first asked for, rather than by whoever built the term.
+        Expression flat = detail::flat_grouped_term(*this);
+        remember_simplification(flat);
+        return flat;
+    }
     check_stack_depth();
     Expression result = detail::settle(detail::simplify_step(*this));
     remember_simplification(result);

@@ -49,6 +49,10 @@ Expression kept_node(Expression node);
 // False while a FullSimplificationScope lives on this thread.
 bool canonical_marks_enabled();
 
+// The canonical product c·f1·f2·… that a nested sum term [c, [f1, f2, …]]
+// marked GroupsAsItself simplifies to.
+Expression flat_grouped_term(const Expression& nested);
+
 // While one of these lives on a thread, the simplifier there neither reads
 // nor sets the Canonical mark and so runs every step in full.  Tests use it
 // to check that the shortcut never changes a result.

@@ -83,7 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
         ProductCase{"negative_powers_cancel", sum({power(x(), -1), y()}), sum({x(), power(y(), -2)})},
         ProductCase{"unsimplified_repeated_symbols", raw_add({raw_mul({x(), x(), num(2)}), y()}),
                     raw_add({raw_mul({num(3), y(), x()}), num(4)})},
-        ProductCase{"many_symbols", sum({x(), y(), sym("z"), num(1)}), sum({product({x(), y()}), sym("z"), num(-1)})}),
+        ProductCase{"many_symbols", sum({x(), y(), sym("z"), num(1)}), sum({product({x(), y()}), sym("z"), num(-1)})},
+        // terms of five and six powers beside terms of one and two
+        ProductCase{"long_monomials", sum({x(), product({num(3), y()}), num(1)}),
+                    sum({product({num(2), sym("z"), sym("w"), sym("v"), power(sym("u"), 2)}), product({x(), y()}),
+                         power(y(), 4)})}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Random sums of monomials in three symbols: the term order of the result,
@@ -128,6 +132,25 @@ TEST(MonomialSumProduct, PowersEqualRepeatedDistribution) {
         detail::FullSimplificationScope full;
         EXPECT_SAME(power_sum.simplify(), power_sum);
     }
+}
+
+// The terms of an expanded sum are built in the nested form the sum keeps,
+// c·(x^i·y^j·…), without their flat product c·x^i·y^j·…: simplifying a term
+// (as adding sums with like terms does) gives what the full simplifier does,
+// and taking the sum apart and adding it up again gives the same sum.
+TEST(Expand, TermsOfAnExpansionSimplifyAsTheFullSimplifierDoes) {
+    const Expression base = sum({x(), product({num(2), y()}), product({ratio(-3, 2), sym("z")}), num(1)});
+    MonomialProductResult result = monomial_sum_power(base, 5, 100000);
+    ASSERT_TRUE(std::holds_alternative<Expression>(result));
+    const Expression& expanded = std::get<Expression>(result);
+    ExprList values;
+    for (const Expression& term : expanded.operands()) {
+        values.push_back(term.simplify());
+        detail::FullSimplificationScope full;
+        EXPECT_SAME(values.back(), term.simplify());
+    }
+    EXPECT_SAME(simplify_addition(values), expanded);
+    EXPECT_SAME(simplify_addition({expanded, product({num(-1), expanded})}), num(0));
 }
 
 // An expanded sum is returned as it is: the same sum as expanding every

@@ -320,6 +320,24 @@ TEST(StructuralTextStream, SharedNodesWriteAsSeparateCopies) {
     EXPECT_EQ(joined, expected);
 }
 
+// Symbols that come back in turn, more of them than are kept written, a
+// name of two types and a name that needs escapes among them: each writes
+// its own text.
+TEST(StructuralTextStream, SymbolsInTurnWriteTheirOwnTexts) {
+    ExprList symbols = {sym("A"), matrix_symbol("A"), sym("\u00e9t\u00e9\"q")};
+    for (int i = 0; i < 12; ++i) symbols.push_back(sym("s" + std::to_string(i)));
+    ExprList args;
+    std::string expected = "Function { name: \"f\", args: [";
+    for (std::size_t i = 0; i < 600; ++i) {
+        const Expression& s = symbols[(i * 5 + i / 7) % symbols.size()];
+        args.push_back(s);
+        if (i) expected += ", ";
+        expected += "Symbol(" + structural_text(s.as_symbol()) + ")";
+    }
+    expected += "] }";
+    EXPECT_EQ(structural_text(Expression::function("f", args)), expected);
+}
+
 TEST(StructuralTextOrder, DeepTreesCompareWithoutRecursion) {
     Expression a = sym("a"), twin = sym("a"), b = sym("b");
     for (int i = 0; i < 200000; ++i) {

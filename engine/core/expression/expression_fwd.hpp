@@ -187,9 +187,11 @@ public:
     // that simplifying again would return unchanged; it lets the simplifier
     // skip work on already-simplified subtrees.
     // `ContainsNaN` and `Noncommutative` are computed when a node is built.
-    // `GroupsAsItself` marks a nested product [c, [f1, f2, …]] that the sum
-    // simplifier has checked comes back as the same node when it regroups
-    // like terms (set by the sum simplifier, a fact about the content).
+    // `GroupsAsItself` marks a nested product [c, [f1, f2, …]] that comes
+    // back as the same node when the sum simplifier regroups like terms, and
+    // simplifies to c·f1·f2·… (set where the sum's terms are built: by the
+    // sum simplifier, which checks it, and by expansion, which builds
+    // canonical terms so; a fact about the content).
     enum Flag : std::uint8_t { ContainsNaN = 1, Canonical = 2, Noncommutative = 4, GroupsAsItself = 8 };
     bool has_flag(Flag flag) const;
     // Returns the same expression with the flag set (never changes meaning).

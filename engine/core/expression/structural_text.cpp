@@ -263,27 +263,51 @@ bool is_leaf_kind(ExprKind kind) {
     return kind == ExprKind::Number || kind == ExprKind::Symbol || kind == ExprKind::Constant;
 }
 
-// The text of the symbol written last on this thread: a tree mostly
-// repeats one or two symbols, and then their text is one copy.
-struct LastSymbolText {
-    std::string name;
-    SymbolType type = SymbolType::Scalar;
-    std::string text;  // empty until a symbol was written
+void append_symbol_node_text(std::string& out, const Symbol& s) {
+    out += "Symbol("sv;
+    append_symbol(out, s);
+    out += ')';
+}
+
+// The texts of the symbols written last on a thread: a tree mostly repeats
+// a few symbols, several of them in turn (x, y and z in the terms of a
+// polynomial).  An entry holds its symbol's name, so that the string stays
+// alive and the same pointer means the same name.  A text is read before
+// the next symbol is looked up, which may replace it.
+class SymbolTexts {
+public:
+    std::string_view text(const Symbol& s) {
+        for (const Entry& entry : entries_)
+            if (entry.name == s.name && entry.type == s.symbol_type) return entry.text;
+        if (entries_.size() < kEntries) {
+            entries_.emplace_back();
+        } else {
+            std::rotate(entries_.begin(), entries_.begin() + 1, entries_.end());  // the oldest goes last
+        }
+        Entry& entry = entries_.back();
+        entry.name = s.name;
+        entry.type = s.symbol_type;
+        entry.text.clear();
+        append_symbol_node_text(entry.text, s);
+        return entry.text;
+    }
+
+private:
+    static constexpr std::size_t kEntries = 8;
+    struct Entry {
+        SharedName name;
+        SymbolType type = SymbolType::Scalar;
+        std::string text;
+    };
+    std::vector<Entry> entries_;
 };
 
-// The text of a symbol node, kept for the symbol written last on this
-// thread (see LastSymbolText).
-std::string_view symbol_node_text(const Symbol& s) {
-    thread_local LastSymbolText last;
-    if (last.text.empty() || last.type != s.symbol_type || last.name != *s.name) {
-        last.name = *s.name;
-        last.type = s.symbol_type;
-        last.text = "Symbol("sv;
-        append_symbol(last.text, s);
-        last.text += ')';
-    }
-    return last.text;
+SymbolTexts& thread_symbol_texts() {
+    thread_local SymbolTexts texts;
+    return texts;
 }
+
+std::string_view symbol_node_text(const Symbol& s) { return thread_symbol_texts().text(s); }
 
 // "Number(Integer(…))" in one piece.
 template <typename Out>
@@ -745,6 +769,10 @@ private:
     static constexpr std::size_t kSharedTextsFrom = 2048;
 
     void enter(const Expression& e, std::vector<Frame>& stack) {
+        if (e.is_symbol()) {
+            out_ += symbol_texts_.text(e.as_symbol());
+            return;
+        }
         if (append_leaf_text(out_, e)) return;
         const std::size_t start = out_.written();
         const bool shared = start >= kSharedTextsFrom && SharedTexts::is_shared(e);
@@ -769,6 +797,7 @@ private:
 
     TextBuffer out_;
     SharedTexts shared_texts_;
+    SymbolTexts& symbol_texts_ = thread_symbol_texts();  // read once per run, not per symbol
 };
 
 }  // namespace

@@ -328,7 +328,10 @@ std::optional<Expression> grouped_form(const Expression& term) {
     // Simplifying the nested form splices it back into the term's own
     // factors and takes the very step that gave a canonical term back.
     if (term.has_flag(Expression::Canonical)) return grouped_as_itself(std::move(nested), term);
-    if (!detail::identical(nested.simplify(), term)) return std::nullopt;
+    // Marked only with a canonical (so remembered) simplification: the mark
+    // vouches for the canonical flat product (Expression::simplify).
+    const Expression value = nested.simplify();
+    if (!value.has_flag(Expression::Canonical) || !detail::identical(value, term)) return std::nullopt;
     return std::move(nested).with_flag(Expression::GroupsAsItself);
 }
 
@@ -342,7 +345,8 @@ bool regroups_to_itself(const Expression& old) {
         return false;
     const Expression value = old.simplify();
     const ExprList& inner = old.operands()[1].operands();
-    if (!value.is_mul() || value.operands().size() != inner.size() + 1) return false;
+    if (!value.has_flag(Expression::Canonical) || !value.is_mul() || value.operands().size() != inner.size() + 1)
+        return false;
     const ExprList& flat = value.operands();
     if (!detail::identical(flat[0], old.operands()[0])) return false;
     for (std::size_t i = 0; i < inner.size(); ++i)
