@@ -8,8 +8,6 @@ namespace zentrope {
 namespace {
 using namespace zentrope::testing;
 
-Expression x() { return sym("x"); }
-Expression y() { return sym("y"); }
 Expression c(Expression re, Expression im) { return Expression::complex(std::move(re), std::move(im)); }
 Expression i() { return constant(MathConstant::I); }
 

@@ -13,8 +13,6 @@ namespace zentrope {
 namespace {
 using namespace zentrope::testing;
 
-Expression x() { return sym("x"); }
-Expression y() { return sym("y"); }
 const Symbol X = Symbol::new_("x");
 Expression unevaluated_degree(Expression e) { return fn("degree", {std::move(e), x()}); }
 

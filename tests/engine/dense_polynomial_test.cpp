@@ -11,8 +11,6 @@ namespace {
 using namespace zentrope::testing;
 
 Symbol vx() { return Symbol::new_("x"); }
-Expression x() { return sym("x"); }
-Expression y() { return sym("y"); }
 Expression sum(std::initializer_list<Expression> terms) { return simplify_addition(ExprList(terms)); }
 Expression product(std::initializer_list<Expression> factors) { return simplify_multiplication(ExprList(factors)); }
 Expression power(Expression base, long k) { return simplify_power(base, num(k)); }

@@ -11,8 +11,6 @@ namespace zentrope {
 namespace {
 using namespace zentrope::testing;
 
-Expression x() { return sym("x"); }
-Expression y() { return sym("y"); }
 const Symbol X = Symbol::new_("x");
 Expression d(const Expression& e) { return derivative(e, X); }
 Expression node(Expression e, std::uint32_t order = 1, Symbol v = X) {

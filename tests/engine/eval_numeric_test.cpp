@@ -12,7 +12,6 @@ namespace zentrope {
 namespace {
 using namespace zentrope::testing;
 
-Expression x() { return sym("x"); }
 
 Expression value_of(const EvalResult& r) {
     if (const auto* error = std::get_if<MathError>(&r)) ADD_FAILURE() << "unexpected error " << error->fmt_debug();

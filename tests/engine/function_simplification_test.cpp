@@ -10,8 +10,6 @@ namespace zentrope {
 namespace {
 using namespace zentrope::testing;
 
-Expression x() { return sym("x"); }
-Expression y() { return sym("y"); }
 Expression i() { return constant(MathConstant::I); }
 
 class FunctionCases : public ::testing::TestWithParam<SimplifyCase> {};

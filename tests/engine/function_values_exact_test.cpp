@@ -10,8 +10,6 @@ namespace zentrope {
 namespace {
 using namespace zentrope::testing;
 
-Expression x() { return sym("x"); }
-Expression y() { return sym("y"); }
 Expression nan() { return nan_float(); }
 Expression euler() { return constant(MathConstant::EulerGamma); }
 Expression sqrt_pi() { return Expression::sqrt(pi_c()); }

@@ -20,7 +20,6 @@ inline const Symbol& x_symbol() {
     static const Symbol x = Symbol::new_("x");
     return x;
 }
-inline Expression x() { return sym("x"); }
 inline Expression call(const char* name, Expression arg) { return fn(name, {std::move(arg)}); }
 inline Expression times(Expression a, Expression b) { return Expression::mul({std::move(a), std::move(b)}); }
 inline Expression rational(long n, long d) { return *Expression::rational(n, d); }

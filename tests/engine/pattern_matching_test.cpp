@@ -14,8 +14,6 @@ namespace zentrope {
 namespace {
 using namespace zentrope::testing;
 
-Expression x() { return sym("x"); }
-Expression y() { return sym("y"); }
 Pattern w(std::string name) { return Pattern::wildcard(std::move(name)); }
 Pattern ex(Expression e) { return Pattern::exact(std::move(e)); }
 Expression indexed(const char* stem, int i) { return sym(std::string(stem) + std::to_string(i)); }

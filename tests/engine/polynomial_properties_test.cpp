@@ -15,8 +15,6 @@ namespace zentrope {
 namespace {
 using namespace zentrope::testing;
 
-Expression x() { return sym("x"); }
-Expression y() { return sym("y"); }
 const Symbol X = Symbol::new_("x");
 Expression sin_x() { return fn("sin", {x()}); }
 

@@ -17,7 +17,6 @@ namespace zentrope {
 namespace {
 using namespace zentrope::testing;
 
-Expression x() { return sym("x"); }
 const Symbol X = Symbol::new_("x");
 Expression power(Expression b, std::int64_t k) { return Expression::pow(std::move(b), num(k)); }
 

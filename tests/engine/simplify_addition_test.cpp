@@ -11,8 +11,6 @@ namespace zentrope {
 namespace {
 using namespace zentrope::testing;
 
-Expression x() { return sym("x"); }
-Expression y() { return sym("y"); }
 Expression z() { return sym("z"); }
 Expression sin_sq(Expression a) { return raw_pow(fn("sin", {std::move(a)}), num(2)); }
 Expression cos_sq(Expression a) { return raw_pow(fn("cos", {std::move(a)}), num(2)); }

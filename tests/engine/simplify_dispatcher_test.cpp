@@ -8,7 +8,6 @@ namespace zentrope {
 namespace {
 using namespace zentrope::testing;
 
-Expression x() { return sym("x"); }
 Expression x_plus_x() { return raw_add({x(), x()}); }
 Expression two_x() { return raw_mul({num(2), x()}); }
 

@@ -9,8 +9,6 @@ namespace zentrope {
 namespace {
 using namespace zentrope::testing;
 
-Expression x() { return sym("x"); }
-Expression y() { return sym("y"); }
 
 class PowerCases : public ::testing::TestWithParam<SimplifyCase> {};
 

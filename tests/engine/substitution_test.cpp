@@ -11,8 +11,6 @@ namespace zentrope {
 namespace {
 using namespace zentrope::testing;
 
-Expression x() { return sym("x"); }
-Expression y() { return sym("y"); }
 Symbol var(std::string_view name) { return Symbol::new_(name); }
 Expression calculus(CalculusData data) { return Expression::calculus(std::move(data)); }
 Expression integral_of(Expression body) { return calculus({CalculusData::Integral{std::move(body), var("x"), {}}}); }

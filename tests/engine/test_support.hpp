@@ -10,6 +10,9 @@ namespace zentrope::testing {
 inline Expression num(std::int64_t v) { return Expression::integer(v); }
 inline Expression flt(double v) { return Expression::float_value(v); }
 inline Expression sym(std::string_view name) { return Expression::symbol(name); }
+// The variables most tests are written in.
+inline Expression x() { return sym("x"); }
+inline Expression y() { return sym("y"); }
 inline Expression big(const char* digits) { return Expression::number(Number::big_integer(mpz_class(digits))); }
 inline Expression ratio(long n, long d) {
     return Expression::number(Number::from_big_rational(BigRational{mpz_class(n), mpz_class(d)}));

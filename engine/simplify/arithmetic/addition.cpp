@@ -377,10 +377,7 @@ std::optional<std::optional<Expression>> folded_numbers(std::initializer_list<co
     std::optional<Expression> folded = sum.result();
     if (!folded) return folded;
     if (is_undefined_value(*folded)) return std::nullopt;
-    NumericSum again;
-    again.absorb(*folded);
-    std::optional<Expression> refolded = again.result();
-    if (!refolded || !detail::identical(*refolded, *folded)) return std::nullopt;
+    if (!folds_to_itself_in_sum(*folded)) return std::nullopt;
     return folded;
 }
 

@@ -128,4 +128,18 @@ std::optional<Expression> NumericProduct::coefficient() const {
     return Expression::number(exact_number(std::move(product)));
 }
 
+bool folds_to_itself_in_sum(const Expression& value) {
+    NumericSum again;
+    again.absorb(value);
+    std::optional<Expression> refolded = again.result();
+    return refolded && same_structural_text(*refolded, value);
+}
+
+bool folds_to_itself_in_product(const Expression& value) {
+    NumericProduct again;
+    again.absorb(value);
+    std::optional<Expression> refolded = again.coefficient();
+    return refolded && same_structural_text(*refolded, value);
+}
+
 }  // namespace zentrope

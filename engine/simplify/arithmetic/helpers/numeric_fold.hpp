@@ -70,4 +70,10 @@ private:
     FirstNumber first_{1};
 };
 
+// Whether folding `value` alone once more gives it back.  A shortcut that
+// folds numbers itself keeps its result only then: the full step would fold
+// a number that is not its own fold again, and so give another tree.
+bool folds_to_itself_in_sum(const Expression& value);
+bool folds_to_itself_in_product(const Expression& value);
+
 }  // namespace zentrope

@@ -285,10 +285,7 @@ std::optional<std::optional<Expression>> folded_coefficient(std::initializer_lis
     std::optional<Expression> coefficient = product.coefficient();
     if (!coefficient) return coefficient;
     if (is_undefined_value(*coefficient)) return std::nullopt;
-    NumericProduct again;
-    again.absorb(*coefficient);
-    std::optional<Expression> refolded = again.coefficient();
-    if (!refolded || !detail::identical(*refolded, *coefficient)) return std::nullopt;
+    if (!folds_to_itself_in_product(*coefficient)) return std::nullopt;
     return coefficient;
 }
 
