@@ -125,7 +125,7 @@ CAPPED = textwrap.dedent('''
             outcome = "MemoryError: " + str(error)
         seconds = time.perf_counter() - start
         grown_mib = (resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before) // 1024
-        print(f"{name}|{outcome[:200]}|{grown_mib}|{seconds:.2f}")
+        print(f"{name}|{outcome[:300]}|{grown_mib}|{seconds:.2f}")
 ''')
 
 EXPECTED = {
