@@ -188,10 +188,11 @@ struct ExpansionWalk {
 
     SharedNodeMemo<Expression> expansions;
     ExpansionWalk* outer;
-    static thread_local ExpansionWalk* current;
+    [[gnu::tls_model("initial-exec")]] static thread_local ExpansionWalk* current;
 };
 
-thread_local ExpansionWalk* ExpansionWalk::current = nullptr;
+// Initial-exec: read with one instruction, also from the loaded module.
+[[gnu::tls_model("initial-exec")]] thread_local ExpansionWalk* ExpansionWalk::current = nullptr;
 
 Expression expand_node(const Expression& e);
 

@@ -248,10 +248,11 @@ struct DifferentiationWalk {
     const Symbol& variable;
     SharedNodeMemo<Expression> derivatives;
     DifferentiationWalk* outer;
-    static thread_local DifferentiationWalk* current;
+    [[gnu::tls_model("initial-exec")]] static thread_local DifferentiationWalk* current;
 };
 
-thread_local DifferentiationWalk* DifferentiationWalk::current = nullptr;
+// Initial-exec: read with one instruction, also from the loaded module.
+[[gnu::tls_model("initial-exec")]] thread_local DifferentiationWalk* DifferentiationWalk::current = nullptr;
 
 bool is_leaf(const Expression& e) {
     return e.kind() == ExprKind::Number || e.kind() == ExprKind::Symbol || e.kind() == ExprKind::Constant;

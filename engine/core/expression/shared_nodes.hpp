@@ -22,6 +22,12 @@ inline bool is_shared_node(const Expression& e) {
     return detail::Node::of(e).refcount.load(std::memory_order_relaxed) > 1;
 }
 
+// Walks of ordinary trees meet few nodes twice, and the table costs about as
+// much per node as the work it saves there: the first visits of a walk are
+// not recorded.  A graph whose tree is exponentially larger than itself is
+// recorded from then on, after a bounded amount of repeated work.
+inline constexpr std::size_t kUnrecordedVisits = 4096;
+
 // The shared nodes a search has entered, so that it enters each once: what
 // it looks for is not below a node it has already searched.  The searched
 // root must outlive the set (it holds every node met).
@@ -29,29 +35,40 @@ class SeenNodes {
 public:
     // False when `e` is a shared node entered before; records it otherwise.
     bool first_visit(const Expression& e) {
+        if (unrecorded_ > 0) {
+            --unrecorded_;
+            return true;
+        }
         if (!is_shared_node(e)) return true;
         return seen_.insert(e.identity()).second;
     }
 
 private:
+    std::size_t unrecorded_ = kUnrecordedVisits;
     std::unordered_set<const void*> seen_;
 };
 
 // What one walk made for the shared nodes it met, keyed by node.  Nodes held
-// once are never stored: they cannot come again.
+// once are never stored: they cannot come again.  Each lookup counts as a
+// visit; the first kUnrecordedVisits find nothing and store nothing.
 template <typename Value>
 class SharedNodeMemo {
 public:
-    const Value* find(const Expression& e) const {
+    const Value* find(const Expression& e) {
+        if (unrecorded_ > 0) {
+            --unrecorded_;
+            return nullptr;
+        }
         if (values_.empty() || !is_shared_node(e)) return nullptr;
         auto it = values_.find(e.identity());
         return it == values_.end() ? nullptr : &it->second.second;
     }
     void remember(const Expression& e, Value value) {
-        if (is_shared_node(e)) values_.insert_or_assign(e.identity(), std::pair<Expression, Value>(e, std::move(value)));
+        if (unrecorded_ == 0 && is_shared_node(e)) values_.insert_or_assign(e.identity(), std::pair<Expression, Value>(e, std::move(value)));
     }
 
 private:
+    std::size_t unrecorded_ = kUnrecordedVisits;
     // Each entry holds its node, so that no other node can take its address
     // while the walk runs.
     std::unordered_map<const void*, std::pair<Expression, Value>> values_;
