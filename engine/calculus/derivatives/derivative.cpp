@@ -434,6 +434,8 @@ mpz_class falling_product(std::int64_t n, std::uint64_t count) {
 // they cannot be held; otherwise they are computed at once instead of
 // order steps that each rewrite every coefficient.
 std::optional<Expression> polynomial_nth_derivative(const Expression& e, const Symbol& x, std::uint32_t order) {
+    // A tree too large to differentiate stays unevaluated, as step by step.
+    if (tree_size_exceeds(e, kMaxDifferentiatedNodes)) return std::nullopt;
     std::optional<std::vector<MonomialTerm>> terms = monomial_terms(e, x);
     if (!terms) return std::nullopt;
     double bits = 0;
