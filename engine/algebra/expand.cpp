@@ -1,9 +1,14 @@
 #include "algebra/expand.hpp"
 
+#include <cstdint>
 #include <optional>
+#include <string>
 
 #include "algebra/monomial_product.hpp"
+#include "core/expression/shared_nodes.hpp"
+#include "core/expression/tree_size.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "core/guard/memory_refusal.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 
 namespace zentrope {
@@ -108,7 +113,109 @@ Expression distribute_product(const Expression& a, const Expression& b) {
     return simplify_multiplication({a, b});
 }
 
+namespace {
+
+std::uint64_t saturating_product(std::uint64_t a, std::uint64_t b) {
+    std::uint64_t product = 0;
+    return __builtin_mul_overflow(a, b, &product) ? UINT64_MAX : product;
+}
+
+// How many terms the expansion of each node writes at most, by the rules
+// above: a sum lists the terms of its expanded terms, a product or power
+// multiplies out to the product of their counts unless that passes
+// kMaxExpandedTerms (then it stays one product), anything else is one
+// term.  A shared node is counted once, so this costs time linear in the
+// graph, while the count is that of the tree written out.
+class ExpansionTermCount {
+public:
+    std::uint64_t operator()(const Expression& e) {
+        if (!e.is_add() && !e.is_mul() && !e.is_pow()) return 1;
+        if (const std::uint64_t* known = counts_.find(e)) return *known;
+        check_stack_depth();
+        const std::uint64_t count = counted(e);
+        counts_.remember(e, count);
+        return count;
+    }
+
+private:
+    std::uint64_t counted(const Expression& e) {
+        if (e.is_add()) {
+            std::uint64_t total = 0;
+            for (const Expression& term : e.operands()) total = saturating_add(total, (*this)(term));
+            return total;
+        }
+        if (e.is_mul()) {
+            std::uint64_t product = 1;
+            for (const Expression& factor : e.operands()) product = saturating_product(product, (*this)(factor));
+            return product > kMaxExpandedTerms ? 1 : product;
+        }
+        const Expression& exponent = e.exponent();
+        if (!exponent.is_number() || !exponent.as_number().is_integer()) return 1;
+        const std::int64_t n = exponent.as_number().as_integer();
+        if (n < 0 || n > kMaxExpandedExponent) return 1;
+        const std::uint64_t base = (*this)(e.base());
+        std::uint64_t power = 1;
+        for (std::int64_t k = 0; k < n && power <= kMaxExpandedTerms; ++k) power = saturating_product(power, base);
+        return power > kMaxExpandedTerms ? 1 : power;
+    }
+
+    SharedNodeMemo<std::uint64_t> counts_;
+};
+
+// What one term of an expansion takes at least: its node and its place in
+// the list of terms.
+constexpr std::uint64_t kBytesPerExpandedTerm = 64;
+// Expansions of fewer terms are not worth asking the system about.
+constexpr std::uint64_t kUnaskedExpandedTerms = std::uint64_t{1} << 16;
+
+// A sum of expansions is one list of all their terms: refused before any
+// is made when that list cannot be held.
+void ensure_room_for_expansion(const Expression& e) {
+    const std::uint64_t terms = ExpansionTermCount()(e);
+    if (terms < kUnaskedExpandedTerms) return;
+    ensure_memory_for("expand", "a list of up to " + std::to_string(terms) + " terms",
+                      saturating_product(terms, kBytesPerExpandedTerm));
+}
+
+// One expansion: the expansion of every shared node, reused where the node
+// comes again, so that its cost is linear in the graph (the results share
+// as the input did).  Nested calls use the innermost walk.
+struct ExpansionWalk {
+    ExpansionWalk() : outer(current) { current = this; }
+    ~ExpansionWalk() { current = outer; }
+    ExpansionWalk(const ExpansionWalk&) = delete;
+    ExpansionWalk& operator=(const ExpansionWalk&) = delete;
+
+    SharedNodeMemo<Expression> expansions;
+    ExpansionWalk* outer;
+    [[gnu::tls_model("initial-exec")]] static thread_local ExpansionWalk* current;
+};
+
+// Initial-exec: read with one instruction, also from the loaded module.
+[[gnu::tls_model("initial-exec")]] thread_local ExpansionWalk* ExpansionWalk::current = nullptr;
+
+Expression expand_node(const Expression& e);
+
+Expression expand_in_walk(ExpansionWalk& walk, const Expression& e) {
+    if (!e.is_add() && !e.is_mul() && !e.is_pow() && !e.is_function()) return e;
+    if (const Expression* known = walk.expansions.find(e)) return *known;
+    Expression expanded = expand_node(e);
+    walk.expansions.remember(e, expanded);
+    return expanded;
+}
+
+}  // namespace
+
 Expression expand(const Expression& e) {
+    if (ExpansionWalk* walk = ExpansionWalk::current) return expand_in_walk(*walk, e);
+    ensure_room_for_expansion(e);
+    ExpansionWalk walk;
+    return expand_in_walk(walk, e);
+}
+
+namespace {
+
+Expression expand_node(const Expression& e) {
     check_stack_depth();
     switch (e.kind()) {
         case ExprKind::Add: {
@@ -129,5 +236,7 @@ Expression expand(const Expression& e) {
         default: return e;
     }
 }
+
+}  // namespace
 
 }  // namespace zentrope

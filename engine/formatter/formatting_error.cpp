@@ -2,6 +2,7 @@
 
 #include "core/expression/expression.hpp"  // complete Expression for the header below
 #include "core/expression/structural_text.hpp"
+#include "core/guard/memory_refusal.hpp"
 
 namespace zentrope {
 
@@ -37,7 +38,12 @@ std::string FormattingError::fmt_display() const {
             } else if constexpr (std::is_same_v<E, InvalidMathConstruct>) {
                 return "Invalid mathematical construct: " + e.reason;
             } else if constexpr (std::is_same_v<E, MemoryLimitExceeded>) {
-                return "Memory limit exceeded during formatting";
+                std::string message = "Memory limit exceeded during formatting";
+                if (e.size != 0)
+                    message += ": the text needs at least " + byte_count_text(e.size) +
+                               ", and three times that while it is written, more than the " +
+                               byte_count_text(e.limit) + " that memory can still hold";
+                return message;
             } else {
                 return "Serialization error: " + e.message;
             }
@@ -68,6 +74,8 @@ std::string FormattingError::fmt_debug() const {
                 out += " }";
             } else if constexpr (std::is_same_v<E, MemoryLimitExceeded>) {
                 out = "MemoryLimitExceeded";
+                if (e.size != 0)
+                    out += " { size: " + std::to_string(e.size) + ", limit: " + std::to_string(e.limit) + " }";
             } else {
                 out = "SerializationError { message: ";
                 append_quoted_text(out, e.message);

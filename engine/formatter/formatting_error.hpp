@@ -35,7 +35,12 @@ struct FormattingError {
     struct InvalidMathConstruct {
         std::string reason;
     };
-    struct MemoryLimitExceeded {};
+    // A text that cannot be held in memory: its size (at least) and what
+    // memory can still hold, in bytes; both 0 where they are not known.
+    struct MemoryLimitExceeded {
+        std::uint64_t size = 0;
+        std::uint64_t limit = 0;
+    };
     struct SerializationError {
         std::string message;
     };

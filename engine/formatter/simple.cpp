@@ -9,6 +9,7 @@
 #include "core/expression/smart_display.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "formatter/matrix_rows.hpp"
+#include "formatter/text_size.hpp"
 
 namespace zentrope {
 namespace {
@@ -262,6 +263,8 @@ private:
 }  // namespace
 
 FormatResult to_simple_with_depth(const Expression& e, const SimpleContext& context, std::uint64_t depth) {
+    if (depth == 0)
+        if (std::optional<FormattingError> too_large = text_too_large(e, OutputFormat::Simple)) return *too_large;
     std::string text;
     FormattingFailure failure;
     if (!SimpleWriter(text, context, failure).write(e, depth)) return failure.take();

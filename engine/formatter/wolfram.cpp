@@ -9,6 +9,7 @@
 #include "core/expression/smart_display.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "formatter/matrix_rows.hpp"
+#include "formatter/text_size.hpp"
 #include "functions/registry/function_id.hpp"
 #include "functions/registry/function_registry.hpp"
 
@@ -354,6 +355,8 @@ private:
 }  // namespace
 
 FormatResult to_wolfram_with_depth(const Expression& e, const WolframContext& context, std::uint64_t depth) {
+    if (depth == 0)
+        if (std::optional<FormattingError> too_large = text_too_large(e, OutputFormat::Wolfram)) return *too_large;
     std::string text;
     FormattingFailure failure;
     if (!WolframWriter(text, context, failure).write(e, depth)) return failure.take();

@@ -108,7 +108,8 @@ PyObject* expression_repr(PyObject* self) {
 }
 
 // LaTeX between dollar signs for notebooks, or None when init_printing
-// turned LaTeX off.  A formatting failure shows the structural text instead.
+// turned LaTeX off or the text cannot be held in memory.  Another
+// formatting failure shows the structural text instead.
 PyObject* expression_repr_latex(PyObject* self, PyObject*) {
     return guarded([&]() -> PyObject* {
         BorrowedExpression receiver(self);
@@ -117,6 +118,10 @@ PyObject* expression_repr_latex(PyObject* self, PyObject*) {
         if (!printing_config.config.use_latex) Py_RETURN_NONE;
         FormatResult latex = to_latex_with_depth(*receiver, LaTeXContext{}, 0);
         if (auto* text = std::get_if<std::string>(&latex)) return new_str("$" + *text + "$");
+        // The structural text is longer still than a LaTeX text too large
+        // for memory: the notebook shows the plain text instead, which
+        // tells why.
+        if (std::get<FormattingError>(latex).kind() == FormattingError::Kind::MemoryLimitExceeded) Py_RETURN_NONE;
         return new_str("${" + structural_text(*receiver) + "}$");
     });
 }

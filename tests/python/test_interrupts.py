@@ -76,7 +76,9 @@ LONG_CALLS = {
     "expand of a Horner form": ("e = horner(3000)", "e.expand()"),
     "nth_derivative of x^10000 exp(x)": ("e = x**10000 * z.exp(x)", "e.nth_derivative('x', 10000)"),
     "characteristic polynomial of an identity": ("m = E.identity_matrix(8000)", "m.characteristic_polynomial()"),
-    "symbolic determinant": ("m = symbols_matrix(16)", "m.determinant()"),
+    # The determinant itself takes milliseconds: its elimination builds a
+    # graph of shared subtrees.
+    "characteristic polynomial of a symbolic matrix": ("m = symbols_matrix(16)", "m.characteristic_polynomial()"),
     "eigenvalues of an integer matrix": ("m = integer_matrix(300)", "m.eigenvalues()"),
     "schoolbook PolyZp product": ("p = z.poly_zp(list(range(1, 10**6)), 1000003)", "p.mul(p)"),
     "parse of 10 MB": ("text = '+'.join(f'x{k}*y' for k in range(10**6))", "z.parse(text)"),

@@ -59,7 +59,7 @@ bool EquationAnalyzer::has_transcendental_functions(const Expression& e) {
 
 std::uint32_t EquationAnalyzer::count_transcendental_functions(const Expression& e) {
     std::uint32_t count = 0;
-    any_reachable_node(e, [&](const Expression& node) {
+    any_reachable_tree_node(e, [&](const Expression& node) {
         if (is_transcendental_call(node)) ++count;
         return false;
     });

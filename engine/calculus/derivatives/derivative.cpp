@@ -1,16 +1,22 @@
 #include "calculus/derivatives/derivative.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "core/expression/notation.hpp"
+#include "core/expression/shared_nodes.hpp"
 #include "core/expression/symbol_queries.hpp"
 #include "core/expression/tree_size.hpp"
+#include "core/guard/big_number_memory.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "core/guard/memory_refusal.hpp"
 #include "core/polynomial/properties.hpp"
 #include "functions/registry/function_id.hpp"
 #include "functions/registry/function_registry.hpp"
+#include "matrices/unified/exact_matrix.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/helpers/canonical_join.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
@@ -181,7 +187,100 @@ Expression power_rule_derivative(std::int64_t n, const Symbol& variable) {
     return power_rule(Expression::symbol(variable), Expression::integer(n));
 }
 
+namespace {
+
+// Whether the rule of this node gives the Integer 0 when its operands'
+// derivatives are the Integer 0, without building anything: numbers,
+// constants, other symbols, sums, products of factors that a zero
+// annihilates, powers of such, calls of one argument, derivatives in
+// another variable (whose operands are not looked at).  Anything else (the
+// variable, a set, a call of two arguments, a float factor, an undefined
+// value) is left to the rules.
+bool rule_gives_zero(const Expression& e, const Symbol& x) {
+    if (is_undefined_value(e)) return false;
+    switch (e.kind()) {
+        case ExprKind::Number:
+        case ExprKind::Constant:
+        case ExprKind::Add: return true;
+        case ExprKind::Symbol: return !is_symbol(e, x);
+        case ExprKind::Mul: {
+            const ExprList& factors = e.operands();
+            if (factors.size() <= 1) return true;
+            return factors.size() <= kMaxProductRuleFactors &&
+                   std::all_of(factors.begin(), factors.end(), vanishes_beside_zero);
+        }
+        case ExprKind::Pow: {
+            // The general power rule multiplies zeros by ln(u), u^-1 and u^v.
+            const Expression& u = e.base();
+            const bool positive_base = !u.is_number() || (!u.as_number().is_float() && !u.as_number().is_zero() &&
+                                                          !u.as_number().is_negative());
+            return positive_base && vanishes_beside_zero(u) && vanishes_beside_zero(e.exponent()) &&
+                   vanishes_beside_zero(e);
+        }
+        case ExprKind::Function: return e.function_args().size() == 1;
+        case ExprKind::Calculus: {
+            const auto* d = std::get_if<CalculusData::Derivative>(&e.as_calculus().value);
+            return d && !(d->variable == x);
+        }
+        default: return false;
+    }
+}
+
+// Whether d(e) is the Integer 0 at once: the variable does not occur where
+// the rules look, and every node's rule gives 0 for constant operands.  A
+// shared subtree is examined once, so this costs time linear in the graph.
+bool is_plainly_constant(const Expression& e, const Symbol& x) {
+    return !any_reachable_node(e, [&](const Expression& node) { return !rule_gives_zero(node, x); });
+}
+
+// One differentiation in one variable: the derivative of every shared node
+// met, reused where the node comes again, so that differentiating a graph
+// of shared subtrees costs time linear in the graph.  Nested calls in the
+// same variable (the rules differentiate operands through `derivative`)
+// use the innermost walk; the results depend on nothing but the node and
+// the variable.
+struct DifferentiationWalk {
+    explicit DifferentiationWalk(const Symbol& x) : variable(x), outer(current) { current = this; }
+    ~DifferentiationWalk() { current = outer; }
+    DifferentiationWalk(const DifferentiationWalk&) = delete;
+    DifferentiationWalk& operator=(const DifferentiationWalk&) = delete;
+
+    const Symbol& variable;
+    SharedNodeMemo<Expression> derivatives;
+    DifferentiationWalk* outer;
+    [[gnu::tls_model("initial-exec")]] static thread_local DifferentiationWalk* current;
+};
+
+// Initial-exec: read with one instruction, also from the loaded module.
+[[gnu::tls_model("initial-exec")]] thread_local DifferentiationWalk* DifferentiationWalk::current = nullptr;
+
+bool is_leaf(const Expression& e) {
+    return e.kind() == ExprKind::Number || e.kind() == ExprKind::Symbol || e.kind() == ExprKind::Constant;
+}
+
+Expression derivative_of_node(const Expression& e, const Symbol& variable);
+
+Expression derivative_in_walk(DifferentiationWalk& walk, const Expression& e) {
+    if (is_leaf(e)) return derivative_of_node(e, walk.variable);
+    if (const Expression* known = walk.derivatives.find(e)) return *known;
+    Expression d = derivative_of_node(e, walk.variable);
+    walk.derivatives.remember(e, d);
+    return d;
+}
+
+}  // namespace
+
 Expression derivative(const Expression& e, const Symbol& variable) {
+    DifferentiationWalk* walk = DifferentiationWalk::current;
+    if (walk && walk->variable == variable) return derivative_in_walk(*walk, e);
+    if (is_plainly_constant(e, variable)) return zero();
+    DifferentiationWalk own(variable);
+    return derivative_in_walk(own, e);
+}
+
+namespace {
+
+Expression derivative_of_node(const Expression& e, const Symbol& variable) {
     check_stack_depth();
     // An undefined value stays undefined.
     if (is_undefined_value(e)) return e;
@@ -205,6 +304,8 @@ Expression derivative(const Expression& e, const Symbol& variable) {
         default: return unevaluated_derivative(e, variable);
     }
 }
+
+}  // namespace
 
 // ---- Repeated differentiation ----
 
@@ -260,7 +361,116 @@ private:
 
 }  // namespace
 
+namespace {
+
+// One term c·x^n of a polynomial in x with an exact coefficient c (n = 0:
+// the number c alone).
+struct MonomialTerm {
+    mpq_class coefficient;
+    std::int64_t exponent;
+};
+
+// x^n for an Integer n, or x itself.
+std::optional<std::int64_t> power_of_variable(const Expression& e, const Symbol& x) {
+    if (is_symbol(e, x)) return 1;
+    if (e.is_pow() && is_symbol(e.base(), x) && e.exponent().is_number() && e.exponent().as_number().is_integer())
+        return e.exponent().as_number().as_integer();
+    return std::nullopt;
+}
+
+std::optional<MonomialTerm> monomial_term(const Expression& term, const Symbol& x) {
+    if (std::optional<mpq_class> c = exact_value(term)) return MonomialTerm{*c, 0};
+    if (std::optional<std::int64_t> n = power_of_variable(term, x)) return MonomialTerm{1, *n};
+    if (term.is_mul() && term.operands().size() == 2)
+        if (std::optional<mpq_class> c = exact_value(term.operands()[0]))
+            if (std::optional<std::int64_t> n = power_of_variable(term.operands()[1], x)) return MonomialTerm{*c, *n};
+    return std::nullopt;
+}
+
+// The terms of a polynomial in x with exact coefficients, or nothing.
+std::optional<std::vector<MonomialTerm>> monomial_terms(const Expression& e, const Symbol& x) {
+    std::vector<MonomialTerm> terms;
+    for (const Expression& term : e.is_add() ? e.operands() : ExprList{e}) {
+        std::optional<MonomialTerm> t = monomial_term(term, x);
+        if (!t) return std::nullopt;
+        terms.push_back(std::move(*t));
+    }
+    return terms;
+}
+
+// Whether the k-th derivative of x^n vanishes: n a whole number below k.
+bool vanishes_by_order(std::int64_t n, std::uint32_t k) { return n >= 0 && static_cast<std::uint64_t>(n) < k; }
+
+// log2 of |n·(n−1)···(n−k+1)|, the factor the k-th derivative puts on x^n.
+double falling_factorial_bits(std::int64_t n, std::uint32_t k) {
+    const long double ln2 = 0.693147180559945309417L;
+    if (n >= 0) {
+        const long double top = static_cast<long double>(n);
+        return static_cast<double>((std::lgamma(top + 1) - std::lgamma(top - k + 1)) / ln2);
+    }
+    const long double m = -static_cast<long double>(n);  // m(m+1)···(m+k−1)
+    return static_cast<double>((std::lgamma(m + k) - std::lgamma(m)) / ln2);
+}
+
+// n·(n−1)···(n−count+1) by halves, so that the products are of numbers of
+// like size (a product tree: GMP multiplies large numbers fast).
+mpz_class falling_product(std::int64_t n, std::uint64_t count) {
+    poll_stop_request();
+    if (count <= 16) {
+        mpz_class product = 1;
+        for (std::uint64_t i = 0; i < count; ++i) product *= mpz_class(static_cast<long>(n - static_cast<std::int64_t>(i)));
+        return product;
+    }
+    const std::uint64_t half = count / 2;
+    mpz_class left = falling_product(n, half);
+    mpz_class right = falling_product(n - static_cast<std::int64_t>(half), count - half);
+    ensure_room_for(left, right);
+    return left * right;
+}
+
+// The order-th derivative of a polynomial in x with exact coefficients,
+// term by term: c·x^n gives c·n·(n−1)···(n−order+1)·x^(n−order).  Its
+// coefficients are estimated first, digits times terms, and refused when
+// they cannot be held; otherwise they are computed at once instead of
+// order steps that each rewrite every coefficient.
+std::optional<Expression> polynomial_nth_derivative(const Expression& e, const Symbol& x, std::uint32_t order) {
+    // A tree too large to differentiate stays unevaluated, as step by step.
+    if (tree_size_exceeds(e, kMaxDifferentiatedNodes)) return std::nullopt;
+    std::optional<std::vector<MonomialTerm>> terms = monomial_terms(e, x);
+    if (!terms) return std::nullopt;
+    double bits = 0;
+    std::uint64_t surviving = 0;
+    for (const MonomialTerm& t : *terms) {
+        if (vanishes_by_order(t.exponent, order)) continue;
+        // An exponent so close to the 64-bit limits that n − order leaves them.
+        if (t.exponent < INT64_MIN + static_cast<std::int64_t>(order)) return std::nullopt;
+        bits += bits_of(t.coefficient) + falling_factorial_bits(t.exponent, order) + 64;
+        ++surviving;
+    }
+    const double bytes = kGmpWorkspaceFactor * bits / 8;
+    if (bytes > 1e6)
+        ensure_memory_for("nth_derivative of order " + std::to_string(order),
+                          "coefficients of about " + std::to_string(static_cast<std::uint64_t>(bits * 0.30103)) +
+                              " decimal digits in " + std::to_string(surviving) +
+                              (surviving == 1 ? " term" : " terms") + ", with working space",
+                          bytes >= 1.8e19 ? UINT64_MAX : static_cast<std::uint64_t>(bytes));
+    ExprList derivatives;
+    for (const MonomialTerm& t : *terms) {
+        if (vanishes_by_order(t.exponent, order)) continue;
+        mpz_class factor = falling_product(t.exponent, order);
+        ensure_room_for(t.coefficient, factor);
+        mpq_class coefficient = t.coefficient * factor;
+        Expression power = simplify_power(Expression::symbol(x), Expression::integer(t.exponent - order));
+        derivatives.push_back(simplify_multiplication(notation::pair_of(exact_expression(coefficient), power)));
+    }
+    return simplify_addition(derivatives).simplify();
+}
+
+}  // namespace
+
 Expression nth_derivative(const Expression& e, const Symbol& variable, std::uint32_t order) {
+    if (order >= 2)
+        if (std::optional<Expression> direct = polynomial_nth_derivative(e, variable, order)) return *direct;
     DerivativeSequence sequence(e, variable);
     CycleFinder cycles;
     while (sequence.order() < order && !sequence.reached_zero()) {

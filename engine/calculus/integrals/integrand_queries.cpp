@@ -17,11 +17,6 @@ bool is_integer_power_of_polynomial(const Expression& e) {
            is_polynomial_expression(e.base());
 }
 
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-    std::uint64_t sum;
-    return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<std::uint64_t>::max() : sum;
-}
-
 }  // namespace
 
 bool is_free_of_variable(const Expression& e, const Symbol& x) { return is_arithmetic_free_of(e, x); }
@@ -54,8 +49,8 @@ bool has_rational_function_shape(const Expression& f) {
 
 std::uint64_t expression_complexity(const Expression& e, std::uint64_t limit) {
     std::uint64_t total = 0;
-    any_reachable_node(e, [&](const Expression& node) {
-        total = saturating_add(total, node.is_function() ? 2 : 1);
+    any_reachable_tree_node(e, [&](const Expression& node) {
+        total = saturating_add(total, node.is_function() ? 2u : 1u);
         return total > limit;
     });
     return total;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string_view>
 
+#include "core/expression/shared_nodes.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "functions/evaluate_function.hpp"
@@ -32,6 +33,23 @@ EvalResult with_evaluated(Evaluate& evaluate_item, const ExprList& items, Build&
         out.push_back(take_value(r));
     }
     return build(out);
+}
+
+bool is_leaf(const Expression& e) {
+    return e.kind() == ExprKind::Number || e.kind() == ExprKind::Symbol || e.kind() == ExprKind::Constant;
+}
+
+// The value of each shared node, evaluated once and reused where the node
+// comes again, so that evaluating a graph of shared subtrees costs time
+// linear in the graph.  Only values are kept: the first error ends the
+// evaluation, and a node that came before it had a value.
+template <typename Evaluate>
+EvalResult evaluated_once(SharedNodeMemo<Expression>& values, const Expression& e, Evaluate&& evaluate) {
+    if (is_leaf(e)) return evaluate(e);
+    if (const Expression* known = values.find(e)) return *known;
+    EvalResult r = evaluate(e);
+    if (const Expression* value = std::get_if<Expression>(&r)) values.remember(e, *value);
+    return r;
 }
 
 // Zero with no tolerance: a tiny float such as 6.626e-34 is a value, and
@@ -106,6 +124,11 @@ public:
     explicit NumericEvaluation(unsigned nesting = 0) : nesting_(nesting) {}
 
     EvalResult operator()(const Expression& e) {
+        return evaluated_once(values_, e, [this](const Expression& node) { return evaluate_node(node); });
+    }
+
+private:
+    EvalResult evaluate_node(const Expression& e) {
         check_stack_depth();
         switch (e.kind()) {
             case ExprKind::Number:
@@ -142,7 +165,6 @@ public:
         return e;
     }
 
-private:
     template <typename Build>
     EvalResult then(const ExprList& items, Build&& build) {
         return with_evaluated(*this, items, [&](ExprList& evaluated) -> EvalResult { return build(evaluated); });
@@ -223,6 +245,7 @@ private:
     }
 
     unsigned nesting_;
+    SharedNodeMemo<Expression> values_;
 };
 
 bool same_nodes(const ExprList& a, const ExprList& b) {
@@ -289,6 +312,11 @@ Expression numeric_call_value(const std::string& name, const ExprList& args, uns
 class RealEvaluation {
 public:
     EvalResult operator()(const Expression& e) {
+        return evaluated_once(values_, e, [this](const Expression& node) { return evaluate_node(node); });
+    }
+
+private:
+    EvalResult evaluate_node(const Expression& e) {
         check_stack_depth();
         switch (e.kind()) {
             case ExprKind::Add: return then(e.operands(), simplified_sum);
@@ -299,7 +327,6 @@ public:
         }
     }
 
-private:
     template <typename Build>
     EvalResult then(const ExprList& items, Build&& build) {
         return with_evaluated(*this, items, [&](ExprList& evaluated) -> EvalResult { return build(evaluated); });
@@ -332,6 +359,8 @@ private:
         if (is_call(e, FunctionId::Undefined)) return MathError::DivisionByZero{};
         return then(e.function_args(), [&](ExprList& args) { return evaluate_call(name, std::move(args)); });
     }
+
+    SharedNodeMemo<Expression> values_;
 };
 
 }  // namespace

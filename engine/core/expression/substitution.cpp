@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/expression/shared_nodes.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/canonical.hpp"
@@ -18,7 +19,23 @@ class Substitution {
 public:
     Substitution(Match match, const SubstitutionOptions& how) : match_(std::move(match)), how_(how) {}
 
+    // A shared node is rebuilt once and its result reused where it comes
+    // again: substituting into a graph of shared subtrees costs time linear
+    // in the graph, and the result shares as the input did.
     Expression operator()(const Expression& e) {
+        if (is_leaf(e)) return rebuilt(e);
+        if (const Expression* known = done_.find(e)) return *known;
+        Expression result = rebuilt(e);
+        done_.remember(e, result);
+        return result;
+    }
+
+private:
+    static bool is_leaf(const Expression& e) {
+        return e.kind() == ExprKind::Number || e.kind() == ExprKind::Symbol || e.kind() == ExprKind::Constant;
+    }
+
+    Expression rebuilt(const Expression& e) {
         check_stack_depth();
         if (const Expression* value = match_(e)) return *value;
         switch (e.kind()) {
@@ -63,7 +80,6 @@ public:
         return e;
     }
 
-private:
     ExprList all(const ExprList& list) {
         ExprList out;
         out.reserve(list.size());
@@ -159,6 +175,7 @@ private:
 
     Match match_;
     const SubstitutionOptions& how_;
+    SharedNodeMemo<Expression> done_;
 };
 
 template <typename Match>

@@ -44,8 +44,11 @@ public:
     std::size_t run(const Expression& root) {
         push(root, 1);
         while (!pending_.empty() && !(stop_at_first_ && count_ > 0)) {
+            poll_stop_request();
             auto [e, weight] = pending_.back();
             pending_.pop_back();
+            // A search for the first occurrence enters a shared subtree once.
+            if (stop_at_first_ && !is_leaf(*e) && !seen_.first_visit(*e)) continue;
             visit(*e, weight);
         }
         return count_;
@@ -123,8 +126,13 @@ private:
                 push(elements[k], t == 0 ? diagonal_weight : off_diagonal_weight);
     }
 
+    static bool is_leaf(const Expression& e) {
+        return e.kind() == ExprKind::Symbol || e.kind() == ExprKind::Number || e.kind() == ExprKind::Constant;
+    }
+
     Counts counts_;
     bool stop_at_first_;
+    SeenNodes seen_;
     std::size_t count_ = 0;
     std::vector<std::pair<const Expression*, std::uint64_t>> pending_;
 };

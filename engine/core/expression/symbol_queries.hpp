@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/expression/expression.hpp"
+#include "core/expression/shared_nodes.hpp"
 #include "core/guard/stop_request.hpp"
 
 namespace zentrope {
@@ -32,17 +33,26 @@ inline bool is_symbol(const Expression& e, const Symbol& symbol) { return e.is_s
 // Whether call arguments are searched too.
 enum class CallArguments : bool { Skipped, Searched };
 
-// Visits `root` and every node reachable from it through sum and product
-// operands, power bases and exponents and (unless skipped) call arguments
-// (parents before children) until `visit` returns true; returns whether it
-// did.  The nodes the collectors below search, for any query of that kind.
-template <typename Visit>
-bool any_reachable_node(const Expression& root, Visit visit, CallArguments calls = CallArguments::Searched) {
+namespace detail {
+template <bool kOncePerSharedNode, typename Visit>
+bool visit_reachable_nodes(const Expression& root, Visit& visit, CallArguments calls) {
     std::vector<const Expression*> pending{&root};
+    SeenNodes seen;
     while (!pending.empty()) {
         poll_stop_request();
         const Expression& e = *pending.back();
         pending.pop_back();
+        if constexpr (kOncePerSharedNode) {
+            switch (e.kind()) {
+                case ExprKind::Add:
+                case ExprKind::Mul:
+                case ExprKind::Pow:
+                case ExprKind::Function:
+                    if (!seen.first_visit(e)) continue;
+                    break;
+                default: break;
+            }
+        }
         if (visit(e)) return true;
         switch (e.kind()) {
             case ExprKind::Add:
@@ -61,6 +71,25 @@ bool any_reachable_node(const Expression& root, Visit visit, CallArguments calls
         }
     }
     return false;
+}
+}  // namespace detail
+
+// Visits `root` and every node reachable from it through sum and product
+// operands, power bases and exponents and (unless skipped) call arguments
+// (parents before children) until `visit` returns true; returns whether it
+// did.  The nodes the collectors below search, for any query of that kind.
+// A shared subtree is entered once, wherever else it is held, so a search
+// costs time linear in the graph.
+template <typename Visit>
+bool any_reachable_node(const Expression& root, Visit visit, CallArguments calls = CallArguments::Searched) {
+    return detail::visit_reachable_nodes<true>(root, visit, calls);
+}
+
+// The same nodes, each visited as often as the tree holds it (a subtree
+// held in two places twice): for walks that count.
+template <typename Visit>
+bool any_reachable_tree_node(const Expression& root, Visit visit, CallArguments calls = CallArguments::Searched) {
+    return detail::visit_reachable_nodes<false>(root, visit, calls);
 }
 
 // Adds the symbols (respectively their names) of `e` to `out`; never removes.

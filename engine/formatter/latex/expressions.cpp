@@ -7,6 +7,7 @@
 #include "core/expression/smart_display.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "formatter/latex/functions.hpp"
+#include "formatter/text_size.hpp"
 
 namespace zentrope {
 namespace latex {
@@ -322,6 +323,8 @@ bool format_power(const Rendering& r, const Expression& base, const Expression& 
 }  // namespace latex
 
 FormatResult to_latex_with_depth(const Expression& e, const LaTeXContext& context, std::uint64_t depth) {
+    if (depth == 0)
+        if (std::optional<FormattingError> too_large = text_too_large(e, OutputFormat::LaTeX)) return *too_large;
     std::string text;
     FormattingFailure failure;
     if (!latex::write(latex::Rendering{text, context, failure}, e, depth)) return failure.take();

@@ -7,7 +7,9 @@
 #include <cmath>
 
 #include "core/expression/math_error.hpp"
+#include "core/guard/memory_refusal.hpp"
 #include "core/matrix/numeric_matrix.hpp"
+#include "formatter/text_size.hpp"
 #include "matrices/unified/dense_builder.hpp"
 #include "matrices/unified/exact_matrix.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
@@ -42,6 +44,28 @@ Expression permutation_sign(const std::vector<std::uint64_t>& p) {
     }
     return Expression::integer(odd ? -1 : 1);
 }
+
+// The determinant is the product of the pivots, so its text is at least as
+// long as any pivot's.  The pivots are small graphs whose text can grow four
+// times with every row (a 16 × 16 matrix of symbols gives gigabytes):
+// elimination stops at the first pivot whose text memory could not hold,
+// as the result could not be written out.
+class ResultTextBound {
+public:
+    explicit ResultTextBound(std::uint64_t n) : n_(n) {}
+
+    void check(const Expression& pivot) {
+        const std::uint64_t size = sizer_.least_size(pivot);
+        if (size < kUnaskedBytes) return;
+        const std::string shape = std::to_string(n_) + " × " + std::to_string(n_);
+        ensure_memory_for("determinant of a " + shape + " matrix", "the text of its result", size);
+    }
+
+private:
+    static constexpr std::uint64_t kUnaskedBytes = std::uint64_t{1} << 22;
+    std::uint64_t n_;
+    TextSizer sizer_{OutputFormat::Simple};
+};
 
 Expression symbolic_determinant(const Matrix& m, std::uint64_t n) {
     if (n == 0) return Expression::integer(1);
@@ -83,9 +107,9 @@ std::variant<Expression, MathError> Matrix::determinant(const Matrix& m) {
 
 Expression Matrix::determinant_by_elimination(const Matrix& m) {
     const std::uint64_t n = m.dimensions().first;
-    check_symbolic_elimination(n, [&](std::uint64_t i, std::uint64_t j) { return m.get_element(i, j); });
     std::vector<ExprList> a = dense_matrix(n, n, [&](std::uint64_t i, std::uint64_t j) { return m.get_element(i, j); }).rows;
     std::int64_t sign = 1;
+    ResultTextBound bound(n);
     for (std::uint64_t k = 0; k < n; ++k) {
         for (std::uint64_t r = k + 1; r < n; ++r)
             if (!is_numeric_zero_entry(a[r][k])) {
@@ -94,6 +118,7 @@ Expression Matrix::determinant_by_elimination(const Matrix& m) {
                 break;
             }
         if (is_numeric_zero_entry(a[k][k])) return Expression::integer(0);
+        bound.check(a[k][k]);
         Expression reciprocal = simplify_power(a[k][k], Expression::integer(-1));
         for (std::uint64_t r = k + 1; r < n; ++r) {
             Expression factor = simplify_multiplication({a[r][k], reciprocal});

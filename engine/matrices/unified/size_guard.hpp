@@ -25,8 +25,9 @@ inline std::size_t checked_entry_count(std::uint64_t rows, std::uint64_t cols) {
 // A count of n items (a diagonal, a list of eigenvalues).
 inline std::size_t checked_count(std::uint64_t n) { return checked_entry_count(n, 1); }
 
-// Elimination over expressions (the determinant, LU factors, inverse and
-// characteristic polynomial of a matrix with symbols) makes the entries
+// Elimination over expressions (the LU factors, inverse and characteristic
+// polynomial of a matrix with symbols; the determinant is bounded by the
+// text of its result instead) makes the entries
 // about four times larger with every row that brings a symbol in: beyond
 // this many such rows it cannot finish, so it is refused before it starts.
 inline constexpr std::uint64_t kMaxSymbolicEliminationRows = 16;

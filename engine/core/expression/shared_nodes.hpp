@@ -1,0 +1,77 @@
+#pragma once
+// Trees share nodes: a copy is a pointer copy, so a result can hold one
+// subtree in many places (every entry of an elimination refers to the rows
+// before it).  Such a graph can be small while the tree it stands for is
+// astronomically large, so a walk that rebuilds or measures a tree keeps
+// what it made for each shared node and reuses it when the node comes
+// again: its cost is then linear in the graph, not in the tree.
+
+#include <atomic>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "core/expression/expression.hpp"
+
+namespace zentrope {
+
+// Whether more than one handle holds the node of `e`.  Only such a node can
+// be met twice in one walk: a node held once is reached through its one
+// holder, as often as that holder is.
+inline bool is_shared_node(const Expression& e) {
+    return detail::Node::of(e).refcount.load(std::memory_order_relaxed) > 1;
+}
+
+// Walks of ordinary trees meet few nodes twice, and the table costs about as
+// much per node as the work it saves there: the first visits of a walk are
+// not recorded.  A graph whose tree is exponentially larger than itself is
+// recorded from then on, after a bounded amount of repeated work.
+inline constexpr std::size_t kUnrecordedVisits = 4096;
+
+// The shared nodes a search has entered, so that it enters each once: what
+// it looks for is not below a node it has already searched.  The searched
+// root must outlive the set (it holds every node met).
+class SeenNodes {
+public:
+    // False when `e` is a shared node entered before; records it otherwise.
+    bool first_visit(const Expression& e) {
+        if (unrecorded_ > 0) {
+            --unrecorded_;
+            return true;
+        }
+        if (!is_shared_node(e)) return true;
+        return seen_.insert(e.identity()).second;
+    }
+
+private:
+    std::size_t unrecorded_ = kUnrecordedVisits;
+    std::unordered_set<const void*> seen_;
+};
+
+// What one walk made for the shared nodes it met, keyed by node.  Nodes held
+// once are never stored: they cannot come again.  Each lookup counts as a
+// visit; the first kUnrecordedVisits find nothing and store nothing.
+template <typename Value>
+class SharedNodeMemo {
+public:
+    const Value* find(const Expression& e) {
+        if (unrecorded_ > 0) {
+            --unrecorded_;
+            return nullptr;
+        }
+        if (values_.empty() || !is_shared_node(e)) return nullptr;
+        auto it = values_.find(e.identity());
+        return it == values_.end() ? nullptr : &it->second.second;
+    }
+    void remember(const Expression& e, Value value) {
+        if (unrecorded_ == 0 && is_shared_node(e)) values_.insert_or_assign(e.identity(), std::pair<Expression, Value>(e, std::move(value)));
+    }
+
+private:
+    std::size_t unrecorded_ = kUnrecordedVisits;
+    // Each entry holds its node, so that no other node can take its address
+    // while the walk runs.
+    std::unordered_map<const void*, std::pair<Expression, Value>> values_;
+};
+
+}  // namespace zentrope
