@@ -114,8 +114,12 @@ private:
         const Expression& u = e.function_args().front();
         std::optional<Expression> l = decided(u, depth);
         if (!l) return undecided(e);
-        if (has_branch_cut(function_id(e.function_name())) && limits::may_reach_branch_cut_at_infinity(u, *l, v_))
-            return undecided(e);
+        if (has_branch_cut(function_id(e.function_name())))
+            switch (limits::branch_cut_approach_at_infinity(u, *l, v_)) {
+                case limits::BranchCutApproach::Continuous: break;
+                case limits::BranchCutApproach::FromBelow: return from_below(Expression::function(e.function_name(), {*l}), e);
+                case limits::BranchCutApproach::Undecided: return undecided(e);
+            }
         std::optional<Expression> value = limits::limit_of_call(e.function_name(), *l);
         return value ? *value : undecided(e);
     }
@@ -279,7 +283,12 @@ private:
         if (is_infinite(*lp) && lb->is_number() && lb->as_number().is_exactly(1)) return of_one_to_infinity(e, depth);
         const Expression& p = e.exponent();
         const bool integer_exponent = p.is_number() && p.as_number().is_integer();
-        if (!integer_exponent && limits::may_reach_branch_cut_at_infinity(e.base(), *lb, v_)) return undecided(e);
+        if (!integer_exponent && !is_infinite(*lp))
+            switch (limits::branch_cut_approach_at_infinity(e.base(), *lb, v_)) {
+                case limits::BranchCutApproach::Continuous: break;
+                case limits::BranchCutApproach::FromBelow: return from_below(Expression::pow(*lb, *lp), e);
+                case limits::BranchCutApproach::Undecided: return undecided(e);
+            }
         // 0 to a negative power: the side the base comes from decides.
         if (!is_infinite(*lb) && !is_infinite(*lp) && limits::vanishing_value(*lb) == Vanishing::Yes) {
             std::optional<int> s = sign_of(*lp);
@@ -291,6 +300,14 @@ private:
         }
         std::optional<Expression> value = limits::limit_of_power(*lb, *lp);
         return value ? *value : undecided(e);
+    }
+
+    // The limit of e, a square root, logarithm or power whose argument tends
+    // to its branch cut from below: `at_limit` built of the limits, as the
+    // value from below.
+    Expression from_below(const Expression& at_limit, const Expression& e) const {
+        std::optional<Expression> value = limits::value_from_below(at_limit);
+        return value && limits::is_value(*value) ? *value : undecided(e);
     }
 
     // b^x with b → 1: b^x = e^(x·ln b) and x·ln b behaves like x·(b − 1), so

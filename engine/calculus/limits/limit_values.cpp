@@ -65,9 +65,9 @@ bool is_exact_number(const Expression& e) { return e.is_number() && !e.as_number
 // Nothing where a part cannot be read as a number.
 class TermMagnitude {
 public:
-    // Of an expression in v at the point.
-    TermMagnitude(const Symbol& v, const Expression& point, std::optional<double> point_value)
-        : v_(&v), point_(&point), point_value_(point_value) {}
+    // Of an expression whose symbols take the given values (the variable
+    // at the point, parameters at sample values).
+    explicit TermMagnitude(SubstitutionMap values) : values_(std::move(values)) {}
     // Of a constant.
     TermMagnitude() = default;
 
@@ -76,9 +76,11 @@ public:
         switch (e.kind()) {
             case ExprKind::Number:
             case ExprKind::Constant: return magnitude(number_at(e));
-            case ExprKind::Symbol:
-                if (!v_ || !is_symbol(e, *v_) || !point_value_) return std::nullopt;
-                return std::fabs(*point_value_);
+            case ExprKind::Symbol: {
+                auto value = values_.find(e.as_symbol().text());
+                if (value == values_.end()) return std::nullopt;
+                return magnitude(number_at(value->second));
+            }
             case ExprKind::Add: return combined(e.operands(), 0.0, [](double a, double b) { return a + b; });
             case ExprKind::Mul: return combined(e.operands(), 1.0, [](double a, double b) { return a * b; });
             case ExprKind::Pow: {
@@ -107,7 +109,7 @@ public:
 
 private:
     std::optional<double> at_point(const Expression& e) const {
-        return v_ ? value_at(e, *v_, *point_) : number_at(e);
+        return values_.empty() ? number_at(e) : number_at(substitute(e, values_));
     }
 
     static std::optional<double> magnitude(std::optional<double> value) {
@@ -126,9 +128,7 @@ private:
         return total;
     }
 
-    const Symbol* v_ = nullptr;
-    const Expression* point_ = nullptr;
-    std::optional<double> point_value_;
+    SubstitutionMap values_;
 };
 
 std::optional<Expression> value_or_nothing(Expression e) {
@@ -221,13 +221,14 @@ Expression expanded_by_identities(const Expression& e) {
     return expand(rewritten).simplify();
 }
 
-// Whether a constant is 0 by its value: nothing where it cannot be
+// Whether e, its symbols at the given values, is 0 by its value, measured
+// against the size of its terms there; nothing where it cannot be
 // evaluated in the real domain.
-std::optional<bool> numerically_zero(const Expression& constant) {
-    std::optional<double> r = number_at(constant);
+std::optional<bool> numerically_zero(const Expression& e, const SubstitutionMap& values) {
+    std::optional<double> r = number_at(substitute(e, values));
     if (!r || !std::isfinite(*r)) return std::nullopt;
     if (*r == 0.0) return true;
-    std::optional<double> size = TermMagnitude().of(constant);
+    std::optional<double> size = TermMagnitude(values).of(e);
     if (!size) return std::nullopt;
     return std::fabs(*r) <= kSampleSlack * *size;
 }
@@ -249,12 +250,11 @@ std::optional<bool> zero_at_sample(const Expression& value, const std::vector<st
     SubstitutionMap sample;
     for (std::size_t i = 0; i < names.size(); ++i)
         sample.emplace(names[i], Expression::float_value(kSampleValues[(i + k) % kSampleValues.size()]));
-    Expression at_sample = substitute(value, sample).simplify();
-    if (std::optional<bool> zero = numerically_zero(at_sample)) return zero;
-    std::optional<ComplexParts> parts = complex_parts_of_value(at_sample);
+    if (std::optional<bool> zero = numerically_zero(value, sample)) return zero;
+    std::optional<ComplexParts> parts = complex_parts_of_value(value);
     if (!parts) return std::nullopt;
-    std::optional<bool> re = numerically_zero(parts->real);
-    std::optional<bool> im = numerically_zero(parts->imaginary);
+    std::optional<bool> re = numerically_zero(parts->real, sample);
+    std::optional<bool> im = numerically_zero(parts->imaginary, sample);
     if ((re && !*re) || (im && !*im)) return false;
     if (re && im) return true;
     return std::nullopt;
@@ -416,7 +416,7 @@ int infinity_point_sign(const Expression& a) {
 
 Vanishing vanishing_at_point(const Expression& e, const Expression& value, const Symbol& v, const Expression& a) {
     return vanishing(value, [&](const Expression& simplified) {
-        std::optional<double> size = TermMagnitude(v, a, number_at(a)).of(e);
+        std::optional<double> size = TermMagnitude(SubstitutionMap{{std::string(v.text()), a}}).of(e);
         return size ? size : TermMagnitude().of(simplified);
     });
 }

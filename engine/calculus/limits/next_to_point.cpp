@@ -26,12 +26,7 @@ SideSign side_of(int sign) { return sign > 0 ? SideSign::Positive : SideSign::Ne
 // Which function of a branch cut a node is.
 enum class Branch { Sqrt, Logarithm, Power, Other };
 
-// What a square root, logarithm or power does next to the point.
-enum class Cut {
-    Continuous,   // off the cut, on its principal side, or along the real axis
-    FromBelow,    // tends to a point of the cut from below
-    Undecided,    // the side is not known
-};
+using Cut = BranchCutApproach;
 
 // u split into its terms that depend on v and those that do not.
 struct Split {
@@ -50,6 +45,26 @@ Split split_by_variable(const Expression& u, const Symbol& v) {
         return Expression::add(std::move(terms));
     };
     return {sum(std::move(varying)), sum(std::move(constant))};
+}
+
+// The function as it is next to a point of its cut approached from
+// below, where -u tends to a positive number: the continuation of the
+// principal branch from the lower half-plane.
+std::optional<Expression> from_below(const Expression& node, const Expression& u, Branch branch) {
+    switch (branch) {
+        case Branch::Sqrt:
+            return Expression::mul({Expression::integer(-1), Expression::constant(MathConstant::I),
+                                    Expression::function("sqrt", {negated(u)})});
+        case Branch::Logarithm:
+            return Expression::add({Expression::function(node.function_name(), {negated(u)}), minus_i_pi()});
+        case Branch::Power: {
+            const Expression& p = node.exponent();
+            return Expression::mul({Expression::pow(negated(u), p),
+                                    Expression::function("exp", {Expression::mul({minus_i_pi(), p})})});
+        }
+        case Branch::Other: return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 class Continuation {
@@ -263,26 +278,6 @@ private:
         return {*below, true};
     }
 
-    // The function as it is next to a point of its cut approached from
-    // below, where -u tends to a positive number: the continuation of the
-    // principal branch from the lower half-plane.
-    static std::optional<Expression> from_below(const Expression& node, const Expression& u, Branch branch) {
-        switch (branch) {
-            case Branch::Sqrt:
-                return Expression::mul({Expression::integer(-1), Expression::constant(MathConstant::I),
-                                        Expression::function("sqrt", {negated(u)})});
-            case Branch::Logarithm:
-                return Expression::add({Expression::function(node.function_name(), {negated(u)}), minus_i_pi()});
-            case Branch::Power: {
-                const Expression& p = node.exponent();
-                return Expression::mul({Expression::pow(negated(u), p),
-                                        Expression::function("exp", {Expression::mul({minus_i_pi(), p})})});
-            }
-            case Branch::Other: return std::nullopt;
-        }
-        return std::nullopt;
-    }
-
     // Where u goes relative to the negative real axis.  Real next to the
     // point (or with a constant imaginary part) it moves along a line the
     // principal branch is continuous on; otherwise its value and the sign
@@ -336,7 +331,7 @@ NextToPoint next_to_point(const Expression& f, const Symbol& v, const Expression
     return {r.expression, r.changed, r.jump_inside, r.jump_at_root};
 }
 
-bool may_reach_branch_cut_at_infinity(const Expression& u, const Expression& l, const Symbol& v) {
+BranchCutApproach branch_cut_approach_at_infinity(const Expression& u, const Expression& l, const Symbol& v) {
     const PositiveTest positive = [&v](const Expression& g) {
         Expression lg = limit_at_infinity(g, v);
         if (is_infinite(lg)) return sign_of_infinity(lg) > 0;
@@ -346,21 +341,40 @@ bool may_reach_branch_cut_at_infinity(const Expression& u, const Expression& l, 
     };
     Split split = split_by_variable(u, v);
     std::optional<ComplexParts> varying = complex_parts(split.varying, positive);
-    if (varying && is_exact_zero(varying->imaginary)) return false;
-    if (is_infinite(l)) return sign_of_infinity(l) < 0;
+    if (varying && is_exact_zero(varying->imaginary)) return Cut::Continuous;
+    if (is_infinite(l)) return sign_of_infinity(l) > 0 ? Cut::Continuous : Cut::Undecided;
     std::optional<ComplexParts> at = complex_parts_of_value(l);
-    if (!at) return true;
+    if (!at) return Cut::Undecided;
     std::optional<int> im = sign_of(at->imaginary);
-    if (!im) return true;
-    if (*im != 0) return false;
+    if (!im) return Cut::Undecided;
+    if (*im != 0) return Cut::Continuous;
     std::optional<int> re = sign_of(at->real);
-    if (re && *re >= 0) return false;
-    // On the cut: continuous only from above, where the principal value is
-    // the limit.
+    if (re && *re >= 0) return Cut::Continuous;
+    // On the cut (or perhaps): the side of the imaginary part decides.
     std::optional<ComplexParts> constant = complex_parts_of_value(split.constant);
-    if (!varying || !constant) return true;
+    if (!varying || !constant) return Cut::Undecided;
     Expression imaginary = simplify_addition({constant->imaginary, varying->imaginary}).simplify();
-    return sign_for_large_values(imaginary, v) != SideSign::Positive;
+    switch (sign_for_large_values(imaginary, v)) {
+        case SideSign::Positive: return Cut::Continuous;
+        case SideSign::Negative: return re && *re < 0 ? Cut::FromBelow : Cut::Undecided;
+        default: return Cut::Undecided;
+    }
+}
+
+std::optional<Expression> value_from_below(const Expression& node) {
+    std::optional<Expression> below;
+    if (node.is_pow()) {
+        below = from_below(node, node.base(), Branch::Power);
+    } else if (node.is_function() && node.function_args().size() == 1) {
+        switch (function_id(node.function_name())) {
+            case FunctionId::Sqrt: below = from_below(node, node.function_args().front(), Branch::Sqrt); break;
+            case FunctionId::Ln:
+            case FunctionId::Log: below = from_below(node, node.function_args().front(), Branch::Logarithm); break;
+            default: break;
+        }
+    }
+    if (!below) return std::nullopt;
+    return below->simplify();
 }
 
 }  // namespace zentrope::limits

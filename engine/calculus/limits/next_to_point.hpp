@@ -47,11 +47,21 @@ struct NextToPoint {
 
 NextToPoint next_to_point(const Expression& f, const Symbol& v, const Expression& a);
 
-// Whether the argument u of a square root, logarithm or non-integer power,
-// tending to l for large values of v, may reach the branch cut from below
-// or from both sides: not where u is real (with a constant imaginary part
-// at most), l lies off the negative real axis, or the imaginary part of u
-// is positive for large values of v.
-bool may_reach_branch_cut_at_infinity(const Expression& u, const Expression& l, const Symbol& v);
+// How the argument of a square root, logarithm or non-integer power meets
+// their branch cut, the negative real axis: not at all, along it or from
+// above, where the principal value is continuous; from below; or in a way
+// not known.
+enum class BranchCutApproach { Continuous, FromBelow, Undecided };
+
+// The same for an argument u tending to l for large values of v: u real
+// (with a constant imaginary part at most) or l off the negative real axis
+// is continuous; on it the sign of the imaginary part of u for large v
+// decides.
+BranchCutApproach branch_cut_approach_at_infinity(const Expression& u, const Expression& l, const Symbol& v);
+
+// What sqrt(l), ln(l) or l^p (`node`, built of the limits) is as the limit
+// from below the cut: -i·sqrt(-l), ln(-l) - i·π, (-l)^p·exp(-i·π·p),
+// simplified; nothing for other functions.
+std::optional<Expression> value_from_below(const Expression& node);
 
 }  // namespace zentrope::limits

@@ -80,6 +80,12 @@ std::optional<Quotient> as_quotient(const Expression& f) {
     return Quotient{product_of(std::move(numerator)), product_of(std::move(denominator))};
 }
 
+// A derivative that could not be taken (of sign(x)) leaves L'Hôpital's rule
+// nothing to work with.
+bool holds_unevaluated_derivative(const Expression& e) {
+    return any_reachable_node(e, [](const Expression& node) { return node.kind() == ExprKind::Calculus; });
+}
+
 // A substituted value that is no answer: a pole or another singular value
 // anywhere (−1·0^-2 and abs(ln(0)) are no answers either), or an infinity
 // inside arithmetic (a product in which a zero meets ∞).
@@ -124,6 +130,8 @@ public:
         if (applications >= kMaxLhopitalDepth) return undecided(notation::over(numerator, denominator));
         Expression dn = derivative(numerator, v_);
         Expression dd = derivative(denominator, v_);
+        if (holds_unevaluated_derivative(dn) || holds_unevaluated_derivative(dd))
+            return undecided(notation::over(numerator, denominator));
         std::optional<Expression> n = value_at(dn);
         std::optional<Expression> d = value_at(dd);
         // The derivatives are singular at the point (ln(x)/(1/x)): their
@@ -286,7 +294,11 @@ private:
     // L'Hôpital's rule for ∞/∞: the limit of the quotient of the derivatives.
     Expression of_ratio_of_derivatives(const Expression& numerator, const Expression& denominator,
                                        unsigned nesting) const {
-        return of_ratio(derivative(numerator, v_), derivative(denominator, v_), nesting);
+        Expression dn = derivative(numerator, v_);
+        Expression dd = derivative(denominator, v_);
+        if (holds_unevaluated_derivative(dn) || holds_unevaluated_derivative(dd))
+            return undecided(notation::over(numerator, denominator));
+        return of_ratio(dn, dd, nesting);
     }
 
     // The limit of n/d taken afresh, once the quotient has cancelled what it can.
