@@ -309,25 +309,29 @@ class SympyCannotTell(Exception):
     pass
 
 
+# SymPy's bounds of a limit that oscillates (sin(1/x) at 0); it gives them also
+# for some limits that exist (sin(1/x)·x + 1).
+OSCILLATES = "oscillates"
+
+
 def sympy_one_sided(f, point, direction):
-    """SymPy's limit from one side; None where it oscillates."""
     try:
         value = sympy.limit(f, SX, point, dir=direction)
     except (ValueError, NotImplementedError, TypeError) as error:
         raise SympyCannotTell from error
     if value.has(sympy.Limit):
         raise SympyCannotTell
-    return None if value.has(sympy.AccumBounds) else value
+    return OSCILLATES if value.has(sympy.AccumBounds) else value
 
 
 def sympy_two_sided(text, point):
-    """SymPy's limit where both sides agree (the side towards the point at ±∞), else None."""
+    """SymPy's limit where both sides agree (the side towards the point at ±∞), None where they differ."""
     f, p = edge_sympy_of(text), edge_sympy_of(point)
     if p in (sympy.oo, -sympy.oo):
         return sympy_one_sided(f, p, "-" if p == sympy.oo else "+")
     right, left = sympy_one_sided(f, p, "+"), sympy_one_sided(f, p, "-")
-    if right is None or left is None:
-        return None
+    if OSCILLATES in (right, left):
+        return OSCILLATES
     if right == left or (not right.has(sympy.oo, -sympy.oo, sympy.zoo) and sympy.simplify(right - left) == 0):
         return right
     return None
@@ -389,7 +393,7 @@ NO_LIMIT = [
 @pytest.mark.parametrize("text, point", NO_LIMIT)
 def test_limits_without_one_value_stay_unevaluated(text, point):
     expected = sympy_two_sided(text, point)
-    assert expected is None or expected.has(sympy.oo, -sympy.oo)
+    assert expected in (None, OSCILLATES) or expected.has(sympy.oo, -sympy.oo)
     assert str(limit(text, point)) == unevaluated(text, point if point != "infinity" else INFINITY)
 
 
@@ -450,6 +454,8 @@ def test_random_edge_limits_give_sympy_values_or_stay_unevaluated():
         try:
             expected = sympy_two_sided(text, point)
         except SympyCannotTell:
+            continue
+        if expected == OSCILLATES:
             continue
         assert expected is not None, (text, point, str(ours))
         assert_same_value(ours, expected)

@@ -117,7 +117,8 @@ private:
         if (has_branch_cut(function_id(e.function_name())))
             switch (limits::branch_cut_approach_at_infinity(u, *l, v_)) {
                 case limits::BranchCutApproach::Continuous: break;
-                case limits::BranchCutApproach::FromBelow: return from_below(Expression::function(e.function_name(), {*l}), e);
+                case limits::BranchCutApproach::FromBelow:
+                    return from_below(Expression::function(e.function_name(), {*l}), e);
                 case limits::BranchCutApproach::Undecided: return undecided(e);
             }
         std::optional<Expression> value = limits::limit_of_call(e.function_name(), *l);

@@ -332,7 +332,8 @@ Expression without_zero_powers(const Expression& e) {
             for (const Expression& part : e.operands()) parts.push_back(without_zero_powers(part));
             return (e.is_add() ? Expression::add(std::move(parts)) : Expression::mul(std::move(parts))).simplify();
         }
-        case ExprKind::Pow: return Expression::pow(without_zero_powers(e.base()), without_zero_powers(e.exponent())).simplify();
+        case ExprKind::Pow:
+            return Expression::pow(without_zero_powers(e.base()), without_zero_powers(e.exponent())).simplify();
         case ExprKind::Function: {
             ExprList args;
             for (const Expression& arg : e.function_args()) args.push_back(without_zero_powers(arg));

@@ -95,8 +95,9 @@ public:
                 Parts parts = of_parts({e.base(), e.exponent()});
                 Expression rebuilt = parts.changed ? Expression::pow(parts.list[0], parts.list[1]) : e;
                 if (parts.jump) return {rebuilt, parts.changed, true};
-                const Expression& k = e.exponent();
-                if (!rebuilt.is_pow() || (k.is_number() && k.as_number().is_integer())) return {rebuilt, parts.changed};
+                if (!rebuilt.is_pow()) return {rebuilt, parts.changed};
+                const Expression& k = rebuilt.exponent();
+                if (k.is_number() && k.as_number().is_integer()) return {rebuilt, parts.changed};
                 return of_branch(rebuilt, rebuilt.base(), Branch::Power, parts.changed);
             }
             case ExprKind::Function: {
@@ -316,8 +317,8 @@ SideSign sign_next_to_point(const Expression& g, const Symbol& v, const Expressi
 }
 
 SideSign sign_for_large_values(const Expression& g, const Symbol& v) {
-    Expression at_reciprocal =
-        substitute(g, SubstitutionMap{{std::string(v.text()), Expression::pow(Expression::symbol(v), Expression::integer(-1))}});
+    Expression reciprocal = Expression::pow(Expression::symbol(v), Expression::integer(-1));
+    Expression at_reciprocal = substitute(g, SubstitutionMap{{std::string(v.text()), reciprocal}});
     Expression h = distribute_integer_powers(at_reciprocal.simplify());
     return sign_next_to_point(h, v, Expression::integer(0), Sides::RightOnly);
 }
