@@ -292,3 +292,172 @@ def test_answers_are_values_or_unevaluated_on_a_random_sample():
         assert_is_a_value_or_unevaluated(f.limit_at_infinity("x"), "limit")
         about = parse(point if "infinity" not in point else "0")
         assert_is_a_value_or_unevaluated(f.taylor_series("x", about, rng.randrange(4)), "taylor_series")
+
+
+# ---- bounded factors, zeros behind sin² + cos² = 1, branch cuts and 0 to a negative power ----
+
+# Every symbol but the variable is a real number to the limits.
+SA = sympy.Symbol("a", real=True)
+EDGE_NAMES = {**SYMPY_NAMES, "a": SA, "i": sympy.I, "sign": sympy.sign, "oo": sympy.oo}
+
+
+def edge_sympy_of(text):
+    return sympy.parse_expr(text.replace("π", "pi").replace("∞", "oo").replace("^", "**"), local_dict=EDGE_NAMES)
+
+
+class SympyCannotTell(Exception):
+    pass
+
+
+# SymPy's bounds of a limit that oscillates (sin(1/x) at 0); it gives them also
+# for some limits that exist (sin(1/x)·x + 1).
+OSCILLATES = "oscillates"
+
+
+def sympy_one_sided(f, point, direction):
+    try:
+        value = sympy.limit(f, SX, point, dir=direction)
+    except (ValueError, NotImplementedError, TypeError) as error:
+        raise SympyCannotTell from error
+    if value.has(sympy.Limit):
+        raise SympyCannotTell
+    return OSCILLATES if value.has(sympy.AccumBounds) else value
+
+
+def sympy_two_sided(text, point):
+    """SymPy's limit where both sides agree (the side towards the point at ±∞), None where they differ."""
+    f, p = edge_sympy_of(text), edge_sympy_of(point)
+    if p in (sympy.oo, -sympy.oo):
+        return sympy_one_sided(f, p, "-" if p == sympy.oo else "+")
+    right, left = sympy_one_sided(f, p, "+"), sympy_one_sided(f, p, "-")
+    if OSCILLATES in (right, left):
+        return OSCILLATES
+    if right == left or (not right.has(sympy.oo, -sympy.oo, sympy.zoo) and sympy.simplify(right - left) == 0):
+        return right
+    return None
+
+
+def assert_same_value(ours, expected):
+    """±∞ exactly; any other value as a complex number, with a at two sample values."""
+    text = str(ours)
+    assert not text.startswith("limit("), text
+    if expected in (sympy.oo, -sympy.oo):
+        assert text == ("" if expected > 0 else "-") + INFINITY
+        return
+    assert INFINITY not in text
+    for a in (sympy.Rational(7, 10), sympy.Rational(19, 10)):
+        got = complex(sympy.N(edge_sympy_of(text).subs(SA, a), 30))
+        want = complex(sympy.N(expected.subs(SA, a), 30))
+        assert abs(got - want) <= 1e-12 * max(1, abs(want)), (text, expected)
+
+
+EDGE_VALUES = [
+    # A factor tending to 0 times a bounded factor without a limit.
+    ("x*sin(1/x)", "0"), ("x*cos(1/x)", "0"), ("(x-2)*sin(1/(x-2))", "2"), ("x^2*cos(1/x)", "0"),
+    ("(x-2)*sign(x-2)", "2"), ("x*(sin(1/x) + cos(1/x))*exp(x)", "0"), ("sin(x)*sin(1/x)^2 + 1", "0"),
+    ("x^2*sin(1/x)/sin(x)", "0"), ("x*sign(x)*cos(1/x)", "0"),
+    ("sin(x)/x", "infinity"), ("(2 + cos(x))/x^2", "infinity"), ("sign(x - 3)*exp(-x)", "infinity"),
+    # Denominators that are 0 by sin² + cos² = 1, and an identity the simplifier does not know.
+    ("x/(1 - sin(a)^2 - cos(a)^2*exp(x))", "0"), ("x^2/(2 - sin(a)^2 - cos(a)^2 - cos(x))", "0"),
+    ("x + x^2/(2 - sin(a)^2 - cos(a)^2 - cos(x))", "0"), ("sin(x)/(3*sin(2)^2 + 3*cos(2)^2 - 3*exp(x))", "0"),
+    ("1/(1 - sin(a)^2 - cos(a)^2 + x^2)", "0"), ("(1 - sin(a)^2 - cos(a)^2 + x^2)^(-1/2)", "0"),
+    ("x/(sin(2*a) - 2*sin(a)*cos(a) + x)", "0"),
+    # Branch cuts: the argument reaches the negative real axis from below or from above.
+    ("sqrt(-4 - i*x^2)", "0"), ("sqrt(-4 + i*x^2)", "0"), ("ln(-1 - i*x^2)", "0"), ("ln(-1 + i*x^2)", "0"),
+    ("(-8 - i*x^2)^(1/3)", "0"), ("(-8 + i*x^2)^(1/3)", "0"), ("(-4 - i*x^4)^(-1/2)", "0"),
+    ("sqrt(-4 - i*sin(x)^2)*exp(x) + x", "0"), ("sqrt(-4 - x)", "0"), ("sqrt(-4 + i/x)", "infinity"),
+    ("sqrt(-4 - i/x)", "infinity"), ("ln(-1 - i*exp(-x))", "infinity"), ("(-8 - i/x^2)^(2/3)", "infinity"),
+    ("(-8 + i/x)^(1/3)", "infinity"),
+    # 0 to a negative power: ∞ where the base stays positive.
+    ("sin(1/x)^(-pi)", "infinity"), ("abs(x)^(-1/2)", "0"), ("(1 - cos(x))^(-3/2)", "0"),
+    ("exp(-x)^(-pi)", "infinity"),
+]
+
+
+@pytest.mark.parametrize("text, point", EDGE_VALUES)
+def test_edge_limits_against_sympy(text, point):
+    assert_same_value(limit(text, point), sympy_two_sided(text, point))
+
+
+NO_LIMIT = [
+    ("sin(1/x)", "0"), ("(x + 1)*sin(1/x)", "0"), ("sin(1/x)/x", "0"),
+    ("sign(x - 2)", "2"), ("sign(x - 2) + x", "2"), ("floor(x)", "1"), ("x*sign(x)/sin(x)", "0"),
+    ("x*exp(1/x^2)", "0"),  # 0 times what grows without bound: not 0
+    ("1/(1 - sin(a)^2 - cos(a)^2 + x)", "0"),  # ±∞ on the two sides
+    ("sqrt(-4 - i*x)", "0"), ("ln(-1 - i*x^3)", "0"),  # across the cut
+    ("x^(-pi)", "0"), ("sin(x)^(-1/2)", "0"),  # no real values on one side
+    ("x*sin(i/x)", "0"), ("(-x^2)^(-1/2)", "0"),  # an infinity off the real line
+]
+
+
+@pytest.mark.parametrize("text, point", NO_LIMIT)
+def test_limits_without_one_value_stay_unevaluated(text, point):
+    expected = sympy_two_sided(text, point)
+    assert expected in (None, OSCILLATES) or expected.has(sympy.oo, -sympy.oo)
+    assert str(limit(text, point)) == unevaluated(text, point if point != "infinity" else INFINITY)
+
+
+@pytest.mark.parametrize("text, point, expected", [
+    ("x^pi", "0", "0"),  # not 0^π
+    ("sign(x^2)", "0", "1"),
+    ("floor(x)", "1/2", "0"),  # away from a jump, the value
+    ("sqrt(a + i*x^2)", "0", "sqrt(a)"),  # from above: the principal value, whatever the sign of a
+    ("x*sin(a/x)", "0", "0"),  # a is real: sin(a/x) is bounded
+])
+def test_values_next_to_the_point(text, point, expected):
+    assert str(limit(text, point)) == expected
+
+
+# Random expressions of the shapes above, seeded: every value given must be SymPy's.
+
+def random_edge_case(rng):
+    shape = rng.randrange(5)
+    if shape == 0:  # bounded times vanishing, or times what does not vanish
+        c = rng.choice(["0", "1", "-2"])
+        d = "x" if c == "0" else f"(x - {c})"
+        bounded = rng.choice([f"sin(1/{d})", f"cos(3/{d})", f"sign({d})", f"sin(1/{d})^2", f"(2 + sin(1/{d}))",
+                              f"sign({d})*cos(1/{d})", f"cos(1/{d}^2)"])
+        other = rng.choice([d, f"{d}^2", f"sin({d})", f"tan({d})", f"(exp({d}) - 1)", f"abs({d})", f"(1 - cos({d}))",
+                            f"{d}/(x + 5)", "(x + 7)", "exp(x)", f"{d}^(-1)"])
+        extra = rng.choice(["", "", "*exp(x)", "*(1 + x^2)", " + cos(x)"])
+        return f"{bounded}*{other}{extra}", c
+    if shape == 1:  # sin² + cos² = 1 in a denominator
+        a = rng.choice(["a", "2", "a + 1"])
+        g = rng.choice(["exp(x)", "cos(x)", "(1 + x)", "(1 + x^2)", "1/(1 - x)"])
+        den = rng.choice([f"(1 - sin({a})^2 - cos({a})^2*{g})", f"(sin({a})^2 + cos({a})^2*{g} - 1)",
+                          f"(2*sin({a})^2 + 2*cos({a})^2 - 2*{g})", f"(2 - sin({a})^2 - cos({a})^2 - {g})"])
+        return f"{rng.choice(['x', 'sin(x)', 'x^2', '1', '(exp(x) - 1)'])}/{den}", "0"
+    if shape == 2:  # branch cuts at 0
+        u = f"(-{rng.choice(['1', '4', '8', '1/4'])} {rng.choice(['+', '-'])} i*x^{rng.choice(['1', '2', '3', '4'])}" \
+            f"{rng.choice(['', ' + x', ' - x^2'])})"
+        return rng.choice([f"sqrt({u})", f"ln({u})", f"{u}^(1/3)", f"{u}^(-1/2)", f"{u}^(3/2)",
+                           f"sqrt({u})*exp(x)", f"sqrt({u}) + ln({u})"]), "0"
+    if shape == 3:  # 0 to a power
+        base, point = rng.choice([("sin(1/x)", "infinity"), ("1/x", "infinity"), ("exp(-x)", "infinity"),
+                                  ("x", "0"), ("x^2", "0"), ("sin(x)", "0"), ("abs(x)", "0"), ("(1 - cos(x))", "0"),
+                                  ("-x^2", "0"), ("(x - 1)^2", "1")])
+        return f"({base})^({rng.choice(['-pi', '-1/2', '-3/2', '-2', '-1', 'pi', '1/2'])})", point
+    bounded = rng.choice(["sin(x)", "cos(2*x)", "sign(x - 3)", "(2 + cos(x))"])  # at infinity
+    vanishing = rng.choice(["1/x", "x^(-2)", "exp(-x)", "x/(x^2 + 3)", "(x + 1)"])
+    cut = rng.choice(["sqrt(-4 + i/x)", "sqrt(-4 - i/x)", "ln(-1 - i/x^2)", "(-8 + i*exp(-x))^(1/3)"])
+    return rng.choice([f"{bounded}*{vanishing}", cut, f"{bounded}*{vanishing} + {cut}"]), "infinity"
+
+
+def test_random_edge_limits_give_sympy_values_or_stay_unevaluated():
+    rng = random.Random(44)
+    decided = 0
+    for _ in range(60):
+        text, point = random_edge_case(rng)
+        ours = limit(text, point)
+        if str(ours).startswith("limit("):
+            continue
+        try:
+            expected = sympy_two_sided(text, point)
+        except SympyCannotTell:
+            continue
+        if expected == OSCILLATES:
+            continue
+        assert expected is not None, (text, point, str(ours))
+        assert_same_value(ours, expected)
+        decided += 1
+    assert decided > 20  # most shapes have a limit that is found

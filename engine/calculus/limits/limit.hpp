@@ -4,24 +4,34 @@
 //
 // At a point, a product with negative Integer powers is a quotient: both
 // parts are substituted, and where both vanish (also at an inexact point,
-// judged against the rounding of its terms) L'Hôpital's rule is applied (at
-// most five times in a row).  Anything else has the point substituted;
-// where that meets a singular value (0^-1, ln(0)), the limits of the parts
-// decide (ln(x) → −∞ at 0, x·ln(x) → 0 by L'Hôpital), then sin(u)/u → 1.
+// judged against the rounding of its terms, and where the 0 takes the
+// identity sin² + cos² = 1 to see) L'Hôpital's rule is applied (at most five
+// times in a row).  Anything else has the point substituted; where that
+// meets a singular value (0^-1, ln(0)), the limits of the parts decide
+// (ln(x) → −∞ at 0, x·ln(x) → 0 by L'Hôpital), then sin(u)/u → 1.  Parts
+// whose value at the point is not their limit there are first written as
+// they are next to it or kept from substitution (see next_to_point.hpp):
+// sign and the rounding functions at a jump, and square roots, logarithms
+// and non-integer powers whose argument meets the negative real axis from
+// below.  A product of factors that stay bounded without a limit (sin and
+// cos of a real argument, sign) and of factors tending to 0 tends to 0.
 // At infinity, rational expressions compare degrees and leading
 // coefficients, functions take the limit of their argument (exp(−∞) = 0,
 // arctan(∞) = π/2), powers with a constant base or exponent go by the sign
 // and size of the other, (1 + c/x)^x tends to e^c, sums and products go by
-// the limits of their parts, and ∞/∞ falls back on L'Hôpital's rule.  At −∞
-// the limit is taken at ∞ with x replaced by −x.
+// the limits of their parts (bounded times vanishing too), and ∞/∞ falls
+// back on L'Hôpital's rule.  At −∞ the limit is taken at ∞ with x replaced
+// by −x.  Every symbol other than the variable is taken for a real number.
 //
 // What cannot be decided comes back as the unevaluated call
 // limit(expression, variable, point), the point being ∞ at infinity; so does
 // any answer that still depends on the variable or is no value (∞
-// arithmetic, ln(0), 0 to a negative power).  An infinite answer carries its
-// sign (∞ or −∞), and is given only when the sign is known: at a point, both
-// sides must agree (the logarithm of what tends to 0 through positive values
-// is −∞, its left side having no real values).  Neither operation fails.
+// arithmetic, ln(0), 0 to a negative or symbolic power).  An infinite answer
+// carries its sign (∞ or −∞), and is given only when the sign is known: at a
+// point, both sides must agree (the logarithm of what tends to 0 through
+// positive values is −∞, its left side having no real values; b^p with
+// b → 0 and p → p₀ < 0 is ∞ where b stays positive).  Neither operation
+// fails.
 
 #include <cstdint>
 

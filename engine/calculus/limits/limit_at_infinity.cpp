@@ -1,13 +1,16 @@
 // The limit as the variable grows without bound.
 
+#include <functional>
+
 #include "calculus/derivatives/derivative.hpp"
 #include "calculus/limits/limit.hpp"
 #include "calculus/limits/limit_values.hpp"
-#include "calculus/singular_values.hpp"
+#include "calculus/limits/next_to_point.hpp"
 #include "core/expression/symbol_queries.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "core/polynomial/cache.hpp"
 #include "core/polynomial/properties.hpp"
+#include "functions/registry/function_id.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 
 namespace zentrope {
@@ -18,8 +21,15 @@ using limits::is_infinite;
 using limits::sign_of;
 using limits::sign_of_infinity;
 using limits::signed_infinity;
+using limits::Vanishing;
 
 Expression infinity() { return Expression::constant(MathConstant::Infinity); }
+
+// Square roots and logarithms: the principal value jumps across the
+// negative real axis.
+bool has_branch_cut(FunctionId f) {
+    return f == FunctionId::Sqrt || f == FunctionId::Ln || f == FunctionId::Log || f == FunctionId::Log10;
+}
 
 // The rules below re-enter the limit on a new expression (L'Hôpital's
 // quotient of derivatives, the exponent of a 1^∞ form); `depth` counts these
@@ -35,7 +45,12 @@ public:
             case ExprKind::Constant: return e;
             case ExprKind::Symbol: return is_symbol(e, v_) ? infinity() : undecided(e);
             case ExprKind::Add: return of_polynomial(e, depth);
-            case ExprKind::Mul: return of_product(e, depth);
+            case ExprKind::Mul: {
+                Expression answer = of_product(e, depth);
+                if (!is_unevaluated_limit(answer)) return answer;
+                std::optional<Expression> zero = bounded_times_vanishing(e, depth);
+                return zero ? *zero : answer;
+            }
             case ExprKind::Pow: return of_power(e, depth);
             case ExprKind::Function: return of_call(e, depth);
             default: return undecided(e);
@@ -55,8 +70,40 @@ private:
     // The limit of a part when it is decided: a value or ±∞.
     std::optional<Expression> decided(const Expression& part, unsigned depth) const {
         Expression l = of(part, depth);
-        if (is_unevaluated_limit(l) || !is_decided(l, v_) || !is_limit_value(l)) return std::nullopt;
+        if (is_unevaluated_limit(l) || !is_decided(l, v_) || !limits::is_value(l)) return std::nullopt;
         return l;
+    }
+
+    // Whether a real expression is positive for large values of v.
+    bool positive(const Expression& g, unsigned depth) const {
+        std::optional<Expression> l = decided(g, depth);
+        if (!l) return false;
+        if (is_infinite(*l)) return sign_of_infinity(*l) > 0;
+        std::optional<int> s = sign_of(*l);
+        return s && *s > 0;
+    }
+
+    // A product with factors that have no limit but stay bounded (sin(x),
+    // sign(x)), whose other factors tend to 0, tends to 0.
+    std::optional<Expression> bounded_times_vanishing(const Expression& e, unsigned depth) const {
+        const std::function<bool(const Expression&)> is_positive = [&](const Expression& g) {
+            return positive(g, depth);
+        };
+        const std::function<bool(const Expression&)> has_finite_limit = [&](const Expression& g) {
+            std::optional<Expression> l = decided(g, depth);
+            return l && !is_infinite(*l);
+        };
+        ExprList bounded;
+        ExprList rest;
+        for (const Expression& factor : e.operands()) {
+            const bool without_limit = !decided(factor, depth);
+            (without_limit && limits::is_bounded(factor, v_, is_positive, has_finite_limit) ? bounded : rest)
+                .push_back(factor);
+        }
+        if (bounded.empty() || rest.empty()) return std::nullopt;
+        std::optional<Expression> l = decided(product_of(std::move(rest)), depth);
+        if (!l || is_infinite(*l) || limits::vanishing_value(*l) != Vanishing::Yes) return std::nullopt;
+        return Expression::integer(0);
     }
 
     // f(u) from the limit of u: the function's limit where u grows without
@@ -64,8 +111,16 @@ private:
     // point at which it has one.
     Expression of_call(const Expression& e, unsigned depth) const {
         if (e.function_args().size() != 1) return undecided(e);
-        std::optional<Expression> l = decided(e.function_args().front(), depth);
+        const Expression& u = e.function_args().front();
+        std::optional<Expression> l = decided(u, depth);
         if (!l) return undecided(e);
+        if (has_branch_cut(function_id(e.function_name())))
+            switch (limits::branch_cut_approach_at_infinity(u, *l, v_)) {
+                case limits::BranchCutApproach::Continuous: break;
+                case limits::BranchCutApproach::FromBelow:
+                    return from_below(Expression::function(e.function_name(), {*l}), e);
+                case limits::BranchCutApproach::Undecided: return undecided(e);
+            }
         std::optional<Expression> value = limits::limit_of_call(e.function_name(), *l);
         return value ? *value : undecided(e);
     }
@@ -94,7 +149,7 @@ private:
         auto core_limit = [&](const ExprList& core, std::size_t zero, std::size_t infinite) -> std::optional<Expression> {
             for (const limits::ProductQuotient& q : limits::zero_times_infinity(core, zero, infinite)) {
                 Expression answer = lhopital(q.numerator, q.denominator, depth);
-                if (!is_unevaluated_limit(answer) && is_decided(answer, v_) && is_limit_value(answer)) return answer;
+                if (!is_unevaluated_limit(answer) && is_decided(answer, v_) && limits::is_value(answer)) return answer;
             }
             return std::nullopt;
         };
@@ -166,6 +221,11 @@ private:
         if (!n || !d) return undecided(e);
         if (contains_symbol(n->coefficient, v_) || contains_symbol(d->coefficient, v_))
             return of_quotient_of_limits(numerator, denominator, e, depth);
+        // A leading coefficient that is 0 after all (1 − sin(a)^2 − cos(a)^2)
+        // leads nothing.
+        if (limits::vanishing_value(n->coefficient) != Vanishing::No ||
+            limits::vanishing_value(d->coefficient) != Vanishing::No)
+            return undecided(e);
         if (n->degree < d->degree) return Expression::integer(0);
         if (n->degree == d->degree)
             return Expression::mul({n->coefficient, Expression::pow(d->coefficient, Expression::integer(-1))});
@@ -222,8 +282,33 @@ private:
         std::optional<Expression> lp = decided(e.exponent(), depth);
         if (!lb || !lp) return undecided(e);
         if (is_infinite(*lp) && lb->is_number() && lb->as_number().is_exactly(1)) return of_one_to_infinity(e, depth);
+        const Expression& p = e.exponent();
+        const bool integer_exponent = p.is_number() && p.as_number().is_integer();
+        if (!integer_exponent && !is_infinite(*lp))
+            switch (limits::branch_cut_approach_at_infinity(e.base(), *lb, v_)) {
+                case limits::BranchCutApproach::Continuous: break;
+                case limits::BranchCutApproach::FromBelow: return from_below(Expression::pow(*lb, *lp), e);
+                case limits::BranchCutApproach::Undecided: return undecided(e);
+            }
+        // 0 to a negative power: the side the base comes from decides.
+        if (!is_infinite(*lb) && !is_infinite(*lp) && limits::vanishing_value(*lb) == Vanishing::Yes) {
+            std::optional<int> s = sign_of(*lp);
+            if (s && *s < 0) {
+                std::optional<Expression> value =
+                    limits::zero_to_negative_power(limits::sign_for_large_values(e.base(), v_), *lp);
+                return value ? *value : undecided(e);
+            }
+        }
         std::optional<Expression> value = limits::limit_of_power(*lb, *lp);
         return value ? *value : undecided(e);
+    }
+
+    // The limit of e, a square root, logarithm or power whose argument tends
+    // to its branch cut from below: `at_limit` built of the limits, as the
+    // value from below.
+    Expression from_below(const Expression& at_limit, const Expression& e) const {
+        std::optional<Expression> value = limits::value_from_below(at_limit);
+        return value && limits::is_value(*value) ? *value : undecided(e);
     }
 
     // b^x with b → 1: b^x = e^(x·ln b) and x·ln b behaves like x·(b − 1), so
@@ -258,7 +343,7 @@ Expression limit_at_infinity(const Expression& e, const Symbol& v) {
     if (is_unevaluated_limit(answer)) return answer;
     // An answer is a value: it does not depend on v and holds no ∞
     // arithmetic and nothing singular.
-    if (is_decided(answer, v) && is_limit_value(answer)) return limits::settled_value(answer);
+    if (is_decided(answer, v) && limits::is_value(answer)) return limits::settled_value(answer);
     return limit.undecided(e);
 }
 

@@ -1,11 +1,15 @@
 #include "calculus/limits/limit_values.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <variant>
+#include <vector>
 
 #include "algebra/expand.hpp"
+#include "calculus/limits/complex_parts.hpp"
 #include "calculus/limits/limit.hpp"
 #include "calculus/singular_values.hpp"
 #include "core/expression/eval_numeric.hpp"
@@ -61,9 +65,9 @@ bool is_exact_number(const Expression& e) { return e.is_number() && !e.as_number
 // Nothing where a part cannot be read as a number.
 class TermMagnitude {
 public:
-    // Of an expression in v at the point.
-    TermMagnitude(const Symbol& v, const Expression& point, std::optional<double> point_value)
-        : v_(&v), point_(&point), point_value_(point_value) {}
+    // Of an expression whose symbols take the given values (the variable
+    // at the point, parameters at sample values).
+    explicit TermMagnitude(SubstitutionMap values) : values_(std::move(values)) {}
     // Of a constant.
     TermMagnitude() = default;
 
@@ -72,9 +76,11 @@ public:
         switch (e.kind()) {
             case ExprKind::Number:
             case ExprKind::Constant: return magnitude(number_at(e));
-            case ExprKind::Symbol:
-                if (!v_ || !is_symbol(e, *v_) || !point_value_) return std::nullopt;
-                return std::fabs(*point_value_);
+            case ExprKind::Symbol: {
+                auto value = values_.find(e.as_symbol().text());
+                if (value == values_.end()) return std::nullopt;
+                return magnitude(number_at(value->second));
+            }
             case ExprKind::Add: return combined(e.operands(), 0.0, [](double a, double b) { return a + b; });
             case ExprKind::Mul: return combined(e.operands(), 1.0, [](double a, double b) { return a * b; });
             case ExprKind::Pow: {
@@ -103,7 +109,7 @@ public:
 
 private:
     std::optional<double> at_point(const Expression& e) const {
-        return v_ ? value_at(e, *v_, *point_) : number_at(e);
+        return values_.empty() ? number_at(e) : number_at(substitute(e, values_));
     }
 
     static std::optional<double> magnitude(std::optional<double> value) {
@@ -122,13 +128,11 @@ private:
         return total;
     }
 
-    const Symbol* v_ = nullptr;
-    const Expression* point_ = nullptr;
-    std::optional<double> point_value_;
+    SubstitutionMap values_;
 };
 
 std::optional<Expression> value_or_nothing(Expression e) {
-    if (!is_limit_value(e)) return std::nullopt;
+    if (!is_value(e)) return std::nullopt;
     return e;
 }
 
@@ -164,6 +168,178 @@ std::optional<Expression> call_limit_at_infinity(FunctionId f, int sign) {
         case FunctionId::Erf: return Expression::integer(sign);
         case FunctionId::Erfc: return Expression::integer(sign > 0 ? 0 : 2);
         default: return std::nullopt;
+    }
+}
+
+// How far from 0 a value at sample values of its parameters may be and
+// still count as 0: the rounding of its terms, with room to spare, since a
+// value that is not 0 at generic sample values is rarely this close.
+constexpr double kSampleSlack = 1e-9;
+
+// Sample values of the parameters, of both signs and of no special
+// relation to each other or to π.
+constexpr std::array<double, 5> kSampleValues = {0.6180339887498949, -1.3247179572447460, 2.5029078750958928,
+                                                 -0.5671432904097838, 1.7320508075688772};
+
+// e with every cos(u)^k, k ≥ 2 an integer, written with (1 − sin(u)^2)
+// for each cos(u)^2, through sums, products and powers.
+Expression with_cosine_squares_as_sines(const Expression& e) {
+    check_stack_depth();
+    switch (e.kind()) {
+        case ExprKind::Add:
+        case ExprKind::Mul: {
+            ExprList parts;
+            for (const Expression& part : e.operands()) parts.push_back(with_cosine_squares_as_sines(part));
+            return e.is_add() ? Expression::add(std::move(parts)) : Expression::mul(std::move(parts));
+        }
+        case ExprKind::Pow: {
+            const Expression& k = e.exponent();
+            const Expression& b = e.base();
+            if (is_call(b, FunctionId::Cos) && b.function_args().size() == 1 && k.is_number() &&
+                k.as_number().is_integer() && k.as_number().as_integer() >= 2) {
+                const std::int64_t n = k.as_number().as_integer();
+                Expression sine = Expression::function("sin", {b.function_args().front()});
+                Expression one_minus_sine_squared = Expression::add(
+                    {Expression::integer(1),
+                     Expression::mul({Expression::integer(-1), Expression::pow(sine, Expression::integer(2))})});
+                Expression even = Expression::pow(one_minus_sine_squared, Expression::integer(n / 2));
+                return n % 2 == 0 ? even : Expression::mul({even, b});
+            }
+            return Expression::pow(with_cosine_squares_as_sines(b), with_cosine_squares_as_sines(k));
+        }
+        default: return e;
+    }
+}
+
+bool is_cosine_power(const Expression& e) { return e.is_pow() && is_call(e.base(), FunctionId::Cos); }
+
+// e multiplied out and simplified, cos(u)^2 read as 1 − sin(u)^2.
+Expression expanded_by_identities(const Expression& e) {
+    Expression rewritten = any_reachable_node(e, is_cosine_power, CallArguments::Skipped)
+                               ? with_cosine_squares_as_sines(e)
+                               : e;
+    return expand(rewritten).simplify();
+}
+
+// Whether e, its symbols at the given values, is 0 by its value, measured
+// against the size of its terms there; nothing where it cannot be
+// evaluated in the real domain.
+std::optional<bool> numerically_zero(const Expression& e, const SubstitutionMap& values) {
+    std::optional<double> r = number_at(substitute(e, values));
+    if (!r || !std::isfinite(*r)) return std::nullopt;
+    if (*r == 0.0) return true;
+    std::optional<double> size = TermMagnitude(values).of(e);
+    if (!size) return std::nullopt;
+    return std::fabs(*r) <= kSampleSlack * *size;
+}
+
+// A complex constant (2·i, 1 + i·π) vanishes where both its parts do.
+Vanishing vanishing_of_parts(const Expression& constant) {
+    std::optional<ComplexParts> parts = complex_parts_of_value(constant);
+    if (!parts || (parts->imaginary.is_number() && parts->imaginary.as_number().is_exactly(0))) return Vanishing::No;
+    Vanishing re = vanishing_value(parts->real);
+    Vanishing im = vanishing_value(parts->imaginary);
+    if (re == Vanishing::No || im == Vanishing::No) return Vanishing::No;
+    if (re == Vanishing::Yes && im == Vanishing::Yes) return Vanishing::Yes;
+    return Vanishing::Maybe;
+}
+
+// Whether the constant, at the k-th choice of sample values, is 0: both
+// its parts where it is complex.
+std::optional<bool> zero_at_sample(const Expression& value, const std::vector<std::string>& names, std::size_t k) {
+    SubstitutionMap sample;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        sample.emplace(names[i], Expression::float_value(kSampleValues[(i + k) % kSampleValues.size()]));
+    if (std::optional<bool> zero = numerically_zero(value, sample)) return zero;
+    std::optional<ComplexParts> parts = complex_parts_of_value(value);
+    if (!parts) return std::nullopt;
+    std::optional<bool> re = numerically_zero(parts->real, sample);
+    std::optional<bool> im = numerically_zero(parts->imaginary, sample);
+    if ((re && !*re) || (im && !*im)) return false;
+    if (re && im) return true;
+    return std::nullopt;
+}
+
+Vanishing vanishing_with_parameters(const Expression& value, const SymbolSet& symbols) {
+    Expression expanded = expanded_by_identities(value);
+    if (expanded.is_number()) return expanded.as_number().is_exactly(0) ? Vanishing::Yes : Vanishing::No;
+    std::vector<std::string> names;
+    for (const Symbol& s : symbols) names.emplace_back(s.text());
+    std::sort(names.begin(), names.end());
+    unsigned zeros = 0;
+    for (std::size_t k = 0; k < kSampleValues.size(); ++k) {
+        std::optional<bool> zero = zero_at_sample(expanded, names, k);
+        if (!zero) continue;
+        if (!*zero) return Vanishing::No;
+        ++zeros;
+    }
+    if (zeros >= 2) return Vanishing::Yes;
+    return zeros == 1 ? Vanishing::Maybe : Vanishing::No;
+}
+
+// Whether a value vanishes, `term_size` giving the size of the terms it
+// was computed from (as a function of the simplified value).
+template <typename TermSize>
+Vanishing vanishing(const Expression& value, TermSize term_size) {
+    Expression simplified = value.simplify();
+    if (is_exact_number(simplified)) return simplified.as_number().is_exactly(0) ? Vanishing::Yes : Vanishing::No;
+    SymbolSet symbols;
+    collect_symbols(simplified, symbols);
+    if (!symbols.empty()) return vanishing_with_parameters(simplified, symbols);
+    if (!any_reachable_node(simplified, is_float_node)) {
+        // An exact constant: 0 when it is, once multiplied out.
+        Expression expanded = expanded_by_identities(simplified);
+        if (expanded.is_number()) return expanded.as_number().is_exactly(0) ? Vanishing::Yes : Vanishing::No;
+    }
+    std::optional<double> r = number_at(simplified);
+    if (!r) return vanishing_of_parts(simplified);
+    if (!std::isfinite(*r)) return Vanishing::No;
+    if (*r == 0.0) return Vanishing::Yes;
+    std::optional<double> size = term_size(simplified);
+    return size && std::fabs(*r) <= kRoundingSlack * *size ? Vanishing::Yes : Vanishing::No;
+}
+
+// Singular parts the simplifier does not show: 0 (also hidden, as in
+// 1 − sin(a)^2 − cos(a)^2) to a power not known to be positive, and the
+// logarithm of such a 0.
+bool is_hidden_singular_node(const Expression& e) {
+    if (e.is_pow()) {
+        std::optional<int> s = sign_of(e.exponent());
+        if (s && *s > 0) return false;
+        return vanishing_value(e.base()) != Vanishing::No;
+    }
+    if (e.is_function() && !e.function_args().empty() &&
+        has(function_id(e.function_name()), FunctionProperty::Logarithm))
+        return vanishing_value(e.function_args().front()) != Vanishing::No;
+    return false;
+}
+
+bool is_zero_to_positive_power(const Expression& e) {
+    if (!e.is_pow() || !e.base().is_number() || !e.base().as_number().is_exactly(0)) return false;
+    std::optional<int> s = sign_of(e.exponent());
+    return s && *s > 0;
+}
+
+// e with 0^p, p > 0, as 0.
+Expression without_zero_powers(const Expression& e) {
+    check_stack_depth();
+    if (!any_reachable_node(e, is_zero_to_positive_power)) return e;
+    if (is_zero_to_positive_power(e)) return Expression::integer(0);
+    switch (e.kind()) {
+        case ExprKind::Add:
+        case ExprKind::Mul: {
+            ExprList parts;
+            for (const Expression& part : e.operands()) parts.push_back(without_zero_powers(part));
+            return (e.is_add() ? Expression::add(std::move(parts)) : Expression::mul(std::move(parts))).simplify();
+        }
+        case ExprKind::Pow:
+            return Expression::pow(without_zero_powers(e.base()), without_zero_powers(e.exponent())).simplify();
+        case ExprKind::Function: {
+            ExprList args;
+            for (const Expression& arg : e.function_args()) args.push_back(without_zero_powers(arg));
+            return Expression::function(e.function_name(), std::move(args)).simplify();
+        }
+        default: return e;
     }
 }
 
@@ -220,10 +396,11 @@ Expression distribute_integer_powers(const Expression& e) {
 }
 
 Expression settled_value(const Expression& answer) {
-    if (!any_reachable_node(answer, is_float_node)) return answer;
-    EvalResult value = evaluate(answer);
+    Expression settled = without_zero_powers(answer);
+    if (!any_reachable_node(settled, is_float_node)) return settled;
+    EvalResult value = evaluate(settled);
     const Expression* evaluated = std::get_if<Expression>(&value);
-    return evaluated ? *evaluated : answer;
+    return evaluated ? *evaluated : settled;
 }
 
 int infinity_point_sign(const Expression& a) {
@@ -238,24 +415,63 @@ int infinity_point_sign(const Expression& a) {
     return (c.as_number().is_negative() ? -1 : 1) * sign_of_infinity(a.operands()[1]);
 }
 
-bool vanishes_at_point(const Expression& e, const Expression& value, const Symbol& v, const Expression& a) {
-    Expression simplified = value.simplify();
-    if (simplified.is_number() && simplified.as_number().is_exactly(0)) return true;
-    if (is_exact_number(simplified)) return false;
-    SymbolSet symbols;
-    collect_symbols(simplified, symbols);
-    if (!symbols.empty()) return false;  // symbolic: the simplifier's zero is the only one known
-    if (!any_reachable_node(simplified, is_float_node)) {
-        // An exact constant: 0 when it is, once multiplied out.
-        Expression expanded = expand(simplified).simplify();
-        if (expanded.is_number()) return expanded.as_number().is_exactly(0);
+Vanishing vanishing_at_point(const Expression& e, const Expression& value, const Symbol& v, const Expression& a) {
+    return vanishing(value, [&](const Expression& simplified) {
+        std::optional<double> size = TermMagnitude(SubstitutionMap{{std::string(v.text()), a}}).of(e);
+        return size ? size : TermMagnitude().of(simplified);
+    });
+}
+
+Vanishing vanishing_value(const Expression& value) {
+    return vanishing(value, [](const Expression& simplified) { return TermMagnitude().of(simplified); });
+}
+
+bool holds_no_value(const Expression& e) {
+    return holds_singular_value(e) || any_reachable_node(e, is_hidden_singular_node);
+}
+
+bool is_value(const Expression& e) { return is_signed_infinity(e) || (!holds_infinity(e) && !holds_no_value(e)); }
+
+std::optional<Expression> zero_to_negative_power(SideSign base, const Expression& lp) {
+    const bool integer = lp.is_number() && lp.as_number().is_integer();
+    const bool even = integer && lp.as_number().as_integer() % 2 == 0;
+    switch (base) {
+        case SideSign::Positive: return signed_infinity(1);
+        case SideSign::Negative:
+            if (!integer) return std::nullopt;
+            return signed_infinity(even ? 1 : -1);
+        case SideSign::Changes:
+            if (!even) return std::nullopt;
+            return signed_infinity(1);
+        case SideSign::Unknown: return std::nullopt;
     }
-    std::optional<double> r = number_at(simplified);
-    if (!r || !std::isfinite(*r)) return false;
-    if (*r == 0.0) return true;
-    std::optional<double> size = TermMagnitude(v, a, number_at(a)).of(e);
-    if (!size) size = TermMagnitude().of(simplified);
-    return size && std::fabs(*r) <= kRoundingSlack * *size;
+    return std::nullopt;
+}
+
+bool is_bounded(const Expression& e, const Symbol& v, const std::function<bool(const Expression&)>& positive,
+                const std::function<bool(const Expression&)>& has_finite_limit) {
+    check_stack_depth();
+    if (!contains_symbol(e, v)) return !is_infinite(e) && is_value(e);
+    auto bounded = [&](const Expression& part) { return is_bounded(part, v, positive, has_finite_limit); };
+    switch (e.kind()) {
+        case ExprKind::Function:
+            if (e.function_args().size() != 1) break;
+            if (is_call(e, FunctionId::Sign)) return true;
+            if ((is_call(e, FunctionId::Sin) || is_call(e, FunctionId::Cos)) &&
+                is_real_by_form(e.function_args().front(), positive))
+                return true;
+            break;
+        case ExprKind::Add:
+        case ExprKind::Mul: return std::all_of(e.operands().begin(), e.operands().end(), bounded);
+        case ExprKind::Pow: {
+            const Expression& k = e.exponent();
+            if (k.is_number() && k.as_number().is_integer() && k.as_number().as_integer() > 0 && bounded(e.base()))
+                return true;
+            break;
+        }
+        default: break;
+    }
+    return has_finite_limit(e);
 }
 
 bool positive_next_to_point(const Expression& u, const Symbol& v, const Expression& a) {
@@ -289,15 +505,18 @@ std::optional<Expression> limit_of_product(const ExprList& factors, const ExprLi
     ExprList finite;
     for (std::size_t i = 0; i < factors.size(); ++i) {
         const Expression& l = limits[i];
-        Expression simplified = l.simplify();
         if (is_infinite(l)) {
             if (!infinite) infinite = core.size();
             core.push_back(factors[i]);
-        } else if (simplified.is_number() && simplified.as_number().is_exactly(0)) {
-            if (!zero) zero = core.size();
-            core.push_back(factors[i]);
-        } else {
-            finite.push_back(l);
+            continue;
+        }
+        switch (vanishing_value(l)) {
+            case Vanishing::Yes:
+                if (!zero) zero = core.size();
+                core.push_back(factors[i]);
+                break;
+            case Vanishing::No: finite.push_back(l); break;
+            case Vanishing::Maybe: return std::nullopt;
         }
     }
     std::optional<Expression> core_value;
@@ -363,12 +582,34 @@ std::optional<Expression> limit_of_power(const Expression& lb, const Expression&
         if (!lp.is_number() || !lp.as_number().is_integer()) return std::nullopt;
         return signed_infinity(lp.as_number().as_integer() % 2 == 0 ? 1 : -1);
     }
+    switch (vanishing_value(lb)) {
+        case Vanishing::Yes: {
+            // 0^p is 0 for p > 0; a negative p needs the side the base comes from.
+            std::optional<int> s = sign_of(lp);
+            if (s && *s > 0) return Expression::integer(0);
+            return std::nullopt;
+        }
+        case Vanishing::Maybe: return std::nullopt;
+        case Vanishing::No: break;
+    }
     return value_or_nothing(Expression::pow(lb, lp).simplify());
 }
 
 std::optional<Expression> limit_of_call(std::string_view name, const Expression& l) {
-    if (is_infinite(l)) return call_limit_at_infinity(function_id(name), sign_of_infinity(l));
+    const FunctionId f = function_id(name);
+    if (is_infinite(l)) return call_limit_at_infinity(f, sign_of_infinity(l));
+    if (may_be_jump_point(f, l)) return std::nullopt;
     return value_or_nothing(Expression::function(std::string(name), {l}).simplify());
+}
+
+bool may_be_jump_point(FunctionId f, const Expression& l) {
+    if (f == FunctionId::Sign) return vanishing_value(l) != Vanishing::No;
+    if (f != FunctionId::Floor && f != FunctionId::Ceil && f != FunctionId::Round) return false;
+    // floor and ceil jump at the integers, round halfway between them.
+    std::optional<double> r = number_at(l);
+    if (!r || !std::isfinite(*r)) return true;
+    const double shifted = f == FunctionId::Round ? *r - 0.5 : *r;
+    return std::fabs(shifted - std::nearbyint(shifted)) <= 1e-9 * std::max(1.0, std::fabs(*r));
 }
 
 }  // namespace limits

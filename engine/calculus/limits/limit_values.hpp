@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/expression/expression.hpp"
+#include "functions/registry/function_id.hpp"
 
 namespace zentrope::limits {
 
@@ -32,8 +33,9 @@ bool is_decided(const Expression& answer, const Symbol& v);
 // derivatives cancels what it can before its limit is taken.
 Expression distribute_integer_powers(const Expression& e);
 
-// An answer as it is given: a value with a float in it is evaluated in the
-// real domain, so that what the simplifier leaves of floats (3·2.0^2,
+// An answer as it is given: 0 to a positive power (0^π, which the
+// simplifier leaves) is 0, and a value with a float in it is evaluated in
+// the real domain, so that what the simplifier leaves of floats (3·2.0^2,
 // 3.4641016151377544^-1) becomes the float; exact values stay exact and π
 // stays π.
 Expression settled_value(const Expression& answer);
@@ -43,14 +45,56 @@ Expression settled_value(const Expression& answer);
 // parses), 0 for any other point.
 int infinity_point_sign(const Expression& a);
 
+// Whether a value is 0: certainly not, certainly, or perhaps (a 0/0 that
+// cannot be told from a finite quotient is never read as one).
+enum class Vanishing { No, Yes, Maybe };
+
 // Whether e, whose value at the point a of v is `value`, vanishes there.  An
-// exact value vanishes when it is 0 (a constant such as (1 + 2^(1/2))^2 −
-// 2·(1 + 2^(1/2)) − 1 is expanded first).  A value with floats in it (an
+// exact value vanishes when it is 0 once multiplied out with cos(u)^2 read
+// as 1 − sin(u)^2, so that the simplifier's identity sin² + cos² = 1 holds
+// however the squares are scaled ((1 + 2^(1/2))^2 − 2·(1 + 2^(1/2)) − 1
+// and 1 − sin(a)^2 − cos(a)^2 are 0).  A value with floats in it (an
 // inexact point such as sqrt(3), which the simplifier makes a Float, or a
 // float constant such as exp(1)) vanishes when it is no larger than what
 // rounding makes of the terms of e at the point: √3² − 3 is −4.4e-16 in
-// doubles, but 1e-20·(x − 1) at 1.5 does not vanish.
-bool vanishes_at_point(const Expression& e, const Expression& value, const Symbol& v, const Expression& a);
+// doubles, but 1e-20·(x − 1) at 1.5 does not vanish.  A value that still
+// holds parameters (real numbers, like every symbol here) is tried at a few
+// sample values of them: not 0 at one of them, it does not vanish; 0 at
+// several, it does (an identity the simplifier does not know, such as
+// sin(2·a) − 2·sin(a)·cos(a)); 0 at the only one where it has a value, it
+// perhaps does.  Where it cannot be evaluated at all, the simplifier's word
+// that it is not 0 stands.
+Vanishing vanishing_at_point(const Expression& e, const Expression& value, const Symbol& v, const Expression& a);
+// The same for a value on its own (a limit, a constant).
+Vanishing vanishing_value(const Expression& value);
+
+// Whether e is an answer a limit may give (is_limit_value), also where its
+// singular parts are hidden from the simplifier: no 0 to a power not known
+// to be positive (0^(-π), 0^a, (1 − sin(a)^2 − cos(a)^2)^-1) and no
+// logarithm of 0.
+bool is_value(const Expression& e);
+// Whether some part of e is singular, shown (holds_singular_value) or hidden
+// as above.
+bool holds_no_value(const Expression& e);
+
+// How a real expression behaves next to a point on the real line (or, at
+// infinity, for large values of the variable): of one sign on both sides,
+// changing sign at the point, or not known.
+enum class SideSign { Positive, Negative, Changes, Unknown };
+
+// b^p for b → 0 and p → lp < 0, given how b behaves next to the point: ∞
+// where b stays positive; for an integer p also where it stays negative
+// (±∞ by the parity of p) or changes sign (∞ for an even p).  Nothing
+// otherwise: a negative base to a non-integer power has no real values.
+std::optional<Expression> zero_to_negative_power(SideSign base, const Expression& lp);
+
+// Whether e stays bounded next to the point: sin and cos of a real argument
+// (read with `positive`, see complex_parts.hpp), sign of anything, what
+// does not depend on v (a finite value), sums, products and positive
+// integer powers of bounded parts, and a part with a finite limit there
+// (`has_finite_limit`).
+bool is_bounded(const Expression& e, const Symbol& v, const std::function<bool(const Expression&)>& positive,
+                const std::function<bool(const Expression&)>& has_finite_limit);
 
 // Whether u takes positive values next to the point a (a number), on
 // either side: where ln(u) has real values as u tends to 0.
@@ -80,7 +124,9 @@ std::optional<Expression> limit_of_product(const ExprList& factors, const ExprLi
 
 // The limits of a sum, a power and a call from the limits of their parts
 // (each a value or ±∞); nothing where they do not decide it (∞ − ∞, 1^∞,
-// (−∞)^(1/2), sin(∞), a value that is singular such as ln(0)).
+// (−∞)^(1/2), sin(∞), a value that is singular such as ln(0), 0 to a
+// power that is not positive, and a call at a jump of its function, such
+// as sign(0): the limit is not the value there).
 std::optional<Expression> limit_of_sum(const ExprList& limits);
 // b^p for b → lb and p → lp: c^±∞ for a constant c > 0 other than 1 (2^∞ =
 // ∞, e^-∞ = 0), ∞^p by the sign of p, (−∞)^k by the parity of an integer k,
@@ -90,5 +136,8 @@ std::optional<Expression> limit_of_power(const Expression& lb, const Expression&
 // arctan(∞) = π/2, tanh(−∞) = −1; nothing for sin or for ln(−∞), which has
 // no real values), otherwise name(l) where that is a value.
 std::optional<Expression> limit_of_call(std::string_view name, const Expression& l);
+// Whether the call f(l) may sit at a jump of f (sign at 0, floor and ceil
+// at an integer, round halfway between two), where its value is no limit.
+bool may_be_jump_point(FunctionId f, const Expression& l);
 
 }  // namespace zentrope::limits

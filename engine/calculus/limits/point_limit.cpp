@@ -1,12 +1,13 @@
 // The limit as the variable approaches a point.
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "calculus/derivatives/derivative.hpp"
 #include "calculus/limits/limit.hpp"
 #include "calculus/limits/limit_values.hpp"
-#include "calculus/singular_values.hpp"
+#include "calculus/limits/next_to_point.hpp"
 #include "core/expression/notation.hpp"
 #include "core/expression/substitution.hpp"
 #include "core/expression/symbol_queries.hpp"
@@ -21,6 +22,7 @@ using limits::is_infinite;
 using limits::sign_of;
 using limits::sign_of_infinity;
 using limits::signed_infinity;
+using limits::Vanishing;
 
 // Limits taken within limits (of the parts of an expression, of a quotient
 // of derivatives) nest at most this deep; deeper, the limit is undecided.
@@ -29,11 +31,11 @@ constexpr unsigned kMaxLimitNesting = 8;
 bool is_exact_zero(const Expression& e) { return e.is_number() && e.as_number().is_exactly(0); }
 
 // A product in which a zero meets a pole (or anything singular, such as
-// ln(0) or sin(0^-1)) is kept as built, so that the indeterminate form
-// 0·0^-1 stays visible instead of collapsing to 0.
+// ln(0), sin(0^-1) or 0^(-π)) is kept as built, so that the indeterminate
+// form 0·0^-1 stays visible instead of collapsing to 0.
 bool zero_meets_singular_value(const ExprList& factors) {
     return std::any_of(factors.begin(), factors.end(), is_exact_zero) &&
-           std::any_of(factors.begin(), factors.end(), [](const Expression& f) { return holds_singular_value(f); });
+           std::any_of(factors.begin(), factors.end(), [](const Expression& f) { return limits::holds_no_value(f); });
 }
 
 bool is_negative_integer(const Expression& e) {
@@ -78,21 +80,16 @@ std::optional<Quotient> as_quotient(const Expression& f) {
     return Quotient{product_of(std::move(numerator)), product_of(std::move(denominator))};
 }
 
-// A substituted value that holds a pole or another singular value anywhere
-// (−1·0^-2 and abs(ln(0)) are no answers either), an infinity inside
-// arithmetic, or a product in which a zero meets ∞.
-bool is_indeterminate(const Expression& t) {
-    if (holds_singular_value(t)) return true;
-    if (holds_infinity(t) && !is_signed_infinity(t)) return true;
-    if (!t.is_mul()) return false;
-    bool has_zero = false;
-    bool has_infinity = false;
-    for (const Expression& factor : t.operands()) {
-        has_zero = has_zero || (factor.is_number() && factor.as_number().is_exactly(0));
-        has_infinity = has_infinity || factor.is_constant(MathConstant::Infinity);
-    }
-    return has_zero && has_infinity;
+// A derivative that could not be taken (of sign(x)) leaves L'Hôpital's rule
+// nothing to work with.
+bool holds_unevaluated_derivative(const Expression& e) {
+    return any_reachable_node(e, [](const Expression& node) { return node.kind() == ExprKind::Calculus; });
 }
+
+// A substituted value that is no answer: a pole or another singular value
+// anywhere (−1·0^-2 and abs(ln(0)) are no answers either), or an infinity
+// inside arithmetic (a product in which a zero meets ∞).
+bool is_indeterminate(const Expression& t) { return !limits::is_value(t); }
 
 // The limit at one point a of v.  `of` gives the answer or the unevaluated
 // limit of what it was asked; the rules for the parts of an expression give
@@ -104,25 +101,27 @@ public:
     Expression of(const Expression& f, unsigned nesting) const {
         check_stack_depth();
         if (nesting > kMaxLimitNesting) return undecided(f);
-        if (std::optional<Quotient> q = as_quotient(f)) return of_quotient(q->numerator, q->denominator, nesting);
-        Expression s = substituted(f);
-        Expression t = substituted(s);
-        if (!is_indeterminate(t)) return s;
-        if (std::optional<Expression> through = through_parts(f, nesting)) return *through;
-        if (f.is_mul() || f.is_function()) return special_limit(f, v_, a_);
-        return undecided(f);
+        // Parts that jump at the point or meet a branch cut there are
+        // written as they are next to it, or kept from substitution.
+        limits::NextToPoint near = limits::next_to_point(f, v_, a_);
+        if (near.jump_at_root) return undecided(f);
+        const Expression& g = near.expression;
+        Expression answer = of_continuous(g, near.jump_inside, nesting);
+        if (!is_unevaluated_limit(answer)) return answer;
+        if (g.is_mul())
+            if (std::optional<Expression> zero = bounded_times_vanishing(g, nesting)) return *zero;
+        return near.changed ? undecided(f) : answer;
     }
 
     // lim N/D: substitution where D does not vanish, ±∞ where only D does
     // (when both sides agree), L'Hôpital's rule where both do.  Where either
-    // is singular at the point, the limits of both decide.
+    // is singular at the point, the limits of both decide.  A denominator
+    // that may vanish, as far as can be told, decides nothing.
     Expression of_quotient(const Expression& numerator, const Expression& denominator, unsigned nesting) const {
-        Expression n = substituted(numerator);
-        Expression d = substituted(denominator);
-        if (is_indeterminate(n) || is_indeterminate(d)) return of_quotient_of_limits(numerator, denominator, nesting);
-        if (!vanishes(denominator, d)) return simplified_quotient(n, d);
-        if (!vanishes(numerator, n)) return pole(n, numerator, denominator);
-        return lhopital(numerator, denominator, nesting, 0);
+        std::optional<Expression> n = value_at(numerator);
+        std::optional<Expression> d = value_at(denominator);
+        if (!n || !d) return of_quotient_of_limits(numerator, denominator, nesting);
+        return of_values(numerator, denominator, *n, *d, nesting, 0);
     }
 
     // lim N/D where N(a) = D(a) = 0, the rule applied `applications` times.
@@ -131,55 +130,137 @@ public:
         if (applications >= kMaxLhopitalDepth) return undecided(notation::over(numerator, denominator));
         Expression dn = derivative(numerator, v_);
         Expression dd = derivative(denominator, v_);
-        Expression n = substituted(dn);
-        Expression d = substituted(dd);
+        if (holds_unevaluated_derivative(dn) || holds_unevaluated_derivative(dd))
+            return undecided(notation::over(numerator, denominator));
+        std::optional<Expression> n = value_at(dn);
+        std::optional<Expression> d = value_at(dd);
         // The derivatives are singular at the point (ln(x)/(1/x)): their
         // quotient, simplified, may not be.
-        if (is_indeterminate(n) || is_indeterminate(d)) return of_ratio(dn, dd, nesting);
-        const bool d_zero = vanishes(dd, d);
-        if (d_zero && vanishes(dn, n)) return lhopital(dn, dd, nesting, applications + 1);
-        if (d_zero) return pole(n, dn, dd);
-        return simplified_quotient(n, d);
+        if (!n || !d) return of_ratio(dn, dd, nesting);
+        return of_values(dn, dd, *n, *d, nesting, applications + 1);
     }
 
     Expression undecided(const Expression& f) const { return unevaluated_limit(f, v_, a_); }
 
 private:
+    // lim N/D from the values n and d of N and D at the point: n/d where d
+    // is not 0, ±∞ where only d is, L'Hôpital's rule (applied
+    // `applications` times so far) where both are.
+    Expression of_values(const Expression& numerator, const Expression& denominator, const Expression& n,
+                         const Expression& d, unsigned nesting, unsigned applications) const {
+        switch (vanishes(denominator, d)) {
+            case Vanishing::No: return simplified_quotient(n, d);
+            case Vanishing::Maybe: return undecided(notation::over(numerator, denominator));
+            case Vanishing::Yes: break;
+        }
+        switch (vanishes(numerator, n)) {
+            case Vanishing::No: return pole(n, numerator, denominator);
+            case Vanishing::Maybe: return undecided(notation::over(numerator, denominator));
+            case Vanishing::Yes: break;
+        }
+        return lhopital(numerator, denominator, nesting, applications);
+    }
+
+    // f where nothing jumps or meets a branch cut: substitution where it
+    // gives a value, else the limits of the parts.
+    Expression of_continuous(const Expression& g, bool jump_inside, unsigned nesting) const {
+        if (std::optional<Quotient> q = as_quotient(g)) return of_quotient(q->numerator, q->denominator, nesting);
+        if (!jump_inside)
+            if (std::optional<Expression> s = value_at(g)) return *s;
+        if (std::optional<Expression> through = through_parts(g, nesting)) return *through;
+        if (g.is_mul() || g.is_function()) return special_limit(g, v_, a_);
+        return undecided(g);
+    }
+
     Expression substituted(const Expression& e) const { return limit_substitute_point(e, v_, a_); }
 
-    bool vanishes(const Expression& e, const Expression& value) const {
-        return limits::vanishes_at_point(e, value, v_, a_);
+    // e at the point, where that is its limit: nothing where a part jumps
+    // or the value is singular, shown or hidden.
+    std::optional<Expression> value_at(const Expression& e) const {
+        limits::NextToPoint near = limits::next_to_point(e, v_, a_);
+        if (near.holds_jump() || meets_hidden_zero(near.expression)) return std::nullopt;
+        Expression s = substituted(near.expression);
+        Expression t = substituted(s);
+        if (is_indeterminate(t)) return std::nullopt;
+        return s;
+    }
+
+    // Whether a power of e (to an exponent not known to be positive) or a
+    // logarithm has an argument that vanishes at the point.  Where the 0 is
+    // one the simplifier does not see (1 − sin(a)^2 − cos(a)^2), the
+    // substituted product 0·(1 − sin(a)^2 − cos(a)^2)^-1 is 0 to it, and the
+    // pole would be lost.
+    bool meets_hidden_zero(const Expression& e) const {
+        return any_reachable_node(e, [this](const Expression& node) {
+            if (!contains_symbol(node, v_)) return false;
+            const Expression* argument = nullptr;
+            if (node.is_pow()) {
+                std::optional<int> s = sign_of(substituted(node.exponent()));
+                if (s && *s > 0) return false;
+                argument = &node.base();
+            } else if (node.is_function() && node.function_args().size() == 1 &&
+                       has(function_id(node.function_name()), FunctionProperty::Logarithm)) {
+                argument = &node.function_args().front();
+            } else {
+                return false;
+            }
+            Expression value = substituted(*argument);
+            if (!limits::is_value(value) || is_infinite(value)) return false;
+            return vanishes(*argument, value) != Vanishing::No;
+        });
+    }
+
+    Vanishing vanishes(const Expression& e, const Expression& value) const {
+        return limits::vanishing_at_point(e, value, v_, a_);
     }
 
     // A limit of a part, when it is decided: a value or ±∞.
     std::optional<Expression> decided_limit(const Expression& part, unsigned nesting) const {
         Expression l = of(part, nesting + 1);
-        if (is_unevaluated_limit(l) || !limits::is_decided(l, v_) || !is_limit_value(l)) return std::nullopt;
+        if (is_unevaluated_limit(l) || !limits::is_decided(l, v_) || !limits::is_value(l)) return std::nullopt;
         return l;
     }
 
-    bool is_zero_value(const Expression& l) const { return !is_infinite(l) && limits::vanishes_at_point(l, l, v_, a_); }
+    Vanishing zero_limit(const Expression& l) const {
+        return is_infinite(l) ? Vanishing::No : limits::vanishing_at_point(l, l, v_, a_);
+    }
 
-    // lim N/D where N tends to n ≠ 0 and D to 0.  D behaves like
-    // D^(m)(a)·(x − a)^m/m! near a, m the order of its zero, so both sides
-    // agree in sign exactly when m is even; then the answer is ∞ with the
-    // sign of n·D^(m)(a).  Otherwise, or when a sign cannot be told, it is
-    // undecided.
+    // lim N/D where N tends to n ≠ 0 and D to 0: ±∞ with the sign of n
+    // times that of D next to the point, where D keeps one sign there (the
+    // order of its zero is even); undecided otherwise, or when a sign cannot
+    // be told.
     Expression pole(const Expression& n, const Expression& numerator, const Expression& denominator) const {
         Expression undecided_quotient = undecided(notation::over(numerator, denominator));
         std::optional<int> numerator_sign = is_infinite(n) ? sign_of_infinity(n) : sign_of(n);
         if (!numerator_sign || *numerator_sign == 0) return undecided_quotient;
-        DerivativeSequence derivatives(denominator, v_);
-        for (unsigned m = 1; m <= kMaxLhopitalDepth; ++m) {
-            if (!derivatives.advance() || derivatives.reached_zero()) return undecided_quotient;
-            Expression value = substituted(derivatives.current());
-            if (is_indeterminate(value)) return undecided_quotient;
-            if (vanishes(derivatives.current(), value)) continue;
-            std::optional<int> denominator_sign = sign_of(value);
-            if (!denominator_sign || *denominator_sign == 0 || m % 2 == 1) return undecided_quotient;
-            return signed_infinity(*numerator_sign * *denominator_sign);
+        switch (limits::sign_next_to_point(denominator, v_, a_)) {
+            case limits::SideSign::Positive: return signed_infinity(*numerator_sign);
+            case limits::SideSign::Negative: return signed_infinity(-*numerator_sign);
+            default: return undecided_quotient;
         }
-        return undecided_quotient;
+    }
+
+    // A product with factors that have no limit but stay bounded (sin(1/x),
+    // sign(x)), whose other factors tend to 0, tends to 0.
+    std::optional<Expression> bounded_times_vanishing(const Expression& g, unsigned nesting) const {
+        const std::function<bool(const Expression&)> positive = [this](const Expression& e) {
+            return limits::positive_at_point(e, v_, a_);
+        };
+        const std::function<bool(const Expression&)> has_finite_limit = [&](const Expression& e) {
+            std::optional<Expression> l = decided_limit(e, nesting);
+            return l && !is_infinite(*l);
+        };
+        ExprList bounded;
+        ExprList rest;
+        for (const Expression& factor : g.operands()) {
+            const bool without_limit = !decided_limit(factor, nesting);
+            (without_limit && limits::is_bounded(factor, v_, positive, has_finite_limit) ? bounded : rest)
+                .push_back(factor);
+        }
+        if (bounded.empty() || rest.empty()) return std::nullopt;
+        std::optional<Expression> l = decided_limit(product_of(std::move(rest)), nesting);
+        if (!l || zero_limit(*l) != Vanishing::Yes) return std::nullopt;
+        return Expression::integer(0);
     }
 
     // N/D with N or D singular at the point: from the limits of both.
@@ -191,9 +272,16 @@ private:
         if (!ln || !ld) return undecided_quotient;
         if (is_infinite(*ln) && is_infinite(*ld)) return of_ratio_of_derivatives(numerator, denominator, nesting);
         if (is_infinite(*ld)) return Expression::integer(0);
-        if (is_zero_value(*ld)) {
-            if (is_zero_value(*ln)) return lhopital(numerator, denominator, nesting, 0);
-            return pole(*ln, numerator, denominator);
+        switch (zero_limit(*ld)) {
+            case Vanishing::Maybe: return undecided_quotient;
+            case Vanishing::Yes:
+                switch (zero_limit(*ln)) {
+                    case Vanishing::Yes: return lhopital(numerator, denominator, nesting, 0);
+                    case Vanishing::Maybe: return undecided_quotient;
+                    case Vanishing::No: return pole(*ln, numerator, denominator);
+                }
+                break;
+            case Vanishing::No: break;
         }
         if (is_infinite(*ln)) {
             std::optional<int> s = sign_of(*ld);
@@ -206,7 +294,11 @@ private:
     // L'Hôpital's rule for ∞/∞: the limit of the quotient of the derivatives.
     Expression of_ratio_of_derivatives(const Expression& numerator, const Expression& denominator,
                                        unsigned nesting) const {
-        return of_ratio(derivative(numerator, v_), derivative(denominator, v_), nesting);
+        Expression dn = derivative(numerator, v_);
+        Expression dd = derivative(denominator, v_);
+        if (holds_unevaluated_derivative(dn) || holds_unevaluated_derivative(dd))
+            return undecided(notation::over(numerator, denominator));
+        return of_ratio(dn, dd, nesting);
     }
 
     // The limit of n/d taken afresh, once the quotient has cancelled what it can.
@@ -234,8 +326,15 @@ private:
         std::optional<Expression> l = decided_limit(u, nesting);
         if (!l) return std::nullopt;
         // The logarithm of what tends to 0 through positive values.
-        if (has(function_id(name), FunctionProperty::Logarithm) && is_zero_value(*l))
-            return limits::positive_next_to_point(u, v_, a_) ? std::optional(signed_infinity(-1)) : std::nullopt;
+        if (has(function_id(name), FunctionProperty::Logarithm) && !is_infinite(*l)) {
+            switch (zero_limit(*l)) {
+                case Vanishing::Yes:
+                    if (limits::positive_next_to_point(u, v_, a_)) return signed_infinity(-1);
+                    return std::nullopt;
+                case Vanishing::Maybe: return std::nullopt;
+                case Vanishing::No: break;
+            }
+        }
         return limits::limit_of_call(name, *l);
     }
 
@@ -243,6 +342,12 @@ private:
         std::optional<Expression> lb = decided_limit(f.base(), nesting);
         std::optional<Expression> lp = decided_limit(f.exponent(), nesting);
         if (!lb || !lp) return std::nullopt;
+        // 0 to a negative power: the side the base comes from decides.
+        if (!is_infinite(*lp) && zero_limit(*lb) == Vanishing::Yes) {
+            std::optional<int> s = sign_of(*lp);
+            if (s && *s < 0)
+                return limits::zero_to_negative_power(limits::sign_next_to_point(f.base(), v_, a_), *lp);
+        }
         return limits::limit_of_power(*lb, *lp);
     }
 
@@ -269,13 +374,13 @@ private:
         auto core_limit = [&](const ExprList& core, std::size_t zero, std::size_t infinite) -> std::optional<Expression> {
             for (const limits::ProductQuotient& q : limits::zero_times_infinity(core, zero, infinite)) {
                 Expression answer = of_ratio_of_derivatives(q.numerator, q.denominator, nesting);
-                if (!is_unevaluated_limit(answer) && limits::is_decided(answer, v_) && is_limit_value(answer))
+                if (!is_unevaluated_limit(answer) && limits::is_decided(answer, v_) && limits::is_value(answer))
                     return answer;
             }
             return std::nullopt;
         };
         std::optional<Expression> product = limits::limit_of_product(f.operands(), factor_limits, core_limit);
-        if (!product || !is_limit_value(*product)) return std::nullopt;
+        if (!product || !limits::is_value(*product)) return std::nullopt;
         return product;
     }
 
@@ -307,7 +412,7 @@ Expression limit(const Expression& f, const Symbol& v, const Expression& a) {
     if (is_unevaluated_limit(answer)) return answer;
     // An answer is a value: it does not depend on v and holds no ∞
     // arithmetic and nothing singular.
-    if (!limits::is_decided(answer, v) || !is_limit_value(answer)) return unevaluated_limit(f, v, a);
+    if (!limits::is_decided(answer, v) || !limits::is_value(answer)) return unevaluated_limit(f, v, a);
     return limits::settled_value(answer);
 }
 

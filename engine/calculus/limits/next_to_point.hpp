@@ -1,0 +1,67 @@
+#pragma once
+// What an expression is next to a point, as opposed to at it.
+//
+// Substitution gives the limit only where every part is continuous at the
+// point.  Two kinds of part are not:
+// - sign, floor, ceil and round at a jump (sign(x) at 0 is 0, its limit
+//   from either side ±1);
+// - a square root, logarithm or non-integer power whose argument tends to
+//   a point of the negative real axis, their branch cut, from below: the
+//   principal value belongs to the side above (sqrt(-4 - i·x^2) tends to
+//   -2·i, not to sqrt(-4) = 2·i).
+// Where the side is known, such a part is written as it is next to the
+// point (sign(x^2) as 1, sqrt(u) as -i·sqrt(-u) below the cut, ln(u) as
+// ln(-u) - i·π, u^p as (-u)^p·exp(-i·π·p)); where it is not, the part is a
+// jump, and its value at the point is no limit.
+
+#include "calculus/limits/limit_values.hpp"
+#include "core/expression/expression.hpp"
+
+namespace zentrope::limits {
+
+// Whether to look at both sides of the point or only at the right one.
+enum class Sides { Both, RightOnly };
+
+// How the real expression g behaves next to the point a of v, from its
+// value there and, where that is 0, the first derivative that is not:
+// an even order (or any order on the right only) keeps its sign on both
+// sides, an odd one changes sign.  Unknown where g or a derivative is no
+// value at a, a sign cannot be told, or the fifth derivative still
+// vanishes.
+SideSign sign_next_to_point(const Expression& g, const Symbol& v, const Expression& a, Sides sides = Sides::Both);
+
+// How g behaves for large values of v: as g(1/t) for t → 0 from the right.
+SideSign sign_for_large_values(const Expression& g, const Symbol& v);
+
+// Whether g is real and positive next to the point: positive at it, and
+// continuous there (no part that may jump).
+bool positive_at_point(const Expression& g, const Symbol& v, const Expression& a);
+
+struct NextToPoint {
+    Expression expression;  // equal to f next to the point (not at it)
+    bool changed = false;   // expression is not f itself
+    bool jump_inside = false;
+    bool jump_at_root = false;  // f itself is a part that jumps
+    bool holds_jump() const { return jump_inside || jump_at_root; }
+};
+
+NextToPoint next_to_point(const Expression& f, const Symbol& v, const Expression& a);
+
+// How the argument of a square root, logarithm or non-integer power meets
+// their branch cut, the negative real axis: not at all, along it or from
+// above, where the principal value is continuous; from below; or in a way
+// not known.
+enum class BranchCutApproach { Continuous, FromBelow, Undecided };
+
+// The same for an argument u tending to l for large values of v: u real
+// (with a constant imaginary part at most) or l off the negative real axis
+// is continuous; on it the sign of the imaginary part of u for large v
+// decides.
+BranchCutApproach branch_cut_approach_at_infinity(const Expression& u, const Expression& l, const Symbol& v);
+
+// What sqrt(l), ln(l) or l^p (`node`, built of the limits) is as the limit
+// from below the cut: -i·sqrt(-l), ln(-l) - i·π, (-l)^p·exp(-i·π·p),
+// simplified; nothing for other functions.
+std::optional<Expression> value_from_below(const Expression& node);
+
+}  // namespace zentrope::limits
