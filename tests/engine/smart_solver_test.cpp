@@ -180,6 +180,24 @@ TEST(SmartSolver, PdeRouteReportsTheRegistryError) {
               "PDE solving: ClassificationFailed { reason: \"Only second-order PDEs can be classified by type\" }");
 }
 
+// Solving for the result alone builds no step and gives the explained result.
+TEST(SmartSolver, WithoutStepsTheResultIsTheSame) {
+    const SmartEquationSolver solver = SmartEquationSolver::new_();
+    auto same_without_steps = [&](const Expression& equation, const Symbol& variable) {
+        EXPECT_EQ(describe(solver.solve(equation, variable, StepSink::null())),
+                  describe(solver.solve_with_explanation(equation, variable).first));
+    };
+    for (const char* text : {"2*x - 4", "a*x + b", "0*x + y", "x^2 - 5*x + 6", "x^2 + y", "x^2 - 2.0", "x^3 - 8",
+                             "(2*x - 8)^2*(x - 5)", "x^3 - 2.5*x", "x^3 + a*x - a - 1", "x^4 + x + 1", "x^5 - x - 1",
+                             "(x - 1)*(x^6 + 1)", "x + x^-1", "sin(x)", "x - x", "3"}) {
+        SCOPED_TRACE(text);
+        same_without_steps(parsed(text), x_symbol());
+    }
+    same_without_steps(heat_equation(), Symbol::new_("u"));
+    same_without_steps(raw_add({raw_mul({matrix_symbol("A"), matrix_symbol("X")}), neg(matrix_symbol("B"))}),
+                       Symbol::typed("X", SymbolType::Matrix));
+}
+
 TEST(PdeIndependentVariables, ByNameWithTimeLast) {
     auto names = [](const Expression& e, const char* dependent) {
         std::vector<std::string> out;

@@ -23,10 +23,6 @@ Expression exact_root(const mpq_class& r) { return Expression::number(exact_numb
 
 // ---- Explanation ----
 
-void push(std::vector<Step>& steps, MessageBuilder&& builder) {
-    if (std::optional<Step> step = std::move(builder).build()) steps.push_back(std::move(*step));
-}
-
 MessageBuilder message(MessageType type, std::uint8_t variant = 0) {
     return MessageBuilder::new_(MessageCategory::PolynomialEquation, type, variant);
 }
@@ -84,18 +80,22 @@ std::string factored_form(const std::string& x, const mpq_class& root) {
 }
 
 // The Rational Root Theorem steps: the candidates, and for the smallest
-// candidate that is a root its test, the division and the factor.
-void candidate_steps(const Expression& equation, const Symbol& variable, std::vector<Step>& steps) {
+// candidate that is a root its test, the division and the factor.  The
+// search serves the explanation alone.
+void candidate_steps(const Expression& equation, const Symbol& variable, StepSink steps) {
+    if (!steps.keeps_steps()) return;
     std::optional<std::int64_t> constant = constant_term(equation);
     if (!constant) return;
     std::optional<DensePoly> dense = dense_form(equation, variable);
     std::int64_t leading = dense ? dense->back() : 1;
     RationalRootCandidates candidates = rational_root_candidates(*constant, leading);
     std::string text = latex_or_display(equation);
-    push(steps, message(MessageType::RationalRootTheorem)
-                    .with_param("constant_term", std::to_string(*constant))
-                    .with_param("leading_coeff", std::to_string(leading))
-                    .with_param("candidates", join(candidates.values, ", ") + (candidates.complete ? "" : ", ...")));
+    steps.add([&] {
+        return message(MessageType::RationalRootTheorem)
+            .with_param("constant_term", std::to_string(*constant))
+            .with_param("leading_coeff", std::to_string(leading))
+            .with_param("candidates", join(candidates.values, ", ") + (candidates.complete ? "" : ", ..."));
+    });
 
     auto is_root = [&](const mpq_class& c) {
         return dense ? vanishes_at(*dense, c) : substitutes_to_zero(equation, variable, exact_root(c));
@@ -104,19 +104,25 @@ void candidate_steps(const Expression& equation, const Symbol& variable, std::ve
     if (found == candidates.values.end()) return;
     std::string x(variable.text());
     std::string root = found->get_str();
-    push(steps, message(MessageType::RationalRootTheorem, 1)
-                    .with_param("variable", x)
-                    .with_param("candidate", root)
-                    .with_param("equation", text)
-                    .with_param("evaluation", latex_or_display(value_at(equation, variable, exact_root(*found))))
-                    .with_param("result", "= 0 (Root found!)"));
-    push(steps, message(MessageType::SyntheticDivision)
-                    .with_param("variable", x)
-                    .with_param("root", root)
-                    .with_param("polynomial", text));
-    push(steps, message(MessageType::CompleteFactorization)
-                    .with_param("original_polynomial", text)
-                    .with_param("factored_form", factored_form(x, *found)));
+    steps.add([&] {
+        return message(MessageType::RationalRootTheorem, 1)
+            .with_param("variable", x)
+            .with_param("candidate", root)
+            .with_param("equation", text)
+            .with_param("evaluation", latex_or_display(value_at(equation, variable, exact_root(*found))))
+            .with_param("result", "= 0 (Root found!)");
+    });
+    steps.add([&] {
+        return message(MessageType::SyntheticDivision)
+            .with_param("variable", x)
+            .with_param("root", root)
+            .with_param("polynomial", text);
+    });
+    steps.add([&] {
+        return message(MessageType::CompleteFactorization)
+            .with_param("original_polynomial", text)
+            .with_param("factored_form", factored_form(x, *found));
+    });
 }
 
 const ExprList* solutions_of(const SolverResult& result) {
@@ -126,7 +132,8 @@ const ExprList* solutions_of(const SolverResult& result) {
 }
 
 void result_steps(const Expression& equation, const Symbol& variable, std::uint32_t degree,
-                  const SolverResult& result, std::vector<Step>& steps) {
+                  const SolverResult& result, StepSink steps) {
+    if (!steps.keeps_steps()) return;
     std::string x(variable.text());
     std::string text = latex_or_display(equation);
     const ExprList* solutions = solutions_of(result);
@@ -140,26 +147,32 @@ void result_steps(const Expression& equation, const Symbol& variable, std::uint3
         listed = solutions ? "No roots found by these methods" : "No solutions found";
     }
     std::string count = std::to_string(solutions ? solutions->size() : 0);
-    push(steps, message(MessageType::Result)
-                    .with_param("equation", text)
-                    .with_param("solutions", listed)
-                    .with_param("count", count));
+    steps.add([&] {
+        return message(MessageType::Result)
+            .with_param("equation", text)
+            .with_param("solutions", listed)
+            .with_param("count", count);
+    });
     if (solutions && !solutions->empty()) {
         const Expression& first = solutions->front();
-        push(steps, message(MessageType::Verification)
-                        .with_param("variable", x)
-                        .with_param("root", latex_or_display(first))
-                        .with_param("verification_expression", text)
-                        .with_param("result", latex_or_display(value_at(equation, variable, first))));
+        steps.add([&] {
+            return message(MessageType::Verification)
+                .with_param("variable", x)
+                .with_param("root", latex_or_display(first))
+                .with_param("verification_expression", text)
+                .with_param("result", latex_or_display(value_at(equation, variable, first)));
+        });
     }
     // The insight counts the real roots only.
     std::size_t real = 0;
     if (solutions)
         real = static_cast<std::size_t>(std::count_if(solutions->begin(), solutions->end(),
                                                       [](const Expression& s) { return !s.is(ExprKind::Complex); }));
-    push(steps, message(MessageType::Insight)
-                    .with_param("degree", std::to_string(degree))
-                    .with_param("real_count", std::to_string(real)));
+    steps.add([&] {
+        return message(MessageType::Insight)
+            .with_param("degree", std::to_string(degree))
+            .with_param("real_count", std::to_string(real));
+    });
 }
 
 // ---- Probing, where the coefficients are not rational ----
@@ -214,21 +227,27 @@ SolverResult polynomial_roots(const Expression& equation, const Symbol& variable
 
 }  // namespace
 
-ExplainedResult PolynomialSolver::solve_with_explanation(const Expression& equation, const Symbol& variable) {
+SolverResult PolynomialSolver::solve(const Expression& equation, const Symbol& variable, StepSink steps) {
     std::uint32_t degree = EquationAnalyzer::max_degree(equation, variable);
-    std::string d = std::to_string(degree);
-    std::vector<Step> steps;
-    push(steps, message(MessageType::Introduction)
-                    .with_param("equation", latex_or_display(equation))
-                    .with_param("degree", d)
-                    .with_param("degree_name", degree_name(degree)));
-    push(steps, message(MessageType::Strategy)
-                    .with_param("degree", d)
-                    .with_param("strategy_description", strategy_description(degree)));
+    steps.add([&] {
+        return message(MessageType::Introduction)
+            .with_param("equation", latex_or_display(equation))
+            .with_param("degree", std::to_string(degree))
+            .with_param("degree_name", degree_name(degree));
+    });
+    steps.add([&] {
+        return message(MessageType::Strategy)
+            .with_param("degree", std::to_string(degree))
+            .with_param("strategy_description", strategy_description(degree));
+    });
     candidate_steps(equation, variable, steps);
     SolverResult result = polynomial_roots(equation, variable, degree);
     result_steps(equation, variable, degree, result, steps);
-    return explained(std::move(result), std::move(steps));
+    return result;
+}
+
+ExplainedResult PolynomialSolver::solve_with_explanation(const Expression& equation, const Symbol& variable) {
+    return explained_by([&](StepSink steps) { return solve(equation, variable, steps); });
 }
 
 SolverResult PolynomialSolver::solve_cubic(const Expression& equation, const Symbol& variable) {

@@ -16,6 +16,7 @@ namespace zentrope {
 
 struct PolynomialSolver {
     // Solves "equation = 0" for `variable`.  Never fails.
+    static SolverResult solve(const Expression& equation, const Symbol& variable, StepSink steps);
     static ExplainedResult solve_with_explanation(const Expression& equation, const Symbol& variable);
     // The integer roots among -3 to 3 of a cubic (threshold 3) or quartic
     // (4): Multiple when at least that many were found, Partial when fewer
