@@ -66,7 +66,8 @@ TEST(SmartSolver, PolynomialsAreSolvedMultipliedOut) {
     EXPECT_EQ(descriptions(two_steps)[0], "Detected quadratic equation (highest degree: 2)");
     EXPECT_EQ(titles(two_steps)[2], "Expand");
     EXPECT_EQ(descriptions(two_steps)[2], "Multiplied out, the equation reads x^2 + -3 * x = 0");
-    EXPECT_EQ(describe(explain(parsed("(x - 2)^3")).first), partial({num(2)}));
+    // The triple root is every root.
+    EXPECT_EQ(describe(explain(parsed("(x - 2)^3")).first), multiple({num(2)}));
     EXPECT_EQ(describe(explain(parsed("2*(x + 1) - 4")).first), single(num(1)));
     // Degree 6 goes to the polynomial solver, not to a numerical notice.
     auto [six, six_steps] = explain(parsed("x^6 - 64"));

@@ -1,6 +1,7 @@
 #include "algebra/solvers/quadratic_solver.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <variant>
@@ -62,38 +63,48 @@ SolverResult symbolic_quadratic_roots(const Expression& a, const Expression& b, 
 
 // ---- The discriminant steps ----
 
-// The sign of a discriminant that is not an integer: exact for exact
-// numbers, by value for anything that evaluates to a number.  A sign that
-// depends on free symbols reads as positive, matching the two roots the
-// symbolic path returns.
-int discriminant_sign(const Expression& d) {
+std::optional<double> value_of(const Expression& e) {
+    std::variant<double, MathError> value = evaluate_to_f64(e);
+    const double* v = std::get_if<double>(&value);
+    if (!v || !std::isfinite(*v)) return std::nullopt;
+    return *v;
+}
+
+// The sign of a discriminant that is not an integer, where it is known:
+// exactly for an exact number, as it is for a Float, and by its value for an
+// expression without symbols when that value stands out from the rounding
+// of b² and 4ac.  Unknown where it depends on symbols (x² + y: Δ = -4·y).
+std::optional<int> discriminant_sign(const Expression& d, const QuadraticCoefficients& k) {
     if (d.is_number()) {
         const Number& n = d.as_number();
         if (n.is_float()) return (n.as_float() > 0) - (n.as_float() < 0);
-        if (is_exact_integer(n)) return sgn(integer_value(n));
-        if (auto q = rational_value(n)) return sgn(*q);
+        if (auto q = exact_value(n)) return sgn(*q);
     }
-    auto value = evaluate_to_f64(d);
-    if (const double* v = std::get_if<double>(&value)) return (*v > 0) - (*v < 0);
-    return 1;
+    if (any_reachable_node(d, [](const Expression& e) { return e.is_symbol(); })) return std::nullopt;
+    std::optional<double> v = value_of(d), a = value_of(k.a), b = value_of(k.b), c = value_of(k.c);
+    if (!v || !a || !b || !c) return std::nullopt;
+    const double scale = *b * *b + 4 * std::fabs(*a * *c);
+    if (std::fabs(*v) <= 1e-12 * scale) return std::nullopt;
+    return *v > 0 ? 1 : -1;
 }
 
-void add_discriminant_steps(const Expression& a, const Expression& b, const Expression& c, StepSink steps) {
+void add_discriminant_steps(const QuadraticCoefficients& k, StepSink steps) {
     if (!steps.keeps_steps()) return;
     std::string text;
-    int sign;
-    if (auto q = integer_quadratic(a, b, c)) {
+    std::optional<int> sign;
+    if (auto q = integer_quadratic(k.a, k.b, k.c)) {
         mpz_class d = q->discriminant();
         text = d.get_str();
         sign = sgn(d);
     } else {
-        Expression d = symbolic_discriminant(a, b, c);
+        Expression d = symbolic_discriminant(k.a, k.b, k.c);
         text = fmt_display(d);
-        sign = discriminant_sign(d);
+        sign = discriminant_sign(d, k);
     }
-    const char* analysis = sign < 0   ? "Δ < 0: Equation has two complex conjugate solutions"
-                           : sign == 0 ? "Δ = 0: Equation has one repeated real solution"
-                                       : "Δ > 0: Equation has two distinct real solutions";
+    const char* analysis = !sign       ? "Sign of Δ unknown: the kind of solutions depends on the sign of Δ"
+                           : *sign < 0  ? "Δ < 0: Equation has two complex conjugate solutions"
+                           : *sign == 0 ? "Δ = 0: Equation has one repeated real solution"
+                                        : "Δ > 0: Equation has two distinct real solutions";
     steps.add([&] { return Step::new_("Compute Discriminant", "Discriminant Δ = b² - 4ac = " + text); });
     steps.add([&] { return Step::new_("Discriminant Analysis", analysis); });
 }
@@ -187,7 +198,7 @@ SolverResult QuadraticSolver::solve(const Expression& equation, const Symbol& va
     steps.add([] {
         return Step::new_("Quadratic Formula", "Applying quadratic formula: x = (-b ± √(b² - 4ac)) / (2a)");
     });
-    add_discriminant_steps(k.a, k.b, k.c, steps);
+    add_discriminant_steps(k, steps);
     SolverResult roots = quadratic_roots(k.a, k.b, k.c);
     steps.add([&] { return solution_step(roots); });
     return roots;
