@@ -351,6 +351,7 @@ void assign_multiplicities(std::vector<PolynomialRoot>& roots, const IntegerPoly
         if (parts[k - 1].degree() != 2) return unknown_multiplicities(roots);
         for (Complex z : approximate_quadratic_roots(parts[k - 1])) nearby.emplace_back(z, k);
     }
+    if (nearby.empty()) return unknown_multiplicities(roots);
     std::vector<std::size_t> matched(parts.size() + 1, 0);
     for (PolynomialRoot& root : roots) {
         auto nearest = std::min_element(nearby.begin(), nearby.end(), [&](const auto& a, const auto& b) {
