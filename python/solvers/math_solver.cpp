@@ -12,7 +12,6 @@
 #include "kit/class_cell.hpp"
 #include "kit/record_object.hpp"
 #include "kit/values.hpp"
-#include "steps/step_results.hpp"
 
 namespace zentrope::py {
 namespace {
@@ -156,8 +155,6 @@ PyObject* solver_solve(PyObject* self, PyObject* const* args, Py_ssize_t nargs, 
     return guarded([&]() -> PyObject* {
         std::optional<SolveArguments> arguments = solve_arguments(args, nargs, kwnames);
         if (!arguments) return nullptr;
-        // Before the borrow: building the registry may release the interpreter lock.
-        ensure_message_registry();
         auto* object = reinterpret_cast<SolverObject*>(self);
         ExclusiveBorrow borrow(object->borrow);
         if (!borrow.held()) return nullptr;
@@ -204,7 +201,6 @@ PyObject* solve_function(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyO
     return guarded([&]() -> PyObject* {
         std::optional<SolveArguments> arguments = solve_arguments(args, nargs, kwnames);
         if (!arguments) return nullptr;
-        ensure_message_registry();
         MathSolver solver = MathSolver::new_();
         return wrap_expressions(
             solutions_of(solver.solve(arguments->equation, Symbol::new_(arguments->variable))));

@@ -76,6 +76,31 @@ TEST(PolynomialRoots, WhatNoFormulaReachesStays) {
     EXPECT_FALSE(polynomial_roots({1, 1, 0, 1}, 2).complete());
 }
 
+// Each root as often as it divides: the rational ones exactly, those of a
+// repeated factor without rational roots by its square-free decomposition,
+// also where two quadratics repeat differently often.
+TEST(PolynomialRoots, Multiplicities) {
+    auto multiplicities = [](const PolynomialRoots& r) {
+        std::vector<std::uint64_t> out;
+        for (const PolynomialRoot& root : r.roots) out.push_back(root.multiplicity);
+        return out;
+    };
+    // x³(x + 3)²(2x − 1)(x² + 1)³
+    PolynomialRoots one =
+        polynomial_roots(product({{0, 1}, {0, 1}, {0, 1}, {3, 1}, {3, 1}, {-1, 2}, {1, 0, 1}, {1, 0, 1}, {1, 0, 1}}));
+    EXPECT_TRUE(one.complete());
+    EXPECT_EQ(one.rational_count, 3u);
+    EXPECT_EQ(multiplicities(one), (std::vector<std::uint64_t>{2, 3, 1, 3, 3}));
+    EXPECT_EQ(one.other_factor, (std::vector<mpz_class>{1, 0, 3, 0, 3, 0, 1}));  // (x² + 1)³
+
+    // (x² + 1)(x² − 2)²: the real roots twice, the imaginary ones once.
+    PolynomialRoots two = polynomial_roots(product({{1, 0, 1}, {-2, 0, 1}, {-2, 0, 1}}));
+    ASSERT_EQ(two.roots.size(), 4u);
+    EXPECT_EQ(two.rational_count, 0u);
+    for (const PolynomialRoot& root : two.roots)
+        EXPECT_EQ(root.multiplicity, root.approximation.imag() == 0 ? 2u : 1u) << structural_text(root.value);
+}
+
 TEST(PolynomialRoots, ExactSquareRoots) {
     EXPECT_EQ(structural_text(exact_square_root(12)), structural_text(parsed("2*3^(1/2)")));
     EXPECT_EQ(structural_text(exact_square_root(mpq_class(1, 8))), structural_text(parsed("1/4*2^(1/2)")));

@@ -50,8 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         // (6x² - 5x + 1)(x² - 25): none of the roots is among the probes.
         SolveCase{"quartic_rational_roots", parsed("6*x^4 - 5*x^3 - 149*x^2 + 125*x - 25"),
                        multiple({num(-5), ratio(1, 3), ratio(1, 2), num(5)})},
-        // A repeated root counts once: the list stays partial.
-        SolveCase{"repeated_root", parsed("x^3 - 3*x + 2"), partial({num(-2), num(1)})},
+        // Roots count with their multiplicity: a double root and a simple one are all three.
+        SolveCase{"repeated_root", parsed("x^3 - 3*x + 2"), multiple({num(-2), num(1)})},
         SolveCase{"complex_pair_left", parsed("x^4 - 3*x^3 + 3*x^2 - 3*x + 2"),
                   multiple({num(1), num(2), pair_root("0", "1"), pair_root("0", "-1")})},
         // Multiplied out, written as factors, with rational coefficients.
@@ -61,8 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Roots the formulas here do not reach: the rational ones found, as Partial.
         SolveCase{"quartic_without_rational_resolvent_root", parsed("x^4 + x + 1"), partial({})},
         SolveCase{"degree_five_unsolved_rest", parsed("(x - 3)*(x + 1/2)*(x^5 - x - 1)"), partial({ratio(-1, 2), num(3)})},
-        // Repeated complex roots count once.
-        SolveCase{"repeated_complex_pair", parsed("(x^2 + 1)^2"), partial({pair_root("0", "1"), pair_root("0", "-1")})},
+        SolveCase{"repeated_complex_pair", parsed("(x^2 + 1)^2"),
+                  multiple({pair_root("0", "1"), pair_root("0", "-1")})},
         // Floats are probed: none found is no proof.
         SolveCase{"float_coefficients", parsed("x^3 - 2.5*x"), partial({num(0)})},
         SolveCase{"float_without_probed_root", parsed("x^3 - 10.5"), partial({})}),
@@ -109,11 +109,14 @@ TEST(PolynomialSolver, StepsOfACubicWithAnIntegerRoot) {
               "Test x = 2:\nSubstitute into -8 + x^3:\nP(2) = 0 = 0 (Root found!)");
     EXPECT_EQ(description_of(explanation, "Synthetic Division"),
               "Factor out (x - 2) using synthetic division:\nDivide -8 + x^3 by (x - 2)");
+    // Every factor, the quadratic one with its roots; the counts say which roots are real.
     EXPECT_EQ(description_of(explanation, "Complete Factorization"),
-              "Complete factorization:\n-8 + x^3 = (x - 2)\nEach factor gives a root");
+              "Complete factorization:\n-8 + x^3 = (x - 2)(4 + x^2 + 2 \\cdot x)\n"
+              "Roots of 4 + x^2 + 2 \\cdot x: x = -1 + \\sqrt{3}i, x = -1 + \\left(-1 \\cdot \\sqrt{3}\\right) i\n"
+              "Each factor gives a root");
     EXPECT_EQ(description_of(explanation, "Polynomial Solutions"),
               "Solutions to -8 + x^3 = 0:\nx = 2\nx = -1 + \\sqrt{3}i\nx = -1 + \\left(-1 \\cdot \\sqrt{3}\\right) i\n"
-              "Total: 3 roots found");
+              "Total: 1 real and 2 complex roots found");
     EXPECT_EQ(description_of(explanation, "Verify Polynomial Root"),
               "Verify x = 2:\nSubstitute into original equation:\n-8 + x^3 = 0");
     EXPECT_EQ(description_of(explanation, "Fundamental Theorem of Algebra"),
@@ -128,8 +131,11 @@ TEST(PolynomialSolver, CandidatesOverTheLeadingCoefficient) {
     EXPECT_EQ(description_of(explanation, "Rational Root Theorem"),
               "Apply Rational Root Theorem:\nPossible rational roots are p/q where:\n- p divides constant term: 2\n"
               "- q divides leading coefficient: 2\nCandidates: -2, -1, -1/2, 1/2, 1, 2");
-    // The smallest candidate that is a root.
-    EXPECT_EQ(description_of(explanation, "Complete Factorization").find("= (x + 1)\n") != std::string::npos, true);
+    // The smallest candidate that is a root is tested; the factorization holds every factor.
+    EXPECT_EQ(description_of(explanation, "Test Rational Root Candidate").rfind("Test x = -1:", 0), 0u);
+    EXPECT_EQ(description_of(explanation, "Complete Factorization"),
+              "Complete factorization:\n2 + -3 \\cdot x + -3 \\cdot x^2 + 2 \\cdot x^3 = 2(x + 1)(x - 1/2)(x - 2)\n"
+              "Each factor gives a root");
 
     auto [half, half_steps] = PolynomialSolver::solve_with_explanation(parsed("2*x^3 - x^2 + 2*x - 1"), x_symbol());
     EXPECT_EQ(describe(half), multiple({ratio(1, 2), pair_root("0", "1"), pair_root("0", "-1")}));
@@ -170,6 +176,13 @@ TEST(PolynomialSolver, ProbesWithoutExplanation) {
     EXPECT_EQ(describe(PolynomialSolver::solve_quartic(parsed("x^4 - 16"), x_symbol())), partial({num(-2), num(2)}));
     // Float coefficients: a root only where the value is exactly 0.
     EXPECT_EQ(describe(PolynomialSolver::solve_cubic(parsed("x^3 - 1.0000000000001"), x_symbol())), partial({}));
+    // Probed roots count with their multiplicities, found by dividing them out.
+    EXPECT_EQ(describe(PolynomialSolver::solve_cubic(parsed("x^3 - 3*x + 2"), x_symbol())), multiple({num(-2), num(1)}));
+    EXPECT_EQ(describe(PolynomialSolver::solve_cubic(parsed("x^3 - 4.0*x^2 + 5*x - 2"), x_symbol())),
+              multiple({num(1), num(2)}));
+    EXPECT_EQ(describe(PolynomialSolver::solve_quartic(parsed("(x - 1)^2*(x^2 + a)"), x_symbol())), partial({num(1)}));
+    EXPECT_EQ(describe(PolynomialSolver::solve_quartic(parsed("(x - 1)^2*(x + 2)*(x - a)"), x_symbol())),
+              partial({num(-2), num(1)}));
 }
 
 TEST(PolynomialSolver, SubstituteVariable) {

@@ -66,7 +66,8 @@ TEST(SmartSolver, PolynomialsAreSolvedMultipliedOut) {
     EXPECT_EQ(descriptions(two_steps)[0], "Detected quadratic equation (highest degree: 2)");
     EXPECT_EQ(titles(two_steps)[2], "Expand");
     EXPECT_EQ(descriptions(two_steps)[2], "Multiplied out, the equation reads x^2 + -3 * x = 0");
-    EXPECT_EQ(describe(explain(parsed("(x - 2)^3")).first), partial({num(2)}));
+    // The triple root is every root.
+    EXPECT_EQ(describe(explain(parsed("(x - 2)^3")).first), multiple({num(2)}));
     EXPECT_EQ(describe(explain(parsed("2*(x + 1) - 4")).first), single(num(1)));
     // Degree 6 goes to the polynomial solver, not to a numerical notice.
     auto [six, six_steps] = explain(parsed("x^6 - 64"));
@@ -178,6 +179,24 @@ TEST(SmartSolver, PdeRouteReportsTheRegistryError) {
                                             "Solver Status"}));
     EXPECT_EQ(descriptions(single_steps).back(),
               "PDE solving: ClassificationFailed { reason: \"Only second-order PDEs can be classified by type\" }");
+}
+
+// Solving for the result alone builds no step and gives the explained result.
+TEST(SmartSolver, WithoutStepsTheResultIsTheSame) {
+    const SmartEquationSolver solver = SmartEquationSolver::new_();
+    auto same_without_steps = [&](const Expression& equation, const Symbol& variable) {
+        EXPECT_EQ(describe(solver.solve(equation, variable, StepSink::null())),
+                  describe(solver.solve_with_explanation(equation, variable).first));
+    };
+    for (const char* text : {"2*x - 4", "a*x + b", "0*x + y", "x^2 - 5*x + 6", "x^2 + y", "x^2 - 2.0", "x^3 - 8",
+                             "(2*x - 8)^2*(x - 5)", "x^3 - 2.5*x", "x^3 + a*x - a - 1", "x^4 + x + 1", "x^5 - x - 1",
+                             "(x - 1)*(x^6 + 1)", "x + x^-1", "sin(x)", "x - x", "3"}) {
+        SCOPED_TRACE(text);
+        same_without_steps(parsed(text), x_symbol());
+    }
+    same_without_steps(heat_equation(), Symbol::new_("u"));
+    same_without_steps(raw_add({raw_mul({matrix_symbol("A"), matrix_symbol("X")}), neg(matrix_symbol("B"))}),
+                       Symbol::typed("X", SymbolType::Matrix));
 }
 
 TEST(PdeIndependentVariables, ByNameWithTimeLast) {

@@ -4,6 +4,7 @@
 
 #include "algebra/solvers/solver_result.hpp"
 #include "educational/step.hpp"
+#include "educational/step_sink.hpp"
 #include "test_support.hpp"
 
 namespace zentrope {
@@ -27,6 +28,33 @@ TEST(Step, NewCopiesBothTextsAndFillsTheDefaults) {
     Step empty = Step::new_("", "");
     EXPECT_EQ(empty.title, "");
     EXPECT_EQ(empty.description, "");
+}
+
+TEST(StepSink, TheNullSinkNeverMakesAStep) {
+    int made = 0;
+    StepSink none = StepSink::null();
+    EXPECT_FALSE(none.keeps_steps());
+    none.add([&] {
+        ++made;
+        return Step::new_("a", "");
+    });
+    EXPECT_EQ(made, 0);
+}
+
+TEST(StepSink, KeepsStepsOptionalStepsAndBuiltMessages) {
+    std::vector<Step> steps;
+    StepSink sink = StepSink::into(steps);
+    EXPECT_TRUE(sink.keeps_steps());
+    sink.add([] { return Step::new_("first", "one"); });
+    sink.add([] { return std::optional<Step>(); });
+    sink.add([] { return MessageBuilder::new_(MessageCategory::Calculus, MessageType::ConstantRule, 0)
+                      .with_param("constant", "5"); });
+    // A key without a template adds nothing.
+    sink.add([] { return MessageBuilder::new_(MessageCategory::Calculus, MessageType::CombineLikeTerms, 0); });
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0].title, "first");
+    EXPECT_EQ(steps[1].title, "Derivative of Constant");
+    EXPECT_EQ(steps[1].description, "The derivative of a constant is zero.\nd/dx(5) = 0");
 }
 
 TEST(StepByStepExplanation, NewOfNoSteps) {

@@ -10,6 +10,7 @@ import pytest
 import sympy
 
 import zentrope
+from wolfram_forms import sympy_form
 from zentrope import PyExpression as E, PyMathSolver, PySolverResult, parse, solve, symbol
 
 x = symbol("x")
@@ -296,3 +297,137 @@ def test_solve_with_steps_arguments():
     with pytest.raises(TypeError):
         x.solve_with_steps()
     assert texts(x.solve_with_steps(variable="x").solutions) == ["0"]
+
+
+# ---- What solve_with_steps says about the roots ----
+
+VALUES = {sympy.Symbol("a"): sympy.Rational(3, 7), sympy.Symbol("y"): sympy.Rational(17, 10)}
+MULTIPLICITY = re.compile(r" \(multiplicity (\d+)\)$")
+
+
+def step(result, title):
+    return next(s.description for s in result.steps if s.title == title)
+
+
+def multiplicities(result):
+    """Each solution's multiplicity as the steps give it: "(multiplicity m)" in the polynomial solver's list,
+    2 for the one root of a quadratic whose discriminant is 0, otherwise 1."""
+    titles = [s.title for s in result.steps]
+    if "Polynomial Solutions" in titles:
+        lines = [line for line in step(result, "Polynomial Solutions").split("\n") if line.startswith("x = ")]
+        assert len(lines) == len(result.solutions)
+        return [int(m.group(1)) if (m := MULTIPLICITY.search(line)) else 1 for line in lines]
+    if result.result_type == "single" and step(result, "Discriminant Analysis").startswith("Δ = 0"):
+        return [2]
+    return [1] * len(result.solutions)
+
+
+def numeric(value):
+    return complex(sympy.N(sympy.sympify(value).subs(VALUES), 30))
+
+
+@pytest.mark.parametrize("text, result_type", [
+    # Repeated roots: listed once, counted as often as they repeat.
+    ("(2*x - 8)^2*(x - 5)", "multiple"),
+    ("(x - 2)^3", "multiple"),
+    ("x^3*(x - 1)", "multiple"),
+    ("(x^2 + 1)^2", "multiple"),
+    ("(x + 3)^2*(2*x - 1)*(x^2 + x + 1)^2", "multiple"),
+    ("(x - 1)*(x^2 + 1)^2*(x^2 - 2)", "multiple"),
+    ("(x^2 - 2)^2", "multiple"),
+    ("x^2 - 6*x + 9", "single"),
+    # Cubics and quartics.
+    ("x^3 - 8", "multiple"),
+    ("x^3 - 2", "multiple"),
+    ("x^3 - 3*x + 1", "multiple"),
+    ("2*x^3 - x^2 + 2*x - 1", "multiple"),
+    ("x^4 - 16", "multiple"),
+    ("x^4 - 10*x^2 + 1", "multiple"),
+    ("x^4 + x + 1", "partial"),
+    ("(x - 1)*(x^4 + x + 1)", "partial"),
+    # Other symbols in the coefficients.
+    ("x^2 + y", "multiple"),
+    ("(x - a)^2", "multiple"),
+    ("x^3 + a*x - a - 1", "partial"),
+    ("x^3 - 2*a*x^2 + a^2*x", "partial"),
+    ("x^3 - a^3", "partial"),
+])
+def test_roots_and_result_type_match_sympy(text, result_type):
+    """Every root found is one of SymPy's with SymPy's multiplicity (parameters compared at fixed values), and
+    the result is complete exactly when the roots found, with their multiplicities, are all of SymPy's."""
+    result = parse(text).solve_with_steps("x")
+    theirs = {numeric(root): m for root, m in sympy.roots(sympy.sympify(text.replace("^", "**")), X).items()}
+    found = {}
+    for root, m in zip(result.solutions, multiplicities(result)):
+        value = numeric(sympy_form(root))
+        match = next((z for z in theirs if abs(z - value) < 1e-12 * (1 + abs(z))), None)
+        assert match is not None, (text, str(root))
+        found[match] = found.get(match, 0) + m
+    assert all(found[z] == theirs[z] for z in found), (text, found, theirs)
+    assert result.result_type == result_type
+    assert (result_type in ("single", "multiple")) == (found == theirs), (text, found, theirs)
+
+
+@pytest.mark.parametrize("text, factored, roots_line", [
+    # The quadratic rest and its roots.
+    ("x^3 - 8", "(x - 2)(4 + x^2 + 2 \\cdot x)",
+     "Roots of 4 + x^2 + 2 \\cdot x: x = -1 + \\sqrt{3}i, x = -1 + \\left(-1 \\cdot \\sqrt{3}\\right) i"),
+    # Every rational root with its multiplicity, and the leading coefficient.
+    ("(2*x - 8)^2*(x - 5)", "4(x - 4)^2(x - 5)", None),
+    ("-x^3 + x^2 + 4*x - 4", "-(x + 2)(x - 1)(x - 2)", None),
+    ("2*x^3 - x^2 + 2*x - 1", "2(x - 1/2)(1 + x^2)", "Roots of 1 + x^2: x = 0 + 1i, x = 0 + -1i"),
+    # A rest with integer coefficients (its roots by Cardano's formula), repeated factors with their powers.
+    ("(x - 1)*(3*x^3 + x + 1)", "(x - 1)(1 + x + 3 \\cdot x^3)", "Roots of 1 + x + 3 \\cdot x^3: x = -1 \\cdot "),
+    ("(x - 1)*(x^2 + 1)^2*(x^2 - 2)", "(x - 1)(-2 + x^2)(1 + x^2)^2",
+     "Roots of (-2 + x^2)(1 + x^2)^2: x = \\sqrt{2}, x = -1 \\cdot \\sqrt{2}, x = 0 + 1i, x = 0 + -1i"),
+    # Rests whose roots are not found say so.
+    ("(x - 1)*(x^4 + x + 1)", "(x - 1)(1 + x + x^4)", "Roots of 1 + x + x^4: not found by these methods"),
+    ("x^3 + a*x - a - 1", "(x - 1)(1 + a + x + x^2)", "Roots of 1 + a + x + x^2: not found by these methods"),
+    ("x^3 - 1.5*x^2 - 1.5*x + 2", "(x - 1)(-2 + x^2 + -0.5 \\cdot x)",
+     "Roots of -2 + x^2 + -0.5 \\cdot x: not found by these methods"),
+    ("x^3 - 4.0*x^2 + 5*x - 2", "(x - 1)^2(x - 2)", None),
+])
+def test_complete_factorization_shows_every_factor(text, factored, roots_line):
+    """The factors after " = ", then the line with the roots of the factors that are not linear (its start
+    where the roots are long), nothing more."""
+    lines = step(parse(text).solve_with_steps("x"), "Complete Factorization").split("\n")
+    assert lines[0] == "Complete factorization:" and lines[-1] == "Each factor gives a root"
+    assert lines[1].endswith(" = " + factored)
+    assert len(lines) == (3 if roots_line is None else 4)
+    if roots_line is not None:
+        assert lines[2].startswith(roots_line) and (lines[2] == roots_line or roots_line.endswith(" "))
+
+
+@pytest.mark.parametrize("text, total, real", [
+    ("x^3 - 8", "1 real and 2 complex", 1),
+    ("(2*x - 8)^2*(x - 5)", "3", 3),
+    ("x^4 + 16", "0 real and 4 complex", 0),
+    ("(x - 1)*(x^2 + 1)^2*(x^2 - 2)", "3 real and 4 complex", 3),
+    ("x^3*(x - 1)", "4", 4),
+    ("(x - 1)*(x^4 + x + 1)", "1", 1),
+])
+def test_root_counts_agree_with_the_list(text, total, real):
+    """Both counts count each root as often as it repeats, the real ones apart from the complex ones."""
+    result = parse(text).solve_with_steps("x")
+    listed = sum(multiplicities(result))
+    complex_roots = sum(m for s, m in zip(result.solutions, multiplicities(result)) if not s.is_real())
+    assert listed - complex_roots == real
+    assert step(result, "Polynomial Solutions").endswith(f"\nTotal: {total} roots found")
+    assert step(result, "Fundamental Theorem of Algebra").endswith(f"\nWe found {real} real roots")
+
+
+@pytest.mark.parametrize("text, analysis", [
+    ("x^2 - 5*x + 6", "Δ > 0: Equation has two distinct real solutions"),
+    ("x^2 - 2*x + 1", "Δ = 0: Equation has one repeated real solution"),
+    ("x^2 + 1", "Δ < 0: Equation has two complex conjugate solutions"),
+    ("x^2 - 3/4", "Δ > 0: Equation has two distinct real solutions"),
+    ("x^2 - 2.0", "Δ > 0: Equation has two distinct real solutions"),
+    # Without symbols the value decides; with symbols the sign is not known.
+    ("pi^2*x^2 - 1", "Δ > 0: Equation has two distinct real solutions"),
+    ("x^2 + pi", "Δ < 0: Equation has two complex conjugate solutions"),
+    ("x^2 + y", "Sign of Δ unknown: the kind of solutions depends on the sign of Δ"),
+    ("x^2 + a*x + 1", "Sign of Δ unknown: the kind of solutions depends on the sign of Δ"),
+    ("x^2 + y^2", "Sign of Δ unknown: the kind of solutions depends on the sign of Δ"),
+])
+def test_the_discriminant_states_only_a_known_sign(text, analysis):
+    assert step(parse(text).solve_with_steps("x"), "Discriminant Analysis") == analysis

@@ -165,8 +165,8 @@ P = zentrope.parse
          [E.integer(-2), E.integer(2), E.complex(E.integer(0), E.integer(2)), E.complex(E.integer(0), E.integer(-2))]),
         ("polynomial", "x^4 - 5*x^2 + 4", "multiple", [E.integer(n) for n in (-2, -1, 1, 2)]),
         ("polynomial", "2*x^3 - 3*x^2 - 3*x + 2", "multiple", [E.integer(-1), E.rational(1, 2), E.integer(2)]),
-        # Repeated roots once: a list shorter than the degree is partial.
-        ("polynomial", "(x - 1)^2*(x + 2)", "partial", [E.integer(-2), E.integer(1)]),
+        # Repeated roots are listed once and count with their multiplicity: all roots found.
+        ("polynomial", "(x - 1)^2*(x + 2)", "multiple", [E.integer(-2), E.integer(1)]),
         # Degree 7 with a rest of degree 5: the rational roots found.
         ("polynomial", "(x - 3)*(2*x + 1)*(x^5 - x - 1)", "partial", [E.rational(-1, 2), E.integer(3)]),
     ],
@@ -209,7 +209,8 @@ def test_random_polynomials_with_rational_roots(seed):
     assert all(isinstance(v, Fraction) and evaluate(coefficients, v) == 0 for v in reported), reported
     assert len(reported) == len(set(reported)) and set(reported) == set(roots)
     if degree >= 3:
-        assert result.result_type == ("multiple" if len(set(roots)) == degree else "partial")
+        # Every root found, repeated ones counted with their multiplicity.
+        assert result.result_type == "multiple"
     elif degree == 2:
         assert result.result_type == ("single" if len(set(roots)) == 1 else "multiple")
     else:

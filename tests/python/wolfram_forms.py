@@ -7,7 +7,7 @@ import re
 import sympy
 
 HEADS = {"Plus": sympy.Add, "Times": sympy.Mul, "Power": sympy.Pow, "Subtract": lambda a, b: a - b,
-         "Complex": lambda a, b: a + sympy.I * b, "Cos": sympy.cos, "ArcCos": sympy.acos}
+         "Complex": lambda a, b: a + sympy.I * b, "Cos": sympy.cos, "ArcCos": sympy.acos, "Sqrt": sympy.sqrt}
 ATOMS = {"Pi": sympy.pi, "I": sympy.I}
 TOKEN = re.compile(r"\s*(?:(-?\d+\.\d*(?:[eE][-+]?\d+)?|-?\d+[eE][-+]?\d+)|(-?\d+)|([A-Za-z]\w*)|([\[\],]))")
 

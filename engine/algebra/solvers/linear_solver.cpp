@@ -65,50 +65,67 @@ Expression negated_integer(std::int64_t n) { return Expression::number(integer_n
 
 // 0·x + b = 0: every x for b = 0, none for a number b ≠ 0; for a b that
 // holds other symbols it depends on their values, so nothing is claimed.
-ExplainedResult degenerate_case(const Expression& rest) {
-    if (is_exactly_zero(rest))
-        return explained({SolverResult::InfiniteSolutions{}},
-                         {Step::new_("Special Case", "0x + 0 = 0 is always true"),
-                          Step::new_("Result", "Infinite solutions - any value of x works")});
-    std::string b = fmt_display(rest);
-    Step special = Step::new_("Special Case", "0x + " + b + " = 0 means " + b + " = 0");
-    if (!rest.simplify().is_number())
-        return explained({SolverResult::Partial{}},
-                         {std::move(special), Step::new_("Condition", "Every x solves it where " + b +
-                                                                           " = 0, and none elsewhere")});
-    return explained({SolverResult::NoSolution{}},
-                     {std::move(special), Step::new_("Contradiction", "But " + b + " ≠ 0, so no solution exists")});
+SolverResult degenerate_case(const Expression& rest, StepSink steps) {
+    if (is_exactly_zero(rest)) {
+        steps.add([] { return Step::new_("Special Case", "0x + 0 = 0 is always true"); });
+        steps.add([] { return Step::new_("Result", "Infinite solutions - any value of x works"); });
+        return {SolverResult::InfiniteSolutions{}};
+    }
+    const bool proven = rest.simplify().is_number();
+    if (steps.keeps_steps()) {
+        std::string b = fmt_display(rest);
+        steps.add([&] { return Step::new_("Special Case", "0x + " + b + " = 0 means " + b + " = 0"); });
+        if (proven)
+            steps.add([&] { return Step::new_("Contradiction", "But " + b + " ≠ 0, so no solution exists"); });
+        else
+            steps.add([&] {
+                return Step::new_("Condition", "Every x solves it where " + b + " = 0, and none elsewhere");
+            });
+    }
+    if (!proven) return {SolverResult::Partial{}};
+    return {SolverResult::NoSolution{}};
 }
 
 }  // namespace
 
-ExplainedResult LinearSolver::solve_with_explanation(const Expression& equation, const Symbol& variable) {
+SolverResult LinearSolver::solve(const Expression& equation, const Symbol& variable, StepSink steps) {
     LinearForm form = linear_form(flatten_sum_terms(equation.simplify()), variable);
     const Expression& a = form.coefficient;
     const Expression& b = form.rest;
-    std::string x(variable.text());
-    Step given = Step::new_("Given Equation", "We need to solve: " + fmt_display(equation) + " = 0");
+    auto given = [&] { return Step::new_("Given Equation", "We need to solve: " + fmt_display(equation) + " = 0"); };
 
-    if (is_exactly_zero(a) && is_exactly_zero(b)) return degenerate_case(b);
+    if (is_exactly_zero(a) && is_exactly_zero(b)) return degenerate_case(b, steps);
     // What still holds x after the split is not isolated by dividing: saying
     // "no solution" or returning an x-dependent "solution" would both be
     // wrong, so no root is reported and none is ruled out.
-    if (contains_symbol(b, variable) || contains_symbol(a, variable))
-        return explained({SolverResult::Partial{}},
-                         {std::move(given), cannot_isolate_step(variable, contains_symbol(b, variable) ? b : a)});
-    if (is_exactly_zero(a)) return degenerate_case(b);
+    if (contains_symbol(b, variable) || contains_symbol(a, variable)) {
+        steps.add(given);
+        steps.add([&] { return cannot_isolate_step(variable, contains_symbol(b, variable) ? b : a); });
+        return {SolverResult::Partial{}};
+    }
+    if (is_exactly_zero(a)) return degenerate_case(b, steps);
 
     Expression negated_rest = negate_expression(b.simplify()).simplify();
     Expression solution = linear_solution(negated_rest, a.simplify()).simplify();
-    std::string s = fmt_display(solution);
-    std::vector<Step> steps;
-    steps.push_back(std::move(given));
-    steps.push_back(Step::new_("Strategy", "Isolate " + x + " using inverse operations"));
-    steps.push_back(
-        Step::new_("Identify Form", "This has form: " + fmt_display(a) + "·" + x + " + " + fmt_display(b) + " = 0"));
-    steps.push_back(Step::new_("Calculate", x + " = -(" + fmt_display(b) + ") ÷ " + fmt_display(a) + " = " + s));
-    steps.push_back(Step::new_("Solution", x + " = " + s));
-    return explained({SolverResult::Single{std::move(solution)}}, std::move(steps));
+    if (steps.keeps_steps()) {
+        std::string x(variable.text());
+        std::string s = fmt_display(solution);
+        steps.add(given);
+        steps.add([&] { return Step::new_("Strategy", "Isolate " + x + " using inverse operations"); });
+        steps.add([&] {
+            return Step::new_("Identify Form",
+                              "This has form: " + fmt_display(a) + "·" + x + " + " + fmt_display(b) + " = 0");
+        });
+        steps.add([&] {
+            return Step::new_("Calculate", x + " = -(" + fmt_display(b) + ") ÷ " + fmt_display(a) + " = " + s);
+        });
+        steps.add([&] { return Step::new_("Solution", x + " = " + s); });
+    }
+    return {SolverResult::Single{std::move(solution)}};
+}
+
+ExplainedResult LinearSolver::solve_with_explanation(const Expression& equation, const Symbol& variable) {
+    return explained_by([&](StepSink steps) { return solve(equation, variable, steps); });
 }
 
 ExprList flatten_sum_terms(const Expression& e) { return flatten_operands(e, ExprKind::Add); }

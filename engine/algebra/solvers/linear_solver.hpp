@@ -13,6 +13,7 @@ struct LinearSolver {
     // Solves "equation = 0" for `variable`: five steps ending with the
     // solution; two steps when every value solves, when none does, or when
     // the variable cannot be isolated.  Never fails.
+    static SolverResult solve(const Expression& equation, const Symbol& variable, StepSink steps);
     static ExplainedResult solve_with_explanation(const Expression& equation, const Symbol& variable);
 };
 

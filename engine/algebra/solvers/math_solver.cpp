@@ -9,14 +9,16 @@
 namespace zentrope {
 namespace {
 
-ExplainedResult refuse_relation(RelationType type) {
-    std::string sign(relation_unicode_symbol(type));
-    return explained({SolverResult::NoSolution{}},
-                     {
-                         Step::new_("Equation Analysis", "Detected a relation with " + sign + ", not an equation"),
-                         Step::new_("Solver Selection", "No solver: " + relation_refusal(type)),
-                         Step::new_("Status", "No solution is reported for a relation other than equality"),
-                     });
+SolverResult refuse_relation(RelationType type, StepSink steps) {
+    if (steps.keeps_steps()) {
+        std::string sign(relation_unicode_symbol(type));
+        steps.add([&] {
+            return Step::new_("Equation Analysis", "Detected a relation with " + sign + ", not an equation");
+        });
+        steps.add([&] { return Step::new_("Solver Selection", "No solver: " + relation_refusal(type)); });
+        steps.add([] { return Step::new_("Status", "No solution is reported for a relation other than equality"); });
+    }
+    return {SolverResult::NoSolution{}};
 }
 
 // left = right as left + (-1)·right.
@@ -43,15 +45,19 @@ std::string relation_refusal(RelationType type) {
 
 MathSolver MathSolver::new_() { return MathSolver{SmartEquationSolver::new_()}; }
 
+SolverResult MathSolver::solve_equation(const Expression& equation, const Symbol& variable, StepSink steps) const {
+    if (std::optional<RelationType> refused = non_equation_relation(equation)) return refuse_relation(*refused, steps);
+    if (equation.is(ExprKind::Relation)) return solver.solve(difference(equation.as_relation()), variable, steps);
+    return solver.solve(equation, variable, steps);
+}
+
 ExplainedResult MathSolver::solve_with_explanation(const Expression& equation, const Symbol& variable) const {
-    if (std::optional<RelationType> refused = non_equation_relation(equation)) return refuse_relation(*refused);
-    if (equation.is(ExprKind::Relation))
-        return solver.solve_with_explanation(difference(equation.as_relation()), variable);
-    return solver.solve_with_explanation(equation, variable);
+    return explained_by([&](StepSink steps) { return solve_equation(equation, variable, steps); });
 }
 
 SolverResult MathSolver::solve(const Expression& equation, const Symbol& variable) const {
-    SolverResult result = solve_with_explanation(equation, variable).first;
+    // The result alone: no step is built.
+    SolverResult result = solve_equation(equation, variable, StepSink::null());
     using R = SolverResult;
     auto finish = [&](ExprList solutions) -> SolverResult {
         return {R::Multiple{simplify_solutions ? simplified(std::move(solutions)) : std::move(solutions)}};

@@ -25,8 +25,11 @@ struct MathSolver {
     // gave them.  Never fails.
     ExplainedResult solve_with_explanation(const Expression& equation, const Symbol& variable) const;
     // The result alone, each solution simplified; Partial and Parametric
-    // come back as Multiple.  Never fails.
+    // come back as Multiple.  Builds no explanation.  Never fails.
     SolverResult solve(const Expression& equation, const Symbol& variable) const;
+
+private:
+    SolverResult solve_equation(const Expression& equation, const Symbol& variable, StepSink steps) const;
 };
 
 // The type of a relation that is not an equation (anything but =), which

@@ -56,48 +56,62 @@ std::optional<std::string> why_not_invertible(const Expression& a) {
     return std::nullopt;
 }
 
-ExplainedResult solve_division(const Division& d, const std::string& x, std::vector<Step> steps) {
-    std::string a = fmt_display(d.a), b = fmt_display(d.b);
-    if (d.side == Side::Left) {
-        steps.push_back(Step::new_("Pattern", "Identified left division: " + a + " * " + x + " = " + b));
-        steps.push_back(Step::new_("Solution Method", x + " = " + a + "^(-1) * " + b + " (inverse applied on LEFT)"));
-    } else {
-        steps.push_back(Step::new_("Pattern", "Identified right division: " + x + " * " + a + " = " + b));
-        steps.push_back(Step::new_("Solution Method", x + " = " + b + " * " + a + "^(-1) (inverse applied on RIGHT)"));
+SolverResult solve_division(const Division& d, const Symbol& variable, StepSink steps) {
+    if (steps.keeps_steps()) {
+        std::string x(variable.text()), a = fmt_display(d.a), b = fmt_display(d.b);
+        if (d.side == Side::Left) {
+            steps.add([&] { return Step::new_("Pattern", "Identified left division: " + a + " * " + x + " = " + b); });
+            steps.add([&] {
+                return Step::new_("Solution Method", x + " = " + a + "^(-1) * " + b + " (inverse applied on LEFT)");
+            });
+        } else {
+            steps.add([&] { return Step::new_("Pattern", "Identified right division: " + x + " * " + a + " = " + b); });
+            steps.add([&] {
+                return Step::new_("Solution Method", x + " = " + b + " * " + a + "^(-1) (inverse applied on RIGHT)");
+            });
+        }
     }
     if (std::optional<std::string> reason = why_not_invertible(d.a)) {
         // A singular A leaves A·X = B without a solution or with many:
         // nothing is claimed either way.
-        SolverError error{SolverError::Kind::InvalidEquation, std::move(*reason)};
-        steps.push_back(Step::new_("Error", error.fmt_debug()));
-        return explained({SolverResult::Partial{}}, std::move(steps));
+        steps.add([&] {
+            return Step::new_("Error", SolverError{SolverError::Kind::InvalidEquation, std::move(*reason)}.fmt_debug());
+        });
+        return {SolverResult::Partial{}};
     }
     Expression inverse = simplify_power(d.a, Expression::integer(-1));
     Expression solution =
         (d.side == Side::Left ? simplify_multiplication({inverse, d.b}) : simplify_multiplication({d.b, inverse}))
             .simplify();
-    steps.push_back(Step::new_("Result", x + " = " + fmt_display(solution)));
-    return explained({SolverResult::Single{std::move(solution)}}, std::move(steps));
+    steps.add([&] { return Step::new_("Result", std::string(variable.text()) + " = " + fmt_display(solution)); });
+    return {SolverResult::Single{std::move(solution)}};
 }
 
 }  // namespace
 
-ExplainedResult MatrixEquationSolver::solve_with_explanation(const Expression& equation, const Symbol& variable) {
-    std::string x(variable.text());
-    std::vector<Step> steps;
-    steps.push_back(Step::new_("Given Equation", "Solve " + fmt_display(equation) + " = 0 for " + x));
+SolverResult MatrixEquationSolver::solve(const Expression& equation, const Symbol& variable, StepSink steps) {
+    steps.add([&] {
+        return Step::new_("Given Equation",
+                          "Solve " + fmt_display(equation) + " = 0 for " + std::string(variable.text()));
+    });
     if (!equation.is_noncommutative()) {
-        steps.push_back(Step::new_("Analysis", "All symbols are commutative - use standard linear solver instead"));
-        return explained({SolverResult::Partial{}}, std::move(steps));
+        steps.add([] {
+            return Step::new_("Analysis", "All symbols are commutative - use standard linear solver instead");
+        });
+        return {SolverResult::Partial{}};
     }
-    steps.push_back(Step::new_("Analysis", "Detected noncommutative symbols (matrix/operator/quaternion)"));
+    steps.add([] { return Step::new_("Analysis", "Detected noncommutative symbols (matrix/operator/quaternion)"); });
     Expression simplified = equation.simplify();
     for (Side side : {Side::Left, Side::Right}) {
         if (std::optional<Division> d = recognise(simplified, variable, side))
-            return solve_division(*d, x, std::move(steps));
+            return solve_division(*d, variable, steps);
     }
-    steps.push_back(Step::new_("Result", "Could not identify left or right division pattern"));
-    return explained({SolverResult::Partial{}}, std::move(steps));
+    steps.add([] { return Step::new_("Result", "Could not identify left or right division pattern"); });
+    return {SolverResult::Partial{}};
+}
+
+ExplainedResult MatrixEquationSolver::solve_with_explanation(const Expression& equation, const Symbol& variable) {
+    return explained_by([&](StepSink steps) { return solve(equation, variable, steps); });
 }
 
 }  // namespace zentrope

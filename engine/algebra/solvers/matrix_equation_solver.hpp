@@ -14,9 +14,9 @@ struct MatrixEquationSolver {
     // Solves "equation = 0" for `variable`.  Recognises A·X - B (and A·X
     // alone, B = 0) and the mirrored X·A - B, with A and B free of X.
     // Anything else, and an A that certainly has no inverse (zero, or a
-    // literal matrix that is singular or not square), give NoSolution with
-    // a step saying why.
-    // Never fails.
+    // literal matrix that is singular or not square), give no solution
+    // with a step saying why, as Partial: nothing is ruled out.  Never fails.
+    static SolverResult solve(const Expression& equation, const Symbol& variable, StepSink steps);
     static ExplainedResult solve_with_explanation(const Expression& equation, const Symbol& variable);
 };
 

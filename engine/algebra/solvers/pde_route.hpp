@@ -23,8 +23,8 @@ std::shared_ptr<const PdeSolverRegistry> standard_pde_registry();
 // solvers: an equation without "∂" and with fewer than two symbol names is
 // no PDE; otherwise the steps tell the type found and the solution or why
 // there is none.  Never fails.
-ExplainedResult solve_pde_with_explanation(const PdeSolverRegistry& registry, const Expression& equation,
-                                           const Symbol& variable);
+SolverResult solve_pde(const PdeSolverRegistry& registry, const Expression& equation, const Symbol& variable,
+                       StepSink steps);
 
 // The independent variables the PDE route solves for: every symbol of the
 // equation but the dependent one, ordered by name, with a time variable

@@ -5,10 +5,12 @@
 // polynomial with rational coefficients in the variable alone is solved
 // exactly (polynomial_roots.hpp): every rational root, then the remaining
 // factor by formula when its degree is at most 4, complex roots included;
-// the result is Multiple when as many distinct roots as the degree were
-// found, Partial otherwise.  Other coefficients (Floats, symbols) are probed
-// at the integers -3 to 3.  No route claims NoSolution: finding no root
-// proves nothing here.  The steps come from the message registry.
+// the result is Multiple when every root was found (counted with their
+// multiplicities, the roots make up the degree), Partial otherwise.  Other
+// coefficients (Floats, symbols) are probed at the integers -3 to 3.  No
+// route claims NoSolution: finding no root proves nothing here.  The steps
+// come from the message registry; they count roots with multiplicity and
+// show the factorization with every factor.
 
 #include "algebra/solvers/solver_support.hpp"
 
@@ -16,10 +18,11 @@ namespace zentrope {
 
 struct PolynomialSolver {
     // Solves "equation = 0" for `variable`.  Never fails.
+    static SolverResult solve(const Expression& equation, const Symbol& variable, StepSink steps);
     static ExplainedResult solve_with_explanation(const Expression& equation, const Symbol& variable);
     // The integer roots among -3 to 3 of a cubic (threshold 3) or quartic
-    // (4): Multiple when at least that many were found, Partial when fewer
-    // (also none); ascending.
+    // (4), ascending: Multiple when, counted with their multiplicities, they
+    // are at least that many, Partial when fewer (also none).
     static SolverResult solve_cubic(const Expression& equation, const Symbol& variable);
     static SolverResult solve_quartic(const Expression& equation, const Symbol& variable);
 };

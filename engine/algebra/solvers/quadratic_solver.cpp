@@ -1,6 +1,7 @@
 #include "algebra/solvers/quadratic_solver.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <variant>
@@ -62,39 +63,50 @@ SolverResult symbolic_quadratic_roots(const Expression& a, const Expression& b, 
 
 // ---- The discriminant steps ----
 
-// The sign of a discriminant that is not an integer: exact for exact
-// numbers, by value for anything that evaluates to a number.  A sign that
-// depends on free symbols reads as positive, matching the two roots the
-// symbolic path returns.
-int discriminant_sign(const Expression& d) {
+std::optional<double> value_of(const Expression& e) {
+    std::variant<double, MathError> value = evaluate_to_f64(e);
+    const double* v = std::get_if<double>(&value);
+    if (!v || !std::isfinite(*v)) return std::nullopt;
+    return *v;
+}
+
+// The sign of a discriminant that is not an integer, where it is known:
+// exactly for an exact number, as it is for a Float, and by its value for an
+// expression without symbols when that value stands out from the rounding
+// of b² and 4ac.  Unknown where it depends on symbols (x² + y: Δ = -4·y).
+std::optional<int> discriminant_sign(const Expression& d, const QuadraticCoefficients& k) {
     if (d.is_number()) {
         const Number& n = d.as_number();
         if (n.is_float()) return (n.as_float() > 0) - (n.as_float() < 0);
-        if (is_exact_integer(n)) return sgn(integer_value(n));
-        if (auto q = rational_value(n)) return sgn(*q);
+        if (auto q = exact_value(n)) return sgn(*q);
     }
-    auto value = evaluate_to_f64(d);
-    if (const double* v = std::get_if<double>(&value)) return (*v > 0) - (*v < 0);
-    return 1;
+    if (any_reachable_node(d, [](const Expression& e) { return e.is_symbol(); })) return std::nullopt;
+    std::optional<double> v = value_of(d), a = value_of(k.a), b = value_of(k.b), c = value_of(k.c);
+    if (!v || !a || !b || !c) return std::nullopt;
+    const double scale = *b * *b + 4 * std::fabs(*a * *c);
+    if (std::fabs(*v) <= 1e-12 * scale) return std::nullopt;
+    return *v > 0 ? 1 : -1;
 }
 
-std::vector<Step> discriminant_steps(const Expression& a, const Expression& b, const Expression& c) {
+void add_discriminant_steps(const QuadraticCoefficients& k, StepSink steps) {
+    if (!steps.keeps_steps()) return;
     std::string text;
-    int sign;
-    if (auto q = integer_quadratic(a, b, c)) {
+    std::optional<int> sign;
+    if (auto q = integer_quadratic(k.a, k.b, k.c)) {
         mpz_class d = q->discriminant();
         text = d.get_str();
         sign = sgn(d);
     } else {
-        Expression d = symbolic_discriminant(a, b, c);
+        Expression d = symbolic_discriminant(k.a, k.b, k.c);
         text = fmt_display(d);
-        sign = discriminant_sign(d);
+        sign = discriminant_sign(d, k);
     }
-    const char* analysis = sign < 0   ? "Δ < 0: Equation has two complex conjugate solutions"
-                           : sign == 0 ? "Δ = 0: Equation has one repeated real solution"
-                                       : "Δ > 0: Equation has two distinct real solutions";
-    return {Step::new_("Compute Discriminant", "Discriminant Δ = b² - 4ac = " + text),
-            Step::new_("Discriminant Analysis", analysis)};
+    const char* analysis = !sign       ? "Sign of Δ unknown: the kind of solutions depends on the sign of Δ"
+                           : *sign < 0  ? "Δ < 0: Equation has two complex conjugate solutions"
+                           : *sign == 0 ? "Δ = 0: Equation has one repeated real solution"
+                                        : "Δ > 0: Equation has two distinct real solutions";
+    steps.add([&] { return Step::new_("Compute Discriminant", "Discriminant Δ = b² - 4ac = " + text); });
+    steps.add([&] { return Step::new_("Discriminant Analysis", analysis); });
 }
 
 Step solution_step(const SolverResult& roots) {
@@ -107,24 +119,25 @@ Step solution_step(const SolverResult& roots) {
 
 // ---- a = 0 ----
 
-ExplainedResult linear_case(const QuadraticCoefficients& k, const std::string& tb, const std::string& tc,
-                            std::vector<Step> steps) {
-    steps.push_back(Step::new_("Special Case", "Coefficient a = 0, this is actually a linear equation"));
+SolverResult linear_case(const QuadraticCoefficients& k, StepSink steps) {
+    steps.add([] { return Step::new_("Special Case", "Coefficient a = 0, this is actually a linear equation"); });
     if (is_exactly_zero(k.b)) {
         if (is_exactly_zero(k.c)) {
-            steps.push_back(Step::new_("Degenerate Case", "0 = 0 is always true (infinite solutions)"));
-            return explained({SolverResult::InfiniteSolutions{}}, std::move(steps));
+            steps.add([] { return Step::new_("Degenerate Case", "0 = 0 is always true (infinite solutions)"); });
+            return {SolverResult::InfiniteSolutions{}};
         }
-        steps.push_back(Step::new_("Degenerate Case", "Non-zero constant = 0 has no solution"));
+        steps.add([] { return Step::new_("Degenerate Case", "Non-zero constant = 0 has no solution"); });
         // Proven only for a number: a constant with other symbols may be 0.
-        return explained({k.c.is_number() ? SolverResult{SolverResult::NoSolution{}} : SolverResult{SolverResult::Partial{}}},
-                         std::move(steps));
+        return k.c.is_number() ? SolverResult{SolverResult::NoSolution{}} : SolverResult{SolverResult::Partial{}};
     }
-    steps.push_back(Step::new_("Linear Solution", "Solving linear equation: " + tb + "x + " + tc + " = 0"));
+    steps.add([&] {
+        return Step::new_("Linear Solution",
+                          "Solving linear equation: " + latex_or(k.b, "b") + "x + " + latex_or(k.c, "c") + " = 0");
+    });
     auto ib = exact_integer_of(k.b), ic = exact_integer_of(k.c);
     Expression root = ib && ic ? Expression::number(exact_number(mpq_class(-*ic) / *ib))
                                : Expression::div(simplify_multiplication({Expression::integer(-1), k.c}), k.b);
-    return explained({SolverResult::Single{std::move(root)}}, std::move(steps));
+    return {SolverResult::Single{std::move(root)}};
 }
 
 }  // namespace
@@ -164,29 +177,35 @@ SolverResult quadratic_roots(const Expression& a, const Expression& b, const Exp
     return symbolic_quadratic_roots(a, b, c);
 }
 
-ExplainedResult QuadraticSolver::solve_with_explanation(const Expression& equation, const Symbol& variable) {
+SolverResult QuadraticSolver::solve(const Expression& equation, const Symbol& variable, StepSink steps) {
     Expression simplified = equation.simplify();
-    std::vector<Step> steps;
-    steps.push_back(Step::new_("Given Equation", "Solve: " + latex_or(simplified, "equation") + " = 0"));
+    steps.add([&] { return Step::new_("Given Equation", "Solve: " + latex_or(simplified, "equation") + " = 0"); });
 
     QuadraticCoefficients k = quadratic_coefficients(simplified, variable);
     k = {k.a.simplify(), k.b.simplify(), k.c.simplify()};
-    std::string ta = latex_or(k.a, "a"), tb = latex_or(k.b, "b"), tc = latex_or(k.c, "c");
-    steps.push_back(
-        Step::new_("Extract Coefficients", "Identified coefficients: a = " + ta + ", b = " + tb + ", c = " + tc));
+    steps.add([&] {
+        return Step::new_("Extract Coefficients", "Identified coefficients: a = " + latex_or(k.a, "a") +
+                                                      ", b = " + latex_or(k.b, "b") + ", c = " + latex_or(k.c, "c"));
+    });
 
     for (const Expression* coefficient : {&k.a, &k.b, &k.c}) {
         if (!contains_symbol(*coefficient, variable)) continue;
-        steps.push_back(cannot_isolate_step(variable, *coefficient));
-        return explained({SolverResult::Partial{}}, std::move(steps));
+        steps.add([&] { return cannot_isolate_step(variable, *coefficient); });
+        return {SolverResult::Partial{}};
     }
-    if (is_exactly_zero(k.a)) return linear_case(k, tb, tc, std::move(steps));
+    if (is_exactly_zero(k.a)) return linear_case(k, steps);
 
-    steps.push_back(Step::new_("Quadratic Formula", "Applying quadratic formula: x = (-b ± √(b² - 4ac)) / (2a)"));
-    for (Step& step : discriminant_steps(k.a, k.b, k.c)) steps.push_back(std::move(step));
+    steps.add([] {
+        return Step::new_("Quadratic Formula", "Applying quadratic formula: x = (-b ± √(b² - 4ac)) / (2a)");
+    });
+    add_discriminant_steps(k, steps);
     SolverResult roots = quadratic_roots(k.a, k.b, k.c);
-    steps.push_back(solution_step(roots));
-    return explained(std::move(roots), std::move(steps));
+    steps.add([&] { return solution_step(roots); });
+    return roots;
+}
+
+ExplainedResult QuadraticSolver::solve_with_explanation(const Expression& equation, const Symbol& variable) {
+    return explained_by([&](StepSink steps) { return solve(equation, variable, steps); });
 }
 
 }  // namespace zentrope

@@ -16,6 +16,7 @@ struct QuadraticSolver {
     // Solves "equation = 0" for `variable`: six steps ending with the roots;
     // four when a is 0; three when the equation is not of the form
     // a·x² + b·x + c in the variable.  Never fails.
+    static SolverResult solve(const Expression& equation, const Symbol& variable, StepSink steps);
     static ExplainedResult solve_with_explanation(const Expression& equation, const Symbol& variable);
 };
 

@@ -17,15 +17,6 @@
 namespace zentrope {
 namespace {
 
-ExplainedResult no_solution(std::vector<Step> steps) {
-    return explained({SolverResult::NoSolution{}}, std::move(steps));
-}
-
-// No root was found, which proves nothing: the roots found (none) as Partial.
-ExplainedResult none_found(std::vector<Step> steps) {
-    return explained({SolverResult::Partial{}}, std::move(steps));
-}
-
 // ---- Constant equations ----
 
 // Whether a constant is 0: decided exactly for a number; a symbol-free
@@ -42,42 +33,47 @@ std::optional<bool> constant_is_zero(const Expression& value) {
     return std::nullopt;
 }
 
-std::optional<ExplainedResult> solve_constant(const Expression& equation, const Symbol& variable) {
+std::optional<SolverResult> solve_constant(const Expression& equation, const Symbol& variable, StepSink steps) {
     Expression value = equation.simplify();
     std::optional<bool> zero = constant_is_zero(value);
     if (!zero) return std::nullopt;
-    std::string reduced = "The equation reduces to " + fmt_display(value) + " = 0, which holds for ";
-    reduced += *zero ? "every value of " : "no value of ";
-    reduced += variable.text();
-    std::vector<Step> steps{
-        Step::new_("Equation Analysis", detection_sentence({EquationType::Constant, 0})),
-        Step::new_("Solver Selection", "No solver needed: the equation is a constant"),
-        Step::new_("Status", reduced),
-    };
-    if (*zero) return explained({SolverResult::InfiniteSolutions{}}, std::move(steps));
-    return no_solution(std::move(steps));
+    steps.add([] { return Step::new_("Equation Analysis", detection_sentence({EquationType::Constant, 0})); });
+    steps.add([] { return Step::new_("Solver Selection", "No solver needed: the equation is a constant"); });
+    steps.add([&] {
+        std::string reduced = "The equation reduces to " + fmt_display(value) + " = 0, which holds for ";
+        reduced += *zero ? "every value of " : "no value of ";
+        reduced += variable.text();
+        return Step::new_("Status", reduced);
+    });
+    if (*zero) return SolverResult{SolverResult::InfiniteSolutions{}};
+    return SolverResult{SolverResult::NoSolution{}};
 }
 
 // ---- Routes without a solver ----
+//
+// Nothing found proves nothing: they report the roots found (none) as Partial.
 
-ExplainedResult numerical_notice(const Symbol& variable) {
-    std::string needed = "This equation has no closed-form solver here; solving it for " +
-                         std::string(variable.text()) + " requires numerical methods, which are not run.";
-    return none_found({
-        Step::new_("Numerical Method Required", needed),
-        Step::new_("Result", "No roots are reported; this does not mean that there are none."),
+SolverResult numerical_notice(const Symbol& variable, StepSink steps) {
+    steps.add([&] {
+        return Step::new_("Numerical Method Required",
+                          "This equation has no closed-form solver here; solving it for " +
+                              std::string(variable.text()) + " requires numerical methods, which are not run.");
     });
+    steps.add([] { return Step::new_("Result", "No roots are reported; this does not mean that there are none."); });
+    return {SolverResult::Partial{}};
 }
 
-ExplainedResult ode_notice() {
-    return none_found({
-        Step::new_("ODE Classification", "Analyzing differential equation structure..."),
-        Step::new_("Status", "Differential equations are not solved here; no solution is reported."),
+SolverResult ode_notice(StepSink steps) {
+    steps.add([] { return Step::new_("ODE Classification", "Analyzing differential equation structure..."); });
+    steps.add([] {
+        return Step::new_("Status", "Differential equations are not solved here; no solution is reported.");
     });
+    return {SolverResult::Partial{}};
 }
 
-ExplainedResult not_implemented_notice() {
-    return none_found({Step::new_("Status", "This equation type is not yet fully implemented")});
+SolverResult not_implemented_notice(StepSink steps) {
+    steps.add([] { return Step::new_("Status", "This equation type is not yet fully implemented"); });
+    return {SolverResult::Partial{}};
 }
 
 // The solver an equation goes to.  A polynomial in the variable goes by its
@@ -125,36 +121,36 @@ const char* selection_sentence(EquationType type, Route route) {
 
 SmartEquationSolver SmartEquationSolver::new_() { return SmartEquationSolver(standard_pde_registry()); }
 
-ExplainedResult SmartEquationSolver::solve_with_explanation(const Expression& written,
-                                                            const Symbol& variable) const {
+SolverResult SmartEquationSolver::solve(const Expression& written, const Symbol& variable, StepSink steps) const {
     // A polynomial written with products or powers of sums is solved as the
     // sum of terms it is.
     std::optional<Expression> expanded = multiplied_out(written, variable);
     const Expression& equation = expanded ? *expanded : written;
-    if (std::optional<ExplainedResult> constant = solve_constant(equation, variable)) return std::move(*constant);
+    if (std::optional<SolverResult> constant = solve_constant(equation, variable, steps)) return std::move(*constant);
     EquationClassification classification = classify_equation(equation, variable);
-    const Route route = route_of(classification, EquationAnalyzer::polynomial_degree_bound(equation, variable).has_value());
-    std::vector<Step> steps{
-        Step::new_("Equation Analysis", detection_sentence(classification)),
-        Step::new_("Solver Selection", selection_sentence(classification.type, route)),
-    };
+    const Route route =
+        route_of(classification, EquationAnalyzer::polynomial_degree_bound(equation, variable).has_value());
+    steps.add([&] { return Step::new_("Equation Analysis", detection_sentence(classification)); });
+    steps.add([&] { return Step::new_("Solver Selection", selection_sentence(classification.type, route)); });
     if (expanded)
-        steps.push_back(Step::new_("Expand", "Multiplied out, the equation reads " + fmt_display(equation) + " = 0"));
-    auto [result, route_steps] = [&]() -> ExplainedResult {
-        switch (route) {
-            case Route::Linear: return LinearSolver::solve_with_explanation(equation, variable);
-            case Route::Quadratic: return QuadraticSolver::solve_with_explanation(equation, variable);
-            case Route::Polynomial: return PolynomialSolver::solve_with_explanation(equation, variable);
-            case Route::Matrix: return MatrixEquationSolver::solve_with_explanation(equation, variable);
-            case Route::Numerical: return numerical_notice(variable);
-            case Route::Ode: return ode_notice();
-            case Route::Pde: return solve_pde_with_explanation(*pde_registry_, equation, variable);
-            case Route::None: break;
-        }
-        return not_implemented_notice();
-    }();
-    for (Step& step : route_steps.steps) steps.push_back(std::move(step));
-    return explained(std::move(result), std::move(steps));
+        steps.add([&] {
+            return Step::new_("Expand", "Multiplied out, the equation reads " + fmt_display(equation) + " = 0");
+        });
+    switch (route) {
+        case Route::Linear: return LinearSolver::solve(equation, variable, steps);
+        case Route::Quadratic: return QuadraticSolver::solve(equation, variable, steps);
+        case Route::Polynomial: return PolynomialSolver::solve(equation, variable, steps);
+        case Route::Matrix: return MatrixEquationSolver::solve(equation, variable, steps);
+        case Route::Numerical: return numerical_notice(variable, steps);
+        case Route::Ode: return ode_notice(steps);
+        case Route::Pde: return solve_pde(*pde_registry_, equation, variable, steps);
+        case Route::None: break;
+    }
+    return not_implemented_notice(steps);
+}
+
+ExplainedResult SmartEquationSolver::solve_with_explanation(const Expression& equation, const Symbol& variable) const {
+    return explained_by([&](StepSink steps) { return solve(equation, variable, steps); });
 }
 
 }  // namespace zentrope

@@ -23,6 +23,7 @@ public:
     // Solves "equation = 0" for `variable`.  A relation node is not
     // rewritten here (the facade does that).  Never fails; the explanation
     // has at least three steps.
+    SolverResult solve(const Expression& equation, const Symbol& variable, StepSink steps) const;
     ExplainedResult solve_with_explanation(const Expression& equation, const Symbol& variable) const;
 
 private:

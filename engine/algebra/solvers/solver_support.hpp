@@ -1,6 +1,11 @@
 #pragma once
 // What the equation solvers share: the pair they return, the texts of
 // expressions in their steps, and the one test by which a value counts as 0.
+//
+// Every solver has two faces: solve(equation, variable, steps) returns the
+// result and puts its steps into a StepSink, which may be the null sink
+// (plain solving: no step is built, no text formatted); and
+// solve_with_explanation returns the result with the steps kept.
 
 #include <optional>
 #include <string>
@@ -12,6 +17,7 @@
 #include "algebra/solvers/solver_result.hpp"
 #include "core/expression/expression.hpp"
 #include "educational/step.hpp"
+#include "educational/step_sink.hpp"
 #include "formatter/latex/expressions.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
@@ -32,5 +38,14 @@ Step cannot_isolate_step(const Symbol& variable, const Expression& part);
 
 // The explanation of a solver: its steps in order, "Custom" once per step.
 ExplainedResult explained(SolverResult result, std::vector<Step> steps);
+
+// Runs `solve`, a function of a StepSink that returns the SolverResult, with
+// a sink that keeps the steps, and returns both.
+template <class Solve>
+ExplainedResult explained_by(Solve&& solve) {
+    std::vector<Step> steps;
+    SolverResult result = std::forward<Solve>(solve)(StepSink::into(steps));
+    return explained(std::move(result), std::move(steps));
+}
 
 }  // namespace zentrope

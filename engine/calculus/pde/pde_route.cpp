@@ -13,11 +13,6 @@
 namespace zentrope {
 namespace {
 
-// No solution was found, which proves nothing: the solutions found (none) as Partial.
-ExplainedResult none_found(std::vector<Step> steps) {
-    return explained({SolverResult::Partial{}}, std::move(steps));
-}
-
 bool is_time_variable(const Symbol& s) { return s.text() == "t" || s.text() == "time"; }
 
 }  // namespace
@@ -39,26 +34,34 @@ std::vector<Symbol> pde_independent_variables(const Expression& equation, const 
     return variables;
 }
 
-ExplainedResult solve_pde_with_explanation(const PdeSolverRegistry& registry, const Expression& equation,
-                                           const Symbol& variable) {
+SolverResult solve_pde(const PdeSolverRegistry& registry, const Expression& equation, const Symbol& variable,
+                       StepSink steps) {
+    // No solution found proves nothing: the solutions found (none) as Partial.
+    const SolverResult none_found{SolverResult::Partial{}};
     SymbolNameSet names;
     collect_symbol_names(equation, names);
-    if (fmt_display(equation).find("∂") == std::string::npos && names.size() < 2)
-        return none_found({Step::new_("Equation Analysis", "This equation does not appear to be a PDE")});
+    if (fmt_display(equation).find("∂") == std::string::npos && names.size() < 2) {
+        steps.add([] { return Step::new_("Equation Analysis", "This equation does not appear to be a PDE"); });
+        return none_found;
+    }
     Pde pde{pde_independent_variables(equation, variable), equation, variable};
-    std::vector<Step> steps{Step::new_("PDE Classification", "Analyzing partial differential equation structure")};
-    std::variant<PdeType, std::string> type = classify_pde(pde);
-    if (const PdeType* t = std::get_if<PdeType>(&type))
-        steps.push_back(Step::new_("PDE Type Detected", "This is a " + std::string(pde_type_name(*t)) + " PDE"));
+    steps.add([] { return Step::new_("PDE Classification", "Analyzing partial differential equation structure"); });
+    if (steps.keeps_steps()) {
+        std::variant<PdeType, std::string> type = classify_pde(pde);
+        if (const PdeType* t = std::get_if<PdeType>(&type))
+            steps.add([&] {
+                return Step::new_("PDE Type Detected", "This is a " + std::string(pde_type_name(*t)) + " PDE");
+            });
+    }
     PdeOutcome<PdeSolution> outcome = registry.solve(pde);
     if (const PdeError* error = std::get_if<PdeError>(&outcome)) {
-        steps.push_back(Step::new_("Solver Status", "PDE solving: " + error->fmt_debug()));
-        return none_found(std::move(steps));
+        steps.add([&] { return Step::new_("Solver Status", "PDE solving: " + error->fmt_debug()); });
+        return none_found;
     }
     const Expression& solution = std::get<PdeSolution>(outcome).solution();
-    steps.push_back(Step::new_("Solution Found", "PDE solved successfully"));
-    steps.push_back(Step::new_("General Solution", "Solution: " + fmt_display(solution)));
-    return explained({SolverResult::Single{solution}}, std::move(steps));
+    steps.add([] { return Step::new_("Solution Found", "PDE solved successfully"); });
+    steps.add([&] { return Step::new_("General Solution", "Solution: " + fmt_display(solution)); });
+    return {SolverResult::Single{solution}};
 }
 
 }  // namespace zentrope

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/polynomial/poly/rational_polynomial.hpp"
 #include "core/polynomial/roots/partial_factorization.hpp"
 #include "core/polynomial/roots/rational_roots.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
@@ -284,10 +285,11 @@ std::optional<std::vector<PolynomialRoot>> quartic_roots(const std::vector<mpq_c
         roots = biquadratic_roots(p, r);
     } else {
         IntegerPolynomial resolvent = primitive_integer_polynomial({4 * p * r - q * q, -8 * r, -4 * p, mpq_class(8)});
-        std::vector<mpq_class> found = take_rational_roots(resolvent);
-        auto usable = std::find_if(found.rbegin(), found.rend(), [&](const mpq_class& x) { return 2 * x - p > 0; });
+        std::vector<RationalRoot> found = take_rational_roots(resolvent);
+        auto usable =
+            std::find_if(found.rbegin(), found.rend(), [&](const RationalRoot& x) { return 2 * x.value - p > 0; });
         if (usable == found.rend()) return std::nullopt;
-        const mpq_class& k = *usable;
+        const mpq_class& k = usable->value;
         const mpq_class square = 2 * k - p;
         const Surd S = square_root_surd(square);
         const Surd q_over_2s = scaled(S, mpq_class(q / (2 * square)));  // q/(2S) = q·S/(2S²)
@@ -316,6 +318,52 @@ std::optional<std::vector<PolynomialRoot>> formula_roots(const IntegerPolynomial
     }
 }
 
+// ---- Multiplicities of the roots by formula ----
+
+void unknown_multiplicities(std::vector<PolynomialRoot>& roots) {
+    for (PolynomialRoot& root : roots) root.multiplicity = 0;
+}
+
+// The roots of the monic x² + b·x + c in double precision.
+std::vector<Complex> approximate_quadratic_roots(const RationalPolynomial& monic_quadratic) {
+    const double b = approximate(monic_quadratic.coefficient(1)), c = approximate(monic_quadratic.coefficient(0));
+    const Complex root = std::sqrt(Complex(b * b - 4 * c, 0.0));
+    return {(-b + root) / 2.0, (-b - root) / 2.0};
+}
+
+// Sets the multiplicity in `other` (without rational roots) of each root of
+// its square-free part.  By the square-free decomposition other = s_1·s_2²·…:
+// where one s_k alone is not 1, each root has multiplicity k.  Otherwise the
+// s_k are quadratics (the square-free part has degree 4 at most and no
+// linear factor), and each root goes to the one with the nearest root.
+void assign_multiplicities(std::vector<PolynomialRoot>& roots, const IntegerPolynomial& other) {
+    const std::vector<RationalPolynomial> parts =
+        squarefree_decomposition(RationalPolynomial(std::vector<mpq_class>(other.begin(), other.end())));
+    std::vector<std::uint64_t> exponents;
+    for (std::size_t k = 0; k < parts.size(); ++k)
+        if (parts[k].degree() >= 1) exponents.push_back(k + 1);
+    if (exponents.size() == 1) {
+        for (PolynomialRoot& root : roots) root.multiplicity = exponents[0];
+        return;
+    }
+    std::vector<std::pair<Complex, std::uint64_t>> nearby;  // a root of s_k, k
+    for (std::uint64_t k : exponents) {
+        if (parts[k - 1].degree() != 2) return unknown_multiplicities(roots);
+        for (Complex z : approximate_quadratic_roots(parts[k - 1])) nearby.emplace_back(z, k);
+    }
+    if (nearby.empty()) return unknown_multiplicities(roots);
+    std::vector<std::size_t> matched(parts.size() + 1, 0);
+    for (PolynomialRoot& root : roots) {
+        auto nearest = std::min_element(nearby.begin(), nearby.end(), [&](const auto& a, const auto& b) {
+            return std::abs(a.first - root.approximation) < std::abs(b.first - root.approximation);
+        });
+        root.multiplicity = nearest->second;
+        ++matched[nearest->second];
+    }
+    for (std::uint64_t k : exponents)
+        if (matched[k] != 2) return unknown_multiplicities(roots);
+}
+
 }  // namespace
 
 Expression exact_square_root(const mpq_class& q) { return radical(radical_parts(q, 2), 2); }
@@ -330,16 +378,20 @@ std::vector<PolynomialRoot> exact_quadratic_roots(const mpq_class& a, const mpq_
 PolynomialRoots polynomial_roots(const std::vector<mpq_class>& coefficients, int formula_degree) {
     PolynomialRoots result;
     IntegerPolynomial P = primitive_integer_polynomial(coefficients);
-    for (const mpq_class& r : take_rational_roots(P)) result.roots.push_back(real_root(exact(r), approximate(r)));
-    // Repeated factors without rational roots ((x² + 1)²) count once.
-    P = squarefree_part(P);
-    if (degree(P) >= 1 && degree(P) <= formula_degree) {
-        if (std::optional<std::vector<PolynomialRoot>> rest = formula_roots(P)) {
+    for (const RationalRoot& r : take_rational_roots(P))
+        result.roots.push_back({exact(r.value), {approximate(r.value), 0.0}, r.multiplicity});
+    result.rational_count = result.roots.size();
+    // Repeated factors without rational roots ((x² + 1)²) are solved once.
+    IntegerPolynomial S = squarefree_part(P);
+    if (degree(S) >= 1 && degree(S) <= formula_degree) {
+        if (std::optional<std::vector<PolynomialRoot>> rest = formula_roots(S)) {
+            if (degree(S) < degree(P)) assign_multiplicities(*rest, P);
             for (PolynomialRoot& root : *rest) result.roots.push_back(std::move(root));
-            P = {1};
+            S = {1};
         }
     }
-    result.rest = std::move(P);
+    result.other_factor = std::move(P);
+    result.rest = std::move(S);
     return result;
 }
 

@@ -13,6 +13,7 @@
 // formula here reaches stays as the unsolved rest.
 
 #include <complex>
+#include <cstdint>
 #include <vector>
 
 #include <gmpxx.h>
@@ -25,14 +26,23 @@ struct PolynomialRoot {
     Expression value;
     // Its value in double precision, for ordering and tests of sign only.
     std::complex<double> approximation;
+    // How often the root divides the polynomial; 0 where that could not be
+    // told (see polynomial_roots).
+    std::uint64_t multiplicity = 1;
 };
 
 struct PolynomialRoots {
     // Each distinct root found once: the rational roots ascending, then
     // those of the rest in the order its formula gives them.
     std::vector<PolynomialRoot> roots;
-    // The primitive integer factor (ascending coefficients) whose roots are
-    // not among `roots`: the constant 1 when every root was found.
+    // How many of `roots`, from the first, are the rational ones.
+    std::size_t rational_count = 0;
+    // The polynomial divided by its rational linear factors (primitive
+    // integer coefficients, ascending; repeated factors kept): the factor
+    // whose roots the formulas seek; the constant 1 when all are rational.
+    std::vector<mpz_class> other_factor;
+    // The square-free primitive integer factor whose roots are not among
+    // `roots`: the constant 1 when every root was found.
     std::vector<mpz_class> rest;
 
     bool complete() const { return rest.size() <= 1; }
@@ -40,6 +50,10 @@ struct PolynomialRoots {
 
 // The roots of Σ coefficients[i]·x^i (ascending, degree at least 1); the
 // rest goes to a formula only up to `formula_degree` (4: all of them).
+// Multiplicities are exact for the rational roots and where all roots of
+// the other factor repeat equally often; where two quadratic factors repeat
+// differently, each root is matched to its factor in double precision, and
+// a match that does not give each factor its two roots leaves them unknown.
 PolynomialRoots polynomial_roots(const std::vector<mpq_class>& coefficients, int formula_degree = 4);
 
 // The roots of a·x² + b·x + c (a not 0) as the quadratic formula gives them,

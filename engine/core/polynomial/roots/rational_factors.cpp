@@ -35,7 +35,8 @@ std::optional<std::vector<mpq_class>> listed_rational_roots(const RationalPolyno
         std::optional<std::int64_t> leading = small(sign * P.back());
         if (!constant || !leading || !rational_root_candidates(*constant, *leading).complete) return std::nullopt;
     }
-    std::vector<mpq_class> roots = take_rational_roots(P);
+    std::vector<mpq_class> roots;
+    for (const RationalRoot& root : take_rational_roots(P)) roots.push_back(root.value);
     // The root 0 first, then the others ascending: the order the partial
     // fractions (and so the antiderivative's terms) have always been built in.
     std::stable_partition(roots.begin(), roots.end(), [](const mpq_class& r) { return sgn(r) == 0; });

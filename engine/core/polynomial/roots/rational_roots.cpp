@@ -385,13 +385,15 @@ IntegerPolynomial squarefree_part(const IntegerPolynomial& P) {
     return primitive_integer_polynomial(divide(p, g).quotient.coefficients());
 }
 
-// The rational roots of P, each once, ascending, divided out of P: from the
-// candidates where they can all be listed, else from the modular roots.
-std::vector<mpq_class> take_rational_roots(IntegerPolynomial& P) {
-    std::vector<mpq_class> roots;
+// The rational roots of P, each once with its multiplicity, ascending,
+// divided out of P: from the candidates where they can all be listed, else
+// from the modular roots.
+std::vector<RationalRoot> take_rational_roots(IntegerPolynomial& P) {
+    std::vector<RationalRoot> roots;
     if (degree(P) >= 1 && sgn(P.front()) == 0) {
-        roots.emplace_back(0);
-        while (sgn(P.front()) == 0) P.erase(P.begin());
+        const auto zeros = std::find_if(P.begin(), P.end(), [](const mpz_class& c) { return sgn(c) != 0; });
+        roots.push_back({0, static_cast<std::uint64_t>(zeros - P.begin())});
+        P.erase(P.begin(), zeros);
     }
     if (degree(P) < 1) return roots;
     RationalRootCandidates candidates = candidates_for(P);
@@ -402,12 +404,15 @@ std::vector<mpq_class> take_rational_roots(IntegerPolynomial& P) {
     for (const mpq_class& r : candidates.values) {
         if (degree(P) < 1) break;
         if (!filter->may_vanish_at(r) || !vanishes_at(P, r)) continue;
-        roots.push_back(r);
-        do P = divided_by_root(P, r);
-        while (degree(P) >= 1 && vanishes_at(P, r));
+        RationalRoot& root = roots.emplace_back(RationalRoot{r, 0});
+        do {
+            P = divided_by_root(P, r);
+            ++root.multiplicity;
+        } while (degree(P) >= 1 && vanishes_at(P, r));
         filter.emplace(P);
     }
-    std::sort(roots.begin(), roots.end());
+    std::sort(roots.begin(), roots.end(),
+              [](const RationalRoot& a, const RationalRoot& b) { return a.value < b.value; });
     return roots;
 }
 

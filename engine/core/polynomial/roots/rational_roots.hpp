@@ -54,9 +54,15 @@ IntegerPolynomial primitive_integer_polynomial(const std::vector<mpq_class>& p);
 // P / gcd(P, P′): the same roots, each simple.
 IntegerPolynomial squarefree_part(const IntegerPolynomial& P);
 
+struct RationalRoot {
+    mpq_class value;
+    // How often (q·x − p) divides P.
+    std::uint64_t multiplicity;
+};
+
 // The rational roots of P, each once, ascending, divided out of P (as often
 // as each divides): from the candidates where they can all be listed, else
 // from the modular roots.
-std::vector<mpq_class> take_rational_roots(IntegerPolynomial& P);
+std::vector<RationalRoot> take_rational_roots(IntegerPolynomial& P);
 
 }  // namespace zentrope
