@@ -171,8 +171,10 @@ INSTANTIATE_TEST_SUITE_P(
                      raw_add({over_ten_to_400(), x()})},
         SimplifyCase{"tiny_exact_beside_a_float", raw_add({over_ten_to_400(), flt(2.0)}), flt(2.0)},
         SimplifyCase{"infinite_float_beside_huge_exact", raw_add({flt(kInf), neg(ten_to_400())}), flt(kInf)},
-        // Floats that overflow keep their IEEE value.
-        SimplifyCase{"float_overflow", raw_add({flt(1.7e308), exact(ten_to_the(308))}), flt(kInf)},
+        SimplifyCase{"float_plus_exact_overflows", raw_add({flt(1.7e308), exact(ten_to_the(308))}),
+                     exact(mpq_class(1.7e308) + ten_to_the(308))},
+        // Floats among themselves keep their IEEE arithmetic.
+        SimplifyCase{"floats_overflow", raw_add({flt(1.7e308), flt(1e308), x()}), raw_add({flt(kInf), x()})},
         SimplifyCase{"exp_calls_cancel", raw_add({fn("exp", {num(710)}), neg(fn("exp", {num(710)}))}), num(0)}),
     case_label);
 

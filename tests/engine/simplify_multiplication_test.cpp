@@ -140,8 +140,13 @@ INSTANTIATE_TEST_SUITE_P(
         SimplifyCase{"infinite_float_times_tiny_exact", raw_mul({flt(-kInf), over_ten_to_400(1), x()}),
                      raw_mul({flt(-kInf), x()})},
         SimplifyCase{"float_zero_times_huge_exact", raw_mul({flt(0.0), ten_to_400(), x()}), num(0)},
-        // Floats that overflow among themselves keep their IEEE value.
-        SimplifyCase{"float_overflow", raw_mul({flt(1e308), num(10)}), flt(kInf)},
+        // An exact factor that makes a float overflow does not make it infinite.
+        SimplifyCase{"float_times_exact_overflows", raw_mul({flt(1e308), num(10)}),
+                     exact(mpq_class(1e308) * 10)},
+        SimplifyCase{"float_times_exact_underflows", raw_mul({flt(1e-300), over_ten_to_400(1), x()}),
+                     raw_mul({exact(mpq_class(1e-300) / ten_to_the(400)), x()})},
+        // Floats among themselves keep their IEEE arithmetic.
+        SimplifyCase{"floats_overflow", raw_mul({flt(1e308), flt(10.0), x()}), raw_mul({flt(kInf), x()})},
         // exp(q) of an exact q merges as e^q.
         SimplifyCase{"exp_calls_cancel", raw_mul({exp_of(num(-800)), exp_of(num(800))}), num(1)},
         SimplifyCase{"exp_calls_merge_into_a_power_of_e", raw_mul({exp_of(num(800)), exp_of(num(800))}),

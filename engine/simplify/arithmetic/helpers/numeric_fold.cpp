@@ -24,12 +24,15 @@ std::optional<Expression> float_coefficient(double c) {
 // ---- Floats meeting exact numbers ----
 //
 // Floats and exact numbers fold in doubles: the exact part rounded to the
-// nearest double, then combined with the float part by IEEE arithmetic.
-// An exact part beyond the double range, or below its normal numbers, has
-// no such double: 10^400 is no infinity, and 10^-400 no 0.  Then the fold
-// is done exactly, every float taken at its exact binary value, and gives
-// the float nearest to the value when it is a normal double, else the exact
-// value itself (10^400·1.0 is 10^400, 10^400·1e-300 is 1e100).
+// nearest double, then combined with the float part.  An exact number must
+// not turn into a value it is not: where the exact part has no normal
+// double (10^400 is no infinity, 10^-400 no 0), or where the double
+// arithmetic with it leaves the range of the normal doubles (3 times the
+// float 1e308 is no infinity), the fold is done exactly instead, every
+// float taken at its exact binary value.  It gives the float nearest to
+// that value when that is a normal double, else the exact value itself
+// (10^400·1.0 is 10^400, 10^400·1e-300 is 1e100).  Floats among themselves
+// keep their IEEE arithmetic.
 
 // The exact value as a float where a normal double holds it; nothing for 0.
 std::optional<Expression> nearest_float_or_exact(mpq_class value) {
@@ -50,7 +53,10 @@ template <typename ExactValue>
 std::optional<Expression> mixed_sum(double floats, double rounded, ExactValue exact) {
     // A finite number leaves an infinite or NaN float sum as it is.
     if (!std::isfinite(floats)) return float_total(floats);
-    if (std::isnormal(rounded)) return float_total(floats + rounded);
+    // A sum that cancels to 0 or a subnormal is what the values give: only
+    // an overflow, or an exact part without a double, is no value.
+    const double total = floats + rounded;
+    if (std::isnormal(rounded) && std::isfinite(total)) return float_total(total);
     mpq_class value = exact();
     ensure_room_for_result(bits_of(value) + 1100);
     value += exact_binary_value(floats);
@@ -63,7 +69,10 @@ std::optional<Expression> mixed_product(double floats, double rounded, int sign,
     // A float part of 0 or without bound takes only the sign of the exact
     // part, whose rounding may be 0 or infinite; a NaN, or ∞·0, is a NaN.
     if (floats == 0.0 || !std::isfinite(floats)) return float_coefficient(floats * static_cast<double>(sign));
-    if (std::isnormal(rounded) || sign == 0) return float_coefficient(floats * rounded);
+    const double c = floats * rounded;
+    // A subnormal float is as small as it is, whatever it meets.
+    const bool leaves_the_range = std::isnormal(floats) && !std::isnormal(c);
+    if (sign == 0 || (std::isnormal(rounded) && !leaves_the_range)) return float_coefficient(c);
     mpq_class value = exact();
     ensure_room_for_result(bits_of(value) + 1100);
     value *= exact_binary_value(floats);
