@@ -24,6 +24,18 @@ Expression unevaluated(std::string_view name, const Args&... args) {
 
 inline Expression float_result(double value) { return Expression::float_value(value); }
 
+// The float value of a function at exact arguments, or the call itself
+// when the double cannot stand for the value: beyond the double range (an
+// infinity or a NaN), or so small that it underflowed to a subnormal or to
+// 0.  The routines use it only where the true value is never 0, so every
+// double that is not normal is such a failure.  A float argument keeps its
+// IEEE value: this is only for exact ones.
+template <typename... Args>
+Expression float_or_call(double value, std::string_view name, const Args&... args) {
+    if (std::isnormal(value)) return float_result(value);
+    return unevaluated(name, args...);
+}
+
 // The Rational numerator/denominator (denominator non-zero), reduced.
 inline Expression exact_rational(std::int64_t numerator, std::int64_t denominator) {
     return *Expression::rational(numerator, denominator);

@@ -290,6 +290,51 @@ INSTANTIATE_TEST_SUITE_P(
         FunctionCase{"j_symbol", "bessel_j", {num(1), x()}, call("bessel_j", {num(1), x()})}),
     function_case_label);
 
+// An exact argument whose value no normal double holds keeps the call, with
+// the argument as it was; a float argument keeps its IEEE value.  The
+// thresholds sit between the rows of each pair.
+// The doubles as the library computes them at run time, not as the
+// compiler folds a constant call (which may round the last place otherwise).
+double run_time(double v) {
+    volatile double kept = v;
+    return kept;
+}
+double exp_at(double v) { return std::exp(run_time(v)); }
+double sinh_at(double v) { return std::sinh(run_time(v)); }
+double erfc_at(double v) { return std::erfc(run_time(v)); }
+Expression ten_to_400_over_3() { return exact(mpq_class(ten_to_the(400), 3)); }
+Expression one_over_ten_to_400() { return exact(mpq_class(1, ten_to_the(400))); }
+
+INSTANTIATE_TEST_SUITE_P(
+    BeyondTheDoubleRange, FunctionValues,
+    ::testing::Values(
+        FunctionCase{"exp_largest", "exp", {num(709)}, flt(exp_at(709.0))},
+        FunctionCase{"exp_overflows", "exp", {num(710)}, call("exp", {num(710)})},
+        FunctionCase{"exp_least_normal", "exp", {num(-708)}, flt(exp_at(-708.0))},
+        FunctionCase{"exp_subnormal", "exp", {num(-709)}, call("exp", {num(-709)})},
+        FunctionCase{"exp_underflows_to_zero", "exp", {num(-800)}, call("exp", {num(-800)})},
+        FunctionCase{"exp_float_underflows", "exp", {flt(-800.0)}, flt(0.0)},
+        FunctionCase{"sinh_largest", "sinh", {num(-710)}, flt(sinh_at(-710.0))},
+        FunctionCase{"sinh_overflows", "sinh", {num(-711)}, call("sinh", {num(-711)})},
+        FunctionCase{"cosh_overflows", "cosh", {num(-711)}, call("cosh", {num(-711)})},
+        FunctionCase{"cosh_float_overflows", "cosh", {flt(-711.0)}, inf_f()},
+        FunctionCase{"tanh_saturates", "tanh", {num(800)}, flt(1.0)},
+        FunctionCase{"erfc_least_normal", "erfc", {num(26)}, flt(erfc_at(26.0))},
+        FunctionCase{"erfc_subnormal", "erfc", {num(27)}, call("erfc", {num(27)})},
+        FunctionCase{"erfc_float_subnormal", "erfc", {flt(27.0)}, flt(erfc_at(27.0))},
+        FunctionCase{"erfc_negative", "erfc", {num(-30)}, flt(2.0)},
+        FunctionCase{"zeta_overflows", "zeta", {num(-301)}, call("zeta", {num(-301)})},
+        FunctionCase{"zeta_float_overflows", "zeta", {flt(-301.0)}, flt(-std::numeric_limits<double>::infinity())},
+        FunctionCase{"j_underflows", "bessel_j", {num(300), num(1)}, call("bessel_j", {num(300), num(1)})},
+        FunctionCase{"y_overflows", "bessel_y", {num(300), num(1)}, call("bessel_y", {num(300), num(1)})},
+        FunctionCase{"y_at_a_negative_integer", "bessel_y", {num(2), num(-1)}, call("bessel_y", {num(2), num(-1)})},
+        FunctionCase{"sin_rational_beyond_the_range", "sin", {ten_to_400_over_3()},
+                     call("sin", {ten_to_400_over_3()})},
+        FunctionCase{"tan_rational_below_the_normals", "tan", {one_over_ten_to_400()},
+                     call("tan", {one_over_ten_to_400()})},
+        FunctionCase{"cos_rational_below_the_normals", "cos", {one_over_ten_to_400()}, flt(1.0)}),
+    function_case_label);
+
 INSTANTIATE_TEST_SUITE_P(
     OrthogonalPolynomials, FunctionValues,
     ::testing::Values(

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "simplify/arithmetic/arithmetic.hpp"
+#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 #include "simplify_test_support.hpp"
 
 namespace zentrope {
@@ -117,6 +118,47 @@ INSTANTIATE_TEST_SUITE_P(
         SimplifyCase{"cancelled_base_leaves_the_rest", raw_mul({x(), raw_pow(x(), num(-1)), y()}), y()},
         SimplifyCase{"cancelled_base_among_others",
                      raw_mul({num(2), x(), num(3), y(), raw_pow(x(), num(-1))}), raw_mul({num(6), y()})}),
+    case_label);
+
+// Exact numbers that no double holds, and the exp calls that stay for them.
+Expression ten_to_400() { return exact(ten_to_the(400)); }
+Expression over_ten_to_400(long numerator) { return exact(mpq_class(numerator, ten_to_the(400))); }
+Expression exp_of(Expression q) { return fn("exp", {std::move(q)}); }
+Expression e_c() { return constant(MathConstant::E); }
+constexpr double kInf = std::numeric_limits<double>::infinity();
+// 10^400 · 1e-300, rounded once.
+double ten_to_400_times_float(double f) { return nearest_double(mpq_class(ten_to_the(400)) * mpq_class(f)); }
+
+INSTANTIATE_TEST_SUITE_P(
+    BeyondTheDoubleRange, ProductCases,
+    ::testing::Values(
+        // An exact part that is no double folds with the floats exactly.
+        SimplifyCase{"huge_exact_times_float_one", raw_mul({ten_to_400(), flt(1.0)}), ten_to_400()},
+        SimplifyCase{"huge_exact_times_tiny_float", raw_mul({ten_to_400(), flt(1e-300), x()}),
+                     raw_mul({flt(ten_to_400_times_float(1e-300)), x()})},
+        SimplifyCase{"tiny_exact_times_float", raw_mul({over_ten_to_400(1), flt(2.0)}), over_ten_to_400(2)},
+        SimplifyCase{"infinite_float_times_tiny_exact", raw_mul({flt(-kInf), over_ten_to_400(1), x()}),
+                     raw_mul({flt(-kInf), x()})},
+        SimplifyCase{"float_zero_times_huge_exact", raw_mul({flt(0.0), ten_to_400(), x()}), num(0)},
+        // An exact factor that makes a float overflow does not make it infinite.
+        SimplifyCase{"float_times_exact_overflows", raw_mul({flt(1e308), num(10)}),
+                     exact(mpq_class(1e308) * 10)},
+        SimplifyCase{"float_times_exact_underflows", raw_mul({flt(1e-300), over_ten_to_400(1), x()}),
+                     raw_mul({exact(mpq_class(1e-300) / ten_to_the(400)), x()})},
+        // Floats among themselves keep their IEEE arithmetic.
+        SimplifyCase{"floats_overflow", raw_mul({flt(1e308), flt(10.0), x()}), raw_mul({flt(kInf), x()})},
+        // exp(q) of an exact q merges as e^q.
+        SimplifyCase{"exp_calls_cancel", raw_mul({exp_of(num(-800)), exp_of(num(800))}), num(1)},
+        SimplifyCase{"exp_calls_merge_into_a_power_of_e", raw_mul({exp_of(num(800)), exp_of(num(800))}),
+                     raw_pow(e_c(), num(1600))},
+        SimplifyCase{"exp_of_halves_is_e", raw_mul({exp_of(ratio(1, 2)), exp_of(ratio(1, 2))}), e_c()},
+        SimplifyCase{"exp_call_joins_a_power_of_e", raw_mul({raw_pow(e_c(), num(2)), exp_of(num(800))}),
+                     raw_pow(e_c(), num(802))},
+        SimplifyCase{"exp_calls_cancel_among_factors", raw_mul({exp_of(num(800)), x(), y(), exp_of(num(-800))}),
+                     raw_mul({x(), y()})},
+        SimplifyCase{"symbolic_exp_calls_stay", raw_mul({exp_of(y()), exp_of(x())}),
+                     raw_mul({exp_of(x()), exp_of(y())})},
+        SimplifyCase{"lone_exp_call_stays", raw_mul({num(2), exp_of(num(800))}), raw_mul({num(2), exp_of(num(800))})}),
     case_label);
 
 TEST(CombineFactorPair, SettlesOnlyTheListedPairs) {

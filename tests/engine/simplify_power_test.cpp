@@ -36,9 +36,28 @@ INSTANTIATE_TEST_SUITE_P(
                       SimplifyCase{"rational_zero_to_minus_one", raw_pow(ratio(0, 1), num(-1)), undefined_call()},
                       SimplifyCase{"zero_to_minus_two", raw_pow(num(0), num(-2)), raw_pow(num(0), num(-2))},
                       SimplifyCase{"zero_to_symbol", raw_pow(num(0), x()), raw_pow(num(0), x())},
-                      SimplifyCase{"zero_to_float", raw_pow(num(0), flt(0.5)), raw_pow(num(0), flt(0.5))},
+                      SimplifyCase{"zero_to_float", raw_pow(num(0), flt(0.5)), num(0)},
+                      SimplifyCase{"zero_to_negative_float", raw_pow(num(0), flt(-0.5)), raw_pow(num(0), flt(-0.5))},
                       SimplifyCase{"one_to_symbol", raw_pow(num(1), x()), num(1)},
                       SimplifyCase{"one_to_float", raw_pow(num(1), flt(0.5)), num(1)}),
+    case_label);
+
+// Zero to an exponent known to be positive is zero, whatever its kind.
+INSTANTIATE_TEST_SUITE_P(
+    ZeroToPositive, PowerCases,
+    ::testing::Values(
+        SimplifyCase{"rational_zero_to_float", raw_pow(ratio(0, 1), flt(1.5)), num(0)},
+        SimplifyCase{"zero_to_pi", raw_pow(num(0), pi()), num(0)},
+        SimplifyCase{"zero_to_half_pi", raw_pow(num(0), raw_mul({ratio(1, 2), pi()})), num(0)},
+        SimplifyCase{"zero_to_root_two", raw_pow(num(0), raw_pow(num(2), ratio(1, 2))), num(0)},
+        SimplifyCase{"zero_to_infinity", raw_pow(num(0), constant(MathConstant::Infinity)), num(0)},
+        SimplifyCase{"float_zero_to_float", raw_pow(flt(0.0), flt(1.5)), flt(0.0)},
+        SimplifyCase{"negative_float_zero_to_odd_power", raw_pow(flt(-0.0), num(3)), flt(-0.0)},
+        SimplifyCase{"float_zero_to_minus_one_stays", raw_pow(flt(0.0), num(-1)), raw_pow(flt(0.0), num(-1))},
+        SimplifyCase{"zero_to_pi_minus_four_stays", raw_pow(num(0), raw_add({num(-4), pi()})),
+                     raw_pow(num(0), raw_add({num(-4), pi()}))},
+        SimplifyCase{"zero_to_i_stays", raw_pow(num(0), constant(MathConstant::I)),
+                     raw_pow(num(0), constant(MathConstant::I))}),
     case_label);
 
 INSTANTIATE_TEST_SUITE_P(

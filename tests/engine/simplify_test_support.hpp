@@ -22,6 +22,17 @@ inline Expression two_to(unsigned k) {
     v <<= k;
     return k < 63 ? num(v.get_si()) : Expression::number(Number::big_integer(v));
 }
+// 10^k, exactly.
+inline mpz_class ten_to_the(unsigned long k) {
+    mpz_class v;
+    mpz_ui_pow_ui(v.get_mpz_t(), 10, k);
+    return v;
+}
+// An exact value in its one form: an Integer, a BigInteger or a Rational.
+inline Expression exact(mpq_class value) {
+    value.canonicalize();
+    return Expression::number(exact_number(std::move(value)));
+}
 inline Expression big_ratio(const char* numer, const char* denom) {
     return Expression::number(Number::from_big_rational(BigRational{mpz_class(numer), mpz_class(denom)}));
 }

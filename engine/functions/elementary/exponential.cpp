@@ -10,11 +10,15 @@ namespace zentrope::functions {
 namespace {
 
 // exp, sinh, cosh and tanh share one rule: exact at the Integer 0, a float
-// for any other Integer and for a Float, otherwise the call.
+// for any other Integer whose value a double holds (exp(800) and exp(-800)
+// keep the call) and for every Float, otherwise the call.
 Expression exponential_family(const char* name, std::int64_t at_zero, double (*numeric)(double),
                               const Expression& x) {
-    if (auto i = integer_of(x); i && *i == 0) return Expression::integer(at_zero);
-    if (auto v = integer_or_float_of(x)) return float_result(numeric(*v));
+    if (auto i = integer_of(x)) {
+        if (*i == 0) return Expression::integer(at_zero);
+        return float_or_call(numeric(static_cast<double>(*i)), name, x);
+    }
+    if (auto v = float_of(x)) return float_result(numeric(*v));
     return unevaluated(name, x);
 }
 

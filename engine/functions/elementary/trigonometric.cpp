@@ -67,16 +67,20 @@ std::optional<Expression> exact_value(Trig f, const Expression& x) {
     return std::nullopt;
 }
 
-// The float value of an Integer, Float or Rational argument.
-std::optional<double> real_argument(const Expression& x) {
-    if (auto v = integer_or_float_of(x)) return v;
+// The double of an exact Integer or Rational argument.
+std::optional<double> exact_argument(const Expression& x) {
+    if (auto i = integer_of(x)) return static_cast<double>(*i);
     if (auto q = rational_of(x)) return nearest_double(*q);
     return std::nullopt;
 }
 
+// A float for a Float argument and for an exact one whose value a double
+// holds: a rational beyond the double range has no float value here, and
+// sin(10^-400) is no 0.
 Expression trigonometric(Trig f, const char* name, double (*numeric)(double), const Expression& x) {
     if (auto exact = exact_value(f, x)) return *exact;
-    if (auto v = real_argument(x)) return float_result(numeric(*v));
+    if (auto v = float_of(x)) return float_result(numeric(*v));
+    if (auto v = exact_argument(x)) return float_or_call(numeric(*v), name, x);
     return unevaluated(name, x);
 }
 

@@ -251,14 +251,24 @@ double bessel_y_numeric(std::int32_t order, double x) {
     return static_cast<double>(sign * y_positive(n, x));
 }
 
+// At a non-zero Integer argument the values are never 0 and keep the call
+// where a double cannot hold them (J_300(1) underflows, Y_300(1) overflows).
 Expression evaluate_bessel_j(std::int32_t order, const Expression& x) {
     if (x.is_integer(0)) return Expression::integer(order == 0 ? 1 : 0);
-    if (auto v = integer_or_float_of(x)) return float_result(bessel_j_numeric(order, *v));
+    if (auto i = integer_of(x)) {
+        const double value = bessel_j_numeric(order, static_cast<double>(*i));
+        return float_or_call(value, "bessel_j", Expression::integer(order), x);
+    }
+    if (auto v = float_of(x)) return float_result(bessel_j_numeric(order, *v));
     return unevaluated("bessel_j", Expression::integer(order), x);
 }
 
 Expression evaluate_bessel_y(std::int32_t order, const Expression& x) {
-    if (auto v = integer_or_float_of(x); v && !x.is_integer(0)) return float_result(bessel_y_numeric(order, *v));
+    if (auto i = integer_of(x); i && *i != 0) {
+        const double value = bessel_y_numeric(order, static_cast<double>(*i));
+        return float_or_call(value, "bessel_y", Expression::integer(order), x);
+    }
+    if (auto v = float_of(x)) return float_result(bessel_y_numeric(order, *v));
     return unevaluated("bessel_y", Expression::integer(order), x);
 }
 

@@ -18,7 +18,9 @@ Expression evaluate_erf(const Expression& x) {
 
 Expression evaluate_erfc(const Expression& x) {
     if (x.is_integer(0)) return Expression::integer(1);
-    if (auto v = integer_or_float_of(x)) return float_result(std::erfc(*v));
+    // erfc(27) is below the normal doubles: the call stays.
+    if (auto i = integer_of(x)) return float_or_call(std::erfc(static_cast<double>(*i)), "erfc", x);
+    if (auto v = float_of(x)) return float_result(std::erfc(*v));
     if (x.is_constant(MathConstant::Infinity)) return Expression::integer(0);
     if (x.is_constant(MathConstant::NegativeInfinity)) return Expression::integer(2);
     return unevaluated("erfc", x);

@@ -62,7 +62,13 @@ Expression zeta_exact(std::int64_t n) {
 }
 
 Expression evaluate_zeta(const Expression& s) {
-    if (auto n = integer_of(s)) return zeta_exact(*n);
+    if (auto n = integer_of(s)) {
+        // zeta(-301) is beyond the double range: the call stays.
+        Expression value = zeta_exact(*n);
+        if (value.is_number() && value.as_number().is_float())
+            return float_or_call(value.as_number().as_float(), "zeta", s);
+        return value;
+    }
     if (auto v = float_of(s)) {
         // An integral float takes the exact path (2.0 gives pi^2/6); only an
         // exact integer does: 2.0 + 1e-11 is a float argument like any other.

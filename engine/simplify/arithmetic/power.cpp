@@ -1,5 +1,6 @@
 // Powers: the exact powers of integers and rationals, and the few algebraic
 // rules that hold for every value of the base.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/arithmetic_steps.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
+#include "simplify/arithmetic/helpers/numeric_fold.hpp"
 #include "simplify/arithmetic/helpers/undefined_values.hpp"
 #include "simplify/canonical.hpp"
 
@@ -113,8 +115,70 @@ bool is_positive_integer(const Number& n) {
     return (n.is_integer() && n.as_integer() >= 1) || (n.is_big_integer() && sgn(n.as_big_integer()) > 0);
 }
 
+bool is_positive_number(const Number& n) {
+    switch (n.kind()) {
+        case Number::Kind::Integer: return n.as_integer() > 0;
+        case Number::Kind::Float: return n.as_float() > 0.0;  // +inf too, NaN not
+        case Number::Kind::BigInteger: return sgn(n.as_big_integer()) > 0;
+        case Number::Kind::Rational: {
+            const BigRational& r = n.as_rational();
+            return sgn(r.numer) * sgn(r.denom) > 0;
+        }
+    }
+    return false;
+}
+
+bool is_positive_constant(MathConstant c) {
+    switch (c) {
+        case MathConstant::Pi:
+        case MathConstant::E:
+        case MathConstant::GoldenRatio:
+        case MathConstant::EulerGamma:
+        case MathConstant::TribonacciConstant:
+        case MathConstant::Infinity: return true;
+        default: return false;
+    }
+}
+
+// Whether e is known to be a positive real: a positive number of any kind,
+// a positive constant, or a sum, product or real power of such (pi/2,
+// 2^(1/2)).  Symbols may be anything, so nothing that holds one is.
+bool is_known_positive(const Expression& e, int depth = 0) {
+    constexpr int kMaxDepth = 8;
+    if (depth > kMaxDepth) return false;
+    switch (e.kind()) {
+        case ExprKind::Number: return is_positive_number(e.as_number());
+        case ExprKind::Constant: return is_positive_constant(e.as_constant());
+        case ExprKind::Add:
+        case ExprKind::Mul:
+            return std::all_of(e.operands().begin(), e.operands().end(),
+                               [&](const Expression& operand) { return is_known_positive(operand, depth + 1); });
+        case ExprKind::Pow: {
+            const Expression& exponent = e.exponent();
+            const bool real_number = exponent.is_number() && is_foldable_number(exponent) && !is_nan_float(exponent);
+            const bool real_exponent = real_number || is_known_positive(exponent, depth + 1);
+            return real_exponent && is_known_positive(e.base(), depth + 1);
+        }
+        default: return false;
+    }
+}
+
+// 0^e for a zero base and a positive exponent of any kind: 0, or for a
+// float zero the float zero the double power gives (-0.0 to an odd power
+// keeps its sign).
+Expression zero_to_positive_power(const Number& zero, const Expression& e) {
+    if (!zero.is_float()) return Expression::integer(0);
+    if (e.is_number() && e.as_number().is_float())
+        return Expression::float_value(std::pow(zero.as_float(), e.as_number().as_float()));
+    const bool odd = e.is_number() && e.as_number().is_integer() && e.as_number().as_integer() % 2 != 0;
+    return Expression::float_value(odd ? zero.as_float() : 0.0);
+}
+
 // A number base; nothing when the power stays as it is.
 std::optional<Expression> number_power(const Number& base, const Expression& e) {
+    // 0^1.5, 0^(1/3), 0^pi: 0 to every positive exponent, the exponent's
+    // kind whatever it is (a negative one has no value).
+    if (base.is_exactly(0) && is_known_positive(e)) return zero_to_positive_power(base, e);
     const Number* exponent = e.is_number() ? &e.as_number() : nullptr;
     const bool integer_exponent = exponent && exponent->is_integer();
     if (base.is_integer() && base.as_integer() == 0) {

@@ -21,6 +21,64 @@ std::optional<Expression> float_coefficient(double c) {
     return Expression::float_value(c);
 }
 
+// ---- Floats meeting exact numbers ----
+//
+// Floats and exact numbers fold in doubles: the exact part rounded to the
+// nearest double, then combined with the float part.  An exact number must
+// not turn into a value it is not: where the exact part has no normal
+// double (10^400 is no infinity, 10^-400 no 0), or where the double
+// arithmetic with it leaves the range of the normal doubles (3 times the
+// float 1e308 is no infinity), the fold is done exactly instead, every
+// float taken at its exact binary value.  It gives the float nearest to
+// that value when that is a normal double, else the exact value itself
+// (10^400·1.0 is 10^400, 10^400·1e-300 is 1e100).  Floats among themselves
+// keep their IEEE arithmetic.
+
+// The exact value as a float where a normal double holds it; nothing for 0.
+std::optional<Expression> nearest_float_or_exact(mpq_class value) {
+    if (sgn(value) == 0) return std::nullopt;
+    const double nearest = nearest_double(value);
+    if (std::isnormal(nearest)) return Expression::float_value(nearest);
+    return Expression::number(exact_number(std::move(value)));
+}
+
+// A finite double as the exact rational it is (a dyadic fraction).
+mpq_class exact_binary_value(double v) { return mpq_class(v); }
+
+int sign_of(double v) { return (v > 0.0) - (v < 0.0); }
+
+// floats + an exact part that is not 0, whose nearest double is `rounded`;
+// `exact` gives its value when it is needed.
+template <typename ExactValue>
+std::optional<Expression> mixed_sum(double floats, double rounded, ExactValue exact) {
+    // A finite number leaves an infinite or NaN float sum as it is.
+    if (!std::isfinite(floats)) return float_total(floats);
+    // A sum that cancels to 0 or a subnormal is what the values give: only
+    // an overflow, or an exact part without a double, is no value.
+    const double total = floats + rounded;
+    if (std::isnormal(rounded) && std::isfinite(total)) return float_total(total);
+    mpq_class value = exact();
+    ensure_room_for_result(bits_of(value) + 1100);
+    value += exact_binary_value(floats);
+    return nearest_float_or_exact(std::move(value));
+}
+
+// floats · an exact part of sign `sign`, whose nearest double is `rounded`.
+template <typename ExactValue>
+std::optional<Expression> mixed_product(double floats, double rounded, int sign, ExactValue exact) {
+    // A float part of 0 or without bound takes only the sign of the exact
+    // part, whose rounding may be 0 or infinite; a NaN, or ∞·0, is a NaN.
+    if (floats == 0.0 || !std::isfinite(floats)) return float_coefficient(floats * static_cast<double>(sign));
+    const double c = floats * rounded;
+    // A subnormal float is as small as it is, whatever it meets.
+    const bool leaves_the_range = std::isnormal(floats) && !std::isnormal(c);
+    if (sign == 0 || (std::isnormal(rounded) && !leaves_the_range)) return float_coefficient(c);
+    mpq_class value = exact();
+    ensure_room_for_result(bits_of(value) + 1100);
+    value *= exact_binary_value(floats);
+    return nearest_float_or_exact(std::move(value));
+}
+
 }  // namespace
 
 bool is_foldable_number(const Expression& e) {
@@ -64,7 +122,10 @@ std::optional<Expression> NumericSum::result() const {
         return *only;
     }
     if (!rationals_) {
-        if (saw_float_) return float_total(floats_ + integers_.to_double());
+        if (saw_float_) {
+            if (integers_.is_zero()) return float_total(floats_);
+            return mixed_sum(floats_, integers_.to_double(), [&] { return mpq_class(integers_.value()); });
+        }
         if (integers_.is_zero()) return std::nullopt;
         return Expression::number(integers_.to_number());
     }
@@ -74,7 +135,10 @@ std::optional<Expression> NumericSum::result() const {
         ensure_room_for(total, integers);
         total += integers;
     }
-    if (saw_float_) return float_total(floats_ + nearest_double(total));
+    if (saw_float_) {
+        if (sgn(total) == 0) return float_total(floats_);
+        return mixed_sum(floats_, nearest_double(total), [&] { return total; });
+    }
     if (sgn(total) == 0) return std::nullopt;
     return Expression::number(exact_number(std::move(total)));
 }
@@ -113,7 +177,10 @@ std::optional<Expression> NumericProduct::coefficient() const {
         return *only;
     }
     if (!rationals_) {
-        if (saw_float_) return float_coefficient(floats_ * integers_.to_double());
+        if (saw_float_) {
+            const double rounded = integers_.to_double();  // keeps the sign, also beyond the range
+            return mixed_product(floats_, rounded, sign_of(rounded), [&] { return mpq_class(integers_.value()); });
+        }
         if (integers_.is_one()) return std::nullopt;
         return Expression::number(integers_.to_number());
     }
@@ -123,7 +190,7 @@ std::optional<Expression> NumericProduct::coefficient() const {
         ensure_room_for(product, integers);
         product *= integers;
     }
-    if (saw_float_) return float_coefficient(floats_ * nearest_double(product));
+    if (saw_float_) return mixed_product(floats_, nearest_double(product), sgn(product), [&] { return product; });
     if (product == 1) return std::nullopt;
     return Expression::number(exact_number(std::move(product)));
 }

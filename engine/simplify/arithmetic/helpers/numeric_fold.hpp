@@ -2,7 +2,9 @@
 // Folding the plain numbers of a sum or a product into one value.  Exact
 // integers, floats and rationals are kept in three separate accumulators and
 // only meet at the end, so an exact result is never polluted by a float
-// that happens to come first.
+// that happens to come first.  Where they meet beyond the range of the
+// normal doubles, they meet exactly (numeric_fold.cpp): an exact number never
+// turns into an infinity or a 0 it is not.
 
 #include <optional>
 

@@ -251,16 +251,14 @@ std::optional<Expression> two_factor_rules(const Expression& f, const Expression
 // nodes, have distinct bases and are sorted; without NaN and noncommutative
 // factors the order is consistent.
 
-const Expression& power_base(const Expression& factor) { return factor.is_pow() ? factor.base() : factor; }
-
 // Whether combine_powers would merge the two factors.
 bool share_a_base(const Expression& a, const Expression& b) {
-    const Expression& x = power_base(a);
-    const Expression& y = power_base(b);
+    const Expression& x = power_base_of(a);
+    const Expression& y = power_base_of(b);
     return power_base_key(x) == power_base_key(y) && x == y;
 }
 
-std::uint64_t factor_key(const Expression& factor) { return power_base_key(power_base(factor)); }
+std::uint64_t factor_key(const Expression& factor) { return power_base_key(power_base_of(factor)); }
 
 // A factor the shortcut can place: no product (its factors would be spliced
 // in) and no undefined value.
@@ -321,10 +319,6 @@ std::optional<Expression> two_factors(const Expression& first, const Expression&
 // number folds into the coefficient.  Anything the full step would settle
 // otherwise takes the full step.
 
-Expression exponent_of(const Expression& factor) {
-    return factor.is_pow() ? factor.exponent() : Expression::integer(1);
-}
-
 // The coefficient of the log's latest version set to `coefficient` (none:
 // there is none).
 void set_coefficient(LockedLog& log, std::optional<Expression> coefficient) {
@@ -368,8 +362,9 @@ std::optional<Expression> factor_into_long_product(const Expression& product, co
     // combine_powers' group of the two: its base as the first written factor
     // has it, the exponents in the order written.
     const Expression old = log->operand(*slot);
-    Expression merged = factor_first ? power_of_exponents(power_base(factor), {exponent_of(factor), exponent_of(old)})
-                                     : power_of_exponents(power_base(old), {exponent_of(old), exponent_of(factor)});
+    const Expression& first = factor_first ? factor : old;
+    const Expression& second = factor_first ? old : factor;
+    Expression merged = power_of_exponents(power_base_of(first), {power_exponent_of(first), power_exponent_of(second)});
     if (merged.is_number()) {
         // The full step folds it after the coefficient, which comes first.
         const std::size_t factors = log->operand_count() - (log->number_slot() ? 1 : 0);

@@ -5,9 +5,11 @@
 #include <optional>
 #include <vector>
 
+#include "functions/registry/function_id.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
 #include "simplify/arithmetic/helpers/key_index.hpp"
+#include "simplify/arithmetic/helpers/numeric_fold.hpp"
 #include "simplify/arithmetic/helpers/undefined_values.hpp"
 
 namespace zentrope {
@@ -19,8 +21,17 @@ struct BaseGroup {
     std::vector<const Expression*> later_factors;
 };
 
-const Expression& base_of(const Expression& factor) { return factor.is_pow() ? factor.base() : factor; }
-const Expression& exponent_of(const Expression& factor) { return factor.is_pow() ? factor.exponent() : shared_one(); }
+// exp(q) for an exact number q: the calls that stand for e^q.
+bool is_exp_of_exact_number(const Expression& factor) {
+    if (!is_call(factor, FunctionId::Exp) || factor.function_args().size() != 1) return false;
+    const Expression& q = factor.function_args().front();
+    return q.is_number() && !q.as_number().is_float() && is_foldable_number(q);
+}
+
+const Expression& constant_e() {
+    static const Expression* const e = new Expression(Expression::constant(MathConstant::E));  // never destroyed
+    return *e;
+}
 
 // A lone factor as combine_powers gives it: a factor to the exponent 1 is
 // its base, a power is simplify_power of its own base and exponent (which a
@@ -41,12 +52,22 @@ Expression merged_factor(BaseGroup& group, bool& kept) {
     kept = false;
     ExprList exponents;
     exponents.reserve(1 + group.later_factors.size());
-    exponents.push_back(exponent_of(*group.first_factor));
-    for (const Expression* factor : group.later_factors) exponents.push_back(exponent_of(*factor));
-    return power_of_exponents(base_of(*group.first_factor), exponents);
+    exponents.push_back(power_exponent_of(*group.first_factor));
+    for (const Expression* factor : group.later_factors) exponents.push_back(power_exponent_of(*factor));
+    return power_of_exponents(power_base_of(*group.first_factor), exponents);
 }
 
 }  // namespace
+
+const Expression& power_base_of(const Expression& factor) {
+    if (factor.is_pow()) return factor.base();
+    return is_exp_of_exact_number(factor) ? constant_e() : factor;
+}
+
+const Expression& power_exponent_of(const Expression& factor) {
+    if (factor.is_pow()) return factor.exponent();
+    return is_exp_of_exact_number(factor) ? factor.function_args().front() : shared_one();
+}
 
 // The structure hash: bases equal by == share it, and unequal bases rarely
 // do, so a product of many different deep bases (the factors of a chain
@@ -77,7 +98,7 @@ CombinedFactors combine_powers(ExprList factors) {
     auto find_group = [&](const Expression& base) -> BaseGroup* {
         const std::size_t key = power_base_key(base);
         auto same = [&](std::size_t g) {
-            const Expression& other = base_of(*groups[g].first_factor);
+            const Expression& other = power_base_of(*groups[g].first_factor);
             return power_base_key(other) == key && other == base;
         };
         if (index) {
@@ -94,7 +115,7 @@ CombinedFactors combine_powers(ExprList factors) {
             result.push_back(std::move(factor));
             continue;
         }
-        if (BaseGroup* group = find_group(base_of(factor)))
+        if (BaseGroup* group = find_group(power_base_of(factor)))
             group->later_factors.push_back(&factor);
         else
             groups.push_back({&factor, {}});
