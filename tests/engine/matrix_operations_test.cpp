@@ -355,6 +355,9 @@ TEST(MatrixFunctions, Powers) {
     expect_close(power_of(ints({{2, 1}, {1, 1}}), -2), floats({{2, -3}, {-3, 5}}), 1e-12);
     EXPECT_EQ(kind_of(power_of(ints({{2, 1}, {1, 1}}), 0)), "Identity");
     EXPECT_EQ(kind_of(power_of(IdentityMatrixData{3}, INT64_MIN)), "Identity");
+    // Kinds without entries answer at any size.
+    EXPECT_EQ(kind_of(power_of(ZeroMatrixData{std::uint64_t{1} << 40, std::uint64_t{1} << 40}, 3)), "Zero");
+    EXPECT_TRUE(fails(ZeroMatrixData{2, 2}, -1));
     EXPECT_TRUE(fails(ints({{1, 2}, {2, 4}}), -1));
     EXPECT_TRUE(fails(ints({{1, 2, 3}}), 2));
     // Symbolic entries grow with n: bounded.

@@ -272,12 +272,17 @@ std::variant<Matrix, MatrixPowerFailed, MatrixPowerTooLarge> matrix_power(const 
             const auto& s = m.get<ScalarMatrixData>();
             return Matrix(ScalarMatrixData{s.size, simplify_power(s.scalar_value, exponent).simplify()});
         }
+        case Kind::Zero:
+            if (rows == 0) break;
+            if (n > 0) return m;
+            if (n == 0) return Matrix(IdentityMatrixData{rows});
+            return MatrixPowerFailed{};
         default: break;
     }
     const EntryClass entries = classify_entries(m);
     // Exact numbers stay exact: products in floating point would round
     // entries beyond 2^53 (the 2^62-th power of [[1, 1], [0, 1]]).
-    if (entries == EntryClass::Exact && rows > 0 && m.kind() != Kind::Zero) {
+    if (entries == EntryClass::Exact && rows > 0) {
         auto power = exact_matrix_power(*to_rational_matrix(m), n);
         if (auto* too_large = std::get_if<PowerTooLarge>(&power)) return MatrixPowerTooLarge{too_large->bits};
         if (std::holds_alternative<NoInverse>(power)) return MatrixPowerFailed{};
