@@ -33,8 +33,8 @@ std::variant<RationalMatrix, PowerTooLarge, NoInverse> exact_matrix_power(const 
     std::optional<RationalMatrix> result;  // the identity until a factor comes
     std::uint64_t power = 1;               // square = a^power (or its inverse's)
     for (std::uint64_t remaining = magnitude; remaining > 0;) {
-        // Checked before every product: the bound only grows as the squares
-        // show more of the spectrum.
+        // Checked at every square before its products: the trace of a
+        // higher square bounds the spectral radius more closely.
         const double bits = power_bits_at_least(rational_trace(square), power, magnitude, a.rows);
         if (!room_for_bits(kGmpWorkspaceFactor * bits)) return PowerTooLarge{bits};
         if (remaining & 1) result = result ? rational_product(*result, square) : square;
