@@ -2,6 +2,9 @@
 // methods that act on a matrix expression.  The mathematics is the matrix
 // library's; this file binds arguments, checks the receiver and wraps.
 
+#include <cmath>
+#include <cstdio>
+
 #include "core/expression/math_error.hpp"
 #include "expression/expression_methods.hpp"
 #include "expression/py_expression.hpp"
@@ -25,6 +28,15 @@ PyObject* wrap_matrix(Matrix m) { return wrap_expression(Expression::matrix(std:
 
 PyObject* value_error(const char* message) {
     PyErr_SetString(PyExc_ValueError, message);
+    return nullptr;
+}
+
+// MemoryError naming the size the entries of the power would need.
+PyObject* power_too_large(const MatrixPowerTooLarge& refused) {
+    char message[128];
+    std::snprintf(message, sizeof message, "Matrix power too large: its entries would need at least %.0f bits",
+                  std::floor(refused.bits));
+    PyErr_SetString(PyExc_MemoryError, message);
     return nullptr;
 }
 
@@ -165,9 +177,11 @@ PyObject* expression_matrix_power(PyObject* self, PyObject* const* args, Py_ssiz
         if (!bound) return nullptr;
         std::optional<std::int64_t> n = int64_argument((*bound)[0], "n");
         if (!n) return nullptr;
-        return on_matrix(self, "matrix_power", [&](const Matrix& m) {
+        return on_matrix(self, "matrix_power", [&](const Matrix& m) -> PyObject* {
             auto power = matrix_power(m, *n);
-            return power ? wrap_matrix(std::move(*power)) : value_error("Matrix power computation failed");
+            if (auto* result = std::get_if<Matrix>(&power)) return wrap_matrix(std::move(*result));
+            if (auto* too_large = std::get_if<MatrixPowerTooLarge>(&power)) return power_too_large(*too_large);
+            return value_error("Matrix power computation failed");
         });
     });
 }

@@ -6,6 +6,7 @@
 #include "core/matrix/numeric_matrix.hpp"
 #include "matrices/decomposition/decompositions.hpp"
 #include "matrices/eigenvalues/eigen.hpp"
+#include "matrices/unified/exact_power.hpp"
 #include "matrices/unified/matrix_functions.hpp"
 #include "matrix_test_support.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
@@ -345,19 +346,46 @@ TEST(MatrixSvd, KindsAndFloatDecomposition) {
 
 // ---- Powers, exponential, rank, definiteness, diagonalisability, condition ----
 
+Matrix power_of(const Matrix& m, std::int64_t n) { return std::get<Matrix>(matrix_power(m, n)); }
+bool fails(const Matrix& m, std::int64_t n) { return std::holds_alternative<MatrixPowerFailed>(matrix_power(m, n)); }
+
 TEST(MatrixFunctions, Powers) {
-    EXPECT_EQ(text(*matrix_power(DiagonalMatrixData{{num(2), num(3)}}, 3)), text(Matrix(DiagonalMatrixData{{num(8), num(27)}})));
-    expect_close(*matrix_power(ints({{1, 1}, {1, 0}}), 10), floats({{89, 55}, {55, 34}}));
-    expect_close(*matrix_power(ints({{2, 1}, {1, 1}}), -2), floats({{2, -3}, {-3, 5}}), 1e-12);
-    EXPECT_EQ(kind_of(*matrix_power(ints({{2, 1}, {1, 1}}), 0)), "Identity");
-    EXPECT_EQ(kind_of(*matrix_power(IdentityMatrixData{3}, INT64_MIN)), "Identity");
-    EXPECT_FALSE(matrix_power(ints({{1, 2}, {2, 4}}), -1));
-    EXPECT_FALSE(matrix_power(ints({{1, 2, 3}}), 2));
-    // Symbolic entries grow with n: bounded, while numbers overflow to inf.
+    EXPECT_EQ(text(power_of(DiagonalMatrixData{{num(2), num(3)}}, 3)), text(Matrix(DiagonalMatrixData{{num(8), num(27)}})));
+    expect_close(power_of(ints({{1, 1}, {1, 0}}), 10), floats({{89, 55}, {55, 34}}));
+    expect_close(power_of(ints({{2, 1}, {1, 1}}), -2), floats({{2, -3}, {-3, 5}}), 1e-12);
+    EXPECT_EQ(kind_of(power_of(ints({{2, 1}, {1, 1}}), 0)), "Identity");
+    EXPECT_EQ(kind_of(power_of(IdentityMatrixData{3}, INT64_MIN)), "Identity");
+    // Kinds without entries answer at any size.
+    EXPECT_EQ(kind_of(power_of(ZeroMatrixData{std::uint64_t{1} << 40, std::uint64_t{1} << 40}, 3)), "Zero");
+    EXPECT_TRUE(fails(ZeroMatrixData{2, 2}, -1));
+    EXPECT_TRUE(fails(ints({{1, 2}, {2, 4}}), -1));
+    EXPECT_TRUE(fails(ints({{1, 2, 3}}), 2));
+    // Symbolic entries grow with n: bounded.
     Matrix symbolic = dense({{sym("x"), num(1)}, {num(1), num(0)}});
-    EXPECT_TRUE(matrix_power(symbolic, kMaxSymbolicMatrixPower));
-    EXPECT_FALSE(matrix_power(symbolic, INT64_MAX));
-    EXPECT_TRUE(matrix_power(ints({{1, 1}, {1, 0}}), INT64_MAX));
+    EXPECT_TRUE(std::holds_alternative<Matrix>(matrix_power(symbolic, kMaxSymbolicMatrixPower)));
+    EXPECT_TRUE(fails(symbolic, INT64_MAX));
+    // Exact entries stay exact at any exponent ...
+    EXPECT_EQ(text(power_of(ints({{1, 1}, {0, 1}}), INT64_MAX)),
+              text(ints({{1, INT64_MAX}, {0, 1}})));
+    EXPECT_EQ(kind_of(power_of(ints({{0, 1}, {1, 0}}), INT64_MIN)), "Identity");
+    // ... and a power whose entries cannot fit is refused before the work,
+    // with a lower bound on their size: F(2^63) has about 0.694·2^63 bits,
+    // and the first square's trace already shows 0.29·2^63.
+    auto refused = matrix_power(ints({{1, 1}, {1, 0}}), INT64_MAX);
+    ASSERT_TRUE(std::holds_alternative<MatrixPowerTooLarge>(refused));
+    EXPECT_GT(std::get<MatrixPowerTooLarge>(refused).bits, 0.25 * 0x1p63);
+    EXPECT_LE(std::get<MatrixPowerTooLarge>(refused).bits, 0.694 * 0x1p63);
+}
+
+TEST(MatrixFunctions, PowerSizeLowerBound) {
+    // [[1, 1], [1, 0]]^2 has trace 3 > 2: at least n·log2(3/2)/2 - 1 bits.
+    EXPECT_DOUBLE_EQ(power_bits_at_least(3, 2, 1000, 2), 500 * std::log2(1.5) - 1);
+    // Traces of unipotent and permutation matrices say nothing.
+    EXPECT_EQ(power_bits_at_least(2, 1 << 20, 1 << 30, 2), 0);
+    EXPECT_EQ(power_bits_at_least(0, 1, 1 << 30, 3), 0);
+    // A denominator 6 in the trace of a^4: the denominators of a^1000 hold
+    // 6^250.
+    EXPECT_DOUBLE_EQ(power_bits_at_least(mpq_class(1, 6), 4, 1000, 2), 250 * std::log2(6.0));
 }
 
 TEST(MatrixFunctions, ExponentialOfNonDiagonalMatrices) {

@@ -9,6 +9,7 @@
 #include "algebra/expand.hpp"
 #include "algebra/multivariate_gcd/multivariate_gcd.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "core/polynomial/poly/dense.hpp"
 #include "core/polynomial/sparse_polynomial/division.hpp"
 #include "core/polynomial/sparse_polynomial/expanded_conversion.hpp"
 #include "core/polynomial/sparse_polynomial/integer_gcd.hpp"
@@ -91,6 +92,27 @@ TEST(MultivariateGcd, NoncommutingSymbolsFormNoPolynomialRing) {
     EXPECT_SAME(multivariate_gcd(raw_mul({a, b}), raw_mul({b, a}), {}),
                 fn("gcd", {raw_mul({a, b}), raw_mul({b, a})}));
     EXPECT_FALSE(expanded_polynomial(a, std::vector<Symbol>{a.as_symbol()}));
+}
+
+TEST(MultivariateGcd, AnUndecidedGcdKeepsItsOperandsAsGiven) {
+    // sqrt(2) left unsimplified: a simplified copy would hold its Float value.
+    const Expression a = raw_add({sym("x"), fn("sqrt", {num(2)})});
+    const Expression b = raw_add({raw_pow(sym("x"), num(2)), num(-2)});
+    for (const std::vector<Symbol>& variables : {std::vector<Symbol>{}, kX, kXY})
+        EXPECT_SAME(multivariate_gcd(a, b, variables), fn("gcd", {a, b}));
+}
+
+TEST(MultivariateGcd, ShortcutsTestForExactZero) {
+    const Expression tiny = flt(1e-11), x_plus_1 = parsed("x + 1");
+    for (const std::vector<Symbol>& variables : {std::vector<Symbol>{}, kX}) {
+        EXPECT_SAME(multivariate_gcd(tiny, x_plus_1, variables), fn("gcd", {tiny, x_plus_1}));
+        EXPECT_SAME(multivariate_gcd(flt(0.0), x_plus_1, variables), x_plus_1);
+    }
+    EXPECT_FALSE(trivial_gcd(tiny, x_plus_1, kX));
+    EXPECT_SAME(univariate_case(tiny, x_plus_1, v("x"))->gcd, num(1));
+    EXPECT_FALSE(univariate_gcd(tiny, num(4)));
+    EXPECT_SAME(exact_divide(x_plus_1, tiny), quotient(x_plus_1, tiny).simplify());
+    EXPECT_FALSE(divide_if_exact(tiny, x_plus_1));
 }
 
 TEST(GcdHeuristic, WorkedExamples) {

@@ -185,6 +185,43 @@ def test_polynomial_division():
     assert q == r == parse("undefined") and q.to_wolfram() == "Undefined"
 
 
+@pytest.mark.parametrize("p1, p2", [
+    ("x^1001 + 1", "x + 1"),                      # beyond the dense degree
+    ("x^1200 - 3*x^700 + 2", "x^3 - 1"),
+    ("x^3000 - 1", "x^1500 - 1"),
+    ("x^1001", "x^2"),
+    ("x^2 + 2^70*x + 5", "x + 2^70"),             # coefficients beyond 64 bits
+    ("3*x^1001 + 5*x^17 - 2", "-x^500 + 7*x + 1"),
+])
+def test_division_of_large_integer_polynomials_matches_sympy(p1, p2):
+    q, r = E.polynomial_div(parse(p1), parse(p2), "x")
+    expected_q, expected_r = sympy.div(to_sympy(parse(p1)), to_sympy(parse(p2)), sympy.Symbol("x"))
+    assert sympy.expand(to_sympy(q) - expected_q) == 0
+    assert sympy.expand(to_sympy(r) - expected_r) == 0
+
+
+@pytest.mark.parametrize("p1, p2, quotient, remainder", [
+    # A Float of 1e-11 is a number like any other, not zero.
+    ("x^2", "1e-11", "x^2/1e-11", "0"),
+    ("1e-11", "x", "0", "1e-11"),
+    ("x^2", "0.0", "undefined", "undefined"),
+    ("0.0", "x", "0", "0"),
+    # Beyond the dense degree the digits stop where they are not integers,
+    # as they do below it (2*x + 1 does not divide x^2 + 1 over the integers).
+    ("x^1001 + x", "2*x + 1", "0", "x^1001 + x"),
+])
+def test_division_tests_for_exact_zero(p1, p2, quotient, remainder):
+    assert E.polynomial_div(parse(p1), parse(p2), "x") == (parse(quotient), parse(remainder))
+
+
+def test_a_division_too_large_to_write_out_stays_unevaluated():
+    a, b, x = parse("x^300000 + 1"), parse("x + 1"), E.symbol("x")
+    assert E.polynomial_div(a, b, "x") == (E.function("polynomial_quo", [a, b, x]),
+                                            E.function("polynomial_rem", [a, b, x]))
+    huge = parse("x^(2^62) + 1")
+    assert E.polynomial_rem(huge, b, "x") == E.function("polynomial_rem", [huge, b, x])
+
+
 def test_resultant_and_discriminant_are_unevaluated_calls():
     r = E.resultant(parse("x^2 + 1"), parse("x + 1"), "x")
     assert r == E.function("resultant", [parse("x^2 + 1"), parse("x + 1"), E.symbol("x")])
@@ -268,6 +305,33 @@ def test_a_gcd_that_is_not_decided_stays_a_call(x, y):
 def test_multivariate_gcd_cases(p1, p2, variables, expected):
     assert E.multivariate_gcd(parse(p1), parse(p2), variables) == parse(expected)
     assert E.multivariate_gcd(p1=parse(p1), p2=parse(p2), variables=tuple(variables)) == parse(expected)
+
+
+@pytest.mark.parametrize("constant", [E.float(1e-11), E.float(2.5)], ids=str)
+@pytest.mark.parametrize("other, variables", [("x + 1", ["x"]), ("x + 1", []), ("x*y", ["x", "y"]), ("4", [])])
+def test_a_nonzero_float_is_no_zero_for_the_gcd(constant, other, variables):
+    # 1e-11 is a constant like 2.5: a Float leaves the gcd undecided; the
+    # answer for a zero operand (the other operand) would be wrong.
+    undecided = E.function("gcd", [constant, parse(other)])
+    assert E.multivariate_gcd(constant, parse(other), variables) == undecided
+    assert zentrope.gcd(constant, parse(other)).simplify() == undecided
+
+
+@pytest.mark.parametrize("other, variables", [("x + 1", ["x"]), ("x^2*y - y", ["x", "y"]), ("6", [])])
+def test_a_float_zero_is_zero_for_the_gcd(other, variables):
+    assert E.multivariate_gcd(E.float(0.0), parse(other), variables) == parse(other)
+    assert E.multivariate_gcd(parse(other), E.float(-0.0), variables) == parse(other)
+
+
+@pytest.mark.parametrize("operand", ["x + 2^(1/2)", "x + pi", "2^70*x + pi/3", "x*3^(1/3) - 1"])
+def test_unevaluated_calls_keep_their_operands_exactly(operand):
+    # No operand comes back as its Float value.
+    p1, p2, x = parse(operand), parse("x^2 - 2"), E.symbol("x")
+    assert E.multivariate_gcd(p1, p2, ["x"]) == E.function("gcd", [p1, p2])
+    assert E.multivariate_gcd(p1, p2, []) == E.function("gcd", [p1, p2])
+    assert E.resultant(p1, p2, "x") == E.function("resultant", [p1, p2, x])
+    assert E.discriminant(p1, "x") == E.function("discriminant", [p1, x])
+    assert "." not in str(E.multivariate_gcd(p1, p2, ["x"]))
 
 
 def random_polynomial(rng, symbols, terms, bound=10**6):

@@ -61,6 +61,10 @@ PRELUDE = textwrap.dedent('''
     def integer_matrix(n):
         return E.matrix([[E.integer((i * 7 + j * 13) % 17 + (i == j)) for j in range(n)] for i in range(n)])
 
+    def unipotent_matrix(n):
+        # Ones on the diagonal and above it: the entries of its powers stay small.
+        return E.matrix([[E.integer(int(j in (i, i + 1))) for j in range(n)] for i in range(n)])
+
     def shared_calls(width, repeat):
         # A tree of width * width * repeat leaves held in a few nodes.
         s = z.parse(" + ".join(f"v{k}" for k in range(width)))
@@ -80,6 +84,7 @@ LONG_CALLS = {
     # graph of shared subtrees.
     "characteristic polynomial of a symbolic matrix": ("m = symbols_matrix(16)", "m.characteristic_polynomial()"),
     "eigenvalues of an integer matrix": ("m = integer_matrix(300)", "m.eigenvalues()"),
+    "exact power of an integer matrix": ("m = unipotent_matrix(120)", "m.matrix_power(2**63 - 1)"),
     "schoolbook PolyZp product": ("p = z.poly_zp(list(range(1, 10**6)), 1000003)", "p.mul(p)"),
     "parse of 10 MB": ("text = '+'.join(f'x{k}*y' for k in range(10**6))", "z.parse(text)"),
     # The right-hand side has no value in doubles (w), so every stage evaluates its 60 terms.

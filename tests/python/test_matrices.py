@@ -256,6 +256,62 @@ def test_a_large_integer_determinant_is_finite_and_exact():
     assert exact_matrix((lower @ upper).tolist()).determinant() == exact(product)
 
 
+# ---- Exact powers ----
+
+def fraction_power(rows, n):
+    """rows^n by repeated squaring in Python's exact fractions (the inverse by SymPy)."""
+    size = len(rows)
+    base = sympy.Matrix(rows).inv().tolist() if n < 0 else rows
+    base = [[Fraction(str(v)) for v in row] for row in base]
+    result = [[Fraction(int(i == j)) for j in range(size)] for i in range(size)]
+    n = abs(n)
+    while n:
+        if n & 1:
+            result = [[sum(result[i][k] * base[k][j] for k in range(size)) for j in range(size)] for i in range(size)]
+        base = [[sum(base[i][k] * base[k][j] for k in range(size)) for j in range(size)] for i in range(size)]
+        n >>= 1
+    return result
+
+
+@pytest.mark.parametrize("rows, n", [
+    ([[1, 1], [0, 1]], 2**62 + 1),                 # an entry beyond 2^53
+    ([[1, 1], [0, 1]], -(2**63)),
+    ([[1, 2, 3], [0, 1, 4], [0, 0, 1]], 2**63 - 1),
+    ([[0, 1], [1, 0]], 2**62 + 1),
+    ([[0, -1], [1, 0]], -(2**62 + 3)),
+    ([[1, 1], [1, 0]], 300),                       # Fibonacci numbers of 208 bits
+    ([[2, 1], [1, 1]], -40),
+    ([[Fraction(1, 2), 1], [0, 1]], 70),
+    ([[3, 1, 4], [1, 5, 9], [2, 6, 5]], 25),
+    ([[3, 1, 4], [1, 5, 9], [2, 6, 5]], -7),
+    ([[Fraction(-2, 3), 5], [7, Fraction(1, 9)]], 33),
+])
+def test_matrix_powers_of_exact_matrices_are_exact(rows, n):
+    assert exact_matrix(rows).matrix_power(n) == exact_matrix(fraction_power(rows, n))
+
+
+@pytest.mark.parametrize("rows, n", [
+    ([[1, 1], [1, 0]], 200),
+    ([[Fraction(1, 2), 3], [Fraction(-1, 5), 2]], -60),
+    ([[4, 1, 0], [1, 3, 1], [0, 1, 2]], 45),
+])
+def test_matrix_powers_match_sympy(rows, n):
+    expected = sympy.Matrix(rows) ** n
+    assert exact_matrix(rows).matrix_power(n) == exact_matrix(expected.tolist())
+
+
+@pytest.mark.parametrize("rows, n", [
+    ([[1, 1], [1, 0]], 2**62),                     # Fibonacci numbers of 0.69·2^62 bits
+    ([[2, 1], [1, 1]], -(2**62)),
+    ([[Fraction(1, 2), 1], [0, Fraction(1, 3)]], 2**62),   # denominators 6^(2^62)
+    ([[1, 1], [1, 1]], 2**50),
+])
+def test_a_matrix_power_that_cannot_fit_is_refused_naming_its_size(rows, n):
+    with pytest.raises(MemoryError, match=r"^Matrix power too large: its entries would need at least (\d+) bits$") as refused:
+        exact_matrix(rows).matrix_power(n)
+    assert int(re.search(r"(\d+) bits", str(refused.value))[1]) >= 2**30
+
+
 def test_a_float_entry_keeps_the_floating_point_determinant():
     assert matrix([[1.0, 2], [3, 4]]).determinant() == E.float(-2.0)
     assert matrix([[1, 2], [3, 4]]).determinant() == E.integer(-2)

@@ -62,6 +62,30 @@ def test_renderings(expression, simple, latex):
     assert expression._repr_latex_() == f"${latex}$"
 
 
+# The operators whose LaTeX the parser reads back (\sin(x), \ln(x), ...).
+READABLE_OPERATORS = ["sin", "cos", "tan", "sec", "csc", "cot", "sinh", "cosh", "tanh",
+                      "arcsin", "arccos", "arctan", "ln", "log"]
+NEGATIVE_EXPONENTS = [E.integer(-1), E.integer(-2), E.integer(-3), E.rational(-1, 2), E.rational(-2, 3),
+                      E.float(-0.5), -y, E.integer(-2) * y]
+
+
+@pytest.mark.parametrize("name", READABLE_OPERATORS)
+@pytest.mark.parametrize("exponent", NEGATIVE_EXPONENTS, ids=str)
+def test_negative_function_powers_read_back_as_written(name, exponent):
+    # \sin^{-1}(x) is arcsin(x) to every reader and to the parser: a negative
+    # power is written as a power of the bracketed call.
+    power = E.function(name, [x]) ** exponent
+    latex = power.to_latex()
+    assert latex.startswith("\\left(")
+    assert zentrope.parse(latex) == power
+
+
+@pytest.mark.parametrize("exponent, latex", [(E.integer(2), "\\sin^{2}(x)"), (y, "\\sin^{y}(x)"),
+                                             (E.rational(2, 3), "\\sin^{\\frac{2}{3}}(x)")])
+def test_other_function_powers_keep_the_operator_form(exponent, latex):
+    assert (E.function("sin", [x]) ** exponent).to_latex() == latex
+
+
 def test_renderings_of_a_too_deep_tree_are_error_texts():
     deep = nested(1001)
     message = "Error: Recursion limit exceeded: 1001 > 1000"

@@ -228,7 +228,7 @@ Expression leading_coefficient(const Expression& e, const Symbol& v) {
 // ---- Division ----
 
 Expression exact_divide(const Expression& a, const Expression& b) {
-    if (b.is_one() || b.is_zero()) return a;
+    if (b.is_one() || is_exactly_zero(b)) return a;
     if (a == b) return Expression::integer(1);
     if (is_integer_node(a) && is_integer_node(b))
         if (auto q = integer_quotient(a.as_number(), b.as_number())) return *q;
@@ -238,9 +238,9 @@ Expression exact_divide(const Expression& a, const Expression& b) {
 std::optional<Expression> divide_if_exact(const Expression& a, const Expression& h) {
     check_stack_depth();
     if (h.is_one()) return a;
-    if (h.is_zero()) return std::nullopt;
+    if (is_exactly_zero(h)) return std::nullopt;
     if (a == h) return Expression::integer(1);
-    if (a.is_zero()) return Expression::integer(0);
+    if (is_exactly_zero(a)) return Expression::integer(0);
     if (is_integer_node(a) && is_integer_node(h)) return integer_quotient(a.as_number(), h.as_number());
     if (std::optional<MonomialParts> divisor = monomial_parts(h)) {
         if (std::optional<MonomialParts> dividend = monomial_parts(a)) return divide_monomials(*dividend, *divisor);

@@ -78,7 +78,7 @@ public:
         for (int attempt = 0; attempt < kAttempts && xi; ++attempt, xi = next_evaluation_point(*xi)) {
             Expression ea = evaluate_at(common.a, variables, *xi).simplify();
             Expression eb = evaluate_at(common.b, variables, *xi).simplify();
-            if (ea.is_zero() || eb.is_zero()) continue;
+            if (is_exactly_zero(ea) || is_exactly_zero(eb)) continue;
             std::optional<GcdWithCofactors> image = run(ea, eb, variables.subspan(1));
             if (!image) continue;
             if (auto found = verified(
@@ -134,8 +134,8 @@ std::optional<IntegerGcd> gcd_of_polynomials(const Expression& a, const Expressi
 
 // The answers that need no computation and stand as they are.
 std::optional<Expression> immediate_gcd(const Expression& a, const Expression& b) {
-    if (a.is_zero()) return b;
-    if (b.is_zero()) return a;
+    if (is_exactly_zero(a)) return b;
+    if (is_exactly_zero(b)) return a;
     if (a == b) return a;
     if (a.is_one() || b.is_one()) return Expression::integer(1);
     return std::nullopt;
@@ -163,8 +163,8 @@ Expression written_gcd(const IntegerGcd& found, std::span<const Symbol> order, c
 namespace multivariate {
 
 std::optional<Expression> trivial_gcd(const Expression& a, const Expression& b, std::span<const Symbol> variables) {
-    if (a.is_zero()) return b;
-    if (b.is_zero()) return a;
+    if (is_exactly_zero(a)) return b;
+    if (is_exactly_zero(b)) return a;
     if (a == b) return a;
     if (a.is_one() || b.is_one()) return Expression::integer(1);
     if (contains_any(a, variables) || contains_any(b, variables)) return std::nullopt;
@@ -172,8 +172,8 @@ std::optional<Expression> trivial_gcd(const Expression& a, const Expression& b, 
 }
 
 std::optional<GcdWithCofactors> univariate_case(const Expression& a, const Expression& b, const Symbol& v) {
-    if (a.is_zero()) return GcdWithCofactors{b, Expression::integer(0), Expression::integer(1)};
-    if (b.is_zero()) return GcdWithCofactors{a, Expression::integer(1), Expression::integer(0)};
+    if (is_exactly_zero(a)) return GcdWithCofactors{b, Expression::integer(0), Expression::integer(1)};
+    if (is_exactly_zero(b)) return GcdWithCofactors{a, Expression::integer(1), Expression::integer(0)};
     if (a.is_one() || b.is_one()) return GcdWithCofactors{Expression::integer(1), a, b};
     const bool a_has_v = contains_variable(a, v), b_has_v = contains_variable(b, v);
     if (!a_has_v && !b_has_v) {

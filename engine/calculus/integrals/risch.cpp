@@ -220,6 +220,8 @@ std::optional<Expression> rational_result(const Expression& a, const Symbol& x) 
     if (is_exactly_zero(n)) return integer(0);
 
     auto [quotient, remainder] = polynomial_long_division(n, d, x);
+    // A division too large to write out decides nothing here.
+    if (is_unevaluated_division(quotient)) return std::nullopt;
     ExprList terms;
     Expression polynomial_part = integrate_polynomial_terms(quotient, x);
     if (!polynomial_part.is_integer(0)) terms.push_back(std::move(polynomial_part));

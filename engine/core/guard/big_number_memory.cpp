@@ -95,4 +95,10 @@ void rearm_big_number_reserve() {
 }
 
 }  // namespace detail
+
+bool room_for_bits(double bits) {
+    if (bits > kMaxBits) return false;
+    return bits < kUnaskedBits || bits / 8 <= static_cast<double>(memory_headroom());
+}
+
 }  // namespace zentrope

@@ -68,6 +68,12 @@ void ensure_room_for(const A& a, const B& b) {
     ensure_room_for_bits(kGmpWorkspaceFactor * (bits_of(a) + bits_of(b)));
 }
 
+// Whether numbers of `bits` bits in all (working space included) could be
+// made at all: within what one GMP number can hold and what the process can
+// still allocate.  For sizes predicted before any work is done, so that a
+// result that cannot fit is refused up front, naming its size.
+bool room_for_bits(double bits);
+
 // An operation whose result has about `result_bits` bits, from smaller
 // operands: a power, a factorial, a shift.
 inline void ensure_room_for_result(double result_bits) { ensure_room_for_bits(kGmpWorkspaceFactor * result_bits); }

@@ -80,6 +80,13 @@ bool takes_function_power_form(const Expression& base) {
     return base.is_function() && base.function_args().size() == 1 && function_command(base.function_name());
 }
 
+// An exponent written with a leading minus: -1, -0.5, \frac{-1}{2}, -2 \cdot y.
+// \sin^{-1}(x) is the inverse function to every reader (and to our parser),
+// so such a power of a call is written as a power of the bracketed call.
+bool written_negative(std::string_view exponent_text) {
+    return exponent_text.starts_with('-') || exponent_text.starts_with("\\frac{-");
+}
+
 // Sums, products, relations, complex values and calculus forms: what a
 // mark after them (i, "!", a superscript) would not apply to as a whole.
 bool is_compound(const Expression& e) {
@@ -296,9 +303,16 @@ bool format_power(const Rendering& r, const Expression& base, const Expression& 
         // The call sits at depth + 1 and its argument two levels below it, as
         // when the call is written on its own.
         if (!r.failure.depth_within_limit(child) || !r.failure.depth_within_limit(child + 1)) return false;
+        std::string power;
+        if (!write(r.into(power), exponent, child)) return false;
+        if (written_negative(power)) {
+            if (!write_grouped(r, base, child, true)) return false;
+            append_script(r.out, '^', power);
+            return true;
+        }
         r.out += *function_command(base.function_name());
         r.out += "^{";
-        if (!write(r, exponent, child)) return false;
+        r.out += power;
         r.out += "}(";
         if (!write(r, base.function_args()[0], child + 2)) return false;
         r.out += ')';
@@ -306,12 +320,19 @@ bool format_power(const Rendering& r, const Expression& base, const Expression& 
     }
     // A power of a power, of a negative number or of a call must be bracketed:
     // x^y^z is not LaTeX, -3^2 reads as -(3^2), and f(x, y)^2 or \nabla x^2
-    // would put the exponent on the last argument.
-    const bool parenthesised = needs_grouping(base) || base.is_pow() ||
-                               (base.is_function() && !base.function_args().empty());
-    if (!write_grouped(r, base, child, parenthesised)) return false;
+    // would put the exponent on the last argument.  A bare operator such as
+    // \sin is bracketed under a negative exponent, like its calls above.
+    // Base and exponent sit at the same depth, so writing the exponent first
+    // changes no error.
     std::string text;
-    if (!write(r.into(text), exponent, child)) return false;
+    const bool bare_operator =
+        base.is_function() && base.function_args().empty() && function_command(base.function_name());
+    if (bare_operator && !write(r.into(text), exponent, child)) return false;
+    const bool parenthesised = needs_grouping(base) || base.is_pow() ||
+                               (base.is_function() && !base.function_args().empty()) ||
+                               (bare_operator && written_negative(text));
+    if (!write_grouped(r, base, child, parenthesised)) return false;
+    if (!bare_operator && !write(r.into(text), exponent, child)) return false;
     std::string_view superscript = text;
     // A set as exponent drops its \{ \} delimiters.
     if (exponent.is(ExprKind::Set) && superscript.size() >= 4)

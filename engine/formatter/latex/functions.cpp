@@ -217,6 +217,9 @@ private:
         }
         std::string order;
         if (!write(r_.into(order), args[2], arg_depth_)) return false;
+        // A variable that ends in its own superscript is grouped: d{x^2}^{n},
+        // since dx^2^{n} is a double superscript.
+        if (args[1].is_pow()) variable = "{" + variable + "}";
         r_.out += "\\frac{d^{" + order + "}}{d" + variable + "^{" + order + "}} ";
         return arg(args[0]);
     }

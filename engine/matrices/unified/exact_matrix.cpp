@@ -29,6 +29,14 @@ std::vector<mpz_class> cleared_rows(const RationalMatrix& a, mpq_class& scale) {
     return out;
 }
 
+// Checks the memory of an operation on numbers of `bits` bits in all and
+// counts it towards the next question whether to stop: a unit of work is
+// about a microsecond, a product of 4096 bits.
+void before_big_step(double bits) {
+    ensure_room_for_bits(kGmpWorkspaceFactor * bits);
+    poll_stop_request(1 + static_cast<std::size_t>(bits / 4096));
+}
+
 }  // namespace
 
 std::optional<RationalMatrix> to_rational_matrix(const Matrix& m) {
@@ -142,6 +150,71 @@ bool rational_is_positive_definite(const RationalMatrix& a) {
         }
     }
     return true;
+}
+
+RationalMatrix rational_identity(std::uint64_t n) {
+    RationalMatrix out{n, n, std::vector<mpq_class>(checked_entry_count(n, n))};
+    for (std::uint64_t i = 0; i < n; ++i) out(i, i) = 1;
+    return out;
+}
+
+RationalMatrix rational_product(const RationalMatrix& a, const RationalMatrix& b) {
+    RationalMatrix c{a.rows, b.cols, std::vector<mpq_class>(checked_entry_count(a.rows, b.cols))};
+    mpq_class term;
+    for (std::uint64_t i = 0; i < a.rows; ++i)
+        for (std::uint64_t k = 0; k < a.cols; ++k) {
+            poll_stop_request(b.cols);
+            if (sgn(a(i, k)) == 0) continue;
+            for (std::uint64_t j = 0; j < b.cols; ++j) {
+                before_big_step(bits_of(c(i, j)) + bits_of(a(i, k)) + bits_of(b(k, j)));
+                term = a(i, k) * b(k, j);
+                c(i, j) += term;
+            }
+        }
+    return c;
+}
+
+std::optional<RationalMatrix> rational_inverse(const RationalMatrix& a) {
+    const std::uint64_t n = a.rows;
+    RationalMatrix m = a, inverse = rational_identity(n);
+    for (std::uint64_t k = 0; k < n; ++k) {
+        std::uint64_t p = k;
+        while (p < n && sgn(m(p, k)) == 0) ++p;
+        if (p == n) return std::nullopt;
+        for (std::uint64_t j = 0; j < n; ++j) {
+            std::swap(m(k, j), m(p, j));
+            std::swap(inverse(k, j), inverse(p, j));
+        }
+        ensure_room_for(m(k, k), m(k, k));
+        const mpq_class pivot_inverse = 1 / m(k, k);
+        for (std::uint64_t j = 0; j < n; ++j) {
+            ensure_room_for(m(k, j), pivot_inverse);
+            m(k, j) *= pivot_inverse;
+            ensure_room_for(inverse(k, j), pivot_inverse);
+            inverse(k, j) *= pivot_inverse;
+        }
+        for (std::uint64_t i = 0; i < n; ++i) {
+            poll_stop_request(n);
+            if (i == k || sgn(m(i, k)) == 0) continue;
+            const mpq_class factor = m(i, k);
+            for (std::uint64_t j = 0; j < n; ++j) {
+                before_big_step(bits_of(m(i, j)) + bits_of(factor) + bits_of(m(k, j)));
+                m(i, j) -= factor * m(k, j);
+                before_big_step(bits_of(inverse(i, j)) + bits_of(factor) + bits_of(inverse(k, j)));
+                inverse(i, j) -= factor * inverse(k, j);
+            }
+        }
+    }
+    return inverse;
+}
+
+mpq_class rational_trace(const RationalMatrix& a) {
+    mpq_class sum = 0;
+    for (std::uint64_t i = 0; i < a.rows && i < a.cols; ++i) {
+        ensure_room_for(sum, a(i, i));
+        sum += a(i, i);
+    }
+    return sum;
 }
 
 }  // namespace zentrope

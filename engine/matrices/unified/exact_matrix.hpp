@@ -39,6 +39,13 @@ std::uint64_t rational_rank(const RationalMatrix& a);
 // symmetric elimination is positive (a 0 × 0 matrix is).
 bool rational_is_positive_definite(const RationalMatrix& a);
 bool rational_is_symmetric(const RationalMatrix& a);
+// a·b for a's columns equal to b's rows.
+RationalMatrix rational_product(const RationalMatrix& a, const RationalMatrix& b);
+// The inverse of a square matrix by Gauss-Jordan elimination; nothing for a
+// singular one.
+std::optional<RationalMatrix> rational_inverse(const RationalMatrix& a);
+mpq_class rational_trace(const RationalMatrix& a);
+RationalMatrix rational_identity(std::uint64_t n);
 
 }  // namespace zentrope
 

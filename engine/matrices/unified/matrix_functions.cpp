@@ -14,6 +14,7 @@
 #include "matrices/eigenvalues/numeric_eigenvalues.hpp"
 #include "matrices/unified/dense_builder.hpp"
 #include "matrices/unified/exact_matrix.hpp"
+#include "matrices/unified/exact_power.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 
 namespace zentrope {
@@ -255,9 +256,9 @@ bool is_diagonal_kind(Kind k) { return k == Kind::Identity || k == Kind::Zero ||
 
 }  // namespace
 
-std::optional<Matrix> matrix_power(const Matrix& m, std::int64_t n) {
+std::variant<Matrix, MatrixPowerFailed, MatrixPowerTooLarge> matrix_power(const Matrix& m, std::int64_t n) {
     auto [rows, cols] = m.dimensions();
-    if (rows != cols) return std::nullopt;
+    if (rows != cols) return MatrixPowerFailed{};
     const Expression exponent = Expression::integer(n);
     switch (m.kind()) {
         case Kind::Identity: return m;
@@ -271,15 +272,30 @@ std::optional<Matrix> matrix_power(const Matrix& m, std::int64_t n) {
             const auto& s = m.get<ScalarMatrixData>();
             return Matrix(ScalarMatrixData{s.size, simplify_power(s.scalar_value, exponent).simplify()});
         }
+        case Kind::Zero:
+            if (rows == 0) break;
+            if (n > 0) return m;
+            if (n == 0) return Matrix(IdentityMatrixData{rows});
+            return MatrixPowerFailed{};
         default: break;
+    }
+    const EntryClass entries = classify_entries(m);
+    // Exact numbers stay exact: products in floating point would round
+    // entries beyond 2^53 (the 2^62-th power of [[1, 1], [0, 1]]).
+    if (entries == EntryClass::Exact && rows > 0) {
+        auto power = exact_matrix_power(*to_rational_matrix(m), n);
+        if (auto* too_large = std::get_if<PowerTooLarge>(&power)) return MatrixPowerTooLarge{too_large->bits};
+        if (std::holds_alternative<NoInverse>(power)) return MatrixPowerFailed{};
+        const RationalMatrix& r = std::get<RationalMatrix>(power);
+        return detected_matrix(rows, rows, [&](std::uint64_t i, std::uint64_t j) { return exact_expression(r(i, j)); });
     }
     // |n| without overflow, also for the least 64-bit integer.
     std::uint64_t remaining = n < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
-    if (remaining > kMaxSymbolicMatrixPower && classify_entries(m) == EntryClass::Symbolic) return std::nullopt;
+    if (remaining > kMaxSymbolicMatrixPower && entries == EntryClass::Symbolic) return MatrixPowerFailed{};
     Matrix base = m;
     if (n < 0) {
         base = Matrix::inverse(m);
-        if (base.dimensions().first != rows) return std::nullopt;
+        if (base.dimensions().first != rows) return MatrixPowerFailed{};
     }
     Matrix result = IdentityMatrixData{rows};
     while (remaining > 0) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <variant>
 
 #include "core/expression/expression.hpp"
 
@@ -17,11 +18,20 @@ namespace zentrope {
 // symbols), and beyond this the work would not end in reasonable time.
 inline constexpr std::uint64_t kMaxSymbolicMatrixPower = 1024;
 
-// mⁿ by repeated squaring (the inverse first when n < 0); diagonal kinds
-// power their entries.  Nothing for a matrix that is not square, a negative
-// power of a singular one, or a symbolic matrix beyond
-// kMaxSymbolicMatrixPower.
-std::optional<Matrix> matrix_power(const Matrix& m, std::int64_t n);
+// Why a matrix has no n-th power here: it is not square, it is singular and
+// n < 0, or it is symbolic and |n| is beyond kMaxSymbolicMatrixPower.
+struct MatrixPowerFailed {};
+// The exact entries of the power would need at least `bits` bits in all,
+// more than memory holds.
+struct MatrixPowerTooLarge {
+    double bits;
+};
+
+// mⁿ by repeated squaring (the inverse first when n < 0): exactly, in
+// rationals, for a matrix of exact numbers, whatever n; in floating point
+// for Floats; through the simplifier for symbolic entries.  Diagonal kinds
+// power their entries.
+std::variant<Matrix, MatrixPowerFailed, MatrixPowerTooLarge> matrix_power(const Matrix& m, std::int64_t n);
 
 // e^m: diagonal kinds exponentiate their entries (unevaluated exp calls);
 // Float matrices by scaling and squaring; otherwise from the eigenvalues

@@ -3,6 +3,7 @@
 #include "core/polynomial/poly/dense.hpp"
 
 #include "core/guard/depth_guard.hpp"
+#include "core/guard/stop_request.hpp"
 #include "core/polynomial/poly/coefficient_arithmetic.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
@@ -32,23 +33,27 @@ Expression coefficient_expression(const mpz_class& c) { return Expression::numbe
 bool is_one(std::int64_t c) { return c == 1; }
 bool is_one(const mpz_class& c) { return c == 1; }
 
+// c·x^i for a nonzero c.
+template <typename C>
+Expression term(const C& c, std::int64_t i, const Expression& x) {
+    if (i == 0) return coefficient_expression(c);
+    Expression power = i == 1 ? x : simplify_power(x, Expression::integer(i));
+    return is_one(c) ? power : simplify_multiplication({coefficient_expression(c), power});
+}
+
+Expression sum_of(ExprList terms) {
+    if (terms.empty()) return Expression::integer(0);
+    if (terms.size() == 1) return terms.front();
+    return simplify_addition(terms);
+}
+
 template <typename C>
 Expression from_dense(const std::vector<C>& p, const Symbol& variable) {
     ExprList terms;
     Expression x = Expression::symbol(variable);
-    for (std::size_t i = 0; i < p.size(); ++i) {
-        const C& c = p[i];
-        if (detail::is_zero(c)) continue;
-        if (i == 0) {
-            terms.push_back(coefficient_expression(c));
-            continue;
-        }
-        Expression power = i == 1 ? x : simplify_power(x, Expression::integer(static_cast<std::int64_t>(i)));
-        terms.push_back(is_one(c) ? power : simplify_multiplication({coefficient_expression(c), power}));
-    }
-    if (terms.empty()) return Expression::integer(0);
-    if (terms.size() == 1) return terms.front();
-    return simplify_addition(terms);
+    for (std::size_t i = 0; i < p.size(); ++i)
+        if (!detail::is_zero(p[i])) terms.push_back(term(p[i], static_cast<std::int64_t>(i), x));
+    return sum_of(std::move(terms));
 }
 
 }  // namespace
@@ -175,6 +180,13 @@ bool collect_exact_coefficients(const Expression& e, const Symbol& variable, std
 
 }  // namespace
 
+std::optional<SparseCoefficients> to_exact_coefficients(const Expression& e, const Symbol& variable) {
+    SparseCoefficients coefficients;
+    if (!collect_exact_coefficients(e, variable, coefficients)) return std::nullopt;
+    std::erase_if(coefficients, [](const auto& term) { return sgn(term.second) == 0; });
+    return coefficients;
+}
+
 std::optional<BigDensePoly> to_big_dense_coefficients(const Expression& e, const Symbol& variable) {
     std::map<std::int64_t, mpz_class> coefficients;
     if (!collect_exact_coefficients(e, variable, coefficients)) return std::nullopt;
@@ -188,6 +200,16 @@ std::optional<BigDensePoly> to_big_dense_coefficients(const Expression& e, const
 }
 
 Expression from_dense_coefficients(const DensePoly& p, const Symbol& variable) { return from_dense(p, variable); }
+Expression from_sparse_coefficients(const SparseCoefficients& p, const Symbol& variable) {
+    ExprList terms;
+    terms.reserve(p.size());
+    Expression x = Expression::symbol(variable);
+    for (const auto& [degree, c] : p) {
+        poll_stop_request();
+        terms.push_back(term(c, degree, x));
+    }
+    return sum_of(std::move(terms));
+}
 Expression from_dense_coefficients(const BigDensePoly& p, const Symbol& variable) { return from_dense(p, variable); }
 
 BigDensePoly divide_coefficients(const BigDensePoly& p, const mpz_class& divisor) {

@@ -48,8 +48,13 @@ bool collect_coefficients_by_degree(const Expression& e, const Symbol& variable,
 std::optional<DensePoly> to_dense_coefficients(const Expression& e, const Symbol& variable);
 // The same shapes with integer coefficients of any size.
 std::optional<BigDensePoly> to_big_dense_coefficients(const Expression& e, const Symbol& variable);
+// Degree → nonzero coefficient, for the same shapes at any degree: the form
+// of polynomials too large to be dense.
+using SparseCoefficients = std::map<std::int64_t, mpz_class>;
+std::optional<SparseCoefficients> to_exact_coefficients(const Expression& e, const Symbol& variable);
 Expression from_dense_coefficients(const DensePoly& p, const Symbol& variable);
 Expression from_dense_coefficients(const BigDensePoly& p, const Symbol& variable);
+Expression from_sparse_coefficients(const SparseCoefficients& p, const Symbol& variable);
 // Each coefficient divided by a non-zero divisor, truncating.
 BigDensePoly divide_coefficients(const BigDensePoly& p, const mpz_class& divisor);
 BigDensePoly negate_coefficients(const BigDensePoly& p);
@@ -62,11 +67,18 @@ Expression leading_coefficient_of(const Expression& e, const Symbol& variable);
 
 }  // namespace poly
 
-// (quotient, remainder) of a by b in `variable`.  A zero b gives
-// (Undefined, Undefined); a remainder equal to a means no progress.
+// (quotient, remainder) of a by b in `variable`.  A zero b (exactly zero: a
+// Float 1e-11 divides) gives (Undefined, Undefined); a remainder equal to a
+// means no progress.  A division of integer polynomials whose quotient or
+// remainder would pass kMaxExpandedTerms terms stays unevaluated, as the
+// calls polynomial_quo(a, b, variable) and polynomial_rem(a, b, variable).
 std::pair<Expression, Expression> polynomial_long_division(const Expression& a, const Expression& b,
                                                            const Symbol& variable);
 Expression polynomial_remainder(const Expression& a, const Expression& b, const Symbol& variable);
+inline constexpr std::string_view kUnevaluatedQuotient = "polynomial_quo";
+inline constexpr std::string_view kUnevaluatedRemainder = "polynomial_rem";
+// Whether a quotient of polynomial_long_division is its unevaluated call.
+bool is_unevaluated_division(const Expression& quotient);
 // The gcd of two integers of any size, or the primitive gcd (positive
 // leading coefficient) of two integer polynomials in one common variable (1
 // for a polynomial and a constant).  Nothing where it cannot tell: Floats,

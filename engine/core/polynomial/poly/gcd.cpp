@@ -134,8 +134,8 @@ std::optional<Expression> univariate_gcd(const Expression& a, const Expression& 
         return Expression::number(integer_number(g));
     }
     if (a == b) return a;
-    if (a.is_zero()) return b;
-    if (b.is_zero()) return a;
+    if (is_exactly_zero(a)) return b;
+    if (is_exactly_zero(b)) return a;
     if (a.is_number() && b.is_number()) return std::nullopt;
     return dense_rule(a, b);
 }
