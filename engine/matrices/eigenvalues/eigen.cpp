@@ -119,10 +119,11 @@ std::optional<ExprList> general_eigenvalues(const Matrix& m, std::uint64_t n) {
 
 std::optional<ExprList> eigenvalue_list(const Matrix& m) {
     switch (m.kind()) {
-        case Kind::Identity: return repeated(Expression::integer(1), m.get<IdentityMatrixData>().size);
-        case Kind::Zero: return repeated(Expression::integer(0), m.get<ZeroMatrixData>().rows);
+        case Kind::Identity: return repeated(Expression::integer(1), m.get<IdentityMatrixData>().size, "list of eigenvalues");
+        case Kind::Zero: return repeated(Expression::integer(0), m.get<ZeroMatrixData>().rows, "list of eigenvalues");
         case Kind::Diagonal: return m.get<DiagonalMatrixData>().diagonal_elements;
-        case Kind::Scalar: return repeated(m.get<ScalarMatrixData>().scalar_value, m.get<ScalarMatrixData>().size);
+        case Kind::Scalar: return repeated(m.get<ScalarMatrixData>().scalar_value, m.get<ScalarMatrixData>().size,
+                                            "list of eigenvalues");
         default: break;
     }
     auto [rows, cols] = m.dimensions();

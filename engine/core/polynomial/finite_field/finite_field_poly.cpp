@@ -1,10 +1,10 @@
 #include "core/polynomial/finite_field/finite_field_poly.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <new>
+#include <string>
+#include <utility>
 
+#include "core/guard/refusal.hpp"
 #include "core/integer/modular_arithmetic.hpp"
 #include "core/polynomial/finite_field/coefficient_helpers.hpp"
 
@@ -14,17 +14,11 @@ using modular::u64;
 
 namespace {
 
-// Throws std::bad_alloc when `count` coefficients exceed what the machine's
-// memory could hold, so a hopeless request fails before anything is
-// allocated or zero-filled.
-void check_allocatable(u64 count) {
-    const u64 limit = std::vector<u64>().max_size();
-    long pages = sysconf(_SC_PHYS_PAGES);
-    long page_size = sysconf(_SC_PAGESIZE);
-    u64 memory_words = pages > 0 && page_size > 0
-                           ? static_cast<u64>(pages) / sizeof(u64) * static_cast<u64>(page_size)
-                           : limit;
-    if (count > std::min(limit, memory_words)) throw std::bad_alloc();
+// Refuses a result of `count` coefficients (a double: it may pass 2^64)
+// that would not fit in memory, before anything is allocated or zero-filled.
+template <typename Describe>
+void ensure_room_for_coefficients(double count, Describe&& describe) {
+    ensure_room_for_bytes(count * sizeof(u64), std::forward<Describe>(describe));
 }
 
 void append_term(std::string& out, u64 c, std::size_t i) {
@@ -137,8 +131,9 @@ FiniteFieldPoly FiniteFieldPoly::neg() const { return scale((modulus - 1) % modu
 
 FiniteFieldPoly FiniteFieldPoly::shift(u64 n) const {
     if (n == 0 || coefficients.empty()) return *this;
-    if (n > ~u64{0} - coefficients.size()) throw std::bad_alloc();
-    check_allocatable(n + coefficients.size());
+    ensure_room_for_coefficients(static_cast<double>(n) + static_cast<double>(coefficients.size()), [&] {
+        return "multiplication by x^" + std::to_string(n) + " of a polynomial of degree " + std::to_string(coefficients.size() - 1);
+    });
     std::vector<u64> shifted(n + coefficients.size(), 0);
     std::copy(coefficients.begin(), coefficients.end(), shifted.begin() + static_cast<std::ptrdiff_t>(n));
     return from_values(std::move(shifted), modulus);
@@ -146,6 +141,10 @@ FiniteFieldPoly FiniteFieldPoly::shift(u64 n) const {
 
 FiniteFieldPoly FiniteFieldPoly::mul(const FiniteFieldPoly& other) const {
     if (coefficients.empty() || other.coefficients.empty()) return zero(modulus);
+    ensure_room_for_coefficients(static_cast<double>(coefficients.size() + other.coefficients.size() - 1), [&] {
+        return "product of " + std::to_string(coefficients.size()) + " by " + std::to_string(other.coefficients.size()) +
+               " coefficients";
+    });
     return FiniteFieldPoly{finite_field::schoolbook_product(coefficients, finite_field::Residues(other, modulus).view(),
                                                             modulus),
                            modulus};
