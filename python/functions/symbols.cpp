@@ -19,9 +19,9 @@ constexpr Parameters<1> kSymbol{"symbol", {"name"}};
 
 // Interned names are never freed, so a range has to be refused before its
 // first name is made, not when memory runs out halfway.  A symbol costs
-// about this much (measured): its object, its node, its interned name and
+// about 290 bytes (measured): its object, its node, its interned name and
 // cache entry, its place in the list.
-constexpr double kBytesPerSymbol = 288;
+constexpr double kBytesPerSymbol = 320;
 
 // Fills a new list of `count` symbols, the name of the i-th given by `name_of(i)`.
 template <typename NameOf>

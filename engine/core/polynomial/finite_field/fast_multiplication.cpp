@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/guard/refusal.hpp"
+#include "core/guard/polled_pieces.hpp"
 #include "core/integer/modular_arithmetic.hpp"
 #include "core/polynomial/finite_field/coefficient_helpers.hpp"
 #include "core/polynomial/finite_field/finite_field_poly.hpp"
@@ -48,7 +49,7 @@ void combine_two(std::vector<u64>& out, const std::vector<u64>& r0, const std::v
     const u64 q0 = kCrtPrimes[0], q1 = kCrtPrimes[1];
     ntt::Montgomery m1(q1);
     const u64 q0_inverse = m1.to_form(*modular::inverse(q0 % q1, q1));
-    ntt::in_polled_pieces(out.size(), [&](std::size_t begin, std::size_t end) {
+    in_polled_pieces(out.size(), [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             u64 a = r0[i] >= q1 ? r0[i] - q1 : r0[i];
             u64 t = m1.mul(modular::sub(r1[i], a, q1), q0_inverse);  // x = r0 + q0 * t
@@ -67,7 +68,7 @@ void combine_three(std::vector<u64>& out, const std::vector<u64>& r0, const std:
     const u64 q0_form_2 = m2.to_form(q0 % q2);
     const u64 q0q1_inverse_2 = m2.to_form(*modular::inverse(m2.mul(m2.to_form(q0 % q2), q1 % q2), q2));
     const u64 q0_mod_p = p.reduce(q0);
-    ntt::in_polled_pieces(out.size(), [&](std::size_t begin, std::size_t end) {
+    in_polled_pieces(out.size(), [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             u64 a1 = r0[i] >= q1 ? r0[i] - q1 : r0[i];
             u64 t1 = m1.mul(modular::sub(r1[i], a1, q1), q0_inverse_1);

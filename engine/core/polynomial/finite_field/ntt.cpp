@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "core/guard/polled_pieces.hpp"
 #include "core/integer/modular_arithmetic.hpp"
 
 namespace zentrope::ntt {

@@ -11,14 +11,11 @@
 // no bit-reversal pass.  Large transforms recurse until a block fits in
 // cache, then finish it level by level.
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
-
-#include "core/guard/stop_request.hpp"
 
 namespace zentrope::ntt {
 
@@ -70,23 +67,6 @@ bool serves(u64 p, std::size_t n);
 std::shared_ptr<const NttTables> tables_for(u64 p, std::size_t n);
 // How many tables this thread has built so far.
 std::size_t tables_built();
-
-// About a microsecond of butterflies or of a pass over values: one unit of
-// work for the stop polls.
-inline constexpr std::size_t kValuesPerPollUnit = 256;
-
-// Runs body(begin, end) over [0, count) in pieces of 4096 values, each
-// after a stop poll: a pass over the values of a long product stops on
-// Ctrl-C within a few microseconds of work.
-template <typename Body>
-void in_polled_pieces(std::size_t count, Body&& body) {
-    constexpr std::size_t kPiece = 4096;
-    for (std::size_t begin = 0; begin < count; begin += kPiece) {
-        const std::size_t end = std::min(count, begin + kPiece);
-        poll_stop_request(1 + (end - begin) / kValuesPerPollUnit);
-        body(begin, end);
-    }
-}
 
 // In place: natural order in, bit-reversed order out; values in [0, 2p).
 void forward_transform(u64* values, std::size_t n, const NttTables& tables);
