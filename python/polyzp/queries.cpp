@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "core/guard/refusal.hpp"
 #include "core/guard/polled_pieces.hpp"
+#include "core/guard/refusal.hpp"
 #include "expression/siphash.hpp"
 #include "kit/arguments.hpp"
 #include "kit/comparison.hpp"

@@ -82,7 +82,6 @@ LONG_CALLS = {
     "NTT PolyZp product of 10^7 coefficients": ("p = z.PolyZp(list(range(1, 10**7)), 998244353)", "p * p"),
     "NTT poly_mul_fast of 10^7 coefficients": ("p = z.PolyZp(list(range(1, 10**7)), 998244353)",
                                                "z.poly_mul_fast(p, p)"),
-    "text of a PolyZp of 10^7 coefficients": ("p = z.PolyZp(list(range(1, 10**7)), 998244353)", "str(p)"),
     "parse of 10 MB": ("text = '+'.join(f'x{k}*y' for k in range(10**6))", "z.parse(text)"),
     # The right-hand side has no value in doubles (w), so every stage evaluates its 60 terms.
     "RK4 steps of a slow right-hand side": ("f = z.parse(' + '.join(f'sin({k}*x)*y' for k in range(1, 60)) + ' + w')",

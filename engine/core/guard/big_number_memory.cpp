@@ -106,16 +106,17 @@ void ensure_room_slowly(double bits) {
     if (bits < kUnaskedBits) return;
     const auto room = static_cast<double>(memory_headroom());
     if (bits / 8 > room)
-        throw Refused("big-number arithmetic needs about " + byte_text(bits / 8) + " with its working space, more than the " +
-                      byte_text(room) + " this process can still allocate");
+        throw Refused("big-number arithmetic needs about " + byte_text(bits / 8) +
+                      " with its working space, more than the " + byte_text(room) +
+                      " this process can still allocate");
 }
 
 void check_operands_slowly(double a_bits, double b_bits) {
     if (a_bits + b_bits > kMaxOperationBits || std::min(a_bits, b_bits) > kMaxSmallerOperandBits)
         refuse_long_operation("big-number arithmetic on numbers of " + count_text(a_bits) + " and " +
                                   count_text(b_bits) + " bits",
-                              "one operation is bounded at " + count_text(kMaxOperationBits) +
-                                  " bits in all and " + count_text(kMaxSmallerOperandBits) + " bits for the smaller number");
+                              "one operation is bounded at " + count_text(kMaxOperationBits) + " bits in all and " +
+                                  count_text(kMaxSmallerOperandBits) + " bits for the smaller number");
     ensure_room_slowly(kGmpWorkspaceFactor * (a_bits + b_bits));
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <vector>
 
 #include "core/guard/stop_request.hpp"
 
@@ -24,6 +25,17 @@ void in_polled_pieces(std::size_t count, Body&& body) {
         poll_stop_request(1 + (end - begin) / kValuesPerPollUnit);
         body(begin, end);
     }
+}
+
+// A vector of `count` zeros, filled piece by piece: a fresh block of a few
+// hundred megabytes takes a tenth of a second to fill, more in a sanitized
+// build.
+template <typename T>
+std::vector<T> polled_zeros(std::size_t count) {
+    std::vector<T> zeros;
+    zeros.reserve(count);
+    in_polled_pieces(count, [&](std::size_t, std::size_t end) { zeros.resize(end); });
+    return zeros;
 }
 
 }  // namespace zentrope

@@ -36,7 +36,7 @@ std::string count_text(double count) {
 
 namespace detail {
 
-void ensure_room_slowly(double bytes, const std::string& work) {
+void refuse_unless_room(double bytes, const std::string& work) {
     // No allocation exceeds PTRDIFF_MAX, also where nothing else limits it.
     const double room = std::min(static_cast<double>(memory_headroom()),
                                  static_cast<double>(std::numeric_limits<std::ptrdiff_t>::max()));

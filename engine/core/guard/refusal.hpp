@@ -40,7 +40,7 @@ inline constexpr double kAskedBytes = double(std::uint64_t{64} << 20);
 namespace detail {
 // Throws Refused "<work> needs about <bytes>, more than the <room> this
 // process can still allocate" when `bytes` exceed memory_headroom().
-void ensure_room_slowly(double bytes, const std::string& work);
+void refuse_unless_room(double bytes, const std::string& work);
 }  // namespace detail
 
 // Before allocating about `bytes` for some work: throws Refused when they do
@@ -50,7 +50,7 @@ void ensure_room_slowly(double bytes, const std::string& work);
 template <typename Describe>
 void ensure_room_for_bytes(double bytes, Describe&& describe) {
     if (bytes < kAskedBytes) return;
-    detail::ensure_room_slowly(bytes, describe());
+    detail::refuse_unless_room(bytes, describe());
 }
 
 }  // namespace zentrope

@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <string>
 
-#include "core/guard/refusal.hpp"
 #include "core/guard/polled_pieces.hpp"
+#include "core/guard/refusal.hpp"
 #include "core/integer/modular_arithmetic.hpp"
 #include "core/polynomial/finite_field/coefficient_helpers.hpp"
 #include "core/polynomial/finite_field/finite_field_poly.hpp"
@@ -97,7 +97,7 @@ double transform_words(std::size_t la, std::size_t lb, u64 p) {
 
 std::vector<u64> crt_product(std::span<const u64> a, std::span<const u64> b, u64 p) {
     modular::Divisor divisor(p);
-    std::vector<u64> product(a.size() + b.size() - 1);
+    std::vector<u64> product = polled_zeros<u64>(a.size() + b.size() - 1);
     std::vector<u64> r0 = residues_modulo(kCrtPrimes[0], a, b);
     std::vector<u64> r1 = residues_modulo(kCrtPrimes[1], a, b);
     if (two_primes_suffice(p, std::min(a.size(), b.size()))) {

@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "core/guard/refusal.hpp"
 #include "core/guard/polled_pieces.hpp"
+#include "core/guard/refusal.hpp"
 #include "core/integer/modular_arithmetic.hpp"
 #include "core/polynomial/finite_field/coefficient_helpers.hpp"
 
@@ -42,7 +42,7 @@ void append_term(std::string& out, u64 c, std::size_t i) {
 // a_i (op) b_i over the longer length, a missing coefficient counting as 0.
 FiniteFieldPoly coefficientwise(const FiniteFieldPoly& a, const FiniteFieldPoly& other, u64 (*op)(u64, u64, u64)) {
     finite_field::Residues b(other, a.modulus);
-    std::vector<u64> result(std::max(a.coefficients.size(), b.size()), 0);
+    std::vector<u64> result = polled_zeros<u64>(std::max(a.coefficients.size(), b.size()));
     in_polled_pieces(result.size(), [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             u64 x = i < a.coefficients.size() ? a.coefficients[i] : 0;
@@ -151,9 +151,10 @@ FiniteFieldPoly FiniteFieldPoly::neg() const { return scale((modulus - 1) % modu
 FiniteFieldPoly FiniteFieldPoly::shift(u64 n) const {
     if (n == 0 || coefficients.empty()) return *this;
     ensure_room_for_coefficients(static_cast<double>(n) + static_cast<double>(coefficients.size()), [&] {
-        return "multiplication by x^" + std::to_string(n) + " of a polynomial of degree " + std::to_string(coefficients.size() - 1);
+        return "multiplication by x^" + std::to_string(n) + " of a polynomial of degree " +
+               std::to_string(coefficients.size() - 1);
     });
-    std::vector<u64> shifted(n + coefficients.size(), 0);
+    std::vector<u64> shifted = polled_zeros<u64>(n + coefficients.size());
     std::copy(coefficients.begin(), coefficients.end(), shifted.begin() + static_cast<std::ptrdiff_t>(n));
     return from_values(std::move(shifted), modulus);
 }
@@ -161,8 +162,8 @@ FiniteFieldPoly FiniteFieldPoly::shift(u64 n) const {
 FiniteFieldPoly FiniteFieldPoly::mul(const FiniteFieldPoly& other) const {
     if (coefficients.empty() || other.coefficients.empty()) return zero(modulus);
     ensure_room_for_coefficients(static_cast<double>(coefficients.size() + other.coefficients.size() - 1), [&] {
-        return "product of " + std::to_string(coefficients.size()) + " by " + std::to_string(other.coefficients.size()) +
-               " coefficients";
+        return "product of " + std::to_string(coefficients.size()) + " by " +
+               std::to_string(other.coefficients.size()) + " coefficients";
     });
     return FiniteFieldPoly{finite_field::schoolbook_product(coefficients, finite_field::Residues(other, modulus).view(),
                                                             modulus),

@@ -131,7 +131,7 @@ u64 primitive_power_of_two_root(u64 p, const modular::Divisor& divisor) {
 }
 
 std::shared_ptr<const NttTables> build_tables(u64 p, std::size_t size) {
-    auto tables = std::make_shared<NttTables>(NttTables{Montgomery(p), size, std::vector<u64>(size)});
+    auto tables = std::make_shared<NttTables>(NttTables{Montgomery(p), size, polled_zeros<u64>(size)});
     const Montgomery& mont = tables->arithmetic;
     modular::Divisor divisor(p);
     u64 root = primitive_power_of_two_root(p, divisor);
@@ -254,7 +254,7 @@ std::vector<u64> convolve(std::span<const u64> a, std::span<const u64> b, const 
     const std::size_t length = a.size() + b.size() - 1;
     const std::size_t n = std::bit_ceil(length);
     // mul_lazy(v, r) is v mod p, lazily: any 64-bit value enters [0, 2p).
-    std::vector<u64> fa(n, 0), fb(n, 0);
+    std::vector<u64> fa = polled_zeros<u64>(n), fb = polled_zeros<u64>(n);
     in_polled_pieces(a.size(), [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) fa[i] = mont.mul_lazy(a[i], mont.r);
     });
