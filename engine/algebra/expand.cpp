@@ -8,7 +8,7 @@
 #include "core/expression/shared_nodes.hpp"
 #include "core/expression/tree_size.hpp"
 #include "core/guard/depth_guard.hpp"
-#include "core/guard/memory_refusal.hpp"
+#include "core/guard/refusal.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 
 namespace zentrope {

@@ -2,7 +2,7 @@
 
 #include "core/expression/expression.hpp"  // complete Expression for the header below
 #include "core/expression/structural_text.hpp"
-#include "core/guard/memory_refusal.hpp"
+#include "core/guard/refusal.hpp"
 
 namespace zentrope {
 
@@ -40,9 +40,9 @@ std::string FormattingError::fmt_display() const {
             } else if constexpr (std::is_same_v<E, MemoryLimitExceeded>) {
                 std::string message = "Memory limit exceeded during formatting";
                 if (e.size != 0)
-                    message += ": the text needs at least " + byte_count_text(e.size) +
+                    message += ": the text needs at least " + byte_text(static_cast<double>(e.size)) +
                                ", and three times that while it is written, more than the " +
-                               byte_count_text(e.limit) + " that memory can still hold";
+                               byte_text(static_cast<double>(e.limit)) + " this process can still allocate";
                 return message;
             } else {
                 return "Serialization error: " + e.message;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/expression/structural_text.hpp"
-#include "core/guard/memory_refusal.hpp"
+#include "core/guard/refusal.hpp"
 #include "expression/expression_methods.hpp"
 #include "expression/py_expression.hpp"
 #include "expression/siphash.hpp"

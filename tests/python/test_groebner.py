@@ -162,7 +162,7 @@ def test_a_refused_generator_is_named_briefly():
             PyGroebnerBasis([generator], ["x"], "lex").compute()
         message = str(error.value)
         name, rest = message.removeprefix("Generator ").split(" is not a polynomial over Q in the variables [x]: ")
-        assert len(name) == 201 and name.endswith("…") and "Error" not in name, message
+        assert len(name) == 200 and name.endswith("…") and "Error" not in name, message
         assert rest.startswith(("its factor ", "sin(x) is not a polynomial term")), message
         assert len(message) < 1000
 

@@ -12,7 +12,7 @@
 #include "core/expression/tree_size.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/depth_guard.hpp"
-#include "core/guard/memory_refusal.hpp"
+#include "core/guard/refusal.hpp"
 #include "core/polynomial/properties.hpp"
 #include "functions/registry/function_id.hpp"
 #include "functions/registry/function_registry.hpp"

@@ -19,6 +19,15 @@ struct NumericLU;
 // rationals); nothing for a Rational with a zero denominator.
 std::optional<double> number_to_double(const Number& n);
 
+// The memory of rows × cols doubles, and of the Matrix of rows × cols Float
+// entries that NumericMatrix::to_matrix makes from them (a node and a
+// handle each): what a floating-point matrix operation checks room for
+// before it starts.  Throw Refused when they do not fit in what the process
+// can still allocate; `work` names the operation in the message.
+double doubles_bytes(std::uint64_t rows, std::uint64_t cols);
+double float_entries_bytes(std::uint64_t rows, std::uint64_t cols);
+void ensure_room_for_matrix_bytes(double bytes, const char* work, std::uint64_t rows, std::uint64_t cols);
+
 class NumericMatrix {
 public:
     // Fails unless both sizes are positive and data holds rows·cols values.

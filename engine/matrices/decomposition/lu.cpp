@@ -54,7 +54,7 @@ Matrix permutation_matrix(const std::vector<std::uint64_t>& perm) {
 template <typename Entry>
 LUDecomposition extract(std::uint64_t n, Entry&& at, const std::vector<std::uint64_t>& perm) {
     if (n == 0) return {ZeroMatrixData{0, 0}, ZeroMatrixData{0, 0}, Matrix(IdentityMatrixData{0})};
-    checked_entry_count(n, n);
+    checked_entry_count(n, n, "LU decomposition");
     std::vector<ExprList> l, u;
     l.reserve(n);
     u.reserve(n);

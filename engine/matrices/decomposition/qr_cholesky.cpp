@@ -23,8 +23,8 @@ Matrix from_numeric(const NumericMatrix& m) { return m.to_matrix(); }
 
 std::optional<QRDecomposition> gram_schmidt(const Matrix& a) {
     auto [m, n] = a.dimensions();
-    checked_entry_count(m, n);
-    checked_entry_count(n, n);
+    checked_entry_count(m, n, "QR decomposition");
+    checked_entry_count(n, n, "QR decomposition");
     std::vector<ExprList> r(n, ExprList(n, Expression::integer(0)));
     std::vector<ExprList> q;  // the orthonormal columns
     for (std::uint64_t j = 0; j < n; ++j) {
@@ -73,7 +73,7 @@ bool is_symmetric(const Matrix& a, std::uint64_t n) {
 
 // Cholesky-Banachiewicz over expressions, row by row.
 std::optional<Matrix> symbolic_cholesky(const Matrix& a, std::uint64_t n) {
-    checked_entry_count(n, n);
+    checked_entry_count(n, n, "Cholesky decomposition");
     std::vector<ExprList> l(n, ExprList(n, Expression::integer(0)));
     for (std::uint64_t i = 0; i < n; ++i)
         for (std::uint64_t j = 0; j <= i; ++j) {

@@ -122,7 +122,7 @@ std::vector<mpq_class> rational_characteristic_coefficients(const RationalMatrix
 
 ExprList characteristic_coefficients(const Matrix& m) {
     const std::uint64_t n = m.dimensions().first;
-    checked_entry_count(n, n);
+    checked_entry_count(n, n, "characteristic polynomial");
     auto add = [](const Expression& a, const Expression& b) { return simplify_addition({a, b}); };
     auto mul = [](const Expression& a, const Expression& b) { return simplify_multiplication({a, b}); };
     auto neg = [](const Expression& a) { return simplify_multiplication({Expression::integer(-1), a}); };

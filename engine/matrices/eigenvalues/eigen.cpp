@@ -118,11 +118,13 @@ std::optional<ExprList> general_eigenvalues(const Matrix& m, std::uint64_t n) {
 }
 
 std::optional<ExprList> eigenvalue_list(const Matrix& m) {
+    constexpr const char* kWork = "list of eigenvalues";
     switch (m.kind()) {
-        case Kind::Identity: return repeated(Expression::integer(1), m.get<IdentityMatrixData>().size);
-        case Kind::Zero: return repeated(Expression::integer(0), m.get<ZeroMatrixData>().rows);
+        case Kind::Identity: return repeated(Expression::integer(1), m.get<IdentityMatrixData>().size, kWork);
+        case Kind::Zero: return repeated(Expression::integer(0), m.get<ZeroMatrixData>().rows, kWork);
         case Kind::Diagonal: return m.get<DiagonalMatrixData>().diagonal_elements;
-        case Kind::Scalar: return repeated(m.get<ScalarMatrixData>().scalar_value, m.get<ScalarMatrixData>().size);
+        case Kind::Scalar:
+            return repeated(m.get<ScalarMatrixData>().scalar_value, m.get<ScalarMatrixData>().size, kWork);
         default: break;
     }
     auto [rows, cols] = m.dimensions();

@@ -4,6 +4,7 @@
 
 #include "core/expression/math_error.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "core/guard/refusal.hpp"
 #include "core/matrix/numeric_matrix.hpp"
 #include "matrices/unified/dense_builder.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
@@ -38,7 +39,7 @@ Matrix symbolic_product(const Matrix& a, const Matrix& b) {
 // triangular kind.
 ExprList transposed_packing(const Matrix& m, std::uint64_t n, bool from_upper) {
     ExprList out;
-    out.reserve(checked_entry_count(n, n) / 2 + n);
+    out.reserve(checked_entry_count(n, n, "transpose") / 2 + n);
     for (std::uint64_t c = 0; c < n; ++c) {
         if (from_upper) {
             for (std::uint64_t r = 0; r <= c; ++r) out.push_back(m.get_element(r, c));
@@ -74,6 +75,12 @@ std::variant<Matrix, MathError> Matrix::multiply(const Matrix& a, const Matrix& 
                                                         b.get<ScalarMatrixData>().scalar_value})});
     if (ka == Kind::Scalar) return scalar_multiply(b, a.get<ScalarMatrixData>().scalar_value);
     if (kb == Kind::Scalar) return scalar_multiply(a, b.get<ScalarMatrixData>().scalar_value);
+    // The floating-point product's peak, before the operands are copied:
+    // both copies, the result and its Float entries (the symbolic product
+    // needs more still).
+    ensure_room_for_bytes(
+        doubles_bytes(ra, ca) + doubles_bytes(rb, cb) + doubles_bytes(ra, cb) + float_entries_bytes(ra, cb),
+        [&] { return "product of a " + shape_text(ra, ca) + " matrix by a " + shape_text(rb, cb) + " matrix"; });
     if (auto x = to_numeric(a))
         if (auto y = to_numeric(b)) {
             auto product = NumericMatrix::multiply(*x, *y);
@@ -137,7 +144,7 @@ Expression Matrix::trace(const Matrix& m) {
         default: {
             const std::uint64_t n = m.dimensions().first;
             ExprList diagonal;
-            diagonal.reserve(checked_count(n));
+            diagonal.reserve(checked_count(n, "trace"));
             for (std::uint64_t i = 0; i < n; ++i) diagonal.push_back(m.get_element(i, i));
             return simplify_addition(diagonal).simplify();
         }

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "core/expression/math_error.hpp"
-#include "core/guard/memory_refusal.hpp"
+#include "core/guard/refusal.hpp"
 #include "core/matrix/numeric_matrix.hpp"
 #include "formatter/text_size.hpp"
 #include "matrices/unified/dense_builder.hpp"

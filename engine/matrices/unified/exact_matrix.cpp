@@ -42,7 +42,7 @@ void before_big_step(double bits) {
 std::optional<RationalMatrix> to_rational_matrix(const Matrix& m) {
     auto [rows, cols] = m.dimensions();
     RationalMatrix out{rows, cols, {}};
-    out.data.reserve(checked_entry_count(rows, cols));
+    out.data.reserve(checked_entry_count(rows, cols, "exact elimination"));
     for (std::uint64_t i = 0; i < rows; ++i)
         for (std::uint64_t j = 0; j < cols; ++j) {
             auto value = exact_value(m.get_element(i, j));
@@ -223,7 +223,7 @@ namespace zentrope {
 
 EntryClass classify_entries(const Matrix& m) {
     auto [rows, cols] = m.dimensions();
-    checked_entry_count(rows, cols);
+    checked_entry_count(rows, cols, "a pass over the entries");
     bool any_float = false;
     for (std::uint64_t i = 0; i < rows; ++i)
         for (std::uint64_t j = 0; j < cols; ++j) {

@@ -6,6 +6,7 @@
 #include "core/expression/math_error.hpp"
 #include "core/expression/notation.hpp"
 #include "core/guard/big_number_memory.hpp"
+#include "core/guard/refusal.hpp"
 #include "core/matrix/numeric_matrix.hpp"
 #include "core/polynomial/poly/rational_polynomial.hpp"
 #include "matrices/decomposition/decompositions.hpp"
@@ -398,7 +399,13 @@ Expression characteristic_polynomial(const Matrix& m, const Symbol& variable) {
             {Expression::integer(1), simplify_power(Expression::symbol(variable), count_expression(m.dimensions().first))});
     if (is_diagonal_kind(m.kind())) {
         // The product of its n linear factors updates n(n + 1)/2 coefficients.
-        checked_entry_count(m.dimensions().first, m.dimensions().first + 1);
+        const std::uint64_t n = m.dimensions().first;
+        const double updates = static_cast<double>(n) * (static_cast<double>(n) + 1) / 2;
+        constexpr double kMaxUpdates = static_cast<double>(kMaxMatrixEntries / 2);
+        if (updates > kMaxUpdates)
+            throw Refused("characteristic polynomial of a diagonal matrix of size " + std::to_string(n) + " needs " +
+                          count_text(updates) + " coefficient updates, more than the bound of " +
+                          count_text(kMaxUpdates));
         return characteristic_from_eigenvalues(Matrix::eigenvalues(m), variable);
     }
     auto [rows, cols] = m.dimensions();

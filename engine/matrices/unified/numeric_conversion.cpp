@@ -9,7 +9,8 @@ std::optional<NumericMatrix> Matrix::to_numeric(const Matrix& m) {
     auto [rows, cols] = m.dimensions();
     if (rows == 0 || cols == 0) return std::nullopt;
     std::vector<double> data;
-    data.reserve(checked_entry_count(rows, cols));
+    data.reserve(checked_entry_count(rows, cols, "floating-point copy of a matrix"));
+    ensure_room_for_matrix_bytes(doubles_bytes(rows, cols), "floating-point copy of a matrix", rows, cols);
     for (std::uint64_t i = 0; i < rows; ++i)
         for (std::uint64_t j = 0; j < cols; ++j) {
             const Expression& e = m.entry(i, j);
