@@ -21,10 +21,12 @@ The growth rows divide each library's time on katsura-(n+1) by its time on
 katsura-n, and ours by SymPy's.
 
 The statistics come from a private hook of a module built with the test hooks
-(./scripts/test builds one): pairs taken, pairs skipped by the coprime
-criterion, S-polynomials that were zero or reduced to zero, basis elements
-before the inter-reduction, reduction steps, and the largest integer
-coefficient of a primitive polynomial the run kept, in bits.
+(./scripts/test builds one), from one more run of ours under the same time
+limit (a run that passes it shows how far it got): pairs taken, pairs
+skipped by the coprime criterion, S-polynomials that were zero or reduced to
+zero, basis elements before the inter-reduction, reduction steps, and the
+largest integer coefficient of a primitive polynomial (an S-polynomial or a
+remainder) the run made, in bits.
 """
 
 import signal
@@ -133,11 +135,11 @@ def peer(run, runs):
     return best, result
 
 
-def statistics(inputs):
+def statistics(inputs, limit):
     hook = getattr(zentrope, "_groebner_statistics", None)
     if hook is None:
         return None
-    return hook(inputs.ours, inputs.variables, "grevlex")
+    return hook(inputs.ours, inputs.variables, "grevlex", int(limit))
 
 
 def monic_set(polys, gens):
@@ -191,16 +193,14 @@ def main():
     print("\nour runs (untimed): pairs taken / skipped by the coprime criterion / zero remainders,"
           " elements before inter-reduction, reduction steps, largest coefficient")
     for name, inputs in rows:
-        if times[name][0] is None:
-            print(f"{name:<11} -")
-            continue
-        counts = statistics(inputs)
+        counts = statistics(inputs, limit)
         if counts is None:
             print(f"{name:<11} (module built without the test hooks)")
             continue
+        note = "" if counts["finished"] else f"  (so far: stopped after {limit:g} s)"
         print(f"{name:<11} pairs {counts['pairs_taken']:>5} / {counts['pairs_skipped']:>4} / "
               f"{counts['zero_remainders']:>5}, elements {counts['elements']:>3}, "
-              f"steps {counts['reduction_steps']:>7}, largest {counts['largest_coefficient_bits']:>6} bits")
+              f"steps {counts['reduction_steps']:>7}, largest {counts['largest_coefficient_bits']:>6} bits{note}")
 
 
 if __name__ == "__main__":

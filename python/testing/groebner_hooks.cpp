@@ -5,6 +5,7 @@
 
 #ifdef ZENTROPE_TEST_HOOKS
 
+#include <chrono>
 #include <string>
 #include <utility>
 
@@ -18,7 +19,7 @@
 namespace zentrope::py {
 namespace {
 
-constexpr Parameters<3> kStatistics{"_groebner_statistics", {"polynomials", "variables", "ordering"}};
+constexpr Parameters<4> kStatistics{"_groebner_statistics", {"polynomials", "variables", "ordering", "seconds"}};
 
 std::optional<Symbol> variable_item(PyObject* item, const char* parameter) {
     std::optional<std::string_view> name = text_argument(item, parameter);
@@ -31,8 +32,11 @@ bool set_count(PyObject* dict, const char* key, std::size_t value) {
     return number && PyDict_SetItemString(dict, key, number.get()) == 0;
 }
 
-// _groebner_statistics(polynomials, variables, ordering) -> dict of counts;
-// raises as PyGroebnerBasis.compute does when the run fails.
+// _groebner_statistics(polynomials, variables, ordering, seconds) -> dict of
+// counts, with "finished" false when the run was still going after
+// `seconds` (0: no limit), so that a benchmark can show how far a long run
+// got.  Raises when the run fails otherwise (a signal handler's exception,
+// RuntimeError with the error's structural text).
 PyObject* statistics(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     return guarded([&]() -> PyObject* {
         auto bound = bind_arguments(kStatistics, args, nargs, kwnames);
@@ -48,9 +52,17 @@ PyObject* statistics(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObjec
             set_error(PyExc_ValueError, "Unknown monomial ordering: " + std::string(*name));
             return nullptr;
         }
+        std::optional<std::uint32_t> seconds = uint32_argument((*bound)[3], "seconds");
+        if (!seconds) return nullptr;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(*seconds);
+        bool out_of_time = false;
+        StopRequest stop = [&] {
+            out_of_time = *seconds > 0 && std::chrono::steady_clock::now() > deadline;
+            return out_of_time || PyErr_CheckSignals() != 0;
+        };
         BuchbergerStatistics counts;
-        auto basis = efficient_buchberger(*generators, *symbols, *order, pending_signal_request(), &counts);
-        if (auto* failure = std::get_if<GroebnerFailure>(&basis)) {
+        auto basis = efficient_buchberger(*generators, *symbols, *order, stop, &counts);
+        if (auto* failure = std::get_if<GroebnerFailure>(&basis); failure && !out_of_time) {
             if (PyErr_Occurred()) return nullptr;
             const auto* error = std::get_if<MathError>(failure);
             set_error(PyExc_RuntimeError, error ? error->fmt_debug() : std::string("not a polynomial"));
@@ -58,7 +70,8 @@ PyObject* statistics(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObjec
         }
         OwnedRef dict = OwnedRef::steal(PyDict_New());
         if (!dict) return nullptr;
-        if (!set_count(dict.get(), "pairs_taken", counts.pairs_taken) ||
+        if (PyDict_SetItemString(dict.get(), "finished", out_of_time ? Py_False : Py_True) != 0 ||
+            !set_count(dict.get(), "pairs_taken", counts.pairs_taken) ||
             !set_count(dict.get(), "pairs_skipped", counts.pairs_skipped) ||
             !set_count(dict.get(), "zero_remainders", counts.zero_remainders) ||
             !set_count(dict.get(), "elements", counts.elements) ||

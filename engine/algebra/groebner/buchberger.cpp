@@ -37,6 +37,7 @@ std::optional<RunFailure> run_pairs(Work& work, const StopRequest& stop, Buchber
         for (std::size_t j = i + 1; j < work.size(); ++j) queue.emplace_back(i, j);
     }
     std::size_t& taken = statistics.pairs_taken;
+    statistics.elements = work.size();
     while (!queue.empty() && taken < kMaxBuchbergerPairs) {
         Pair pair = queue.front();
         queue.pop_front();
@@ -46,9 +47,9 @@ std::optional<RunFailure> run_pairs(Work& work, const StopRequest& stop, Buchber
         if (auto failure = work.process(pair, statistics)) return failure;
         if (work.size() > n) {
             for (std::size_t i = 0; i < n; ++i) queue.emplace_back(i, n);
+            statistics.elements = n + 1;
         }
     }
-    statistics.elements = work.size();
     if (taken == kMaxBuchbergerPairs) {
         return GroebnerFailure(MathError(MathError::MaxIterationsReached{kMaxBuchbergerPairs}));
     }
