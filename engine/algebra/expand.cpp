@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "algebra/monomial_product.hpp"
 #include "core/expression/shared_nodes.hpp"
@@ -115,66 +116,144 @@ Expression distribute_product(const Expression& a, const Expression& b) {
 
 namespace {
 
-std::uint64_t saturating_product(std::uint64_t a, std::uint64_t b) {
-    std::uint64_t product = 0;
-    return __builtin_mul_overflow(a, b, &product) ? UINT64_MAX : product;
-}
+// How large the expansion of each node is, written out, by the rules above
+// (an upper estimate: like terms merging is not foreseen).  `terms` is how
+// many terms its top level has (1 when it is no sum); `written` how many
+// terms it writes out in all, counting those of the sums inside its terms
+// (a product too large to multiply out stays a product of expanded
+// factors, each written out) as often as the tree holds them.  A shared
+// node is measured once, so this costs time linear in the graph, while the
+// sizes are those of the tree written out.
+struct ExpansionSize {
+    double terms = 1;
+    double written = 1;
+};
 
-// How many terms the expansion of each node writes at most, by the rules
-// above: a sum lists the terms of its expanded terms, a product or power
-// multiplies out to the product of their counts unless that passes
-// kMaxExpandedTerms (then it stays one product), anything else is one
-// term.  A shared node is counted once, so this costs time linear in the
-// graph, while the count is that of the tree written out.
-class ExpansionTermCount {
+class ExpansionSizes {
 public:
-    std::uint64_t operator()(const Expression& e) {
-        if (!e.is_add() && !e.is_mul() && !e.is_pow()) return 1;
-        if (const std::uint64_t* known = counts_.find(e)) return *known;
+    ExpansionSize operator()(const Expression& e) {
+        if (!e.is_add() && !e.is_mul() && !e.is_pow() && !e.is_function()) return {1, tree_terms(e)};
+        if (const ExpansionSize* known = sizes_.find(e)) return *known;
         check_stack_depth();
-        const std::uint64_t count = counted(e);
-        counts_.remember(e, count);
-        return count;
+        const ExpansionSize size = measured(e);
+        sizes_.remember(e, size);
+        return size;
     }
 
 private:
-    std::uint64_t counted(const Expression& e) {
-        if (e.is_add()) {
-            std::uint64_t total = 0;
-            for (const Expression& term : e.operands()) total = saturating_add(total, (*this)(term));
-            return total;
+    static constexpr double kCap = static_cast<double>(kMaxExpandedTerms);
+
+    ExpansionSize measured(const Expression& e) {
+        switch (e.kind()) {
+            case ExprKind::Add: {
+                ExpansionSize sum{0, 0};
+                for (const Expression& term : e.operands()) {
+                    const ExpansionSize t = (*this)(term);
+                    sum.terms += t.terms;
+                    sum.written += t.written;
+                }
+                return sum;
+            }
+            case ExprKind::Mul: {
+                std::vector<ExpansionSize> factors;
+                factors.reserve(e.operands().size());
+                for (const Expression& factor : e.operands()) factors.push_back((*this)(factor));
+                return product(factors);
+            }
+            case ExprKind::Pow: return power(e);
+            case ExprKind::Function: {
+                double written = 1;
+                for (const Expression& arg : e.function_args()) written += (*this)(arg).written;
+                return {1, written};
+            }
+            default: return {1, tree_terms(e)};
         }
-        if (e.is_mul()) {
-            std::uint64_t product = 1;
-            for (const Expression& factor : e.operands()) product = saturating_product(product, (*this)(factor));
-            return product > kMaxExpandedTerms ? 1 : product;
-        }
-        const Expression& exponent = e.exponent();
-        if (!exponent.is_number() || !exponent.as_number().is_integer()) return 1;
-        const std::int64_t n = exponent.as_number().as_integer();
-        if (n < 0 || n > kMaxExpandedExponent) return 1;
-        const std::uint64_t base = (*this)(e.base());
-        std::uint64_t power = 1;
-        for (std::int64_t k = 0; k < n && power <= kMaxExpandedTerms; ++k) power = saturating_product(power, base);
-        return power > kMaxExpandedTerms ? 1 : power;
     }
 
-    SharedNodeMemo<std::uint64_t> counts_;
+    // Factors multiplied out from the left while the product stays within
+    // kMaxExpandedTerms; from the first that would pass it on, the product
+    // of what was multiplied out and the other factors, each expanded.
+    static ExpansionSize product(const std::vector<ExpansionSize>& factors) {
+        std::vector<ExpansionSize> distributed;
+        std::size_t i = 0;
+        double terms = 1;
+        for (; i < factors.size() && terms * factors[i].terms <= kCap; ++i) {
+            terms *= factors[i].terms;
+            distributed.push_back(factors[i]);
+        }
+        const ExpansionSize multiplied = multiplied_out(distributed);
+        if (i == factors.size()) return multiplied;
+        double written = 1 + multiplied.written;
+        for (; i < factors.size(); ++i) written += factors[i].written;
+        return {1, written};
+    }
+
+    // Each term of the product holds one term of each factor, and with it
+    // whatever that term holds written out.
+    static ExpansionSize multiplied_out(const std::vector<ExpansionSize>& factors) {
+        double terms = 1;
+        for (const ExpansionSize& f : factors) terms *= f.terms;
+        double written = terms;
+        for (const ExpansionSize& f : factors)
+            if (f.written > f.terms) written += (f.written - f.terms) * (terms / f.terms);
+        return {terms, written};
+    }
+
+    ExpansionSize power(const Expression& p) {
+        const Expression& exponent = p.exponent();
+        const bool small_exponent = exponent.is_number() && exponent.as_number().is_integer() &&
+                                    exponent.as_number().as_integer() >= 0 &&
+                                    exponent.as_number().as_integer() <= kMaxExpandedExponent;
+        if (!small_exponent) return {1, tree_terms(p)};
+        const std::int64_t n = exponent.as_number().as_integer();
+        if (n == 0) return {1, 1};
+        const Expression& base = p.base();
+        if (n == 2 && base.is_add() && base.operands().size() == 2) {
+            // a² + 2ab + b², each expanded on its own.
+            const ExpansionSize a = (*this)(base.operands()[0]);
+            const ExpansionSize b = (*this)(base.operands()[1]);
+            const ExpansionSize parts[] = {product({a, a}), product({{1, 1}, a, b}), product({b, b})};
+            ExpansionSize sum{0, 0};
+            for (const ExpansionSize& part : parts) {
+                sum.terms += part.terms;
+                sum.written += part.written;
+            }
+            return sum;
+        }
+        const ExpansionSize b = (*this)(base);
+        // Products of n of the base's terms, in any order when they commute.
+        double terms = 1;
+        for (std::int64_t k = 1; k <= n; ++k)
+            terms = p.is_noncommutative() ? terms * b.terms : terms * (b.terms + static_cast<double>(k) - 1) / static_cast<double>(k);
+        if (terms > kCap) return {1, 1 + tree_terms(base)};  // left as it is
+        const double written = terms + (b.written - b.terms) * terms * static_cast<double>(n) / b.terms;
+        return {terms, written};
+    }
+
+    // What a node kept as it is writes: at most one term per node.
+    double tree_terms(const Expression& e) {
+        if (e.is_number() || e.is_symbol() || e.is_constant()) return 1;
+        return static_cast<double>(written_size(e, [](const Expression&) { return 1; },
+                                                [](const Expression&) { return SIZE_MAX; }, tree_sizes_));
+    }
+
+    SharedNodeMemo<ExpansionSize> sizes_;
+    SharedNodeMemo<std::uint64_t> tree_sizes_;
 };
 
 // What one term of an expansion takes at least: its node and its place in
 // the list of terms.
-constexpr std::uint64_t kBytesPerExpandedTerm = 64;
+constexpr double kBytesPerExpandedTerm = 64;
 // Expansions of fewer terms are not worth asking the system about.
-constexpr std::uint64_t kUnaskedExpandedTerms = std::uint64_t{1} << 16;
+constexpr double kUnaskedExpandedTerms = 1 << 16;
 
-// A sum of expansions is one list of all their terms: refused before any
-// is made when that list cannot be held.
+// The expansion is refused before any of it is made when its terms, written
+// out, cannot be held.
 void ensure_room_for_expansion(const Expression& e) {
-    const std::uint64_t terms = ExpansionTermCount()(e);
-    if (terms < kUnaskedExpandedTerms) return;
-    ensure_memory_for("expand", "a list of up to " + std::to_string(terms) + " terms",
-                      saturating_product(terms, kBytesPerExpandedTerm));
+    const double written = ExpansionSizes()(e).written;
+    if (written < kUnaskedExpandedTerms) return;
+    ensure_memory_for("expand", "up to " + count_text(written) + " terms written out",
+                      written * kBytesPerExpandedTerm);
 }
 
 // One expansion: the expansion of every shared node, reused where the node

@@ -135,7 +135,7 @@ EXPECTED = {
     "to_wolfram": "Error: Memory limit exceeded during formatting: the text needs at least ",
     "repr_latex": "None",
     "hash": "MemoryError: hash needs the structural text: at least ",
-    "expand": "MemoryError: expand needs a list of up to 26214400 terms: at least ",
+    "expand": "MemoryError: expand needs up to 26214400 terms written out: at least ",
     "nth_derivative": "MemoryError: nth_derivative of order 4294967295 needs coefficients of about ",
     "derivative": "0",
 }
