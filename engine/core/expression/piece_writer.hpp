@@ -22,7 +22,7 @@ namespace zentrope {
 template <typename Derived>
 class PieceWriter {
 public:
-    static constexpr std::size_t kLongText = std::size_t{64} << 20;
+    static constexpr std::size_t kLongText = std::size_t{4} << 20;
     // Text, a sub-expression of the root, or an expression made while
     // describing (whose children's pieces point into it).
     using Piece = std::variant<std::string_view, std::string, const Expression*, Expression>;
