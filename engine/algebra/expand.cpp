@@ -247,9 +247,18 @@ constexpr double kBytesPerExpandedTerm = 64;
 // Expansions of fewer terms are not worth asking the system about.
 constexpr double kUnaskedExpandedTerms = 1 << 16;
 
-// The expansion is refused before any of it is made when its terms, written
-// out, cannot be held.
+// A sum of expansions is one list of all their terms: refused before any
+// is made when that list cannot be held.  (The sums kept inside products
+// and calls are made once per shared node, as the walk below shares them.)
 void ensure_room_for_expansion(const Expression& e) {
+    const double terms = ExpansionSizes()(e).terms;
+    if (terms < kUnaskedExpandedTerms) return;
+    ensure_memory_for("expand", "a list of up to " + count_text(terms) + " terms", terms * kBytesPerExpandedTerm);
+}
+
+// An expansion to be read in full is refused before any of it is made when
+// its terms, written out, cannot be held.
+void ensure_room_for_written_expansion(const Expression& e) {
     const double written = ExpansionSizes()(e).written;
     if (written < kUnaskedExpandedTerms) return;
     ensure_memory_for("expand", "up to " + count_text(written) + " terms written out",
@@ -290,6 +299,11 @@ Expression expand(const Expression& e) {
     ensure_room_for_expansion(e);
     ExpansionWalk walk;
     return expand_in_walk(walk, e);
+}
+
+Expression expand_in_full(const Expression& e) {
+    if (!ExpansionWalk::current) ensure_room_for_written_expansion(e);
+    return expand(e);
 }
 
 namespace {

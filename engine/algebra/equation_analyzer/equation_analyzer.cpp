@@ -101,7 +101,9 @@ std::optional<Expression> multiplied_out(const Expression& equation, const Symbo
     std::optional<std::uint64_t> bound = EquationAnalyzer::polynomial_degree_bound(equation, variable);
     if (!bound || *bound == 0 || *bound > static_cast<std::uint64_t>(poly::kMaxDenseDegree)) return std::nullopt;
     std::optional<Expression> terms = rational_polynomial_terms(equation, variable);
-    Expression out = (terms ? *terms : expand(equation)).simplify();
+    // The equation multiplied out is read term by term: refused at once when
+    // its terms, written out, cannot be held.
+    Expression out = (terms ? *terms : expand_in_full(equation)).simplify();
     if (out == equation.simplify()) return std::nullopt;
     return out;
 }

@@ -142,7 +142,8 @@ std::string factored_form(const KnownFactors& factors, const Symbol& variable) {
 
 std::optional<ExprList> coefficient_list(const Expression& equation, const Symbol& variable) {
     ExprList coefficients;
-    for (const Expression& term : flatten_sum_terms(expand(equation))) {
+    // Read term by term: refused at once when they cannot be written out.
+    for (const Expression& term : flatten_sum_terms(expand_in_full(equation))) {
         std::uint64_t degree = 0;
         Expression coefficient = Expression::integer(1);
         for (const Expression& factor : flatten_product_factors(term)) {

@@ -170,42 +170,62 @@ class ExpandedDegreeBound {
 public:
     explicit ExpandedDegreeBound(const Symbol& variable) : variable_(variable) {}
 
-    std::optional<std::uint64_t> operator()(const Expression& e) {
+    std::optional<std::uint64_t> operator()(const Expression& e) { return bound(e).degree; }
+
+private:
+    // Whether the node holds the variable is found in the same walk, so
+    // that no node asks it of its whole subgraph again.  A node without the
+    // variable has bound 0; no bound (nullopt) implies it holds it.
+    struct Bound {
+        bool holds = false;
+        std::optional<std::uint64_t> degree = 0;
+    };
+    static constexpr Bound kNone{true, std::nullopt};
+
+    Bound bound(const Expression& e) {
         if (e.is_number() || e.is_symbol()) return computed(e);
         return memo_.remembered(e, [&] { return computed(e); });
     }
 
-private:
-    std::optional<std::uint64_t> computed(const Expression& e) {
+    Bound computed(const Expression& e) {
         check_stack_depth();
-        if (!contains_symbol(e, variable_)) return 0;
         switch (e.kind()) {
-            case ExprKind::Symbol: return 1;
+            case ExprKind::Number:
+            case ExprKind::Constant: return {};
+            case ExprKind::Symbol: return is_symbol(e, variable_) ? Bound{true, 1} : Bound{};
             case ExprKind::Add:
             case ExprKind::Mul: {
-                std::uint64_t bound = 0;
+                Bound total;
                 for (const Expression& operand : e.operands()) {
-                    std::optional<std::uint64_t> b = (*this)(operand);
-                    if (!b) return std::nullopt;
-                    bound = e.is_add() ? std::max(bound, *b) : std::min(bound + *b, kDegreeBoundCap);
+                    const Bound b = bound(operand);
+                    if (!b.degree) return kNone;
+                    total.holds = total.holds || b.holds;
+                    total.degree = e.is_add() ? std::max(*total.degree, *b.degree)
+                                              : std::min(*total.degree + *b.degree, kDegreeBoundCap);
                 }
-                return bound;
+                return total;
             }
             case ExprKind::Pow: {
                 const Expression& k = e.exponent();
-                if (!is_integer_exponent(k) || k.as_number().as_integer() < 0) return std::nullopt;
-                std::optional<std::uint64_t> base = (*this)(e.base());
-                if (!base) return std::nullopt;
+                const Bound base = bound(e.base());
+                if (!is_integer_exponent(k) || k.as_number().as_integer() < 0)
+                    return base.holds || bound(k).holds ? kNone : Bound{};
+                if (!base.degree) return kNone;
                 const auto exponent = static_cast<std::uint64_t>(k.as_number().as_integer());
-                if (*base != 0 && exponent > kDegreeBoundCap / *base) return kDegreeBoundCap;
-                return *base * exponent;
+                if (*base.degree != 0 && exponent > kDegreeBoundCap / *base.degree) return {true, kDegreeBoundCap};
+                return {base.holds, *base.degree * exponent};
             }
-            default: return std::nullopt;
+            case ExprKind::Function: {
+                bool holds = false;
+                for (const Expression& arg : e.function_args()) holds = bound(arg).holds || holds;
+                return holds ? kNone : Bound{};
+            }
+            default: return contains_symbol(e, variable_) ? kNone : Bound{};
         }
     }
 
     const Symbol& variable_;
-    SharedNodeMemo<std::optional<std::uint64_t>> memo_;
+    SharedNodeMemo<Bound> memo_;
 };
 
 }  // namespace
