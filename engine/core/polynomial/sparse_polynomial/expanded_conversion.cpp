@@ -6,6 +6,7 @@
 
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "core/guard/stop_request.hpp"
 #include "core/polynomial/sparse_polynomial/integer_terms.hpp"
 #include "core/polynomial/sparse_polynomial/recursive_view.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
@@ -43,6 +44,121 @@ SparsePolynomial rational_constant(std::size_t n, const mpq_class& value) {
     if (sgn(value) == 0) return SparsePolynomial(n);
     return SparsePolynomial::from_sorted_integer_terms(n, std::vector<std::uint64_t>(n, 0), {mpz_class(1)}, value);
 }
+
+// ---- Operands already expanded ----
+//
+// A sum of monomials with number coefficients (the form every expanded or
+// canonical polynomial has) is read term by term into one list of terms and
+// sorted once, instead of being taken apart by the expander, which builds a
+// polynomial for every factor and multiplies x^k out k times.  The reader
+// keeps the expander's limits exactly: a term the expander would refuse is
+// refused, and anything else than such a sum is left to the expander.
+
+// One term: its coefficient and exponents.
+struct MonomialTerm {
+    mpq_class coefficient;
+    std::vector<std::uint64_t> exponents;
+
+    // The expander's degree of the term's polynomial: the highest
+    // exponent, 0 for a zero term (which has no monomial).
+    std::uint64_t max_degree() const {
+        if (sgn(coefficient) == 0 || exponents.empty()) return 0;
+        return *std::max_element(exponents.begin(), exponents.end());
+    }
+};
+
+enum class Reading : std::uint8_t { Read, Refused, NotAMonomial };
+
+class MonomialSumReader {
+public:
+    explicit MonomialSumReader(std::span<const Symbol> variables) : variables_(variables) {}
+
+    // The polynomial, or nothing with whether the expander would refuse it
+    // too (Refused) or must look at it (NotAMonomial).
+    Reading read(const Expression& e, std::optional<SparsePolynomial>& out) {
+        const ExprList single{e};
+        const ExprList& terms = e.is_add() ? e.operands() : single;
+        std::vector<std::uint64_t> exponents;
+        std::vector<mpz_class> numerators;
+        exponents.reserve(terms.size() * n());
+        numerators.reserve(terms.size());
+        TermCollector rational_terms(n());
+        bool all_integers = true;
+        MonomialTerm term;
+        for (const Expression& t : terms) {
+            poll_stop_request();
+            if (Reading r = monomial(t, term); r != Reading::Read) return r;
+            if (sgn(term.coefficient) == 0) continue;
+            if (all_integers && term.coefficient.get_den() != 1) {
+                all_integers = false;
+                for (std::size_t i = 0; i < numerators.size(); ++i)
+                    rational_terms.add(ExponentView(exponents).subspan(i * n(), n()), mpq_class(numerators[i]));
+            }
+            if (all_integers) {
+                exponents.insert(exponents.end(), term.exponents.begin(), term.exponents.end());
+                numerators.push_back(term.coefficient.get_num());
+            } else {
+                rational_terms.add(term.exponents, term.coefficient);
+            }
+        }
+        out = all_integers ? from_integer_terms(n(), std::move(exponents), std::move(numerators))
+                           : std::move(rational_terms).finish();
+        return Reading::Read;
+    }
+
+private:
+    std::size_t n() const { return variables_.size(); }
+
+    // A number, a listed scalar symbol, such a symbol to an Integer power,
+    // or a product of these, checked as the expander checks its product.
+    Reading monomial(const Expression& e, MonomialTerm& out) {
+        check_stack_depth();
+        out.coefficient = 1;
+        out.exponents.assign(n(), 0);
+        switch (e.kind()) {
+            case ExprKind::Number: {
+                std::optional<mpq_class> value = exact_value(e.as_number());
+                if (!value) return Reading::Refused;
+                out.coefficient = std::move(*value);
+                return Reading::Read;
+            }
+            case ExprKind::Symbol: return power_of(e.as_symbol(), 1, out);
+            case ExprKind::Pow: {
+                const Expression& k = e.exponent();
+                if (!e.base().is_symbol() || !k.is_number() || !k.as_number().is_integer()) return Reading::NotAMonomial;
+                if (k.as_number().as_integer() < 0) return Reading::Refused;
+                const auto exponent = static_cast<std::uint64_t>(k.as_number().as_integer());
+                if (exponent > kMaxExpandedDegree) return Reading::Refused;
+                return power_of(e.base().as_symbol(), exponent, out);
+            }
+            case ExprKind::Mul: {
+                MonomialTerm factor;
+                for (const Expression& f : e.operands()) {
+                    if (Reading r = monomial(f, factor); r != Reading::Read) return r;
+                    if (out.max_degree() + factor.max_degree() > kMaxExpandedDegree) return Reading::Refused;
+                    out.coefficient *= factor.coefficient;
+                    if (sgn(out.coefficient) == 0) {
+                        std::fill(out.exponents.begin(), out.exponents.end(), 0);
+                        continue;
+                    }
+                    for (std::size_t v = 0; v < n(); ++v) out.exponents[v] += factor.exponents[v];
+                }
+                return Reading::Read;
+            }
+            default: return Reading::NotAMonomial;
+        }
+    }
+
+    Reading power_of(const Symbol& s, std::uint64_t k, MonomialTerm& out) const {
+        if (!s.is_scalar()) return Reading::Refused;  // noncommuting: no polynomial ring
+        std::optional<std::size_t> index = variable_index(s, variables_);
+        if (!index) return Reading::Refused;
+        out.exponents[*index] = k;
+        return Reading::Read;
+    }
+
+    std::span<const Symbol> variables_;
+};
 
 class Expander {
 public:
@@ -132,7 +248,13 @@ private:
 }  // namespace
 
 std::optional<SparsePolynomial> expanded_polynomial(const Expression& e, std::span<const Symbol> variables) {
-    return Expander(variables).convert(e);
+    std::optional<SparsePolynomial> read;
+    switch (MonomialSumReader(variables).read(e, read)) {
+        case Reading::Read: return read;
+        case Reading::Refused: return std::nullopt;
+        case Reading::NotAMonomial: return Expander(variables).convert(e);
+    }
+    return std::nullopt;
 }
 
 PolynomialFraction over_common_denominator(const SparsePolynomial& p) {
