@@ -134,9 +134,23 @@ Poly interpolated(const Poly& g, const mpz_class& xi, std::size_t level) {
     return from_integer_terms(n, std::move(exponents), std::move(digits));
 }
 
-bool divides(const Poly& h, const Poly& p) { return divide_exact(p, h).has_value(); }
+// A common divisor with the two quotients it leaves.
+struct Divisor {
+    Poly gcd;
+    Poly cofactor_a;
+    Poly cofactor_b;
+};
 
-std::optional<Poly> primitive_heuristic_gcd(const Poly& a, const Poly& b, std::size_t level, int& calls);
+// h with a/h and b/h when h divides both.
+std::optional<Divisor> dividing_both(Poly h, const Poly& a, const Poly& b) {
+    std::optional<Poly> qa = divide_exact(a, h);
+    if (!qa) return std::nullopt;
+    std::optional<Poly> qb = divide_exact(b, h);
+    if (!qb) return std::nullopt;
+    return Divisor{std::move(h), std::move(*qa), std::move(*qb)};
+}
+
+std::optional<Divisor> primitive_heuristic_gcd(const Poly& a, const Poly& b, std::size_t level, int& calls);
 
 mpz_class common_integer_content(const Poly& a, const Poly& b) {
     mpz_class c;
@@ -146,17 +160,17 @@ mpz_class common_integer_content(const Poly& a, const Poly& b) {
 
 // A common divisor of a and b found through their values at large integer
 // points (the gcd of the images, rebuilt from its digits), verified by
-// division; nothing when no point gives one.  Their common integer content
-// is part of it, so that the images' gcd carries what the outer level needs
-// (x·(1 + y) has the image ξ·(1 + y)).
-std::optional<Poly> heuristic_gcd(const Poly& a, const Poly& b, std::size_t level, int& calls) {
+// division, with the quotients that verify it; nothing when no point gives
+// one.  Their common integer content is part of it, so that the images' gcd
+// carries what the outer level needs (x·(1 + y) has the image ξ·(1 + y)).
+std::optional<Divisor> heuristic_gcd(const Poly& a, const Poly& b, std::size_t level, int& calls) {
     if (++calls > kMaxHeuristicCalls || a.is_zero() || b.is_zero()) return std::nullopt;
-    if (level == a.variable_count()) return gcd_at(a, b, level);
+    if (level == a.variable_count()) return dividing_both(gcd_at(a, b, level), a, b);
     const mpz_class content = common_integer_content(a, b);
-    std::optional<Poly> h =
+    std::optional<Divisor> found =
         primitive_heuristic_gcd(divided_by_integer(a, content), divided_by_integer(b, content), level, calls);
-    if (!h) return std::nullopt;
-    return scaled(*h, content);
+    if (found) found->gcd = scaled(found->gcd, content);
+    return found;
 }
 
 // Whether the points stay below kMaxPointBits all the way down: each level's
@@ -176,7 +190,7 @@ bool heuristic_is_affordable(const Poly& a, const Poly& b, std::size_t level) {
     return true;
 }
 
-std::optional<Poly> primitive_heuristic_gcd(const Poly& a, const Poly& b, std::size_t level, int& calls) {
+std::optional<Divisor> primitive_heuristic_gcd(const Poly& a, const Poly& b, std::size_t level, int& calls) {
     check_stack_depth();
     const mpz_class na = max_norm(a), nb = max_norm(b);
     // The leading coefficient in lex order, read down to a number.
@@ -185,15 +199,14 @@ std::optional<Poly> primitive_heuristic_gcd(const Poly& a, const Poly& b, std::s
     for (int attempt = 0; attempt < 6 && mpz_sizeinbase(xi.get_mpz_t(), 2) <= kMaxPointBits; ++attempt) {
         Poly ea = evaluated_at(a, level, xi), eb = evaluated_at(b, level, xi);
         if (!ea.is_zero() && !eb.is_zero()) {
-            if (std::optional<Poly> image = heuristic_gcd(ea, eb, level + 1, calls)) {
-                Poly h = primitive_form(interpolated(*image, xi, level));
-                if (divides(h, a) && divides(h, b)) return h;
-                for (const auto& [p, ep, other] : {std::tie(a, ea, b), std::tie(b, eb, a)}) {
-                    std::optional<Poly> cofactor_image = divide_exact(ep, *image);
-                    if (!cofactor_image) continue;
-                    std::optional<Poly> g = divide_exact(p, interpolated(*cofactor_image, xi, level));
-                    if (g && divides(primitive_form(*g), other)) return primitive_form(*g);
-                }
+            if (std::optional<Divisor> image = heuristic_gcd(ea, eb, level + 1, calls)) {
+                if (auto found = dividing_both(primitive_form(interpolated(image->gcd, xi, level)), a, b))
+                    return found;
+                // The gcd is also the quotient of an operand by its cofactor.
+                if (std::optional<Poly> g = divide_exact(a, interpolated(image->cofactor_a, xi, level)))
+                    if (auto found = dividing_both(primitive_form(*g), a, b)) return found;
+                if (std::optional<Poly> g = divide_exact(b, interpolated(image->cofactor_b, xi, level)))
+                    if (auto found = dividing_both(primitive_form(*g), a, b)) return found;
             }
         }
         mpz_class root;
@@ -251,9 +264,12 @@ Poly gcd_at(const Poly& a, const Poly& b, std::size_t level) {
     const Poly pa = divided_by_integer(a, integer_content(a)), pb = divided_by_integer(b, integer_content(b));
     if (is_constant(pa) || is_constant(pb)) return integer_constant(n, common);
     int calls = 0;
-    Poly h = heuristic_is_affordable(pa, pb, level) ? heuristic_gcd(pa, pb, level, calls).value_or(one(n)) : one(n);
-    const Poly ra = *divide_exact(pa, h), rb = *divide_exact(pb, h);
-    if (!provably_coprime(ra, rb, level)) h = integer_product(h, remainder_sequence_gcd(ra, rb, level));
+    std::optional<Divisor> found;
+    if (heuristic_is_affordable(pa, pb, level)) found = heuristic_gcd(pa, pb, level, calls);
+    if (!found) found = Divisor{one(n), pa, pb};
+    Poly& h = found->gcd;
+    if (!provably_coprime(found->cofactor_a, found->cofactor_b, level))
+        h = integer_product(h, remainder_sequence_gcd(found->cofactor_a, found->cofactor_b, level));
     return with_positive_lead(scaled(h, common));
 }
 
