@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 #include <vector>
 
 #include "core/guard/big_number_memory.hpp"
@@ -109,6 +110,83 @@ void add_rows(const std::uint64_t* a, const std::uint64_t* b, std::uint64_t* sum
     }
 }
 
+// ---- Coefficients ----
+//
+// The running remainder's coefficients: exact integers, or machine integers
+// while every value fits (the usual case): operands and quotient terms in 64
+// bits, sums in 128.  A step that would leave that range reports it, and the
+// division is done again on exact integers.
+
+enum class Step : std::uint8_t { Done, Inexact, Overflow };
+
+struct ExactIntegers {
+    using Value = mpz_class;
+
+    static bool load(const mpz_class& n, Value& out) {
+        out = n;
+        return true;
+    }
+    static bool is_zero(const Value& v) { return sgn(v) == 0; }
+    // q = c / lead when lead divides c.
+    static Step divide(const Value& c, const Value& lead, Value& q) {
+        ensure_room_for(c, lead);
+        if (!mpz_divisible_p(c.get_mpz_t(), lead.get_mpz_t())) return Step::Inexact;
+        mpz_divexact(q.get_mpz_t(), c.get_mpz_t(), lead.get_mpz_t());
+        return Step::Done;
+    }
+    // target -= q * b
+    static Step subtract_product(Value& target, const Value& q, const Value& b) {
+        ensure_room_for_bits(kGmpWorkspaceFactor * (bits_of(target) + bits_of(q) + bits_of(b)));
+        mpz_submul(target.get_mpz_t(), q.get_mpz_t(), b.get_mpz_t());
+        return Step::Done;
+    }
+    static mpz_class exact(const Value& v) { return v; }
+};
+
+struct MachineIntegers {
+    using Value = __int128;
+
+    static bool load(const mpz_class& n, Value& out) {
+        if (!mpz_fits_slong_p(n.get_mpz_t())) return false;
+        out = n.get_si();
+        return true;
+    }
+    static bool is_zero(Value v) { return v == 0; }
+    static Step divide(Value c, Value lead, Value& q) {
+        if (lead == -1) return Step::Overflow;  // the one quotient that can leave 128 bits; rare enough
+        if (c % lead != 0) return Step::Inexact;
+        q = c / lead;
+        return fits_64(q) ? Step::Done : Step::Overflow;
+    }
+    // Both factors fit 64 bits, so their product fits 127.
+    static Step subtract_product(Value& target, Value q, Value b) {
+        return __builtin_sub_overflow(target, q * b, &target) ? Step::Overflow : Step::Done;
+    }
+    static mpz_class exact(Value v) {
+        return mpz_class(static_cast<long>(v));  // quotient terms fit 64 bits
+    }
+
+private:
+    static bool fits_64(Value v) {
+        return v >= std::numeric_limits<std::int64_t>::min() && v <= std::numeric_limits<std::int64_t>::max();
+    }
+};
+
+// The numerators of p as coefficients; false when one does not fit.
+template <typename Coefficients>
+bool load_all(const SparsePolynomial& p, std::vector<typename Coefficients::Value>& out) {
+    out.resize(p.term_count());
+    for (std::size_t i = 0; i < p.term_count(); ++i)
+        if (!Coefficients::load(p.numerator(i), out[i])) return false;
+    return true;
+}
+
+// What a division leaves: its quotient terms in descending lex order.
+struct QuotientTerms {
+    std::vector<std::uint64_t> exponents;
+    std::vector<mpz_class> coefficients;
+};
+
 // ---- Division by a heap of products ----
 //
 // The dividend's terms are read in descending order, and every product of
@@ -121,9 +199,11 @@ void add_rows(const std::uint64_t* a, const std::uint64_t* b, std::uint64_t* sum
 // a = q·b forces q's degree in each variable to be a's less b's, so a
 // quotient term beyond that proves the division inexact; with that bound
 // every monomial met stays within a's degrees.
-template <bool Packed>
+template <bool Packed, typename Coefficients>
 class HeapDivision {
 public:
+    using Value = typename Coefficients::Value;
+
     HeapDivision(const SparsePolynomial& a, const SparsePolynomial& b, const MonomialCode& code,
                  const std::vector<std::uint64_t>& quotient_bound)
         : a_(a), b_(b), code_(code), width_(code.width()) {
@@ -133,51 +213,53 @@ public:
         code_.encode(quotient_bound, bound_.data());
     }
 
-    // The quotient of the numerators of a by those of b, in descending lex
-    // order; nothing when it is not exact.
-    bool run() {
+    // The quotient of the numerators of a by those of b.
+    Step run() {
+        if (!load_all<Coefficients>(a_, a_values_) || !load_all<Coefficients>(b_, b_values_)) return Step::Overflow;
         std::vector<std::uint64_t> m(width_), q(width_), unused(width_);
-        const mpz_class& lead = b_.numerator(0);
-        mpz_class sum;
+        Value sum;
         std::size_t next_a = 0;
         while (next_a < a_.term_count() || !heap_.empty()) {
             // The greatest monomial still to come, and its coefficient in
             // the running remainder.
             const int side = next_a == a_.term_count() ? -1
-                             : heap_.empty()           ? 1
-                                                       : compare_rows<Packed>(a_row(next_a), product_row(heap_.front()), width_);
+                             : heap_.empty()
+                                 ? 1
+                                 : compare_rows<Packed>(a_row(next_a), product_row(heap_.front()), width_);
             std::copy_n(side >= 0 ? a_row(next_a) : product_row(heap_.front()), width_, m.begin());
             sum = 0;
-            if (side >= 0) sum = a_.numerator(next_a++);
+            if (side >= 0) sum = a_values_[next_a++];
             while (!heap_.empty() && compare_rows<Packed>(product_row(heap_.front()), m.data(), width_) == 0) {
                 poll_stop_request();
                 const std::size_t j = pop();
-                const mpz_class& bi = b_.numerator(cursor_[j]);
-                ensure_room_for_bits(kGmpWorkspaceFactor * (bits_of(sum) + bits_of(quotient_[j]) + bits_of(bi)));
-                mpz_submul(sum.get_mpz_t(), quotient_[j].get_mpz_t(), bi.get_mpz_t());
+                if (Step step = Coefficients::subtract_product(sum, quotient_[j], b_values_[cursor_[j]]);
+                    step != Step::Done)
+                    return step;
                 advance(j);
             }
-            if (sgn(sum) == 0) continue;
-            if (!code_.template divides<Packed>(b_rows_.data(), m.data(), q.data())) return false;
-            if (!code_.template divides<Packed>(q.data(), bound_.data(), unused.data())) return false;
-            ensure_room_for(sum, lead);
-            if (!mpz_divisible_p(sum.get_mpz_t(), lead.get_mpz_t())) return false;
+            if (Coefficients::is_zero(sum)) continue;
+            if (!code_.template divides<Packed>(b_rows_.data(), m.data(), q.data())) return Step::Inexact;
+            if (!code_.template divides<Packed>(q.data(), bound_.data(), unused.data())) return Step::Inexact;
             const std::size_t j = quotient_.size();
-            mpz_divexact(quotient_.emplace_back().get_mpz_t(), sum.get_mpz_t(), lead.get_mpz_t());
+            if (Step step = Coefficients::divide(sum, b_values_[0], quotient_.emplace_back()); step != Step::Done)
+                return step;
             quotient_rows_.insert(quotient_rows_.end(), q.begin(), q.end());
             cursor_.push_back(0);
             products_.resize(products_.size() + width_);
             advance(j);
         }
-        return true;
+        return Step::Done;
     }
 
-    SparsePolynomial quotient(const mpq_class& scale) && {
+    QuotientTerms quotient() && {
         const std::size_t n = a_.variable_count();
-        std::vector<std::uint64_t> exponents(quotient_.size() * n);
-        for (std::size_t j = 0; j < quotient_.size(); ++j)
-            code_.decode(quotient_rows_.data() + j * width_, exponents.data() + j * n);
-        return SparsePolynomial::from_sorted_integer_terms(n, std::move(exponents), std::move(quotient_), scale);
+        QuotientTerms out{std::vector<std::uint64_t>(quotient_.size() * n), {}};
+        out.coefficients.reserve(quotient_.size());
+        for (std::size_t j = 0; j < quotient_.size(); ++j) {
+            code_.decode(quotient_rows_.data() + j * width_, out.exponents.data() + j * n);
+            out.coefficients.push_back(Coefficients::exact(quotient_[j]));
+        }
+        return out;
     }
 
 private:
@@ -216,7 +298,8 @@ private:
     const MonomialCode& code_;
     const std::size_t width_;
     std::vector<std::uint64_t> a_rows_, b_rows_, bound_;
-    std::vector<mpz_class> quotient_;
+    std::vector<Value> a_values_, b_values_;
+    std::vector<Value> quotient_;
     std::vector<std::uint64_t> quotient_rows_;
     std::vector<std::size_t> cursor_;       // per quotient term: the divisor term of its pending product
     std::vector<std::uint64_t> products_;  // per quotient term: the monomial of its pending product
@@ -230,70 +313,75 @@ private:
 // that lex order is index order (mixed radix, the first variable most
 // significant, radix one more than a's degree).  Products index by sums: no
 // heap and no comparison, only the box scanned once from the top.
+
+// The box that the division would take: 0 when it passes `limit`.
+std::size_t box_size(const std::vector<std::uint64_t>& degrees, std::size_t limit) {
+    std::size_t size = 1;
+    for (std::uint64_t d : degrees) {
+        if (d >= limit || size > limit / (static_cast<std::size_t>(d) + 1)) return 0;
+        size *= static_cast<std::size_t>(d) + 1;
+    }
+    return size;
+}
+
+template <typename Coefficients>
 class DenseDivision {
 public:
+    using Value = typename Coefficients::Value;
+
     DenseDivision(const SparsePolynomial& a, const SparsePolynomial& b, const std::vector<std::uint64_t>& degrees,
                   const std::vector<std::uint64_t>& quotient_bound)
-        : a_(a), b_(b), degrees_(degrees), bound_(quotient_bound), strides_(degrees.size()) {
+        : a_(a), b_(b), bound_(quotient_bound), strides_(degrees.size()) {
         std::size_t stride = 1;
         for (std::size_t v = degrees.size(); v-- > 0;) {
             strides_[v] = stride;
             stride *= static_cast<std::size_t>(degrees[v]) + 1;
         }
-        remainder_.resize(stride);
-        for (std::size_t k = 0; k < a.term_count(); ++k) remainder_[index(a.exponents(k))] = a.numerator(k);
-        b_indices_.reserve(b.term_count());
-        for (std::size_t i = 0; i < b.term_count(); ++i) b_indices_.push_back(index(b.exponents(i)));
+        box_ = stride;
     }
 
-    // The box that the division would take: 0 when it passes `limit`.
-    static std::size_t box_size(const std::vector<std::uint64_t>& degrees, std::size_t limit) {
-        std::size_t size = 1;
-        for (std::uint64_t d : degrees) {
-            if (d >= limit || size > limit / (static_cast<std::size_t>(d) + 1)) return 0;
-            size *= static_cast<std::size_t>(d) + 1;
-        }
-        return size;
-    }
+    Step run() {
+        if (!load_all<Coefficients>(b_, b_values_)) return Step::Overflow;
+        remainder_.resize(box_);
+        for (std::size_t k = 0; k < a_.term_count(); ++k)
+            if (!Coefficients::load(a_.numerator(k), remainder_[index(a_.exponents(k))])) return Step::Overflow;
+        b_indices_.reserve(b_.term_count());
+        for (std::size_t i = 0; i < b_.term_count(); ++i) b_indices_.push_back(index(b_.exponents(i)));
 
-    bool run() {
-        const std::size_t n = degrees_.size();
-        const mpz_class& lead = b_.numerator(0);
+        const std::size_t n = strides_.size();
         const std::size_t lowest = b_indices_.front();  // no quotient term below: b's leading monomial divides none
-        std::vector<std::uint64_t> m(n), q(n);
-        for (std::size_t at = remainder_.size(); at-- > lowest;) {
+        ExponentView b0 = b_.exponents(0);
+        std::vector<std::uint64_t> m(n);
+        for (std::size_t at = box_; at-- > lowest;) {
             poll_stop_request();
-            mpz_class& c = remainder_[at];
-            if (sgn(c) == 0) continue;
+            Value& c = remainder_[at];
+            if (Coefficients::is_zero(c)) continue;
             decode(at, m);
-            ExponentView b0 = b_.exponents(0);
             for (std::size_t v = 0; v < n; ++v) {
-                if (b0[v] > m[v] || m[v] - b0[v] > bound_[v]) return false;
-                q[v] = m[v] - b0[v];
+                if (b0[v] > m[v] || m[v] - b0[v] > bound_[v]) return Step::Inexact;
+                m[v] -= b0[v];
             }
-            ensure_room_for(c, lead);
-            if (!mpz_divisible_p(c.get_mpz_t(), lead.get_mpz_t())) return false;
-            mpz_class& coefficient = quotient_.emplace_back();
-            mpz_divexact(coefficient.get_mpz_t(), c.get_mpz_t(), lead.get_mpz_t());
-            quotient_exponents_.insert(quotient_exponents_.end(), q.begin(), q.end());
+            Value& q = quotient_.emplace_back();
+            if (Step step = Coefficients::divide(c, b_values_[0], q); step != Step::Done) return step;
+            exponents_.insert(exponents_.end(), m.begin(), m.end());
             const std::size_t shift = at - lowest;
             poll_stop_request(b_.term_count());
-            for (std::size_t i = 1; i < b_.term_count(); ++i) {
-                mpz_class& target = remainder_[shift + b_indices_[i]];
-                const mpz_class& bi = b_.numerator(i);
-                ensure_room_for_bits(kGmpWorkspaceFactor * (bits_of(target) + bits_of(coefficient) + bits_of(bi)));
-                mpz_submul(target.get_mpz_t(), coefficient.get_mpz_t(), bi.get_mpz_t());
-            }
+            for (std::size_t i = 1; i < b_.term_count(); ++i)
+                if (Step step = Coefficients::subtract_product(remainder_[shift + b_indices_[i]], q, b_values_[i]);
+                    step != Step::Done)
+                    return step;
             c = 0;
         }
         for (std::size_t at = 0; at < lowest; ++at)
-            if (sgn(remainder_[at]) != 0) return false;
-        return true;
+            if (!Coefficients::is_zero(remainder_[at])) return Step::Inexact;
+        return Step::Done;
     }
 
-    SparsePolynomial quotient(const mpq_class& scale) && {
-        return SparsePolynomial::from_sorted_integer_terms(a_.variable_count(), std::move(quotient_exponents_),
-                                                           std::move(quotient_), scale);
+    QuotientTerms quotient() && {
+        QuotientTerms out{std::move(exponents_), {}};
+        out.coefficients.reserve(quotient_.size());
+        for (const Value& q : quotient_) out.coefficients.push_back(Coefficients::exact(q));
+        return out;
     }
 
 private:
@@ -312,26 +400,38 @@ private:
 
     const SparsePolynomial& a_;
     const SparsePolynomial& b_;
-    const std::vector<std::uint64_t>& degrees_;
     const std::vector<std::uint64_t>& bound_;
     std::vector<std::size_t> strides_;
-    std::vector<mpz_class> remainder_;
+    std::size_t box_ = 0;
+    std::vector<Value> remainder_;
+    std::vector<Value> b_values_;
     std::vector<std::size_t> b_indices_;
-    std::vector<mpz_class> quotient_;
-    std::vector<std::uint64_t> quotient_exponents_;
+    std::vector<Value> quotient_;
+    std::vector<std::uint64_t> exponents_;
 };
 
-template <bool Packed>
-std::optional<SparsePolynomial> heap_divide(const SparsePolynomial& a, const SparsePolynomial& b,
-                                            const MonomialCode& code, const std::vector<std::uint64_t>& bound,
-                                            const mpq_class& scale) {
-    HeapDivision<Packed> division(a, b, code, bound);
-    if (!division.run()) return std::nullopt;
-    return std::move(division).quotient(scale);
-}
-
-// The largest box the dense division takes on.
+// The largest box the dense division takes on, and how many times the
+// operands' terms it may hold: the array pays for its whole box, the heap
+// for a logarithm per product, and the array wins while the box is a few
+// dozen times the operands.
 constexpr std::size_t kMaxDenseBox = std::size_t{1} << 20;
+constexpr std::size_t kDenseBoxPerTerm = 64;
+
+// The division by one method, on machine integers first.
+template <typename Division, typename SmallDivision, typename... Arguments>
+std::optional<QuotientTerms> divided(const Arguments&... arguments) {
+    {
+        SmallDivision division(arguments...);
+        switch (division.run()) {
+            case Step::Done: return std::move(division).quotient();
+            case Step::Inexact: return std::nullopt;
+            case Step::Overflow: break;
+        }
+    }
+    Division division(arguments...);
+    if (division.run() != Step::Done) return std::nullopt;
+    return std::move(division).quotient();
+}
 
 }  // namespace
 
@@ -346,26 +446,26 @@ std::optional<SparsePolynomial> divide_exact(const SparsePolynomial& a, const Sp
     const mpz_class ca = integer_content(a), cb = integer_content(b);
     ensure_room_for(ca, cb);
     if (!mpz_divisible_p(ca.get_mpz_t(), cb.get_mpz_t())) return std::nullopt;
-    std::vector<std::uint64_t> degrees(n), quotient_bound(n);
+    std::vector<std::uint64_t> degrees(n), bound(n);
     for (std::size_t v = 0; v < n; ++v) {
         degrees[v] = degree_in(a, v);
         const std::uint64_t db = degree_in(b, v);
         if (db > degrees[v]) return std::nullopt;
-        quotient_bound[v] = degrees[v] - db;
+        bound[v] = degrees[v] - db;
     }
-    const mpq_class scale(ca / cb);
-    // The dense array pays for the whole box, the heap for a logarithm per
-    // product: the array wins while the box is a few times the operands.
-    const std::size_t box_limit = std::min(kMaxDenseBox, 8 * (a.term_count() + b.term_count()));
-    if (DenseDivision::box_size(degrees, box_limit) != 0) {
-        ensure_room_for_bits(static_cast<double>(DenseDivision::box_size(degrees, box_limit)) * 8 * sizeof(mpz_class));
-        DenseDivision division(a, b, degrees, quotient_bound);
-        if (!division.run()) return std::nullopt;
-        return std::move(division).quotient(scale);
+    std::optional<QuotientTerms> q;
+    const std::size_t box_limit = std::min(kMaxDenseBox, kDenseBoxPerTerm * (a.term_count() + b.term_count()));
+    if (const std::size_t box = box_size(degrees, box_limit); box != 0) {
+        ensure_room_for_bits(static_cast<double>(box) * 8 * sizeof(mpz_class));
+        q = divided<DenseDivision<ExactIntegers>, DenseDivision<MachineIntegers>>(a, b, degrees, bound);
+    } else if (const MonomialCode code(degrees); code.packed()) {
+        q = divided<HeapDivision<true, ExactIntegers>, HeapDivision<true, MachineIntegers>>(a, b, code, bound);
+    } else {
+        q = divided<HeapDivision<false, ExactIntegers>, HeapDivision<false, MachineIntegers>>(a, b, code, bound);
     }
-    const MonomialCode code(degrees);
-    return code.packed() ? heap_divide<true>(a, b, code, quotient_bound, scale)
-                         : heap_divide<false>(a, b, code, quotient_bound, scale);
+    if (!q) return std::nullopt;
+    return SparsePolynomial::from_sorted_integer_terms(n, std::move(q->exponents), std::move(q->coefficients),
+                                                       mpq_class(ca / cb));
 }
 
 SparsePolynomial times_power_of(const SparsePolynomial& p, std::size_t main, std::uint64_t k) {
