@@ -54,15 +54,51 @@ SparsePolynomial rational_constant(std::size_t n, const mpq_class& value) {
 // keeps the expander's limits exactly: a term the expander would refuse is
 // refused, and anything else than such a sum is left to the expander.
 
-// One term: its coefficient and exponents.
+// One term: its coefficient (a machine integer while it fits) and exponents.
 struct MonomialTerm {
-    mpq_class coefficient;
+    bool small = true;
+    std::int64_t small_coefficient = 1;
+    mpq_class coefficient;  // when not small
     std::vector<std::uint64_t> exponents;
+
+    void reset(std::size_t n) {
+        small = true;
+        small_coefficient = 1;
+        exponents.assign(n, 0);
+    }
+    bool is_zero() const { return small ? small_coefficient == 0 : sgn(coefficient) == 0; }
+    bool is_integer() const { return small || coefficient.get_den() == 1; }
+    mpq_class exact() const { return small ? mpq_class(mpz_class(static_cast<long>(small_coefficient))) : coefficient; }
+    mpz_class integer() const { return small ? mpz_class(static_cast<long>(small_coefficient)) : coefficient.get_num(); }
+
+    void set(const Number& n) {
+        if (n.is_integer()) {
+            small = true;
+            small_coefficient = n.as_integer();
+        } else {
+            small = false;
+            coefficient = *exact_value(n);
+        }
+    }
+    void multiply(const MonomialTerm& factor) {
+        std::int64_t product_of_small = 0;
+        if (small && factor.small &&
+            !__builtin_mul_overflow(small_coefficient, factor.small_coefficient, &product_of_small)) {
+            small_coefficient = product_of_small;
+            return;
+        }
+        mpq_class product = exact();
+        const mpq_class other = factor.exact();
+        ensure_room_for(product, other);
+        product *= other;
+        small = false;
+        coefficient = std::move(product);
+    }
 
     // The expander's degree of the term's polynomial: the highest
     // exponent, 0 for a zero term (which has no monomial).
     std::uint64_t max_degree() const {
-        if (sgn(coefficient) == 0 || exponents.empty()) return 0;
+        if (is_zero() || exponents.empty()) return 0;
         return *std::max_element(exponents.begin(), exponents.end());
     }
 };
@@ -84,21 +120,21 @@ public:
         numerators.reserve(terms.size());
         TermCollector rational_terms(n());
         bool all_integers = true;
-        MonomialTerm term;
         for (const Expression& t : terms) {
             poll_stop_request();
-            if (Reading r = monomial(t, term); r != Reading::Read) return r;
-            if (sgn(term.coefficient) == 0) continue;
-            if (all_integers && term.coefficient.get_den() != 1) {
+            const MonomialTerm* term = nullptr;
+            if (Reading r = monomial(t, 0, term); r != Reading::Read) return r;
+            if (term->is_zero()) continue;
+            if (all_integers && !term->is_integer()) {
                 all_integers = false;
                 for (std::size_t i = 0; i < numerators.size(); ++i)
                     rational_terms.add(ExponentView(exponents).subspan(i * n(), n()), mpq_class(numerators[i]));
             }
             if (all_integers) {
-                exponents.insert(exponents.end(), term.exponents.begin(), term.exponents.end());
-                numerators.push_back(term.coefficient.get_num());
+                exponents.insert(exponents.end(), term->exponents.begin(), term->exponents.end());
+                numerators.push_back(term->integer());
             } else {
-                rational_terms.add(term.exponents, term.coefficient);
+                rational_terms.add(term->exponents, term->exact());
             }
         }
         out = all_integers ? from_integer_terms(n(), std::move(exponents), std::move(numerators))
@@ -111,17 +147,19 @@ private:
 
     // A number, a listed scalar symbol, such a symbol to an Integer power,
     // or a product of these, checked as the expander checks its product.
-    Reading monomial(const Expression& e, MonomialTerm& out) {
+    // The term is built in the scratch term of its nesting depth.
+    Reading monomial(const Expression& e, std::size_t depth, const MonomialTerm*& term) {
         check_stack_depth();
-        out.coefficient = 1;
-        out.exponents.assign(n(), 0);
+        if (scratch_.size() <= depth) scratch_.resize(depth + 1);
+        MonomialTerm& out = scratch_[depth];
+        out.reset(n());
+        term = &out;
         switch (e.kind()) {
-            case ExprKind::Number: {
-                std::optional<mpq_class> value = exact_value(e.as_number());
-                if (!value) return Reading::Refused;
-                out.coefficient = std::move(*value);
+            case ExprKind::Number:
+                if (e.as_number().is_float()) return Reading::Refused;
+                if (e.as_number().is_rational() && !rational_value(e.as_number())) return Reading::Refused;
+                out.set(e.as_number());
                 return Reading::Read;
-            }
             case ExprKind::Symbol: return power_of(e.as_symbol(), 1, out);
             case ExprKind::Pow: {
                 const Expression& k = e.exponent();
@@ -132,16 +170,18 @@ private:
                 return power_of(e.base().as_symbol(), exponent, out);
             }
             case ExprKind::Mul: {
-                MonomialTerm factor;
                 for (const Expression& f : e.operands()) {
-                    if (Reading r = monomial(f, factor); r != Reading::Read) return r;
-                    if (out.max_degree() + factor.max_degree() > kMaxExpandedDegree) return Reading::Refused;
-                    out.coefficient *= factor.coefficient;
-                    if (sgn(out.coefficient) == 0) {
-                        std::fill(out.exponents.begin(), out.exponents.end(), 0);
+                    const MonomialTerm* factor = nullptr;
+                    if (Reading r = monomial(f, depth + 1, factor); r != Reading::Read) return r;
+                    MonomialTerm& product = scratch_[depth];  // the scratch list may have moved
+                    term = &product;
+                    if (product.max_degree() + factor->max_degree() > kMaxExpandedDegree) return Reading::Refused;
+                    product.multiply(*factor);
+                    if (product.is_zero()) {
+                        std::fill(product.exponents.begin(), product.exponents.end(), 0);
                         continue;
                     }
-                    for (std::size_t v = 0; v < n(); ++v) out.exponents[v] += factor.exponents[v];
+                    for (std::size_t v = 0; v < n(); ++v) product.exponents[v] += factor->exponents[v];
                 }
                 return Reading::Read;
             }
@@ -158,6 +198,7 @@ private:
     }
 
     std::span<const Symbol> variables_;
+    std::vector<MonomialTerm> scratch_;  // one term per nesting depth, reused
 };
 
 class Expander {
