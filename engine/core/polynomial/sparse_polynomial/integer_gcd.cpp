@@ -108,23 +108,25 @@ constexpr int kMaxHeuristicCalls = 64;
 // size the remainder sequence is the cheaper way.
 constexpr std::size_t kMaxPointBits = std::size_t{1} << 16;
 
-// The polynomial whose value at x_level = xi is g (free of x_level): every
-// coefficient read as balanced base-xi digits, digit k the coefficient of
-// x_level^k.
-Poly interpolated(const Poly& g, const mpz_class& xi, std::size_t level) {
+// The polynomial whose value at x_level = 2^bits is g (free of x_level):
+// every coefficient read as balanced digits of `bits` bits, digit k the
+// coefficient of x_level^k.
+Poly interpolated(const Poly& g, mp_bitcnt_t bits, std::size_t level) {
     const std::size_t n = g.variable_count();
-    const mpz_class half = xi / 2;
+    mpz_class half;
+    mpz_setbit(half.get_mpz_t(), bits - 1);
     std::vector<std::uint64_t> exponents;
     std::vector<mpz_class> digits;
     for (std::size_t i = 0; i < g.term_count(); ++i) {
         mpz_class rest = integer_coefficient(g, i);
         ExponentView e = g.exponents(i);
         for (std::uint64_t k = 0; sgn(rest) != 0; ++k) {
+            poll_stop_request();
             mpz_class digit;
-            mpz_fdiv_r(digit.get_mpz_t(), rest.get_mpz_t(), xi.get_mpz_t());
-            if (digit > half) digit -= xi;
+            mpz_fdiv_r_2exp(digit.get_mpz_t(), rest.get_mpz_t(), bits);
+            if (digit > half) mpz_submul_ui(digit.get_mpz_t(), half.get_mpz_t(), 2);
             rest -= digit;
-            mpz_divexact(rest.get_mpz_t(), rest.get_mpz_t(), xi.get_mpz_t());
+            mpz_fdiv_q_2exp(rest.get_mpz_t(), rest.get_mpz_t(), bits);  // exact
             if (sgn(digit) == 0) continue;
             exponents.insert(exponents.end(), e.begin(), e.end());
             exponents[exponents.size() - n + level] = k;
@@ -132,6 +134,12 @@ Poly interpolated(const Poly& g, const mpz_class& xi, std::size_t level) {
         }
     }
     return from_integer_terms(n, std::move(exponents), std::move(digits));
+}
+
+// The exponent of the least power of two that is at least n (n ≥ 2).
+mp_bitcnt_t power_of_two_at_least(const mpz_class& n) {
+    const mpz_class below = n - 1;
+    return mpz_sizeinbase(below.get_mpz_t(), 2);
 }
 
 // A common divisor with the two quotients it leaves.
@@ -158,6 +166,20 @@ mpz_class common_integer_content(const Poly& a, const Poly& b) {
     return c;
 }
 
+// The gcd of two nonzero constants and their quotients by it, which are
+// exact by construction (no test of divisibility, the costly part on
+// the huge values of the last level).
+Divisor integer_gcd_of_constants(const Poly& a, const Poly& b) {
+    const std::size_t n = a.variable_count();
+    const mpz_class va = integer_coefficient(a, 0), vb = integer_coefficient(b, 0);
+    ensure_room_for(va, vb);
+    mpz_class g, qa, qb;
+    mpz_gcd(g.get_mpz_t(), va.get_mpz_t(), vb.get_mpz_t());
+    mpz_divexact(qa.get_mpz_t(), va.get_mpz_t(), g.get_mpz_t());
+    mpz_divexact(qb.get_mpz_t(), vb.get_mpz_t(), g.get_mpz_t());
+    return {integer_constant(n, g), integer_constant(n, qa), integer_constant(n, qb)};
+}
+
 // A common divisor of a and b found through their values at large integer
 // points (the gcd of the images, rebuilt from its digits), verified by
 // division, with the quotients that verify it; nothing when no point gives
@@ -165,7 +187,7 @@ mpz_class common_integer_content(const Poly& a, const Poly& b) {
 // carries what the outer level needs (x·(1 + y) has the image ξ·(1 + y)).
 std::optional<Divisor> heuristic_gcd(const Poly& a, const Poly& b, std::size_t level, int& calls) {
     if (++calls > kMaxHeuristicCalls || a.is_zero() || b.is_zero()) return std::nullopt;
-    if (level == a.variable_count()) return dividing_both(gcd_at(a, b, level), a, b);
+    if (level == a.variable_count()) return integer_gcd_of_constants(a, b);
     const mpz_class content = common_integer_content(a, b);
     std::optional<Divisor> found =
         primitive_heuristic_gcd(divided_by_integer(a, content), divided_by_integer(b, content), level, calls);
@@ -195,24 +217,31 @@ std::optional<Divisor> primitive_heuristic_gcd(const Poly& a, const Poly& b, std
     const mpz_class na = max_norm(a), nb = max_norm(b);
     // The leading coefficient in lex order, read down to a number.
     const mpz_class la = abs(integer_coefficient(a, 0)), lb = abs(integer_coefficient(b, 0));
-    mpz_class xi = std::max(mpz_class(2 * std::min(na, nb) + 29), mpz_class(2 * std::min(na / la, nb / lb) + 2));
-    for (int attempt = 0; attempt < 6 && mpz_sizeinbase(xi.get_mpz_t(), 2) <= kMaxPointBits; ++attempt) {
+    const mpz_class least =
+        std::max(mpz_class(2 * std::min(na, nb) + 29), mpz_class(2 * std::min(na / la, nb / lb) + 2));
+    // Points are powers of two, the first at least `least`: evaluating is
+    // then shifting, and reading digits is reading bits.
+    mp_bitcnt_t bits = power_of_two_at_least(least);
+    for (int attempt = 0; attempt < 6 && bits <= kMaxPointBits; ++attempt) {
+        mpz_class xi;
+        mpz_setbit(xi.get_mpz_t(), bits);
         Poly ea = evaluated_at(a, level, xi), eb = evaluated_at(b, level, xi);
         if (!ea.is_zero() && !eb.is_zero()) {
             if (std::optional<Divisor> image = heuristic_gcd(ea, eb, level + 1, calls)) {
-                if (auto found = dividing_both(primitive_form(interpolated(image->gcd, xi, level)), a, b))
+                if (auto found = dividing_both(primitive_form(interpolated(image->gcd, bits, level)), a, b))
                     return found;
                 // The gcd is also the quotient of an operand by its cofactor.
-                if (std::optional<Poly> g = divide_exact(a, interpolated(image->cofactor_a, xi, level)))
+                if (std::optional<Poly> g = divide_exact(a, interpolated(image->cofactor_a, bits, level)))
                     if (auto found = dividing_both(primitive_form(*g), a, b)) return found;
-                if (std::optional<Poly> g = divide_exact(b, interpolated(image->cofactor_b, xi, level)))
+                if (std::optional<Poly> g = divide_exact(b, interpolated(image->cofactor_b, bits, level)))
                     if (auto found = dividing_both(primitive_form(*g), a, b)) return found;
             }
         }
+        // The next point grows by about the fourth root of this one.
         mpz_class root;
         mpz_sqrt(root.get_mpz_t(), xi.get_mpz_t());
         mpz_sqrt(root.get_mpz_t(), root.get_mpz_t());
-        xi = xi * 73794 * root / 27011;
+        bits = power_of_two_at_least(xi * 73794 * root / 27011);
     }
     return std::nullopt;
 }
