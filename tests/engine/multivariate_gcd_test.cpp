@@ -156,6 +156,37 @@ TEST(IntegerPolynomial, ConvertsAndMultipliesOut) {
     EXPECT_EQ(half.numerator, polynomial("3*x + 2", xyz));
 }
 
+TEST(IntegerPolynomial, ExpandedTermsReadAsTheExpanderReadsThem) {
+    // A sum of monomials is read term by term; adding 0·(x + 1), which only
+    // the expander takes, sends the same operand through the expander.
+    // Both must agree, refusals and the degree limit included.
+    const std::vector<Symbol> xyz{v("x"), v("y"), v("z")};
+    const Expression z = sym("z");
+    auto power = [](Expression b, std::int64_t k) { return raw_pow(std::move(b), num(k)); };
+    const Expression cases[] = {
+        parsed("3*x^2*y - 5*y^3*z + 7/2*x + 2^70*z^4 - 1"),
+        raw_add({x(), x(), raw_mul({num(-2), x()}), y()}),            // like terms cancel
+        power(x(), 10000), power(x(), 10001), power(x(), 0),
+        raw_mul({power(x(), 6000), power(y(), 4000)}),               // degrees add up to the limit
+        raw_mul({power(x(), 6000), power(y(), 4001)}),               // and one beyond
+        raw_mul({num(3), raw_mul({power(x(), 5000), power(y(), 5000)})}),
+        raw_mul({raw_mul({power(x(), 3000), power(x(), 3000)}), power(y(), 4001)}),
+        raw_mul({num(0), power(x(), 9000), power(y(), 9000)}),       // a zero product has degree 0
+        raw_mul({power(x(), 9000), power(y(), 9000), num(0)}),
+        raw_mul({big("4611686018427387904"), big("4611686018427387904"), x()}),  // past 64 bits
+        raw_mul({ratio(2, 3), ratio(-3, 4), z}),
+        raw_add({x(), flt(1.5)}), raw_add({x(), ratio(1, 0)}), power(x(), -1),
+        raw_add({x(), sym("w")}), raw_mul({matrix_symbol("A"), x()}),
+    };
+    const Expression unread = raw_mul({num(0), raw_add({x(), num(1)})});
+    for (const Expression& e : cases) {
+        SCOPED_TRACE(structural_text(e));
+        EXPECT_EQ(expanded_polynomial(e, xyz), expanded_polynomial(raw_add({e, unread}), xyz));
+    }
+    EXPECT_TRUE(expanded_polynomial(cases[5], xyz));
+    EXPECT_FALSE(expanded_polynomial(cases[6], xyz));
+}
+
 TEST(IntegerPolynomial, ExactDivisionAndGcd) {
     const std::vector<Symbol> xy{v("x"), v("y")};
     SparsePolynomial g = polynomial("3*x^2*y - 5*y^3 + 7", xy);

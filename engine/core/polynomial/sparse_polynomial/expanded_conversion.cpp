@@ -177,10 +177,7 @@ private:
                     term = &product;
                     if (product.max_degree() + factor->max_degree() > kMaxExpandedDegree) return Reading::Refused;
                     product.multiply(*factor);
-                    if (product.is_zero()) {
-                        std::fill(product.exponents.begin(), product.exponents.end(), 0);
-                        continue;
-                    }
+                    if (product.is_zero()) continue;  // no monomial: its degree counts as 0
                     for (std::size_t v = 0; v < n(); ++v) product.exponents[v] += factor->exponents[v];
                 }
                 return Reading::Read;
