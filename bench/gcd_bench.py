@@ -14,6 +14,10 @@ sign (both normalise to a positive leading coefficient), and SymPy's too.
 The growth row is the slope of log(time) over log(terms) from d = 10 to
 d = 35 (1 is linear in the number of terms).
 
+A second table cancels the same pairs as quotients: our rational_simplify
+of the parsed (g·a)/(g·b) beside flint's gcd followed by the two exact
+quotients, the same work; its result is checked the same way.
+
 python-flint and SymPy are only needed here, never by the library; run it
 from an environment that has them, pointed at a built module:
 
@@ -25,8 +29,10 @@ Ratios are zentrope's time over the peer's (below 1: zentrope is faster).
 import importlib
 import math
 import random
+import re
 import sys
 import time
+from fractions import Fraction
 
 DEGREES = (10, 20, 35)
 REPEATS = 3
@@ -90,6 +96,12 @@ def as_flint(text, ctx):
     return eval(text.replace("^", "**"), {"__builtins__": {}}, namespace)
 
 
+def value_at(text, point):
+    """The exact value of a formula in our or flint's syntax at an integer point."""
+    exact = re.sub(r"\d+", lambda m: f"F({m.group()})", text.replace("^", "**"))
+    return eval(exact, {"__builtins__": {}, "F": Fraction}, {n: Fraction(v) for n, v in point.items()})
+
+
 def same_up_to_sign(p, q):
     return p == q or p == -q
 
@@ -136,6 +148,31 @@ def main():
             print(f"  MISMATCH: SymPy's gcd differs from flint's for {label}")
         if label.startswith("dense"):
             growth[terms] = (t_ours, t_flint)
+
+    print(f"\n{'cancel (g*a)/(g*b)':<26}{'terms':>6}{'zentrope':>12}{'flint':>12}{'ratio':>8}")
+    for label, names, p1, p2, terms in cases(flint):
+        ctx = p1.context()
+        quotient = zentrope.parse(f"({p1})/({p2})")
+        ours_result, flint_result = [], []
+
+        def flint_cancel():
+            g = p1.gcd(p2)
+            return p1 / g, p2 / g
+
+        t_ours = seconds_per_call(lambda: ours_result.append(quotient.rational_simplify()))
+        t_flint = seconds_per_call(lambda: flint_result.append(flint_cancel()))
+        top, bottom = flint_result[-1]
+        print(f"{label:<26}{terms:>6}{t_ours * 1e3:>10.2f}ms{t_flint * 1e3:>10.3f}ms{t_ours / t_flint:>7.1f}x",
+              flush=True)
+        # c·P·Q^(-1) against g·a / g·b at two points, exactly.
+        points = [dict(zip(names, values)) for values in ((3, -7, 11), (-5, 13, 2))]
+        if not all(value_at(str(ours_result[-1]), pt) == value_at(str(p1), pt) / value_at(str(p2), pt)
+                   for pt in points):
+            failures += 1
+            print(f"  MISMATCH: rational_simplify is not (g*a)/(g*b) for {label}")
+        if p1 != top * p1.gcd(p2) or p2 != bottom * p1.gcd(p2):
+            failures += 1
+            print(f"  MISMATCH: flint's quotients for {label}")
 
     low, high = min(growth), max(growth)
     span = math.log(high / low)
