@@ -19,50 +19,58 @@ bool is_exact_integer_node(const Expression& e) { return e.is_number() && is_exa
 Expression integer_expression(const mpz_class& n) { return Expression::number(integer_number(n)); }
 mpz_class to_mpz(std::int64_t n) { return mpz_class(static_cast<long>(n)); }
 
-void append_leaves(const Expression& e, std::vector<std::int64_t>& out) {
+// Calls `leaf` on the integers of e in order until it answers false;
+// false when it did.
+template <typename Leaf>
+bool for_each_leaf(const Expression& e, Leaf&& leaf) {
     check_stack_depth();
     switch (e.kind()) {
         case ExprKind::Number: {
             const Number& n = e.as_number();
-            if (n.is_integer()) {
-                out.push_back(n.as_integer());
-            } else if (n.is_rational()) {
-                if (auto numerator = as_int64(n.as_rational().numer)) out.push_back(*numerator);
-                if (auto denominator = as_int64(n.as_rational().denom)) out.push_back(*denominator);
+            if (n.is_integer()) return leaf(n.as_integer());
+            if (n.is_rational()) {
+                if (auto numerator = as_int64(n.as_rational().numer))
+                    if (!leaf(*numerator)) return false;
+                if (auto denominator = as_int64(n.as_rational().denom)) return leaf(*denominator);
             }
-            return;
+            return true;
         }
         case ExprKind::Add:
         case ExprKind::Mul:
-            for (const Expression& operand : e.operands()) append_leaves(operand, out);
-            return;
-        case ExprKind::Pow:
-            append_leaves(e.base(), out);
-            append_leaves(e.exponent(), out);
-            return;
-        default: return;
+            for (const Expression& operand : e.operands())
+                if (!for_each_leaf(operand, leaf)) return false;
+            return true;
+        case ExprKind::Pow: return for_each_leaf(e.base(), leaf) && for_each_leaf(e.exponent(), leaf);
+        default: return true;
     }
 }
 
-// The running gcd of the leaves, 1 as soon as it drops below 2; an
-// expression without leaves counts as the single leaf 1.
+// The running gcd of the leaves, 1 as soon as it drops below 2 (the walk
+// stops there); an expression without leaves counts as the single leaf 1.
 class ContentRun {
 public:
     void over(const Expression& e) {
-        std::vector<std::int64_t> leaves = integer_leaves(e);
-        if (leaves.empty()) leaves.push_back(1);
-        for (std::int64_t n : leaves) {
-            if (done_) return;
-            if (n != 0) {
-                mpz_class magnitude = abs(to_mpz(n));
-                mpz_gcd(g_.get_mpz_t(), g_.get_mpz_t(), magnitude.get_mpz_t());
-            }
-            if (g_ < 2) done_ = true;
-        }
+        bool any = false;
+        for_each_leaf(e, [&](std::int64_t n) {
+            any = true;
+            return take(n);
+        });
+        if (!any) take(1);
     }
     mpz_class result() const { return done_ ? mpz_class(1) : g_; }
 
 private:
+    // False once the run is over.
+    bool take(std::int64_t n) {
+        if (done_) return false;
+        if (n != 0) {
+            mpz_class magnitude = abs(to_mpz(n));
+            mpz_gcd(g_.get_mpz_t(), g_.get_mpz_t(), magnitude.get_mpz_t());
+        }
+        if (g_ < 2) done_ = true;
+        return !done_;
+    }
+
     mpz_class g_ = 0;
     bool done_ = false;
 };
@@ -71,7 +79,10 @@ private:
 
 std::vector<std::int64_t> integer_leaves(const Expression& e) {
     std::vector<std::int64_t> leaves;
-    append_leaves(e, leaves);
+    for_each_leaf(e, [&](std::int64_t n) {
+        leaves.push_back(n);
+        return true;
+    });
     return leaves;
 }
 

@@ -95,6 +95,13 @@ std::optional<Expression> trivial_gcd(const Expression& a, const Expression& b, 
 
 Expression multivariate_gcd(const Expression& p1, const Expression& p2, std::span<const Symbol> variables) {
     if (std::optional<Expression> g = immediate_gcd(p1, p2)) return *g;
+    // Operands in the listed variables alone are read in the list's order
+    // without looking for other symbols first: a listed variable that does
+    // not occur only adds exponents 0, which change neither the gcd, its
+    // sign (the lex order of the others stays) nor how it is written.
+    if (!variables.empty())
+        if (std::optional<IntegerGcd> exact = gcd_of_polynomials(p1, p2, variables))
+            return written_gcd(*exact, variables, p1, p2, true);
     const std::vector<Symbol> order = writing_order(p1, p2, variables);
     std::optional<IntegerGcd> exact = gcd_of_polynomials(p1, p2, order);
     // Where nothing decides (operands that are no polynomials), the gcd

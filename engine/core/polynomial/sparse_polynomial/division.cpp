@@ -120,61 +120,64 @@ void add_rows(const std::uint64_t* a, const std::uint64_t* b, std::uint64_t* sum
 enum class Step : std::uint8_t { Done, Inexact, Overflow };
 
 struct ExactIntegers {
-    using Value = mpz_class;
+    using Sum = mpz_class;     // a coefficient of the running remainder
+    using Factor = mpz_class;  // a coefficient of the divisor or the quotient
 
-    static bool load(const mpz_class& n, Value& out) {
+    static bool load(const mpz_class& n, mpz_class& out) {
         out = n;
         return true;
     }
-    static bool is_zero(const Value& v) { return sgn(v) == 0; }
+    static bool is_zero(const Sum& v) { return sgn(v) == 0; }
     // q = c / lead when lead divides c.
-    static Step divide(const Value& c, const Value& lead, Value& q) {
+    static Step divide(const Sum& c, const Factor& lead, Factor& q) {
         ensure_room_for(c, lead);
         if (!mpz_divisible_p(c.get_mpz_t(), lead.get_mpz_t())) return Step::Inexact;
         mpz_divexact(q.get_mpz_t(), c.get_mpz_t(), lead.get_mpz_t());
         return Step::Done;
     }
     // target -= q * b
-    static Step subtract_product(Value& target, const Value& q, const Value& b) {
+    static Step subtract_product(Sum& target, const Factor& q, const Factor& b) {
         ensure_room_for_bits(kGmpWorkspaceFactor * (bits_of(target) + bits_of(q) + bits_of(b)));
         mpz_submul(target.get_mpz_t(), q.get_mpz_t(), b.get_mpz_t());
         return Step::Done;
     }
-    static mpz_class exact(const Value& v) { return v; }
+    static mpz_class exact(const Factor& v) { return v; }
 };
 
 struct MachineIntegers {
-    using Value = __int128;
+    using Sum = __int128;
+    using Factor = std::int64_t;
 
+    template <typename Value>
     static bool load(const mpz_class& n, Value& out) {
         if (!mpz_fits_slong_p(n.get_mpz_t())) return false;
         out = n.get_si();
         return true;
     }
-    static bool is_zero(Value v) { return v == 0; }
-    static Step divide(Value c, Value lead, Value& q) {
-        if (lead == -1) return Step::Overflow;  // the one quotient that can leave 128 bits; rare enough
+    static bool is_zero(Sum v) { return v == 0; }
+    static Step divide(Sum c, Factor lead, Factor& q) {
+        constexpr Factor kMax = std::numeric_limits<Factor>::max();
+        if (lead == 1 || lead == -1) {  // c / -1 is the one quotient that can leave 128 bits
+            if (c < -kMax || c > kMax) return Step::Overflow;
+            q = static_cast<Factor>(c) * lead;
+            return Step::Done;
+        }
         if (c % lead != 0) return Step::Inexact;
-        q = c / lead;
-        return fits_64(q) ? Step::Done : Step::Overflow;
+        const Sum quotient = c / lead;
+        if (quotient < -kMax - 1 || quotient > kMax) return Step::Overflow;  // the exact integers take over
+        q = static_cast<Factor>(quotient);
+        return Step::Done;
     }
     // Both factors fit 64 bits, so their product fits 127.
-    static Step subtract_product(Value& target, Value q, Value b) {
-        return __builtin_sub_overflow(target, q * b, &target) ? Step::Overflow : Step::Done;
+    static Step subtract_product(Sum& target, Factor q, Factor b) {
+        return __builtin_sub_overflow(target, static_cast<Sum>(q) * b, &target) ? Step::Overflow : Step::Done;
     }
-    static mpz_class exact(Value v) {
-        return mpz_class(static_cast<long>(v));  // quotient terms fit 64 bits
-    }
-
-private:
-    static bool fits_64(Value v) {
-        return v >= std::numeric_limits<std::int64_t>::min() && v <= std::numeric_limits<std::int64_t>::max();
-    }
+    static mpz_class exact(Factor v) { return mpz_class(static_cast<long>(v)); }
 };
 
 // The numerators of p as coefficients; false when one does not fit.
-template <typename Coefficients>
-bool load_all(const SparsePolynomial& p, std::vector<typename Coefficients::Value>& out) {
+template <typename Coefficients, typename Value>
+bool load_all(const SparsePolynomial& p, std::vector<Value>& out) {
     out.resize(p.term_count());
     for (std::size_t i = 0; i < p.term_count(); ++i)
         if (!Coefficients::load(p.numerator(i), out[i])) return false;
@@ -202,7 +205,8 @@ struct QuotientTerms {
 template <bool Packed, typename Coefficients>
 class HeapDivision {
 public:
-    using Value = typename Coefficients::Value;
+    using Sum = typename Coefficients::Sum;
+    using Factor = typename Coefficients::Factor;
 
     HeapDivision(const SparsePolynomial& a, const SparsePolynomial& b, const MonomialCode& code,
                  const std::vector<std::uint64_t>& quotient_bound)
@@ -217,7 +221,7 @@ public:
     Step run() {
         if (!load_all<Coefficients>(a_, a_values_) || !load_all<Coefficients>(b_, b_values_)) return Step::Overflow;
         std::vector<std::uint64_t> m(width_), q(width_), unused(width_);
-        Value sum;
+        Sum sum;
         std::size_t next_a = 0;
         while (next_a < a_.term_count() || !heap_.empty()) {
             // The greatest monomial still to come, and its coefficient in
@@ -298,8 +302,9 @@ private:
     const MonomialCode& code_;
     const std::size_t width_;
     std::vector<std::uint64_t> a_rows_, b_rows_, bound_;
-    std::vector<Value> a_values_, b_values_;
-    std::vector<Value> quotient_;
+    std::vector<Sum> a_values_;
+    std::vector<Factor> b_values_;
+    std::vector<Factor> quotient_;
     std::vector<std::uint64_t> quotient_rows_;
     std::vector<std::size_t> cursor_;       // per quotient term: the divisor term of its pending product
     std::vector<std::uint64_t> products_;  // per quotient term: the monomial of its pending product
@@ -327,7 +332,8 @@ std::size_t box_size(const std::vector<std::uint64_t>& degrees, std::size_t limi
 template <typename Coefficients>
 class DenseDivision {
 public:
-    using Value = typename Coefficients::Value;
+    using Sum = typename Coefficients::Sum;
+    using Factor = typename Coefficients::Factor;
 
     DenseDivision(const SparsePolynomial& a, const SparsePolynomial& b, const std::vector<std::uint64_t>& degrees,
                   const std::vector<std::uint64_t>& quotient_bound)
@@ -354,14 +360,14 @@ public:
         std::vector<std::uint64_t> m(n);
         for (std::size_t at = box_; at-- > lowest;) {
             poll_stop_request();
-            Value& c = remainder_[at];
+            Sum& c = remainder_[at];
             if (Coefficients::is_zero(c)) continue;
             decode(at, m);
             for (std::size_t v = 0; v < n; ++v) {
                 if (b0[v] > m[v] || m[v] - b0[v] > bound_[v]) return Step::Inexact;
                 m[v] -= b0[v];
             }
-            Value& q = quotient_.emplace_back();
+            Factor& q = quotient_.emplace_back();
             if (Step step = Coefficients::divide(c, b_values_[0], q); step != Step::Done) return step;
             exponents_.insert(exponents_.end(), m.begin(), m.end());
             const std::size_t shift = at - lowest;
@@ -380,7 +386,7 @@ public:
     QuotientTerms quotient() && {
         QuotientTerms out{std::move(exponents_), {}};
         out.coefficients.reserve(quotient_.size());
-        for (const Value& q : quotient_) out.coefficients.push_back(Coefficients::exact(q));
+        for (const Factor& q : quotient_) out.coefficients.push_back(Coefficients::exact(q));
         return out;
     }
 
@@ -403,10 +409,10 @@ private:
     const std::vector<std::uint64_t>& bound_;
     std::vector<std::size_t> strides_;
     std::size_t box_ = 0;
-    std::vector<Value> remainder_;
-    std::vector<Value> b_values_;
+    std::vector<Sum> remainder_;
+    std::vector<Factor> b_values_;
     std::vector<std::size_t> b_indices_;
-    std::vector<Value> quotient_;
+    std::vector<Factor> quotient_;
     std::vector<std::uint64_t> exponents_;
 };
 
