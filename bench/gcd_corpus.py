@@ -18,6 +18,7 @@ several orders, with names missing and extra.
 
 import random
 import sys
+import time
 
 import zentrope
 
@@ -80,6 +81,29 @@ def random_polynomial(rng, names, terms, max_exponent=4):
     return " + ".join(parts) if parts else "0"
 
 
+def larger_pair(rng):
+    """Expanded products of bigger factors with modest coefficients: dense in
+    few variables, or sparse with higher degrees in more (where a division
+    takes a heap, not an array).  Larger coefficients or degrees here send
+    the gcd to its remainder sequence, which takes minutes."""
+    count = rng.randint(2, 4)
+    names = NAMES[:count]
+    sparse = rng.random() < 0.5
+    terms, degree = (rng.randint(2, 5), 8 if count < 4 else 5) if sparse else (rng.randint(5, 12), 4)
+
+    def factor():
+        parts = []
+        for _ in range(terms):
+            c = rng.choice([str(rng.randint(-30, 30)), f"{rng.randint(-9, 9)}/{rng.randint(1, 4)}"])
+            parts.append("*".join([f"({c})"] + random_monomial(rng, names, degree)))
+        return " + ".join(parts)
+
+    g, a, b = factor(), factor(), factor()
+    p1 = str(zentrope.parse(f"({g})*({a})").expand())
+    p2 = str(zentrope.parse(f"({g})*({b})").expand())
+    return names, p1, p2
+
+
 def maybe_not_polynomial(rng, text):
     r = rng.random()
     if r < 0.04:
@@ -134,12 +158,15 @@ def show(run):
 
 
 def main():
-    count = int(sys.argv[1]) if len(sys.argv) > 1 else 600
+    count = int(sys.argv[1]) if len(sys.argv) > 1 else 800
     rng = random.Random(4848)
     lines = 0
     pairs = [(NAMES[:2], p1, p2) for p1, p2 in FIXED_PAIRS]
     pairs += [random_pair(rng) for _ in range(count)]
+    pairs += [larger_pair(rng) for _ in range(count // 4)]
+    timings = []
     for names, t1, t2 in pairs:
+        start = time.perf_counter()
         p1, p2 = zentrope.parse(t1), zentrope.parse(t2)
         for variables in variable_lists(rng, names):
             print(f"gcd({t1}; {t2}; {variables}) = {show(lambda: E.multivariate_gcd(p1, p2, variables))}")
@@ -147,10 +174,13 @@ def main():
         print(f"rational_simplify(({t1})/({t2})) = {show(lambda: (p1 / p2).rational_simplify())}")
         print(f"rational_simplify(({t2})/({t1})) = {show(lambda: zentrope.parse(f'({t2})/({t1})').rational_simplify())}")
         lines += 2
+        timings.append((time.perf_counter() - start, t1[:60], t2[:60]))
     for text in RATIONAL_TEXTS:
         print(f"rational_simplify({text}) = {show(lambda: zentrope.parse(text).rational_simplify())}")
         lines += 1
-    print(f"{lines} calls", file=sys.stderr)
+    print(f"{lines} calls; the slowest pairs:", file=sys.stderr)
+    for seconds, t1, t2 in sorted(timings, reverse=True)[:5]:
+        print(f"  {seconds:8.3f} s  {t1} ... ; {t2} ...", file=sys.stderr)
 
 
 if __name__ == "__main__":

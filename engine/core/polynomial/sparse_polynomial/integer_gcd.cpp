@@ -187,6 +187,9 @@ Divisor integer_gcd_of_constants(const Poly& a, const Poly& b) {
 // carries what the outer level needs (x·(1 + y) has the image ξ·(1 + y)).
 std::optional<Divisor> heuristic_gcd(const Poly& a, const Poly& b, std::size_t level, int& calls) {
     if (++calls > kMaxHeuristicCalls || a.is_zero() || b.is_zero()) return std::nullopt;
+    // A variable that neither holds needs no point: its level would only
+    // make the next point as large as these values.
+    while (level < a.variable_count() && degree_in(a, level) == 0 && degree_in(b, level) == 0) ++level;
     if (level == a.variable_count()) return integer_gcd_of_constants(a, b);
     const mpz_class content = common_integer_content(a, b);
     std::optional<Divisor> found =
@@ -204,6 +207,7 @@ bool heuristic_is_affordable(const Poly& a, const Poly& b, std::size_t level) {
                                                mpz_sizeinbase(max_norm(b).get_mpz_t(), 2)));
     const double terms = static_cast<double>(std::max(a.term_count(), b.term_count()));
     for (std::size_t i = level; i < a.variable_count(); ++i) {
+        if (degree_in(a, i) == 0 && degree_in(b, i) == 0) continue;  // no point there
         const double point_bits = bits + 6;
         if (point_bits > static_cast<double>(kMaxPointBits)) return false;
         const auto degree = static_cast<double>(std::min(degree_in(a, i), degree_in(b, i)));
