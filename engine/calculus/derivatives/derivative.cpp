@@ -258,14 +258,29 @@ bool is_leaf(const Expression& e) {
     return e.kind() == ExprKind::Number || e.kind() == ExprKind::Symbol || e.kind() == ExprKind::Constant;
 }
 
-Expression derivative_of_node(const Expression& e, const Symbol& variable);
+// Inlined, with the walk's step, into `derivative`: a level of a deep tree
+// then costs one frame, as it did before the walk kept a memo.
+[[gnu::always_inline]] inline Expression derivative_of_node(const Expression& e, const Symbol& variable);
 
-Expression derivative_in_walk(DifferentiationWalk& walk, const Expression& e) {
-    if (is_leaf(e)) return derivative_of_node(e, walk.variable);
-    if (const Expression* known = walk.derivatives.find(e)) return *known;
+[[gnu::always_inline]] inline Expression derivative_in_walk(DifferentiationWalk& walk, const Expression& e) {
+    const bool leaf = is_leaf(e);
+    if (!leaf)
+        if (const Expression* known = walk.derivatives.find(e)) return *known;
     Expression d = derivative_of_node(e, walk.variable);
-    walk.derivatives.remember(e, d);
+    if (!leaf) walk.derivatives.remember(e, d);
     return d;
+}
+
+}  // namespace
+
+namespace {
+
+// The outermost differentiation in a variable: kept out of line, so that
+// the frame of every nested call (one per level of the tree) holds no walk.
+[[gnu::noinline]] Expression derivative_in_new_walk(const Expression& e, const Symbol& variable) {
+    if (is_plainly_constant(e, variable)) return zero();
+    DifferentiationWalk own(variable);
+    return derivative_in_walk(own, e);
 }
 
 }  // namespace
@@ -273,14 +288,12 @@ Expression derivative_in_walk(DifferentiationWalk& walk, const Expression& e) {
 Expression derivative(const Expression& e, const Symbol& variable) {
     DifferentiationWalk* walk = DifferentiationWalk::current;
     if (walk && walk->variable == variable) return derivative_in_walk(*walk, e);
-    if (is_plainly_constant(e, variable)) return zero();
-    DifferentiationWalk own(variable);
-    return derivative_in_walk(own, e);
+    return derivative_in_new_walk(e, variable);
 }
 
 namespace {
 
-Expression derivative_of_node(const Expression& e, const Symbol& variable) {
+[[gnu::always_inline]] inline Expression derivative_of_node(const Expression& e, const Symbol& variable) {
     check_stack_depth();
     // An undefined value stays undefined.
     if (is_undefined_value(e)) return e;
