@@ -258,13 +258,14 @@ Expression make(ExprKind kind, Alternative&& alternative) {
 namespace {
 
 // -1, 0 and 1, which simplification makes all the time: one immortal node
-// each for the whole process (never destroyed, as expressions may be used
-// at exit, and never counted).
+// each for the whole process, never counted, and held by handles that are
+// never destroyed either, as expressions may be made at exit.
 const Expression& shared_small_integer(std::int64_t value) {
-    static const Expression nodes[] = {ExpressionBuilder::immortal(make(ExprKind::Number, Number::integer(-1))),
-                                       ExpressionBuilder::immortal(make(ExprKind::Number, Number::integer(0))),
-                                       ExpressionBuilder::immortal(make(ExprKind::Number, Number::integer(1)))};
-    return nodes[value + 1];
+    static const Expression* const nodes[] = {
+        new Expression(ExpressionBuilder::immortal(make(ExprKind::Number, Number::integer(-1)))),
+        new Expression(ExpressionBuilder::immortal(make(ExprKind::Number, Number::integer(0)))),
+        new Expression(ExpressionBuilder::immortal(make(ExprKind::Number, Number::integer(1))))};
+    return *nodes[value + 1];
 }
 
 }  // namespace
