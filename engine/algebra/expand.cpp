@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "algebra/monomial_product.hpp"
+#include "core/expression/parts_mapped.hpp"
 #include "core/expression/shared_nodes.hpp"
 #include "core/expression/tree_size.hpp"
 #include "core/guard/depth_guard.hpp"
@@ -282,22 +283,12 @@ namespace {
 Expression expand_node(const Expression& e) {
     check_stack_depth();
     switch (e.kind()) {
-        case ExprKind::Add: {
+        case ExprKind::Add:
             if (is_expanded_monomial_sum(e)) return e;
-            ExprList terms;
-            terms.reserve(e.operands().size());
-            for (const Expression& term : e.operands()) terms.push_back(expand(term));
-            return simplify_addition(terms);
-        }
+            return with_parts_mapped(e, expand);
         case ExprKind::Mul: return expand_product(e.operands());
         case ExprKind::Pow: return expand_power(e);
-        case ExprKind::Function: {
-            ExprList args;
-            args.reserve(e.function_args().size());
-            for (const Expression& arg : e.function_args()) args.push_back(expand(arg));
-            return Expression::function(e.function_name(), std::move(args));
-        }
-        default: return e;
+        default: return with_parts_mapped(e, expand);  // a call's arguments; other nodes stay
     }
 }
 

@@ -18,30 +18,6 @@ using namespace functions;
 constexpr double kPi = 3.141592653589793;
 constexpr double kHalfPi = 1.5707963267948966;
 
-double sin_kernel(double v) { return std::sin(v); }
-double cos_kernel(double v) { return std::cos(v); }
-double tan_kernel(double v) { return std::tan(v); }
-double asin_kernel(double v) { return std::asin(v); }
-double acos_kernel(double v) { return std::acos(v); }
-double atan_kernel(double v) { return std::atan(v); }
-double exp_kernel(double v) { return std::exp(v); }
-double sinh_kernel(double v) { return std::sinh(v); }
-double cosh_kernel(double v) { return std::cosh(v); }
-double tanh_kernel(double v) { return std::tanh(v); }
-double asinh_kernel(double v) { return std::asinh(v); }
-double acosh_kernel(double v) { return std::acosh(v); }
-double atanh_kernel(double v) { return std::atanh(v); }
-double ln_kernel(double v) { return std::log(v); }
-double log10_kernel(double v) { return std::log10(v); }
-double sqrt_kernel(double v) { return std::sqrt(v); }
-double abs_kernel(double v) { return std::fabs(v); }
-double sign_kernel(double v) { return v > 0.0 ? 1.0 : v < 0.0 ? -1.0 : 0.0; }
-double floor_kernel(double v) { return std::floor(v); }
-double ceil_kernel(double v) { return std::ceil(v); }
-double round_kernel(double v) { return std::round(v); }
-double erf_kernel(double v) { return std::erf(v); }
-double erfc_kernel(double v) { return std::erfc(v); }
-
 double polygamma_kernel(std::int64_t order, double v) { return polygamma_numeric(order, v); }
 double bessel_j_kernel(std::int64_t order, double v) { return bessel_j_numeric(static_cast<std::int32_t>(order), v); }
 double bessel_y_kernel(std::int64_t order, double v) { return bessel_y_numeric(static_cast<std::int32_t>(order), v); }
@@ -69,46 +45,46 @@ constexpr std::int64_t kMaxDegree = static_cast<std::int64_t>(kMaxOrthogonalDegr
 const std::vector<RealKernel>& table() {
     using Check = RealDomainCheck;
     static const std::vector<RealKernel> kernels = {
-        unary("sin", sin_kernel),
-        unary("cos", cos_kernel),
-        unary("tan", tan_kernel, Check::TangentPole),
+        unary("sin", real_sin),
+        unary("cos", real_cos),
+        unary("tan", real_tan, Check::TangentPole),
         unary("sec", real_sec, Check::TangentPole),
         unary("csc", real_csc, Check::CosecantPole),
         unary("cot", real_cot),
-        unary("asin", asin_kernel, Check::ArcSine),
-        unary("arcsin", asin_kernel, Check::ArcSine),
-        unary("acos", acos_kernel, Check::ArcCosine),
-        unary("arccos", acos_kernel, Check::ArcCosine),
-        unary("atan", atan_kernel),
-        unary("arctan", atan_kernel),
+        unary("asin", real_asin, Check::ArcSine),
+        unary("arcsin", real_asin, Check::ArcSine),
+        unary("acos", real_acos, Check::ArcCosine),
+        unary("arccos", real_acos, Check::ArcCosine),
+        unary("atan", real_atan),
+        unary("arctan", real_atan),
         unary("arcsec", real_arcsec),
         unary("arccsc", real_arccsc),
         unary("arccot", real_arccot),
-        unary("exp", exp_kernel),
-        unary("sinh", sinh_kernel),
-        unary("cosh", cosh_kernel),
-        unary("tanh", tanh_kernel),
+        unary("exp", real_exp),
+        unary("sinh", real_sinh),
+        unary("cosh", real_cosh),
+        unary("tanh", real_tanh),
         unary("sech", real_sech),
         unary("csch", real_csch),
         unary("coth", real_coth),
-        unary("asinh", asinh_kernel),
-        unary("acosh", acosh_kernel),
-        unary("atanh", atanh_kernel),
-        unary("ln", ln_kernel, Check::Logarithm),
+        unary("asinh", real_asinh),
+        unary("acosh", real_acosh),
+        unary("atanh", real_atanh),
+        unary("ln", real_ln, Check::Logarithm),
         // log(x) is base 10; log(x, base) is to the base.
-        {"log", Check::Logarithm, log10_kernel, real_log_base},
-        unary("log10", log10_kernel),
-        unary("sqrt", sqrt_kernel, Check::SquareRoot),
-        unary("abs", abs_kernel),
-        {"sign", Check::None, sign_kernel, nullptr, nullptr, 0, 0, true},
-        unary("floor", floor_kernel),
-        unary("ceil", ceil_kernel),
-        unary("round", round_kernel),
+        {"log", Check::Logarithm, real_log10, real_log_base},
+        unary("log10", real_log10),
+        unary("sqrt", real_sqrt, Check::SquareRoot),
+        unary("abs", real_abs),
+        {"sign", Check::None, real_sign, nullptr, nullptr, 0, 0, true},
+        unary("floor", real_floor),
+        unary("ceil", real_ceil),
+        unary("round", real_round),
         unary("gamma", gamma_numeric),
         unary("digamma", digamma_numeric),
         unary("zeta", zeta_numeric),
-        unary("erf", erf_kernel),
-        unary("erfc", erfc_kernel),
+        unary("erf", real_erf),
+        unary("erfc", real_erfc),
         {"beta", Check::None, nullptr, real_beta},
         indexed("polygamma", polygamma_kernel, kInt64Min, kInt64Max),
         indexed("bessel_j", bessel_j_kernel, kInt32Min, kInt32Max),

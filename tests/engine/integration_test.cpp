@@ -316,13 +316,14 @@ TEST(Chain, IntegrandsReadInOtherForms) {
 }
 
 TEST(Chain, DeepInputStopsAtTheGuardOrAnswers) {
-    Expression deep = x();
-    for (int i = 0; i < 100000; ++i) deep = raw_mul({num(2), raw_add({deep, num(1)})});
-    try {
-        Expression result = integrate(deep, x_symbol());
-        SUCCEED();
-    } catch (const DepthLimitExceeded&) {
-        SUCCEED();
+    for (int depth : {100, 100000}) {
+        Expression deep = x();
+        for (int i = 0; i < depth; ++i) deep = raw_mul({num(2), raw_add({deep, num(1)})});
+        try {
+            EXPECT_TRUE(is_unevaluated_or_finished(integrate(deep, x_symbol()), deep)) << depth;
+        } catch (const DepthLimitExceeded&) {
+            EXPECT_GT(depth, 100) << "a shallow tree is integrated";
+        }
     }
 }
 

@@ -86,10 +86,8 @@ std::optional<Expression> rational_polynomial_terms(const Expression& equation, 
     poly::collect_symbols(equation, found);
     found.erase(variable);
     std::vector<Symbol> symbols{variable};
-    symbols.insert(symbols.end(), found.begin(), found.end());
-    std::sort(symbols.begin() + 1, symbols.end(), [](const Symbol& s, const Symbol& t) {
-        return std::pair(s.text(), s.symbol_type) < std::pair(t.text(), t.symbol_type);
-    });
+    std::vector<Symbol> others = sorted_symbols(found);
+    symbols.insert(symbols.end(), others.begin(), others.end());
     std::optional<SparsePolynomial> expanded = expanded_polynomial(equation, symbols);
     if (!expanded) return std::nullopt;
     const PolynomialFraction p = over_common_denominator(*expanded);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/expression/notation.hpp"
 #include "core/polynomial/poly/dense.hpp"
 #include "core/polynomial/properties.hpp"
 #include "core/polynomial/sparse_polynomial/expanded_conversion.hpp"
@@ -23,8 +24,6 @@ constexpr int kAttempts = 6;
 // up.
 constexpr int kMaxHeuristicCalls = 1 + 6 + 36 + 216 + 1296;
 
-Expression integer_expression(const mpz_class& n) { return Expression::number(integer_number(n)); }
-
 bool contains_any(const Expression& e, std::span<const Symbol> variables) {
     return std::any_of(variables.begin(), variables.end(), [&](const Symbol& v) { return contains_variable(e, v); });
 }
@@ -39,7 +38,7 @@ bool shares_a_symbol(const Expression& a, const Expression& b) {
 mpz_class search_bound(const Expression& a, const Expression& b) { return 2 * std::min(height(a), height(b)) + 29; }
 
 GcdWithCofactors with_content(GcdWithCofactors found, const mpz_class& content) {
-    if (content != 1) found.gcd = Expression::mul({integer_expression(content), std::move(found.gcd)}).simplify();
+    if (content != 1) found.gcd = Expression::mul({notation::integer(content), std::move(found.gcd)}).simplify();
     return found;
 }
 
@@ -111,10 +110,7 @@ std::vector<Symbol> writing_order(const Expression& a, const Expression& b, std:
     std::vector<Symbol> order;
     for (const Symbol& v : variables)
         if (found.erase(v) > 0) order.push_back(v);
-    std::vector<Symbol> others(found.begin(), found.end());
-    std::sort(others.begin(), others.end(), [](const Symbol& s, const Symbol& t) {
-        return std::pair(s.text(), s.symbol_type) < std::pair(t.text(), t.symbol_type);
-    });
+    std::vector<Symbol> others = sorted_symbols(found);
     order.insert(order.end(), others.begin(), others.end());
     return order;
 }
@@ -153,7 +149,7 @@ Expression written_gcd(const IntegerGcd& found, std::span<const Symbol> order, c
     const mpz_class c = variables_listed ? extract_common_content(a, b).content : mpz_class(1);
     if (c != 1 && mpz_divisible_p(integer_content(found.gcd).get_mpz_t(), c.get_mpz_t())) {
         Expression rest = canonical_expression(divided_by_integer(found.gcd, c), order);
-        if (content(rest) == 1) return Expression::mul({integer_expression(c), std::move(rest)}).simplify();
+        if (content(rest) == 1) return Expression::mul({notation::integer(c), std::move(rest)}).simplify();
     }
     return canonical_expression(found.gcd, order);
 }
@@ -185,7 +181,7 @@ std::optional<GcdWithCofactors> univariate_case(const Expression& a, const Expre
     std::optional<std::int64_t> da = degree_in(a, v), db = degree_in(b, v);
     CommonContent common = extract_common_content(a, b);
     if ((!da || *da == 0) && (!db || *db == 0))
-        return GcdWithCofactors{integer_expression(common.content), common.a, common.b};
+        return GcdWithCofactors{notation::integer(common.content), common.a, common.b};
     const Symbol variables[] = {v};
     std::optional<std::int64_t> xi = evaluation_point(search_bound(common.a, common.b), common.a, common.b, variables);
     for (int attempt = 0; attempt < kAttempts && xi; ++attempt, xi = next_evaluation_point(*xi)) {

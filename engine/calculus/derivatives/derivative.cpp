@@ -16,7 +16,6 @@
 #include "core/polynomial/properties.hpp"
 #include "functions/registry/function_id.hpp"
 #include "functions/registry/function_registry.hpp"
-#include "matrices/unified/exact_matrix.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/helpers/canonical_join.hpp"
 #include "simplify/arithmetic/helpers/exact_numbers.hpp"
@@ -474,7 +473,7 @@ std::optional<Expression> polynomial_nth_derivative(const Expression& e, const S
         ensure_room_for(t.coefficient, factor);
         mpq_class coefficient = t.coefficient * factor;
         Expression power = simplify_power(Expression::symbol(x), Expression::integer(t.exponent - order));
-        derivatives.push_back(simplify_multiplication(notation::pair_of(exact_expression(coefficient), power)));
+        derivatives.push_back(simplify_multiplication(notation::pair_of(notation::fraction(coefficient), power)));
     }
     return simplify_addition(derivatives).simplify();
 }

@@ -47,12 +47,6 @@ Expression simplified_quotient(const Expression& n, const Expression& d) {
     return simplify_multiplication({n, simplify_power(d, Expression::integer(-1))}).simplify();
 }
 
-Expression product_of(ExprList factors) {
-    if (factors.empty()) return Expression::integer(1);
-    if (factors.size() == 1) return factors.front();
-    return Expression::mul(std::move(factors));
-}
-
 struct Quotient {
     Expression numerator;
     Expression denominator;
@@ -77,7 +71,7 @@ std::optional<Quotient> as_quotient(const Expression& f) {
             numerator.push_back(factor);
     }
     if (denominator.empty()) return std::nullopt;
-    return Quotient{product_of(std::move(numerator)), product_of(std::move(denominator))};
+    return Quotient{notation::product_of(std::move(numerator)), notation::product_of(std::move(denominator))};
 }
 
 // A derivative that could not be taken (of sign(x)) leaves L'Hôpital's rule
@@ -258,7 +252,7 @@ private:
                 .push_back(factor);
         }
         if (bounded.empty() || rest.empty()) return std::nullopt;
-        std::optional<Expression> l = decided_limit(product_of(std::move(rest)), nesting);
+        std::optional<Expression> l = decided_limit(notation::product_of(std::move(rest)), nesting);
         if (!l || zero_limit(*l) != Vanishing::Yes) return std::nullopt;
         return Expression::integer(0);
     }

@@ -210,6 +210,7 @@ bool is_leaf(ExprKind kind) {
 }  // namespace
 
 void release_node(Node* node) noexcept {
+    if (is_immortal(*node)) return;
     if (node->refcount.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
     if (is_leaf(node->kind)) {
         delete node;
@@ -239,6 +240,12 @@ public:
         return Expression::from_node(node);
     }
     static const detail::Node* node(const Expression& e) { return e.node_; }
+    // The node made immortal (detail::kImmortalCount): only for nodes that
+    // no other thread can see yet.
+    static Expression immortal(Expression e) {
+        e.node_->refcount.store(detail::kImmortalCount, std::memory_order_relaxed);
+        return e;
+    }
 };
 
 namespace {
@@ -250,12 +257,14 @@ Expression make(ExprKind kind, Alternative&& alternative) {
 
 namespace {
 
-// -1, 0 and 1, which simplification makes all the time: one node each for
-// the whole process (never destroyed, as expressions may be used at exit).
+// -1, 0 and 1, which simplification makes all the time: one immortal node
+// each for the whole process, never counted, and held by handles that are
+// never destroyed either, as expressions may be made at exit.
 const Expression& shared_small_integer(std::int64_t value) {
-    static const Expression* const nodes[] = {new Expression(make(ExprKind::Number, Number::integer(-1))),
-                                              new Expression(make(ExprKind::Number, Number::integer(0))),
-                                              new Expression(make(ExprKind::Number, Number::integer(1)))};
+    static const Expression* const nodes[] = {
+        new Expression(ExpressionBuilder::immortal(make(ExprKind::Number, Number::integer(-1)))),
+        new Expression(ExpressionBuilder::immortal(make(ExprKind::Number, Number::integer(0)))),
+        new Expression(ExpressionBuilder::immortal(make(ExprKind::Number, Number::integer(1))))};
     return *nodes[value + 1];
 }
 
@@ -343,7 +352,8 @@ void Expression::append_copies(ExprList& list, std::size_t count) const {
     if (count == 0) return;
     if (list.capacity() - list.size() < count) list.reserve(std::max(list.size() + count, 2 * list.capacity()));
     // Nothing below can throw once the room is there.
-    if (node_) node_->refcount.fetch_add(static_cast<std::uint32_t>(count), std::memory_order_relaxed);
+    if (node_ && !detail::is_immortal(*node_))
+        node_->refcount.fetch_add(static_cast<std::uint32_t>(count), std::memory_order_relaxed);
     for (std::size_t i = 0; i < count; ++i) list.push_back(Expression(node_));
 }
 

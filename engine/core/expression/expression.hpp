@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <cassert>
+#include <cstdint>
+#include <limits>
 #include <variant>
 
 #include "core/expression/expression_fwd.hpp"
@@ -68,8 +70,17 @@ inline void ensure_operands(const Node& node) {
     if (node.flags.load(std::memory_order_acquire) & kOperandsPending) make_pending_operands(node);
 }
 
+// The count of a node that lives as long as the process (the shared -1, 0
+// and 1): it is never updated, so the many copies of these nodes cost no
+// atomic operation and their count cannot wrap around.
+inline constexpr std::uint32_t kImmortalCount = std::numeric_limits<std::uint32_t>::max();
+
+inline bool is_immortal(const Node& node) noexcept {
+    return node.refcount.load(std::memory_order_relaxed) == kImmortalCount;
+}
+
 inline void retain_node(Node* node) noexcept {
-    if (node) node->refcount.fetch_add(1, std::memory_order_relaxed);
+    if (node && !is_immortal(*node)) node->refcount.fetch_add(1, std::memory_order_relaxed);
 }
 
 // Visits the direct child expressions of a node in declaration order.
@@ -175,6 +186,8 @@ void for_each_child(const Node& node, F&& f) {
 }
 
 }  // namespace detail
+
+inline Expression::Expression(const Expression& other) noexcept : node_(other.node_) { detail::retain_node(node_); }
 
 // Visits the direct child expressions of `e` in declaration order (the
 // order of the structural text; matrix entries as stored).

@@ -79,15 +79,20 @@ class OperandLog;
 namespace detail {
 struct Node;
 void release_node(Node* node) noexcept;
-inline void retain_node(Node* node) noexcept;
 }  // namespace detail
 
-// An expression is a value.  Internally it is a pointer to an immutable,
-// reference-counted node, so copying is O(1); nothing ever mutates a node
-// after it has been handed out, so sharing is never observable.
+// An expression is a value.  Internally it is a pointer to a
+// reference-counted node, so copying is O(1).  What a node means never
+// changes once it has been handed out: its kind, payload and structure hash
+// are fixed.  Only facts about that meaning are filled in later, each once
+// and safely for readers on other threads: flags (Canonical,
+// GroupsAsItself), the memo of its simplification, and the operand list of
+// a grown sum or product (made from its log on first use).  So sharing is
+// never observable.
 class Expression {
 public:
-    Expression(const Expression& other) noexcept : node_(other.node_) { detail::retain_node(node_); }
+    // Defined in expression.hpp, with the reference count.
+    Expression(const Expression& other) noexcept;
     Expression(Expression&& other) noexcept : node_(std::exchange(other.node_, nullptr)) {}
     Expression& operator=(const Expression& other) noexcept {
         Expression copy(other);

@@ -16,9 +16,4 @@ double evaluate_at_values(const Expression& e, std::span<const std::string> name
     return std::numeric_limits<double>::quiet_NaN();
 }
 
-double evaluate_at_point(const Expression& e, std::string_view variable, double x) {
-    const std::string name(variable);
-    return evaluate_at_values(e, std::span(&name, 1), std::span(&x, 1));
-}
-
 }  // namespace zentrope

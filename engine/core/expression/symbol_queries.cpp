@@ -143,6 +143,21 @@ void collect_symbols(const Expression& e, SymbolSet& out) {
     collect(e, [&](const Symbol& s) { out.insert(s); });
 }
 
+std::vector<Symbol> sorted_symbols(const SymbolSet& symbols) {
+    std::vector<Symbol> sorted(symbols.begin(), symbols.end());
+    std::sort(sorted.begin(), sorted.end(), [](const Symbol& s, const Symbol& t) {
+        return std::pair(s.text(), s.symbol_type) < std::pair(t.text(), t.symbol_type);
+    });
+    return sorted;
+}
+
+std::vector<Symbol> sorted_symbols_of(const Expression& a, const Expression& b) {
+    SymbolSet found;
+    collect_symbols(a, found);
+    collect_symbols(b, found);
+    return sorted_symbols(found);
+}
+
 void collect_symbol_names(const Expression& e, SymbolNameSet& out) {
     collect(e, [&](const Symbol& s) {
         if (!out.contains(s.text())) out.emplace(s.text());

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "core/polynomial/roots/polynomial_roots.hpp"
+#include "core/expression/notation.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/stop_request.hpp"
 #include "core/matrix/numeric_matrix.hpp"
@@ -128,7 +129,7 @@ ExprList characteristic_coefficients(const Matrix& m) {
     auto neg = [](const Expression& a) { return simplify_multiplication({Expression::integer(-1), a}); };
     if (auto exact = to_rational_matrix(m)) {
         ExprList out;
-        for (const mpq_class& x : rational_characteristic_coefficients(*exact)) out.push_back(exact_expression(x));
+        for (const mpq_class& x : rational_characteristic_coefficients(*exact)) out.push_back(notation::fraction(x));
         return out;
     }
     check_symbolic_elimination(n, [&](std::uint64_t i, std::uint64_t j) { return m.get_element(i, j); });

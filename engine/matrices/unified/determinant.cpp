@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/expression/math_error.hpp"
+#include "core/expression/notation.hpp"
 #include "core/guard/refusal.hpp"
 #include "core/matrix/numeric_matrix.hpp"
 #include "formatter/text_size.hpp"
@@ -100,7 +101,7 @@ std::variant<Expression, MathError> Matrix::determinant(const Matrix& m) {
         default: break;
     }
     if (rows > 0)
-        if (auto exact = to_rational_matrix(m)) return exact_expression(rational_determinant(*exact));
+        if (auto exact = to_rational_matrix(m)) return notation::fraction(rational_determinant(*exact));
     if (auto numeric = to_numeric(m)) return Expression::float_value(numeric->determinant());
     return symbolic_determinant(m, rows);
 }

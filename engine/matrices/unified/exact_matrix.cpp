@@ -52,14 +52,6 @@ std::optional<RationalMatrix> to_rational_matrix(const Matrix& m) {
     return out;
 }
 
-Expression exact_expression(const mpq_class& value) {
-    ensure_room_for(value.get_num(), value.get_den());
-    mpq_class v = value;
-    v.canonicalize();
-    if (v.get_den() == 1) return Expression::number(integer_number(v.get_num()));
-    return Expression::number(Number::from_big_rational(BigRational{v.get_num(), v.get_den()}));
-}
-
 mpq_class rational_determinant(const RationalMatrix& a) {
     const std::uint64_t n = a.rows;
     mpq_class scale;

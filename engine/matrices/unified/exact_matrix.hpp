@@ -28,9 +28,6 @@ struct RationalMatrix {
 // matrix included); nothing when an entry is a Float or not a number.
 std::optional<RationalMatrix> to_rational_matrix(const Matrix& m);
 
-// The exact number: Integer or BigInteger when whole, else Rational.
-Expression exact_expression(const mpq_class& value);
-
 // Determinant of a square matrix (1 for 0 × 0), by Bareiss elimination on
 // the rows cleared of their denominators.
 mpq_class rational_determinant(const RationalMatrix& a);

@@ -5,6 +5,7 @@
 // matrix without rows.
 
 #include "core/expression/math_error.hpp"
+#include "core/expression/notation.hpp"
 #include "core/matrix/numeric_matrix.hpp"
 #include "matrices/decomposition/decompositions.hpp"
 #include "matrices/unified/dense_builder.hpp"
@@ -92,7 +93,7 @@ Expression divide(const Expression& a, const Expression& d) {
         mpq_class q(mpz_class(static_cast<long>(a.as_number().as_integer())),
                     mpz_class(static_cast<long>(d.as_number().as_integer())));
         q.canonicalize();
-        return exact_expression(q);
+        return notation::fraction(q);
     }
     return simplify_multiplication({a, simplify_power(d, Expression::integer(-1))});
 }

@@ -117,7 +117,7 @@ ExprList grouped(const ExprList& values) {
 Expression factorial_reciprocal(std::uint64_t k) {
     mpz_class f = 1;
     for (std::uint64_t i = 2; i <= k; ++i) f *= i;
-    return exact_expression(mpq_class(mpz_class(1), f));
+    return notation::fraction(mpq_class(mpz_class(1), f));
 }
 
 // e^A = Σ_k exp[λ_0, …, λ_k]·(A − λ_0)…(A − λ_{k−1}) (Putzer): the Newton
@@ -243,7 +243,7 @@ std::optional<Expression> diagonal_condition_number(const ExprList& d) {
     const mpq_class largest = *std::max_element(exact.begin(), exact.end());
     const mpq_class smallest = *std::min_element(exact.begin(), exact.end());
     if (smallest == 0) return infinity();
-    return exact_expression(mpq_class(largest / smallest));
+    return notation::fraction(mpq_class(largest / smallest));
 }
 
 Expression characteristic_from_eigenvalues(const ExprList& values, const Symbol& variable) {

@@ -160,7 +160,7 @@ std::pair<Expression, Expression> polynomial_long_division(const Expression& a, 
         return unevaluated_division(a, b, variable);
     }
     // General rule: one step on the leading terms when the degrees agree.
-    if (poly::degree_of(a, variable) != poly::degree_of(b, variable)) return {Expression::integer(0), a};
+    if (degree_or_zero(a, variable) != degree_or_zero(b, variable)) return {Expression::integer(0), a};
     Expression q = simplify_multiplication(
                        {poly::leading_coefficient_of(a, variable), reciprocal(poly::leading_coefficient_of(b, variable))})
                        .simplify();
