@@ -44,7 +44,7 @@ TEST(RationalJet, DerivativesOfKnownSeriesAtZero) {
     auto [sine, cosine] = *jet::sin_cos(t, work);
     EXPECT_EQ(entries(*jet::exp(sine, work)),
               rationals({"1", "1", "1", "0", "-3", "-8", "-3", "56", "217", "64", "-2951", "-12672"}));
-    EXPECT_EQ(entries(jet::product(sine, *jet::reciprocal(cosine, work), work)),
+    EXPECT_EQ(entries(*jet::tan(t, work)),
               rationals({"0", "1", "0", "2", "0", "16", "0", "272", "0", "7936", "0", "353792"}));
     EXPECT_EQ(entries(*jet::reciprocal(cosine, work)),
               rationals({"1", "0", "1", "0", "5", "0", "61", "0", "1385", "0", "50521", "0"}));
@@ -93,11 +93,13 @@ TEST(RationalJet, IdentitiesHoldWithDenominators) {
         auto [sinh, cosh] = *jet::sinh_cosh(centred, work);
         expect_vanishing(difference(jet::product(cosh, cosh, work), jet::sum(one, jet::product(sinh, sinh, work), work),
                                     work));
-        const RationalJet tangent = jet::product(sine, *jet::reciprocal(cosine, work), work);
+        const RationalJet tangent = *jet::tan(centred, work);
+        expect_vanishing(difference(tangent, jet::product(sine, *jet::reciprocal(cosine, work), work), work));
         expect_vanishing(difference(*jet::arctan(tangent, work), centred, work));
         expect_vanishing(difference(*jet::arcsin(sine, work), centred, work));
         expect_vanishing(difference(*jet::arsinh(sinh, work), centred, work));
-        const RationalJet tanh = jet::product(sinh, *jet::reciprocal(cosh, work), work);
+        const RationalJet tanh = *jet::tanh(centred, work);
+        expect_vanishing(difference(tanh, jet::product(sinh, *jet::reciprocal(cosh, work), work), work));
         expect_vanishing(difference(*jet::artanh(tanh, work), centred, work));
     }
 }
@@ -108,6 +110,7 @@ TEST(RationalJet, WhatHasNoExactJet) {
     const RationalJet two_plus_t = RationalJet::variable(2, 5);
     EXPECT_FALSE(jet::exp(two_plus_t, work));     // e^2
     EXPECT_FALSE(jet::sin_cos(two_plus_t, work));  // sin(2)
+    EXPECT_FALSE(jet::tan(two_plus_t, work));
     EXPECT_FALSE(jet::ln(two_plus_t, work));      // ln(2)
     EXPECT_FALSE(jet::arctan(two_plus_t, work));
     EXPECT_FALSE(jet::reciprocal(t, work));       // a pole

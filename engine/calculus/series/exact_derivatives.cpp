@@ -84,12 +84,12 @@ private:
             case FunctionId::Ln: return jet::ln(*g, work_);
             case FunctionId::Sin:
             case FunctionId::Cos:
-            case FunctionId::Tan:
             case FunctionId::Sec: return circular(f, jet::sin_cos(*g, work_));
             case FunctionId::Sinh: return circular(FunctionId::Sin, jet::sinh_cosh(*g, work_));
             case FunctionId::Cosh: return circular(FunctionId::Cos, jet::sinh_cosh(*g, work_));
-            case FunctionId::Tanh: return circular(FunctionId::Tan, jet::sinh_cosh(*g, work_));
             case FunctionId::Sech: return circular(FunctionId::Sec, jet::sinh_cosh(*g, work_));
+            case FunctionId::Tan: return jet::tan(*g, work_);
+            case FunctionId::Tanh: return jet::tanh(*g, work_);
             case FunctionId::Arctan: return jet::arctan(*g, work_);
             case FunctionId::Arcsin: return jet::arcsin(*g, work_);
             case FunctionId::Asinh: return jet::arsinh(*g, work_);
@@ -115,16 +115,12 @@ private:
         }
     }
 
-    // sin, cos, tan or sec from the pair (sin, cos) (or its hyperbolic twin).
+    // sin, cos or sec from the pair (sin, cos) (or its hyperbolic twin).
     OptionalJet circular(FunctionId f, std::optional<std::pair<RationalJet, RationalJet>> pair) {
         if (!pair) return std::nullopt;
         switch (f) {
             case FunctionId::Sin: return std::move(pair->first);
             case FunctionId::Cos: return std::move(pair->second);
-            case FunctionId::Tan: {
-                OptionalJet inverse = jet::reciprocal(pair->second, work_);
-                return jet::product(pair->first, *inverse, work_);
-            }
             default: return jet::reciprocal(pair->second, work_);
         }
     }

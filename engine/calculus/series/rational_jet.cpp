@@ -41,7 +41,7 @@ RationalJet RationalJet::variable(const mpq_class& a, std::size_t length) {
 
 mpq_class RationalJet::at(std::size_t k) const {
     mpq_class q(numerators_[k], denominator_);
-    q.canonicalize();
+    if (denominator_ != 1) q.canonicalize();
     return q;
 }
 
@@ -163,6 +163,7 @@ void add_binomial_term(mpz_class& acc, const PascalRow& row, std::size_t j, cons
 // The jet whose k-th entry is beta[k] / (extra·base^k).
 RationalJet over_powers(std::vector<mpz_class> beta, const mpz_class& base, const mpz_class& extra,
                         JetWork& work) {
+    if (base == 1 && extra == 1) return RationalJet::from_parts(std::move(beta), 1);
     mpz_class power = 1;
     for (std::size_t k = beta.size(); k-- > 0;) {
         if (power != 1) work.multiply(beta[k], beta[k], power);
@@ -178,7 +179,12 @@ RationalJet over_powers(std::vector<mpz_class> beta, const mpz_class& base, cons
 std::vector<mpz_class> powers_of(const mpz_class& b, std::size_t count, JetWork& work) {
     std::vector<mpz_class> powers(count);
     if (count > 0) powers[0] = 1;
-    for (std::size_t j = 1; j < count; ++j) work.multiply(powers[j], powers[j - 1], b);
+    for (std::size_t j = 1; j < count; ++j) {
+        if (b == 1)
+            powers[j] = 1;
+        else
+            work.multiply(powers[j], powers[j - 1], b);
+    }
     return powers;
 }
 
@@ -197,7 +203,12 @@ std::vector<mpz_class> derivative_weights(const RationalJet& f, JetWork& work) {
     const std::size_t n = f.length();
     std::vector<mpz_class> q(n > 0 ? n - 1 : 0);
     mpz_class power = 1;
+    const bool whole = f.denominator() == 1;
     for (std::size_t j = 0; j + 1 < n; ++j) {
+        if (whole) {
+            q[j] = f.numerators()[j + 1];
+            continue;
+        }
         work.multiply(q[j], f.numerators()[j + 1], power);
         if (j + 2 < n) work.multiply(power, power, f.denominator());
     }
@@ -239,6 +250,36 @@ std::optional<std::pair<RationalJet, RationalJet>> circular_pair(const RationalJ
     RationalJet sine = over_powers(std::move(s), f.denominator(), one, work);
     RationalJet cosine = over_powers(std::move(c), f.denominator(), one, work);
     return std::pair{std::move(sine), std::move(cosine)};
+}
+
+// tan f or tanh f (s = +1 or −1): y' = f'·(1 + s·y²), with y² kept as it
+// grows.  One pass instead of sin, cos, a reciprocal and a product.
+std::optional<RationalJet> tangent(const RationalJet& f, int s, JetWork& work) {
+    if (!vanishes_at_point(f)) return std::nullopt;
+    const std::size_t n = f.length();
+    const std::vector<mpz_class> weights = derivative_weights(f, work);
+    const std::vector<std::size_t> nonzero = nonzero_positions(weights, 0, weights.size());
+    // y_k and (1 + s·y²)_k, both times D^k.
+    std::vector<mpz_class> y(n), rate(n);
+    rate[0] = 1;
+    PascalRow row;
+    mpz_class scratch;
+    for (std::size_t k = 1; k < n; ++k) {
+        row.select(k - 1, work);
+        step_by_derivative(y, rate, k, weights, nonzero, false, row, work, scratch);
+        // (y²)_k = Σ_i C(k, i)·y_i·y_(k−i): each product twice but the middle one.
+        row.select(k, work);
+        mpz_class square;
+        for (std::size_t i = 1; 2 * i <= k; ++i) {
+            if (sgn(y[i]) == 0 || sgn(y[k - i]) == 0) continue;
+            add_binomial_term(square, row, i, y[i], y[k - i], false, work, scratch);
+            if (2 * i != k) add_binomial_term(square, row, i, y[i], y[k - i], false, work, scratch);
+        }
+        if (s < 0) mpz_neg(square.get_mpz_t(), square.get_mpz_t());
+        rate[k] = std::move(square);
+        work.check();
+    }
+    return over_powers(std::move(y), f.denominator(), 1, work);
 }
 
 // The exact q-th root of n >= 0, when n is a perfect q-th power.
@@ -286,14 +327,11 @@ std::optional<mpq_class> exact_power(const mpq_class& value, const mpq_class& r,
 
 // f^p for a positive integer p by repeated squaring.
 RationalJet integer_power(const RationalJet& f, unsigned long p, JetWork& work) {
-    std::optional<RationalJet> result;
-    RationalJet square = f;
-    for (;;) {
-        if (p & 1) result = result ? product(*result, square, work) : square;
-        p >>= 1;
-        if (!p) return std::move(*result);
-        square = product(square, square, work);
-    }
+    if (p == 1) return f;
+    if (p % 2 == 1) return product(f, integer_power(f, p - 1, work), work);
+    if (p == 2) return product(f, f, work);
+    const RationalJet half = integer_power(f, p / 2, work);
+    return product(half, half, work);
 }
 
 // f^r with f(a) ≠ 0 and y(a) = f(a)^r = u/v given.  From f·y' = r·f'·y,
@@ -436,7 +474,8 @@ std::optional<RationalJet> reciprocal(const RationalJet& f, JetWork& work) {
     const std::vector<mpz_class>& N = f.numerators();
     const std::vector<mpz_class> powers = powers_of(N[0], n, work);
     std::vector<mpz_class> weights(n);
-    for (std::size_t j = 1; j < n; ++j) work.multiply(weights[j], N[j], powers[j - 1]);
+    for (std::size_t j = 1; j < n; ++j)
+        if (sgn(N[j]) != 0) work.multiply(weights[j], N[j], powers[j - 1]);
     const std::vector<std::size_t> nonzero = nonzero_positions(weights, 1, n);
     std::vector<mpz_class> beta(n);
     beta[0] = 1;
@@ -450,7 +489,8 @@ std::optional<RationalJet> reciprocal(const RationalJet& f, JetWork& work) {
         }
         work.check();
     }
-    for (mpz_class& b : beta) work.multiply(b, b, f.denominator());
+    if (f.denominator() != 1)
+        for (mpz_class& b : beta) work.multiply(b, b, f.denominator());
     return over_powers(std::move(beta), N[0], N[0], work);
 }
 
@@ -509,6 +549,10 @@ std::optional<std::pair<RationalJet, RationalJet>> sin_cos(const RationalJet& f,
 std::optional<std::pair<RationalJet, RationalJet>> sinh_cosh(const RationalJet& f, JetWork& work) {
     return circular_pair(f, true, work);
 }
+
+std::optional<RationalJet> tan(const RationalJet& f, JetWork& work) { return tangent(f, 1, work); }
+
+std::optional<RationalJet> tanh(const RationalJet& f, JetWork& work) { return tangent(f, -1, work); }
 
 // ln f = ∫ f'/f, with f(a) = 1.
 std::optional<RationalJet> ln(const RationalJet& f, JetWork& work) {

@@ -101,6 +101,8 @@ std::optional<RationalJet> exp(const RationalJet& f, JetWork& work);
 // (sin f, cos f), and (sinh f, cosh f).
 std::optional<std::pair<RationalJet, RationalJet>> sin_cos(const RationalJet& f, JetWork& work);
 std::optional<std::pair<RationalJet, RationalJet>> sinh_cosh(const RationalJet& f, JetWork& work);
+std::optional<RationalJet> tan(const RationalJet& f, JetWork& work);
+std::optional<RationalJet> tanh(const RationalJet& f, JetWork& work);
 std::optional<RationalJet> ln(const RationalJet& f, JetWork& work);
 std::optional<RationalJet> arctan(const RationalJet& f, JetWork& work);
 std::optional<RationalJet> artanh(const RationalJet& f, JetWork& work);

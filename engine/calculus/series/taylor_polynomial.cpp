@@ -57,13 +57,24 @@ Expression polynomial_about_zero(const std::vector<mpq_class>& derivatives, cons
     mpz_class factorial = 1;
     for (std::size_t k = 0; k < derivatives.size(); ++k) {
         if (k > 1) factorial *= static_cast<unsigned long>(k);
-        if (sgn(derivatives[k]) == 0) continue;
-        mpq_class c = derivatives[k];
+        const mpq_class& d = derivatives[k];
+        if (sgn(d) == 0) continue;
+        // c = d/k! in lowest terms: d is, so one gcd with k! does.
+        mpz_class numerator = d.get_num();
+        mpz_class denominator = d.get_den();
         if (k > 1) {
-            c.get_den() *= factorial;
-            c.canonicalize();
+            denominator *= factorial;
+            mpz_class common;
+            mpz_gcd(common.get_mpz_t(), numerator.get_mpz_t(), factorial.get_mpz_t());
+            if (common != 1) {
+                mpz_divexact(numerator.get_mpz_t(), numerator.get_mpz_t(), common.get_mpz_t());
+                mpz_divexact(denominator.get_mpz_t(), denominator.get_mpz_t(), common.get_mpz_t());
+            }
         }
-        Expression coefficient = Expression::number(exact_number(c));
+        const bool is_one = numerator == 1 && denominator == 1;
+        Expression coefficient = Expression::number(
+            denominator == 1 ? integer_number(numerator)
+                             : Number::from_big_rational(BigRational{std::move(numerator), std::move(denominator)}));
         if (k == 0) {
             terms.push_back({ZeroTerm::Number, coefficient, coefficient});
             continue;
@@ -71,7 +82,7 @@ Expression polynomial_about_zero(const std::vector<mpq_class>& derivatives, cons
         Expression power = k == 1 ? variable
                                   : Expression::make_pow(variable, integer(static_cast<std::int64_t>(k)))
                                         .with_flag(Expression::Canonical);
-        if (c == 1) {
+        if (is_one) {
             terms.push_back({k == 1 ? ZeroTerm::Variable : ZeroTerm::Power, power, power});
             continue;
         }
