@@ -81,7 +81,7 @@ TEST(RationalJet, IdentitiesHoldWithDenominators) {
         expect_vanishing(difference(jet::product(v, *jet::reciprocal(v, work), work), one, work));
         expect_vanishing(difference(*jet::exp(*jet::ln(v, work), work), v, work));
         const RationalJet nine_fourths_v = jet::scaled(v, mpq_class(9, 4), work);
-        const RationalJet root = *jet::power(nine_fourths_v, mpq_class(1, 2), 64, work);
+        const RationalJet root = *jet::power(nine_fourths_v, mpq_class(1, 2), 4096, work);
         EXPECT_EQ(root.value(), mpq_class(3, 2));
         expect_vanishing(difference(jet::product(root, root, work), nine_fourths_v, work));
         expect_vanishing(difference(*jet::power(v, mpq_class(-3), 64, work),
@@ -119,6 +119,7 @@ TEST(RationalJet, WhatHasNoExactJet) {
     EXPECT_FALSE(jet::power(two_plus_t, mpq_class(1, 2), 64, work));  // sqrt(2)
     EXPECT_FALSE(jet::power(jet::negated(RationalJet::variable(4, 5)), mpq_class(1, 2), 64, work));
     EXPECT_FALSE(jet::power(two_plus_t, mpq_class(100), 64, work));  // 2^100: beyond the cap given
+    EXPECT_FALSE(jet::power(two_plus_t, mpq_class(-60), 64, work));  // 2^-64 for the fourth derivative
     // Powers of a series that vanishes at the point: zero up to the order.
     EXPECT_EQ(entries(*jet::power(t, mpq_class(3), 64, work)), rationals({"0", "0", "0", "6", "0"}));
     EXPECT_EQ(entries(*jet::power(t, mpq_class(50), 64, work)), rationals({"0", "0", "0", "0", "0"}));

@@ -299,8 +299,9 @@ double log2_of(const mpz_class& n) {
 }
 
 // f(a)^r exactly: an integer power, or a power of an exact root of a
-// positive value; nothing otherwise or beyond `max_bits`.
-std::optional<mpq_class> exact_power(const mpq_class& value, const mpq_class& r, double max_bits) {
+// positive value; nothing otherwise, or when the powers of the root up to
+// the derivatives' (|p| + length) pass `max_bits`.
+std::optional<mpq_class> exact_power(const mpq_class& value, const mpq_class& r, double max_bits, std::size_t length) {
     const mpz_class& p = r.get_num();
     if (!p.fits_slong_p() || abs(p) >= (mpz_class(1) << 32)) return std::nullopt;
     mpq_class root = value;
@@ -314,7 +315,8 @@ std::optional<mpq_class> exact_power(const mpq_class& value, const mpq_class& r,
     }
     const long k = p.get_si();
     const double magnitude = static_cast<double>(k < 0 ? -k : k);
-    if (log2_of(root.get_num()) * magnitude > max_bits || log2_of(root.get_den()) * magnitude > max_bits)
+    const double reach = magnitude + static_cast<double>(length);
+    if (log2_of(root.get_num()) * reach > max_bits || log2_of(root.get_den()) * reach > max_bits)
         return std::nullopt;
     ensure_room_for_result(bits_of(root) * magnitude);
     mpq_class result;
@@ -503,7 +505,7 @@ std::optional<RationalJet> power(const RationalJet& f, const mpq_class& r, doubl
         return integer_power(f, r.get_num().get_ui(), work);
     }
     if (r == -1) return reciprocal(f, work);
-    std::optional<mpq_class> start = exact_power(f.value(), r, max_value_bits);
+    std::optional<mpq_class> start = exact_power(f.value(), r, max_value_bits, f.length());
     if (!start) return std::nullopt;
     return miller_power(f, r, *start, work);
 }

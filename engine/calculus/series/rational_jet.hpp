@@ -85,9 +85,9 @@ RationalJet scaled(const RationalJet& f, const mpq_class& c, JetWork& work);
 RationalJet product(const RationalJet& f, const RationalJet& g, JetWork& work);
 // 1/f; nothing when f(a) = 0.
 std::optional<RationalJet> reciprocal(const RationalJet& f, JetWork& work);
-// f^r for a rational r: a non-negative integer r for any f; otherwise
-// f(a) ≠ 0, and for r not an integer f(a) > 0 with f(a)^r rational.
-// Nothing where these fail, or where f(a)^r would have more than
+// f^r for a rational r: a positive integer r for any f; otherwise f(a) ≠ 0,
+// and for r not an integer f(a) > 0 with f(a)^r rational.  Nothing where
+// these fail, or where a power f(a)^(r−k) of the derivatives could pass
 // `max_value_bits` bits.
 std::optional<RationalJet> power(const RationalJet& f, const mpq_class& r, double max_value_bits, JetWork& work);
 
