@@ -141,8 +141,8 @@ std::optional<Expression> taylor_series_by_exact_derivatives(const Expression& f
     if (order == 0 || order > kMaxTaylorOrder) return std::nullopt;
     std::optional<mpq_class> point = exact_value(a);
     if (!point) return std::nullopt;
-    // Differentiating refuses an expression too large to differentiate;
-    // so does this route, and it gives the same refusal.
+    // An expression too large to differentiate is left to the other route,
+    // which refuses it as it always has.
     if (tree_size_exceeds(f, kMaxDifferentiatedNodes)) return std::nullopt;
     std::optional<std::vector<mpq_class>> derivatives = exact_derivatives_at(f, x, *point, order + 1ul);
     if (!derivatives) return std::nullopt;
