@@ -4,7 +4,7 @@
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 VENV="$ROOT/.venv"
-SYSTEM_PACKAGES=(bison re2c libgmp-dev libicu-dev libgtest-dev cmake ninja-build ccache g++ katex nodejs)
+SYSTEM_PACKAGES=(bison libgmp-dev libicu-dev libgtest-dev cmake ninja-build ccache g++ katex nodejs)
 
 log() { printf '==> %s\n' "$*" >&2; }
 die() { printf 'error: %s\n' "$*" >&2; exit 1; }
