@@ -176,7 +176,8 @@ PyMethodDef solver_methods[] = {
     {"solve", as_method(solver_solve), kFastKeywords,
      "solve($self, equation, variable)\n--\n\nSolve an equation and return structured results\n\n"
      "An equation is a relation left = right or an expression meaning expression = 0; a relation\n"
-     "other than = (such as <) is not solved."},
+     "other than = (such as <) is not solved.  What cannot be solved comes back as a result\n"
+     "without solutions, never as an error."},
     {nullptr, nullptr, 0, nullptr},
 };
 
