@@ -48,8 +48,8 @@ struct Node {
     std::atomic<std::uint32_t> refcount{1};
     ExprKind kind;
     std::atomic<std::uint8_t> flags{0};
-    // The id of a Function node's name (None for every other kind): it sits
-    // in what would be padding, so the node is no larger for it.
+    // The id of a Function node's name (None for other kinds), in what would
+    // be padding: the node is no larger for it.
     FunctionId function = FunctionId::None;
     // Equal structural texts give equal hashes (see Expression::structure_hash).
     std::uint64_t structure_hash = 0;

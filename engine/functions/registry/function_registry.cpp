@@ -45,20 +45,17 @@ PropertiesTable build_polynomial_properties() {
     return polynomials;
 }
 
-// The table, and its records by function id: every name in it has an id.
+// The table, and its records by function id (every name in it has one).
 struct Registry {
     PropertiesTable table;
     std::array<const FunctionProperties*, kFunctionIdCount> by_id{};
 };
 
-Registry build_registry() {
+constinit BuiltOnce<Registry> function_registry{[] {
     Registry registry{build_function_registry()};
     for (const auto& [name, record] : registry.table) registry.by_id[index_of(function_id(name))] = &record;
-    registry.by_id[index_of(FunctionId::None)] = nullptr;
     return registry;
-}
-
-constinit BuiltOnce<Registry> function_registry{build_registry};
+}};
 
 }  // namespace
 

@@ -9,7 +9,6 @@
 #include <optional>
 #include <string_view>
 
-#include "core/expression/function_identity.hpp"
 #include "functions/registry/properties.hpp"
 
 namespace zentrope {
