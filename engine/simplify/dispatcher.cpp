@@ -67,7 +67,7 @@ Expression simplify_step(const Expression& e) {
         case ExprKind::Add: return sum_step(e.operands());
         case ExprKind::Mul: return product_step(e.operands());
         case ExprKind::Pow: return power_step(e.base(), e.exponent());
-        case ExprKind::Function: return simplify_function(e.function_name(), e.function_args());
+        case ExprKind::Function: return simplify_function(e.function_id(), e.function_name(), e.function_args());
         case ExprKind::Set: return Expression::make_set(simplify_all(e.operands()));
         case ExprKind::Complex: return simplify_complex(e);
         case ExprKind::Matrix: return Expression::matrix(Matrix::detect_special_form(e.as_matrix()));

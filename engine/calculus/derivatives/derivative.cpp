@@ -148,7 +148,7 @@ Expression outer_derivative_value(const Expression& call, const DerivativeRule& 
     const auto* simple = std::get_if<DerivativeRule::Simple>(&rule.rule_type);
     if (!simple) return apply_derivative_rule(rule, g);
     if (simple->function_name == call.function_name()) return call;
-    return detail::settle(simplify_function(simple->function_name, {g}));
+    return detail::settle(simplify_function(function_id(simple->function_name), simple->function_name, {g}));
 }
 
 // The chain rule for f(g).  A name without a derivative rule gives the
@@ -161,7 +161,7 @@ Expression derivative_of_call(const Expression& call, const Symbol& x) {
     Expression inner = derivative(g, x);
     // Only an exact 0 ends the rule: g′ = 1e-12 (g = 1e-12·x) is a value.
     if (inner.is_number() && inner.as_number().is_exactly(0)) return zero();
-    const DerivativeRule* rule = find_derivative_rule(call.function_name());
+    const DerivativeRule* rule = find_derivative_rule(call.function_id());
     if (!rule) return unevaluated_derivative(call, x);
     Expression outer = outer_derivative_value(call, *rule);
     return simplified(simplify_multiplication(notation::pair_of(std::move(outer), std::move(inner))));

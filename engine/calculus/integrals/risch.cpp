@@ -260,7 +260,7 @@ bool is_free_of_transcendentals(const Expression& e) {
                 case ExprKind::Pow:
                     return !node.exponent().is_number() || !node.exponent().as_number().is_integer();
                 case ExprKind::Function:
-                    return has(function_id(node.function_name()), FunctionProperty::MakesIntegrandTranscendental);
+                    return has(node.function_id(), FunctionProperty::MakesIntegrandTranscendental);
                 default: return true;
             }
         },

@@ -115,14 +115,14 @@ private:
         const Expression& u = e.function_args().front();
         std::optional<Expression> l = decided(u, depth);
         if (!l) return undecided(e);
-        if (has_branch_cut(function_id(e.function_name())))
+        if (has_branch_cut(e.function_id()))
             switch (limits::branch_cut_approach_at_infinity(u, *l, v_)) {
                 case limits::BranchCutApproach::Continuous: break;
                 case limits::BranchCutApproach::FromBelow:
                     return from_below(Expression::function(e.function_name(), {*l}), e);
                 case limits::BranchCutApproach::Undecided: return undecided(e);
             }
-        std::optional<Expression> value = limits::limit_of_call(e.function_name(), *l);
+        std::optional<Expression> value = limits::limit_of_call(e, *l);
         return value ? *value : undecided(e);
     }
 

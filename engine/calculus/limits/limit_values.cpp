@@ -306,7 +306,7 @@ bool is_hidden_singular_node(const Expression& e) {
         return vanishing_value(e.base()) != Vanishing::No;
     }
     if (e.is_function() && !e.function_args().empty() &&
-        has(function_id(e.function_name()), FunctionProperty::Logarithm))
+        has(e.function_id(), FunctionProperty::Logarithm))
         return vanishing_value(e.function_args().front()) != Vanishing::No;
     return false;
 }
@@ -579,11 +579,11 @@ std::optional<Expression> limit_of_power(const Expression& lb, const Expression&
     return value_or_nothing(Expression::pow(lb, lp).simplify());
 }
 
-std::optional<Expression> limit_of_call(std::string_view name, const Expression& l) {
-    const FunctionId f = function_id(name);
+std::optional<Expression> limit_of_call(const Expression& call, const Expression& l) {
+    const FunctionId f = call.function_id();
     if (is_infinite(l)) return call_limit_at_infinity(f, sign_of_infinity(l));
     if (may_be_jump_point(f, l)) return std::nullopt;
-    return value_or_nothing(Expression::function(std::string(name), {l}).simplify());
+    return value_or_nothing(Expression::function(call.function_name(), {l}).simplify());
 }
 
 bool may_be_jump_point(FunctionId f, const Expression& l) {

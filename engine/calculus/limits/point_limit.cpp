@@ -193,7 +193,7 @@ private:
                 if (s && *s > 0) return false;
                 argument = &node.base();
             } else if (node.is_function() && node.function_args().size() == 1 &&
-                       has(function_id(node.function_name()), FunctionProperty::Logarithm)) {
+                       has(node.function_id(), FunctionProperty::Logarithm)) {
                 argument = &node.function_args().front();
             } else {
                 return false;
@@ -315,12 +315,11 @@ private:
 
     std::optional<Expression> of_call(const Expression& f, unsigned nesting) const {
         if (f.function_args().size() != 1) return std::nullopt;
-        const std::string& name = f.function_name();
         const Expression& u = f.function_args().front();
         std::optional<Expression> l = decided_limit(u, nesting);
         if (!l) return std::nullopt;
         // The logarithm of what tends to 0 through positive values.
-        if (has(function_id(name), FunctionProperty::Logarithm) && !is_infinite(*l)) {
+        if (has(f.function_id(), FunctionProperty::Logarithm) && !is_infinite(*l)) {
             switch (zero_limit(*l)) {
                 case Vanishing::Yes:
                     if (limits::positive_next_to_point(u, v_, a_)) return signed_infinity(-1);
@@ -329,7 +328,7 @@ private:
                 case Vanishing::No: break;
             }
         }
-        return limits::limit_of_call(name, *l);
+        return limits::limit_of_call(f, *l);
     }
 
     std::optional<Expression> of_power(const Expression& f, unsigned nesting) const {

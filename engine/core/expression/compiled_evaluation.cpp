@@ -726,7 +726,7 @@ private:
 
     std::optional<Slot> call(const Expression& e) {
         const ExprList& args = e.function_args();
-        const RealKernel* kernel = find_real_kernel(function_id(e.function_name()));
+        const RealKernel* kernel = find_real_kernel(e.function_id());
         if (kernel && args.size() == 1 && kernel->unary) {
             std::optional<Slot> a = slot(args[0]);
             if (!a) return std::nullopt;

@@ -32,7 +32,10 @@ struct Node {
 
     // The payload is made in place from its one alternative.
     template <typename Alternative>
-    Node(ExprKind k, Alternative&& alternative) : kind(k), payload(std::forward<Alternative>(alternative)) {}
+    Node(ExprKind k, Alternative&& alternative) : kind(k), payload(std::forward<Alternative>(alternative)) {
+        if constexpr (std::is_same_v<std::decay_t<Alternative>, FunctionData>)
+            function = zentrope::function_id(std::get<FunctionData>(payload).name);
+    }
     ~Node();
 
     // The node behind a handle (Node is a friend of Expression).
@@ -47,6 +50,9 @@ struct Node {
     std::atomic<std::uint32_t> refcount{1};
     ExprKind kind;
     std::atomic<std::uint8_t> flags{0};
+    // The id of a Function node's name (None for other kinds), in what would
+    // be padding: the node is no larger for it.
+    FunctionId function = FunctionId::None;
     // Equal structural texts give equal hashes (see Expression::structure_hash).
     std::uint64_t structure_hash = 0;
     // The canonical result of simplifying this node, once computed (a memo:
@@ -208,6 +214,7 @@ inline const Expression& Expression::exponent() const { return std::get<detail::
 inline const std::string& Expression::function_name() const {
     return std::get<detail::FunctionData>(node_->payload).name;
 }
+inline FunctionId Expression::function_id() const { return node_->function; }
 inline const ExprList& Expression::function_args() const {
     return std::get<detail::FunctionData>(node_->payload).args;
 }

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/expression/function_identity.hpp"
 #include "core/expression/number.hpp"
 #include "core/symbol/symbol.hpp"
 
@@ -178,6 +179,9 @@ public:
     const Expression& base() const;
     const Expression& exponent() const;
     const std::string& function_name() const;
+    // The id of a call's name, kept in the node since it was built; None
+    // for a node that is no call.
+    FunctionId function_id() const;
     const ExprList& function_args() const;
     MathConstant as_constant() const;
     const ComplexData& as_complex() const;
