@@ -288,7 +288,7 @@ std::variant<Matrix, MatrixPowerFailed, MatrixPowerTooLarge> matrix_power(const 
         if (auto* too_large = std::get_if<PowerTooLarge>(&power)) return MatrixPowerTooLarge{too_large->bits};
         if (std::holds_alternative<NoInverse>(power)) return MatrixPowerFailed{};
         const RationalMatrix& r = std::get<RationalMatrix>(power);
-        return detected_matrix(rows, rows, [&](std::uint64_t i, std::uint64_t j) { return exact_expression(r(i, j)); });
+        return detected_matrix(rows, rows, [&](std::uint64_t i, std::uint64_t j) { return notation::fraction(r(i, j)); });
     }
     // |n| without overflow, also for the least 64-bit integer.
     std::uint64_t remaining = n < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
