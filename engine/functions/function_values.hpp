@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/expression/expression.hpp"
 #include "core/integer/int64_arithmetic.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope::functions {
 

@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "simplify/arithmetic/arithmetic_steps.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace detail {

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/expression/point_evaluation.hpp"
 #include "core/expression/structural_text.hpp"
+#include "evaluation/point_evaluation.hpp"
 #include "test_support.hpp"
 
 namespace zentrope::testing {

@@ -4,7 +4,7 @@
 
 #include "algebra/solvers/polynomial_solver.hpp"
 #include "algebra/solvers/rational_roots.hpp"
-#include "functions/number_theory_eval/prime_factorization.hpp"
+#include "core/integer/prime_factorization.hpp"
 #include "solver_test_support.hpp"
 
 namespace zentrope {

@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/polynomial/poly/dense.hpp"
 #include "core/polynomial/properties.hpp"
 #include "core/polynomial/sparse_polynomial/expanded_conversion.hpp"
 #include "core/polynomial/sparse_polynomial/integer_gcd.hpp"
 #include "core/polynomial/sparse_polynomial/integer_terms.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {

@@ -11,8 +11,8 @@
 #include "algebra/solvers/polynomial_solver.hpp"
 #include "algebra/solvers/quadratic_solver.hpp"
 #include "core/expression/display.hpp"
-#include "core/expression/eval_numeric.hpp"
 #include "core/expression/symbol_queries.hpp"
+#include "evaluation/eval_numeric.hpp"
 
 namespace zentrope {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "core/expression/display.hpp"
+#include "core/expression/exact_numbers.hpp"
 #include "core/guard/stop_request.hpp"
 #include "core/matrix/row_operations.hpp"
-#include "matrices/unified/size_guard.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
+#include "core/matrix/size_guard.hpp"
 
 namespace zentrope {
 namespace {

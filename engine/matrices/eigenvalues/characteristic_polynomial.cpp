@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/polynomial/roots/polynomial_roots.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/stop_request.hpp"
@@ -11,7 +12,6 @@
 #include "matrices/unified/dense_builder.hpp"
 #include "matrices/unified/exact_matrix.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/expression/expression.hpp"
-#include "matrices/unified/size_guard.hpp"
+#include "core/matrix/size_guard.hpp"
 
 namespace zentrope {
 

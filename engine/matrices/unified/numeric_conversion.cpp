@@ -1,7 +1,7 @@
 // A matrix of numbers read as a NumericMatrix, for the floating-point paths
 // of the product, the determinant and the inverse.
 #include "core/matrix/numeric_matrix.hpp"
-#include "matrices/unified/size_guard.hpp"
+#include "core/matrix/size_guard.hpp"
 
 namespace zentrope {
 

@@ -2,11 +2,11 @@
 // degree and leading coefficient of the general division rule.
 #include "core/polynomial/poly/dense.hpp"
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "core/guard/stop_request.hpp"
 #include "core/polynomial/poly/coefficient_arithmetic.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope::poly {
 namespace {

@@ -5,13 +5,13 @@
 #include <utility>
 #include <variant>
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/stop_request.hpp"
 #include "core/polynomial/poly/coefficient_arithmetic.hpp"
 #include "core/polynomial/poly/dense.hpp"
 #include "core/polynomial/sparse_polynomial/expanded_conversion.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {

@@ -6,11 +6,11 @@
 #include <optional>
 #include <utility>
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/polynomial/poly/rational_polynomial.hpp"
 #include "core/polynomial/roots/partial_factorization.hpp"
 #include "core/polynomial/roots/rational_roots.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {

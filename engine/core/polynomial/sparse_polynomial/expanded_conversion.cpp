@@ -4,12 +4,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "core/polynomial/sparse_polynomial/integer_terms.hpp"
 #include "core/polynomial/sparse_polynomial/recursive_view.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {

@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/expression/operand_log.hpp"
 #include "core/expression/ordering.hpp"
 #include "core/guard/big_number_memory.hpp"
@@ -15,7 +16,6 @@
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/arithmetic_steps.hpp"
 #include "simplify/arithmetic/helpers/canonical_join.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 #include "simplify/arithmetic/helpers/key_index.hpp"
 #include "simplify/arithmetic/helpers/numeric_fold.hpp"
 #include "simplify/arithmetic/helpers/splice.hpp"

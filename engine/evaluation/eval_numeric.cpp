@@ -1,10 +1,11 @@
-#include "core/expression/eval_numeric.hpp"
+#include "evaluation/eval_numeric.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string_view>
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/expression/shared_nodes.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/depth_guard.hpp"
@@ -12,7 +13,6 @@
 #include "functions/real_kernels.hpp"
 #include "functions/registry/function_id.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {
