@@ -7,7 +7,6 @@
 #include "core/expression/smart_display.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "formatter/latex/functions.hpp"
-#include "formatter/text_size.hpp"
 
 namespace zentrope {
 namespace latex {

@@ -7,9 +7,9 @@
 #include <cmath>
 
 #include "core/expression/math_error.hpp"
+#include "core/expression/text_size.hpp"
 #include "core/guard/memory_refusal.hpp"
 #include "core/matrix/numeric_matrix.hpp"
-#include "formatter/text_size.hpp"
 #include "matrices/unified/dense_builder.hpp"
 #include "matrices/unified/exact_matrix.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
