@@ -6,7 +6,6 @@
 #include "core/guard/depth_guard.hpp"
 #include "core/guard/stop_request.hpp"
 #include "core/polynomial/poly/coefficient_arithmetic.hpp"
-#include "simplify/arithmetic/arithmetic.hpp"
 
 namespace zentrope::poly {
 namespace {
@@ -37,14 +36,14 @@ bool is_one(const mpz_class& c) { return c == 1; }
 template <typename C>
 Expression term(const C& c, std::int64_t i, const Expression& x) {
     if (i == 0) return coefficient_expression(c);
-    Expression power = i == 1 ? x : simplify_power(x, Expression::integer(i));
-    return is_one(c) ? power : simplify_multiplication({coefficient_expression(c), power});
+    Expression power = i == 1 ? x : Expression::pow(x, Expression::integer(i));
+    return is_one(c) ? power : Expression::mul({coefficient_expression(c), power});
 }
 
 Expression sum_of(ExprList terms) {
     if (terms.empty()) return Expression::integer(0);
     if (terms.size() == 1) return terms.front();
-    return simplify_addition(terms);
+    return Expression::add(std::move(terms));
 }
 
 template <typename C>
@@ -246,7 +245,7 @@ Expression leading_coefficient_of(const Expression& e, const Symbol& variable) {
         case ExprKind::Mul: {
             Expression product = Expression::integer(1);
             for (const Expression& factor : current.operands())
-                if (degree_of(factor, variable) == 0) product = simplify_multiplication({product, factor});
+                if (degree_of(factor, variable) == 0) product = Expression::mul({product, factor});
             return product;
         }
         case ExprKind::Pow:

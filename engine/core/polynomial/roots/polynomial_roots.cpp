@@ -10,7 +10,6 @@
 #include "core/polynomial/poly/rational_polynomial.hpp"
 #include "core/polynomial/roots/partial_factorization.hpp"
 #include "core/polynomial/roots/rational_roots.hpp"
-#include "simplify/arithmetic/arithmetic.hpp"
 
 namespace zentrope {
 namespace {
@@ -18,10 +17,10 @@ namespace {
 using Complex = std::complex<double>;
 
 Expression exact(const mpq_class& q) { return Expression::number(exact_number(q)); }
-Expression plus(const Expression& a, const Expression& b) { return simplify_addition({a, b}); }
-Expression times(const Expression& a, const Expression& b) { return simplify_multiplication({a, b}); }
+Expression plus(const Expression& a, const Expression& b) { return Expression::add({a, b}); }
+Expression times(const Expression& a, const Expression& b) { return Expression::mul({a, b}); }
 Expression power(const Expression& base, long numerator, long denominator) {
-    return simplify_power(base, exact(mpq_class(numerator, denominator)));
+    return Expression::pow(base, exact(mpq_class(numerator, denominator)));
 }
 double approximate(const mpq_class& q) { return nearest_double(q); }
 mpq_class ratio(const mpz_class& n, const mpz_class& d) {

@@ -14,7 +14,6 @@
 #include "core/guard/depth_guard.hpp"
 #include "core/polynomial/sparse_polynomial/monomial_expressions.hpp"
 #include "core/polynomial/sparse_polynomial/sparse_polynomial.hpp"
-#include "simplify/arithmetic/arithmetic.hpp"
 
 namespace zentrope {
 namespace {
