@@ -12,6 +12,7 @@
 #include "functions/evaluate_function.hpp"
 #include "functions/real_kernels.hpp"
 #include "functions/registry/function_id.hpp"
+#include "matrices/unified/matrix.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 
 namespace zentrope {

@@ -3,6 +3,7 @@
 // container variants are rebuilt from their simplified children.
 #include "core/expression/exact_numbers.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "matrices/unified/matrix.hpp"
 #include "simplify/arithmetic/arithmetic_steps.hpp"
 #include "simplify/canonical.hpp"
 #include "simplify/function_simplification.hpp"

@@ -8,6 +8,7 @@
 
 #include "core/expression/operand_log.hpp"
 #include "core/guard/stop_request.hpp"
+#include "matrices/unified/matrix.hpp"
 
 namespace zentrope {
 namespace detail {
@@ -143,7 +144,7 @@ std::uint64_t own_fields_hash(const Node& node) {
         case ExprKind::Constant: return static_cast<std::uint64_t>(std::get<MathConstant>(node.payload));
         case ExprKind::Relation: return static_cast<std::uint64_t>(std::get<RelationData>(node.payload).relation_type);
         case ExprKind::MethodCall: return hash_text(std::get<MethodCallData>(node.payload).method_name);
-        case ExprKind::Matrix: return static_cast<std::uint64_t>(std::get<Matrix>(node.payload).kind());
+        case ExprKind::Matrix: return static_cast<std::uint64_t>(std::get<MatrixPointer>(node.payload)->kind());
         case ExprKind::Calculus: return static_cast<std::uint64_t>(std::get<CalculusData>(node.payload).kind());
         default: return 0;
     }
@@ -192,6 +193,26 @@ void make_pending_operands(const Node& node) {
     std::get<ExprList>(target.payload) = std::move(operands);
     target.structure_hash = hash;
     target.flags.fetch_and(static_cast<std::uint8_t>(~kOperandsPending), std::memory_order_release);
+}
+
+void visit_matrix_entries(const Matrix& m, void (*visit)(void* context, const Expression& entry), void* context) {
+    std::visit(
+        [&](const auto& record) {
+            using R = std::decay_t<decltype(record)>;
+            if constexpr (std::is_same_v<R, MatrixData>) {
+                for (const auto& row : record.rows)
+                    for (const Expression& e : row) visit(context, e);
+            } else if constexpr (std::is_same_v<R, DiagonalMatrixData>) {
+                for (const Expression& e : record.diagonal_elements) visit(context, e);
+            } else if constexpr (std::is_same_v<R, ScalarMatrixData>) {
+                visit(context, record.scalar_value);
+            } else if constexpr (std::is_same_v<R, UpperTriangularMatrixData> ||
+                                 std::is_same_v<R, LowerTriangularMatrixData> ||
+                                 std::is_same_v<R, SymmetricMatrixData>) {
+                for (const Expression& e : record.elements) visit(context, e);
+            }
+        },
+        m.storage());
 }
 
 Node::~Node() {
@@ -283,7 +304,9 @@ Expression Expression::make_set(ExprList elements) { return make(ExprKind::Set, 
 Expression Expression::complex(Expression real, Expression imag) {
     return make(ExprKind::Complex, ComplexData{std::move(real), std::move(imag)});
 }
-Expression Expression::matrix(Matrix value) { return make(ExprKind::Matrix, std::move(value)); }
+Expression Expression::matrix(Matrix value) {
+    return make(ExprKind::Matrix, std::make_unique<const Matrix>(std::move(value)));
+}
 Expression Expression::relation(Expression left, Expression right, RelationType type) {
     return make(ExprKind::Relation, RelationData{std::move(left), std::move(right), type});
 }
@@ -435,8 +458,8 @@ bool shallow_equal(const Node& a, const Node& b, Equality mode) {
         case ExprKind::Constant:
             return std::get<MathConstant>(a.payload) == std::get<MathConstant>(b.payload);
         case ExprKind::Matrix: {
-            const Matrix& x = std::get<Matrix>(a.payload);
-            const Matrix& y = std::get<Matrix>(b.payload);
+            const Matrix& x = *std::get<detail::MatrixPointer>(a.payload);
+            const Matrix& y = *std::get<detail::MatrixPointer>(b.payload);
             if (x.kind() != y.kind()) return false;
             switch (x.kind()) {
                 case Matrix::Kind::Dense: {

@@ -1,5 +1,7 @@
 #include "core/expression/symbol_queries.hpp"
 
+#include "matrices/unified/matrix.hpp"
+
 #include <algorithm>
 #include <cstdint>
 #include <utility>

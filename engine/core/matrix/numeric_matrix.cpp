@@ -267,14 +267,13 @@ double NumericMatrix::determinant() const {
     return det;
 }
 
-Matrix NumericMatrix::to_matrix() const {
-    checked_entry_count(rows_, cols_);
-    std::vector<ExprList> rows(rows_);
-    for (std::uint64_t i = 0; i < rows_; ++i) {
-        rows[i].reserve(cols_);
-        for (std::uint64_t j = 0; j < cols_; ++j) rows[i].push_back(Expression::float_value((*this)(i, j)));
-    }
-    return Matrix::detect_special_form(MatrixData{std::move(rows)});
+std::string shape_text(std::uint64_t rows, std::uint64_t cols) {
+    return std::to_string(rows) + "x" + std::to_string(cols);
+}
+
+Expression count_expression(std::uint64_t n) {
+    if (n <= static_cast<std::uint64_t>(INT64_MAX)) return Expression::integer(static_cast<std::int64_t>(n));
+    return Expression::number(Number::big_integer(mpz_class(std::to_string(n))));
 }
 
 std::optional<double> number_to_double(const Number& n) {

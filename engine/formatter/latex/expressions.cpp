@@ -7,6 +7,7 @@
 #include "core/expression/smart_display.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "formatter/latex/functions.hpp"
+#include "matrices/unified/matrix.hpp"
 
 namespace zentrope {
 namespace latex {

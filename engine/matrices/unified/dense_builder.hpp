@@ -6,6 +6,7 @@
 
 #include "core/expression/expression.hpp"
 #include "core/matrix/size_guard.hpp"
+#include "matrices/unified/matrix.hpp"
 
 namespace zentrope {
 

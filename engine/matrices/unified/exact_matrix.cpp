@@ -4,6 +4,7 @@
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/stop_request.hpp"
 #include "core/matrix/size_guard.hpp"
+#include "matrices/unified/matrix.hpp"
 
 namespace zentrope {
 

@@ -13,6 +13,7 @@
 #include "core/expression/ordering.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "functions/registry/function_id.hpp"
+#include "matrices/unified/matrix.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/arithmetic_steps.hpp"
 #include "simplify/arithmetic/helpers/canonical_join.hpp"

@@ -1,6 +1,7 @@
 #include "simplify/arithmetic/matrix_product.hpp"
 
 #include "core/expression/math_error.hpp"
+#include "matrices/unified/matrix.hpp"
 
 namespace zentrope {
 
