@@ -34,7 +34,8 @@ struct FunctionData {
 // Add, Mul and Set share the list alternative.
 struct Node {
     using Payload = std::variant<Number, Symbol, ExprList, PowData, FunctionData, MathConstant, ComplexData,
-                                 MatrixPointer, RelationData, PiecewiseData, IntervalData, CalculusData, MethodCallData>;
+                                 MatrixPointer, RelationData, PiecewiseData, IntervalData, CalculusData,
+                                 MethodCallData>;
 
     // The payload is made in place from its one alternative.
     template <typename Alternative>
