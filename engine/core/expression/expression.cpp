@@ -196,23 +196,20 @@ void make_pending_operands(const Node& node) {
 }
 
 void visit_matrix_entries(const Matrix& m, void (*visit)(void* context, const Expression& entry), void* context) {
-    std::visit(
-        [&](const auto& record) {
-            using R = std::decay_t<decltype(record)>;
-            if constexpr (std::is_same_v<R, MatrixData>) {
-                for (const auto& row : record.rows)
-                    for (const Expression& e : row) visit(context, e);
-            } else if constexpr (std::is_same_v<R, DiagonalMatrixData>) {
-                for (const Expression& e : record.diagonal_elements) visit(context, e);
-            } else if constexpr (std::is_same_v<R, ScalarMatrixData>) {
-                visit(context, record.scalar_value);
-            } else if constexpr (std::is_same_v<R, UpperTriangularMatrixData> ||
-                                 std::is_same_v<R, LowerTriangularMatrixData> ||
-                                 std::is_same_v<R, SymmetricMatrixData>) {
-                for (const Expression& e : record.elements) visit(context, e);
-            }
-        },
-        m.storage());
+    auto visit_all = [&](const ExprList& entries) {
+        for (const Expression& e : entries) visit(context, e);
+    };
+    switch (m.kind()) {
+        case Matrix::Kind::Dense:
+            for (const ExprList& row : m.get<MatrixData>().rows) visit_all(row);
+            return;
+        case Matrix::Kind::Diagonal: return visit_all(m.get<DiagonalMatrixData>().diagonal_elements);
+        case Matrix::Kind::Scalar: return visit(context, m.get<ScalarMatrixData>().scalar_value);
+        case Matrix::Kind::UpperTriangular: return visit_all(m.get<UpperTriangularMatrixData>().elements);
+        case Matrix::Kind::LowerTriangular: return visit_all(m.get<LowerTriangularMatrixData>().elements);
+        case Matrix::Kind::Symmetric: return visit_all(m.get<SymmetricMatrixData>().elements);
+        default: return;  // Identity, Zero and Permutation store no entries
+    }
 }
 
 Node::~Node() {

@@ -11,9 +11,8 @@
 namespace zentrope {
 namespace detail {
 
-// The matrix of a Matrix node, held through a pointer so that expressions
-// need only the declaration of Matrix: a file that reads a matrix includes
-// matrices/unified/matrix.hpp.
+// A Matrix node holds its matrix through a pointer: expressions need only
+// the declaration of Matrix (matrices/unified/matrix.hpp defines it).
 using MatrixPointer = std::unique_ptr<const Matrix>;
 
 // Visits the stored entries of a matrix in the order of for_each_child

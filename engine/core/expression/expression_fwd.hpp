@@ -141,9 +141,8 @@ public:
 
     // ---- Canonical constructors (the operands are consumed). ----
     // The one seam between the core and the simplifier: add, mul, pow and
-    // simplify() are declared here and defined in simplify/, so the core and
-    // the layers below the simplifier build canonical forms without
-    // including it.
+    // simplify() are declared here and defined in simplify/canonical.cpp, so
+    // the layers below the simplifier build canonical forms without it.
     static Expression add(ExprList terms);
     static Expression mul(ExprList factors);
     static Expression pow(Expression base, Expression exponent);

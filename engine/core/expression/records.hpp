@@ -1,6 +1,5 @@
 #pragma once
-// The value records that hang from the record-like expression variants, and
-// the unevaluated integral that the integrator and the registry build.
+// The value records that hang from the record-like expression variants.
 
 #include <optional>
 #include <string>

@@ -1,11 +1,11 @@
 #include "core/expression/symbol_queries.hpp"
 
-#include "matrices/unified/matrix.hpp"
-
 #include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
+
+#include "matrices/unified/matrix.hpp"
 
 namespace zentrope {
 namespace {
