@@ -4,10 +4,10 @@
 #include <optional>
 #include <variant>
 
-#include "core/expression/eval_numeric.hpp"
+#include "core/expression/exact_numbers.hpp"
 #include "core/expression/symbol_queries.hpp"
+#include "evaluation/eval_numeric.hpp"
 #include "functions/registry/function_id.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {

@@ -87,10 +87,10 @@ Expression polynomial_at(const Coefficients& p, const Expression& a) {
     ExprList terms;
     for (std::size_t i = 0; i < p.size(); ++i) {
         if (sgn(p[i]) == 0) continue;
-        Expression power = simplify_power(a, Expression::integer(static_cast<std::int64_t>(i)));
-        terms.push_back(simplify_multiplication({notation::fraction(p[i]), power}));
+        Expression power = Expression::pow(a, Expression::integer(static_cast<std::int64_t>(i)));
+        terms.push_back(Expression::mul({notation::fraction(p[i]), power}));
     }
-    return simplify_addition(terms);
+    return Expression::add(std::move(terms));
 }
 
 // The degree argument: a non-negative Integer, or a BigInteger within the cap.

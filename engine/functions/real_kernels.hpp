@@ -7,7 +7,7 @@
 // that have a kernel (functions/elementary, functions/special, the
 // orthogonal polynomials) call these routines, evaluate_call reports the
 // real-domain errors through real_domain_error, and the compiled evaluator
-// (core/expression/compiled_evaluation) calls the same routines and the same
+// (evaluation/compiled_evaluation) calls the same routines and the same
 // test directly, so its values are the library's own.
 //
 // A kernel gives the value of the function at a double where the library

@@ -1,9 +1,10 @@
 // One simplification step per variant: sums, products and powers go to the
 // arithmetic simplifiers, calls to the function simplifier, and the
 // container variants are rebuilt from their simplified children.
+#include "core/expression/exact_numbers.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "matrices/unified/matrix.hpp"
 #include "simplify/arithmetic/arithmetic_steps.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 #include "simplify/canonical.hpp"
 #include "simplify/function_simplification.hpp"
 

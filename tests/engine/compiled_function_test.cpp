@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/expression/compiled_evaluation.hpp"
-#include "core/expression/point_evaluation.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "evaluation/compiled_evaluation.hpp"
+#include "evaluation/point_evaluation.hpp"
 #include "parser/parser.hpp"
 
 namespace zentrope {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "calculus/integrals/integrand_queries.hpp"
-#include "core/expression/point_evaluation.hpp"
 #include "core/expression/structural_text.hpp"
 #include "core/expression/symbol_queries.hpp"
+#include "evaluation/point_evaluation.hpp"
 #include "test_support.hpp"
 
 namespace zentrope::testing {

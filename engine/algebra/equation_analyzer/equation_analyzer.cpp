@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "algebra/expand.hpp"
+#include "core/expression/exact_numbers.hpp"
 #include "core/polynomial/degree.hpp"
 #include "core/polynomial/poly/dense.hpp"
 #include "core/polynomial/sparse_polynomial/expanded_conversion.hpp"
 #include "functions/registry/function_id.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "algebra/multivariate_gcd/multivariate_gcd.hpp"
+#include "core/expression/exact_numbers.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "core/polynomial/poly/dense.hpp"
 #include "core/polynomial/sparse_polynomial/division.hpp"
@@ -17,7 +18,6 @@
 #include "core/polynomial/sparse_polynomial/integer_terms.hpp"
 #include "core/expression/symbol_queries.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 #include "simplify/arithmetic/helpers/splice.hpp"
 
 namespace zentrope::multivariate {

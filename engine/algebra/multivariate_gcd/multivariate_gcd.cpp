@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/expression/notation.hpp"
 #include "core/polynomial/poly/dense.hpp"
 #include "core/polynomial/properties.hpp"
@@ -11,7 +12,6 @@
 #include "core/polynomial/sparse_polynomial/integer_gcd.hpp"
 #include "core/polynomial/sparse_polynomial/integer_terms.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {

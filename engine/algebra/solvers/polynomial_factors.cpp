@@ -5,6 +5,7 @@
 #include "algebra/expand.hpp"
 #include "algebra/solvers/linear_solver.hpp"
 #include "core/expression/display.hpp"
+#include "core/expression/exact_numbers.hpp"
 #include "core/expression/notation.hpp"
 #include "core/expression/symbol_queries.hpp"
 #include "core/polynomial/poly/dense.hpp"
@@ -12,7 +13,6 @@
 #include "core/polynomial/roots/rational_roots.hpp"
 #include "formatter/latex/expressions.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {

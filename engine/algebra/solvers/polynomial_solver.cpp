@@ -6,6 +6,7 @@
 
 #include "algebra/equation_analyzer/equation_analyzer.hpp"
 #include "algebra/solvers/polynomial_factors.hpp"
+#include "core/expression/exact_numbers.hpp"
 #include "core/polynomial/roots/polynomial_roots.hpp"
 #include "core/polynomial/roots/rational_roots.hpp"
 #include "core/expression/notation.hpp"
@@ -14,7 +15,6 @@
 #include "core/polynomial/poly/dense.hpp"
 #include "core/polynomial/sparse_polynomial/expanded_conversion.hpp"
 #include "educational/message_builder.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/expression/notation.hpp"
 #include "core/expression/shared_nodes.hpp"
 #include "core/expression/symbol_queries.hpp"
@@ -18,7 +19,6 @@
 #include "functions/registry/function_registry.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/helpers/canonical_join.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 #include "simplify/arithmetic/helpers/undefined_values.hpp"
 #include "simplify/canonical.hpp"
 #include "simplify/function_simplification.hpp"

@@ -3,7 +3,7 @@
 // adaptive Simpson, Gauss-Legendre of order 2 to 5, and Romberg.
 //
 // The integrand f is any callable f(x) -> double; the callers pass the
-// compiled form of an expression (core/expression/compiled_evaluation.hpp),
+// compiled form of an expression (evaluation/compiled_evaluation.hpp),
 // which is NaN wherever the expression has no value and keeps values
 // between calls (so f is taken by non-const reference).  The rules are
 // templates so that their many samples are direct calls.

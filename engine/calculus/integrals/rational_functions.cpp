@@ -5,10 +5,10 @@
 
 #include "calculus/integrals/integrand_queries.hpp"
 #include "calculus/integrals/search_strategies.hpp"
-#include "core/expression/eval_numeric.hpp"
 #include "core/expression/notation.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "core/polynomial/roots/polynomial_roots.hpp"
+#include "evaluation/eval_numeric.hpp"
 #include "matrices/unified/exact_matrix.hpp"
 
 namespace zentrope {

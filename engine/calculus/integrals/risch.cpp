@@ -3,12 +3,12 @@
 #include "calculus/derivatives/derivative.hpp"
 #include "calculus/integrals/integrand_queries.hpp"
 #include "calculus/integrals/search_strategies.hpp"
+#include "core/expression/exact_numbers.hpp"
 #include "core/expression/notation.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "core/polynomial/poly/dense.hpp"
 #include "functions/registry/function_id.hpp"
 #include "functions/registry/function_registry.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {

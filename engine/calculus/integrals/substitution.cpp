@@ -9,10 +9,10 @@
 #include "calculus/integrals/integrand_queries.hpp"
 #include "calculus/integrals/rewritten_integrands.hpp"
 #include "calculus/integrals/search_strategies.hpp"
+#include "core/expression/exact_numbers.hpp"
 #include "core/expression/notation.hpp"
 #include "core/expression/substitution.hpp"
 #include "core/guard/depth_guard.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {

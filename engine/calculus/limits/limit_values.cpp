@@ -12,11 +12,11 @@
 #include "calculus/limits/complex_parts.hpp"
 #include "calculus/limits/limit.hpp"
 #include "calculus/singular_values.hpp"
-#include "core/expression/eval_numeric.hpp"
 #include "core/expression/parts_mapped.hpp"
 #include "core/expression/substitution.hpp"
 #include "core/expression/symbol_queries.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "evaluation/eval_numeric.hpp"
 #include "functions/registry/function_id.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 

@@ -6,7 +6,7 @@
 #include "core/expression/symbol_queries.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "functions/registry/function_id.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
+#include "core/expression/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {

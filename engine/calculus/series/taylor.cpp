@@ -12,7 +12,7 @@
 #include "core/polynomial/properties.hpp"
 #include "functions/registry/function_id.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
+#include "core/expression/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {

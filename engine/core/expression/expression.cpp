@@ -8,6 +8,7 @@
 
 #include "core/expression/operand_log.hpp"
 #include "core/guard/stop_request.hpp"
+#include "matrices/unified/matrix.hpp"
 
 namespace zentrope {
 namespace detail {
@@ -143,7 +144,7 @@ std::uint64_t own_fields_hash(const Node& node) {
         case ExprKind::Constant: return static_cast<std::uint64_t>(std::get<MathConstant>(node.payload));
         case ExprKind::Relation: return static_cast<std::uint64_t>(std::get<RelationData>(node.payload).relation_type);
         case ExprKind::MethodCall: return hash_text(std::get<MethodCallData>(node.payload).method_name);
-        case ExprKind::Matrix: return static_cast<std::uint64_t>(std::get<Matrix>(node.payload).kind());
+        case ExprKind::Matrix: return static_cast<std::uint64_t>(std::get<MatrixPointer>(node.payload)->kind());
         case ExprKind::Calculus: return static_cast<std::uint64_t>(std::get<CalculusData>(node.payload).kind());
         default: return 0;
     }
@@ -192,6 +193,23 @@ void make_pending_operands(const Node& node) {
     std::get<ExprList>(target.payload) = std::move(operands);
     target.structure_hash = hash;
     target.flags.fetch_and(static_cast<std::uint8_t>(~kOperandsPending), std::memory_order_release);
+}
+
+void visit_matrix_entries(const Matrix& m, void (*visit)(void* context, const Expression& entry), void* context) {
+    auto visit_all = [&](const ExprList& entries) {
+        for (const Expression& e : entries) visit(context, e);
+    };
+    switch (m.kind()) {
+        case Matrix::Kind::Dense:
+            for (const ExprList& row : m.get<MatrixData>().rows) visit_all(row);
+            return;
+        case Matrix::Kind::Diagonal: return visit_all(m.get<DiagonalMatrixData>().diagonal_elements);
+        case Matrix::Kind::Scalar: return visit(context, m.get<ScalarMatrixData>().scalar_value);
+        case Matrix::Kind::UpperTriangular: return visit_all(m.get<UpperTriangularMatrixData>().elements);
+        case Matrix::Kind::LowerTriangular: return visit_all(m.get<LowerTriangularMatrixData>().elements);
+        case Matrix::Kind::Symmetric: return visit_all(m.get<SymmetricMatrixData>().elements);
+        default: return;  // Identity, Zero and Permutation store no entries
+    }
 }
 
 Node::~Node() {
@@ -292,7 +310,9 @@ Expression Expression::make_set(ExprList elements) { return make(ExprKind::Set, 
 Expression Expression::complex(Expression real, Expression imag) {
     return make(ExprKind::Complex, ComplexData{std::move(real), std::move(imag)});
 }
-Expression Expression::matrix(Matrix value) { return make(ExprKind::Matrix, std::move(value)); }
+Expression Expression::matrix(Matrix value) {
+    return make(ExprKind::Matrix, std::make_unique<const Matrix>(std::move(value)));
+}
 Expression Expression::relation(Expression left, Expression right, RelationType type) {
     return make(ExprKind::Relation, RelationData{std::move(left), std::move(right), type});
 }
@@ -445,8 +465,8 @@ bool shallow_equal(const Node& a, const Node& b, Equality mode) {
         case ExprKind::Constant:
             return std::get<MathConstant>(a.payload) == std::get<MathConstant>(b.payload);
         case ExprKind::Matrix: {
-            const Matrix& x = std::get<Matrix>(a.payload);
-            const Matrix& y = std::get<Matrix>(b.payload);
+            const Matrix& x = *std::get<detail::MatrixPointer>(a.payload);
+            const Matrix& y = *std::get<detail::MatrixPointer>(b.payload);
             if (x.kind() != y.kind()) return false;
             switch (x.kind()) {
                 case Matrix::Kind::Dense: {

@@ -9,10 +9,17 @@
 
 #include "core/expression/expression_fwd.hpp"
 #include "core/expression/records.hpp"
-#include "matrices/unified/matrix.hpp"
 
 namespace zentrope {
 namespace detail {
+
+// A Matrix node holds its matrix through a pointer: expressions need only
+// the declaration of Matrix (matrices/unified/matrix.hpp defines it).
+using MatrixPointer = std::unique_ptr<const Matrix>;
+
+// Visits the stored entries of a matrix in the order of for_each_child
+// (expression.cpp, where the matrix kinds are known).
+void visit_matrix_entries(const Matrix& m, void (*visit)(void* context, const Expression& entry), void* context);
 
 struct PowData {
     Expression base;
@@ -27,8 +34,9 @@ struct FunctionData {
 // One immutable tree node.  The payload alternative is fixed by the kind:
 // Add, Mul and Set share the list alternative.
 struct Node {
-    using Payload = std::variant<Number, Symbol, ExprList, PowData, FunctionData, MathConstant, ComplexData, Matrix,
-                                 RelationData, PiecewiseData, IntervalData, CalculusData, MethodCallData>;
+    using Payload = std::variant<Number, Symbol, ExprList, PowData, FunctionData, MathConstant, ComplexData,
+                                 MatrixPointer, RelationData, PiecewiseData, IntervalData, CalculusData,
+                                 MethodCallData>;
 
     // The payload is made in place from its one alternative.
     template <typename Alternative>
@@ -119,23 +127,10 @@ void for_each_child(const Node& node, F&& f) {
             return;
         }
         case ExprKind::Matrix: {
-            std::visit(
-                [&](const auto& record) {
-                    using R = std::decay_t<decltype(record)>;
-                    if constexpr (std::is_same_v<R, MatrixData>) {
-                        for (const auto& row : record.rows)
-                            for (const Expression& e : row) f(e);
-                    } else if constexpr (std::is_same_v<R, DiagonalMatrixData>) {
-                        for (const Expression& e : record.diagonal_elements) f(e);
-                    } else if constexpr (std::is_same_v<R, ScalarMatrixData>) {
-                        f(record.scalar_value);
-                    } else if constexpr (std::is_same_v<R, UpperTriangularMatrixData> ||
-                                         std::is_same_v<R, LowerTriangularMatrixData> ||
-                                         std::is_same_v<R, SymmetricMatrixData>) {
-                        for (const Expression& e : record.elements) f(e);
-                    }
-                },
-                std::get<Matrix>(node.payload).storage());
+            using Visitor = std::remove_reference_t<F>;
+            auto visit = [](void* context, const Expression& entry) { (*static_cast<Visitor*>(context))(entry); };
+            visit_matrix_entries(*std::get<MatrixPointer>(node.payload), visit,
+                                 const_cast<void*>(static_cast<const void*>(std::addressof(f))));
             return;
         }
         case ExprKind::Relation: {
@@ -220,7 +215,7 @@ inline const ExprList& Expression::function_args() const {
 }
 inline MathConstant Expression::as_constant() const { return std::get<MathConstant>(node_->payload); }
 inline const ComplexData& Expression::as_complex() const { return std::get<ComplexData>(node_->payload); }
-inline const Matrix& Expression::as_matrix() const { return std::get<Matrix>(node_->payload); }
+inline const Matrix& Expression::as_matrix() const { return *std::get<detail::MatrixPointer>(node_->payload); }
 inline const RelationData& Expression::as_relation() const { return std::get<RelationData>(node_->payload); }
 inline const PiecewiseData& Expression::as_piecewise() const { return std::get<PiecewiseData>(node_->payload); }
 inline const IntervalData& Expression::as_interval() const { return std::get<IntervalData>(node_->payload); }

@@ -80,6 +80,10 @@ class OperandLog;
 namespace detail {
 struct Node;
 void release_node(Node* node) noexcept;
+// False while a FullSimplificationScope (simplify/canonical.hpp) lives on
+// this thread: the Canonical mark is then neither read nor set.  Defined by
+// the simplifier, like the canonical constructors.
+bool canonical_marks_enabled();
 }  // namespace detail
 
 // An expression is a value.  Internally it is a pointer to a
@@ -142,6 +146,9 @@ public:
     static Expression undefined();
 
     // ---- Canonical constructors (the operands are consumed). ----
+    // The one seam between the core and the simplifier: add, mul, pow and
+    // simplify() are declared here and defined in simplify/canonical.cpp, so
+    // the layers below the simplifier build canonical forms without it.
     static Expression add(ExprList terms);
     static Expression mul(ExprList factors);
     static Expression pow(Expression base, Expression exponent);

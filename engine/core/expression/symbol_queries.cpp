@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "matrices/unified/matrix.hpp"
+
 namespace zentrope {
 namespace {
 

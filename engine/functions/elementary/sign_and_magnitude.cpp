@@ -29,7 +29,7 @@ Expression integer_square_root(std::int64_t i) {
     }
     if (root && *root == 1) return imaginary_unit();
     if (root) return Expression::mul({Expression::integer(static_cast<std::int64_t>(*root)), imaginary_unit()});
-    return simplify_multiplication({float_result(std::sqrt(static_cast<double>(m))), imaginary_unit()});
+    return Expression::mul({float_result(std::sqrt(static_cast<double>(m))), imaginary_unit()});
 }
 
 // -1, 0 or 1 from GMP's sign, which is only known to be negative, 0 or positive.
@@ -72,7 +72,7 @@ Expression evaluate_sqrt(const Expression& x) {
     if (auto v = float_of(x)) {
         if (std::isnan(*v)) return unevaluated("sqrt", x);
         if (*v >= 0.0) return float_result(real_sqrt(*v));
-        return simplify_multiplication({float_result(real_sqrt(-*v)), imaginary_unit()});
+        return Expression::mul({float_result(real_sqrt(-*v)), imaginary_unit()});
     }
     return unevaluated("sqrt", x);
 }

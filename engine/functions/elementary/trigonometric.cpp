@@ -33,11 +33,11 @@ bool is_pi_over(const Expression& x, long denominator) {
 
 // k^(p/q) in canonical form.
 Expression root_power(std::int64_t k, std::int64_t p, std::int64_t q) {
-    return simplify_power(Expression::integer(k), exact_rational(p, q));
+    return Expression::pow(Expression::integer(k), exact_rational(p, q));
 }
 
 // (1/2)·k^(1/2)
-Expression half_root(std::int64_t k) { return simplify_multiplication({root_power(k, 1, 2), exact_rational(1, 2)}); }
+Expression half_root(std::int64_t k) { return Expression::mul({root_power(k, 1, 2), exact_rational(1, 2)}); }
 
 enum class Trig { Sin, Cos, Tan };
 

@@ -128,12 +128,4 @@ Expression registry_antiderivative(std::string_view name, const Symbol& v) {
     return unevaluated_integral(name, v);
 }
 
-Expression unevaluated_integral(Expression integrand, const Symbol& v) {
-    return Expression::calculus({CalculusData::Integral{std::move(integrand), v, std::nullopt}});
-}
-
-Expression unevaluated_integral(std::string_view name, const Symbol& v) {
-    return unevaluated_integral(Expression::function(std::string(name), {Expression::symbol(v)}), v);
-}
-
 }  // namespace zentrope

@@ -60,13 +60,7 @@ Expression apply_antiderivative_rule(const AntiderivativeRule& rule, const Symbo
 // when the name has no derivative rule.
 Expression outer_derivative(std::string_view name, const Expression& g, const Symbol& variable);
 // The registry's antiderivative of name(v), or the unevaluated integral of
-// name(v) dv when the name has no antiderivative rule.
+// name(v) dv (unevaluated_integral) when the name has no antiderivative rule.
 Expression registry_antiderivative(std::string_view name, const Symbol& v);
-
-// ∫ integrand dv, left unevaluated: the Integral node without bounds, the
-// one form in which integration gives up (the integrand is not simplified).
-Expression unevaluated_integral(Expression integrand, const Symbol& v);
-// ∫ name(v) dv, left unevaluated.
-Expression unevaluated_integral(std::string_view name, const Symbol& v);
 
 }  // namespace zentrope

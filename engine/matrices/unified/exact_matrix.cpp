@@ -1,9 +1,10 @@
 #include "matrices/unified/exact_matrix.hpp"
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/stop_request.hpp"
-#include "matrices/unified/size_guard.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
+#include "core/matrix/size_guard.hpp"
+#include "matrices/unified/matrix.hpp"
 
 namespace zentrope {
 

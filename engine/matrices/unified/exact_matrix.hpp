@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/expression/expression.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 

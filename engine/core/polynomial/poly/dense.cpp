@@ -3,11 +3,10 @@
 #include "core/polynomial/poly/dense.hpp"
 
 #include "core/expression/notation.hpp"
+#include "core/expression/exact_numbers.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "core/guard/stop_request.hpp"
 #include "core/polynomial/poly/coefficient_arithmetic.hpp"
-#include "simplify/arithmetic/arithmetic.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope::poly {
 namespace {
@@ -36,14 +35,14 @@ bool is_one(const mpz_class& c) { return c == 1; }
 template <typename C>
 Expression term(const C& c, std::int64_t i, const Expression& x) {
     if (i == 0) return notation::integer(c);
-    Expression power = i == 1 ? x : simplify_power(x, Expression::integer(i));
-    return is_one(c) ? power : simplify_multiplication({notation::integer(c), power});
+    Expression power = i == 1 ? x : Expression::pow(x, Expression::integer(i));
+    return is_one(c) ? power : Expression::mul({notation::integer(c), power});
 }
 
 Expression sum_of(ExprList terms) {
     if (terms.empty()) return Expression::integer(0);
     if (terms.size() == 1) return terms.front();
-    return simplify_addition(terms);
+    return Expression::add(std::move(terms));
 }
 
 template <typename C>
@@ -233,7 +232,7 @@ Expression leading_coefficient_of(const Expression& e, const Symbol& variable) {
         case ExprKind::Mul: {
             Expression product = Expression::integer(1);
             for (const Expression& factor : current.operands())
-                if (degree_or_zero(factor, variable) == 0) product = simplify_multiplication({product, factor});
+                if (degree_or_zero(factor, variable) == 0) product = Expression::mul({product, factor});
             return product;
         }
         case ExprKind::Pow:

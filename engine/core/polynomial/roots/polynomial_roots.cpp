@@ -6,12 +6,11 @@
 #include <optional>
 #include <utility>
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/expression/notation.hpp"
 #include "core/polynomial/poly/rational_polynomial.hpp"
 #include "core/polynomial/roots/partial_factorization.hpp"
 #include "core/polynomial/roots/rational_roots.hpp"
-#include "simplify/arithmetic/arithmetic.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {
@@ -20,11 +19,10 @@ using Complex = std::complex<double>;
 
 using notation::fraction;
 using notation::integer;
-// Unlike notation's plus and times, these simplify the result.
-Expression simplified_sum(const Expression& a, const Expression& b) { return simplify_addition({a, b}); }
-Expression simplified_product(const Expression& a, const Expression& b) { return simplify_multiplication({a, b}); }
+using notation::plus;
+using notation::times;
 Expression power(const Expression& base, long numerator, long denominator) {
-    return simplify_power(base, fraction(mpq_class(numerator, denominator)));
+    return Expression::pow(base, fraction(mpq_class(numerator, denominator)));
 }
 double approximate(const mpq_class& q) { return nearest_double(q); }
 mpq_class ratio(const mpz_class& n, const mpz_class& d) {
@@ -65,13 +63,13 @@ RadicalParts radical_parts(const mpq_class& q, unsigned n) {
 
 Expression radical(const RadicalParts& r, unsigned n) {
     if (r.inside == 1 || sgn(r.outside) == 0) return fraction(r.outside);
-    return simplified_product(fraction(r.outside), power(integer(r.inside), 1, static_cast<long>(n)));
+    return times(fraction(r.outside), power(integer(r.inside), 1, static_cast<long>(n)));
 }
 
 // The real cube root of any rational.
 Expression real_cube_root(const mpq_class& q) {
     Expression root = radical(radical_parts(abs(q), 3), 3);
-    return sgn(q) < 0 ? simplified_product(Expression::integer(-1), root) : root;
+    return sgn(q) < 0 ? times(Expression::integer(-1), root) : root;
 }
 
 // ---- Numbers a + b·√s ----
@@ -111,7 +109,7 @@ double approximate(const Surd& x) { return approximate(x.a) + approximate(x.b) *
 
 Expression expression(const Surd& x) {
     if (is_rational(x)) return fraction(x.a);
-    return simplified_sum(fraction(x.a), simplified_product(fraction(x.b), power(integer(x.s), 1, 2)));
+    return plus(fraction(x.a), times(fraction(x.b), power(integer(x.s), 1, 2)));
 }
 
 // Whether q >= 0 is the square of a rational, and which.
@@ -131,7 +129,7 @@ Expression square_root(const Surd& x) {
     if (auto t = rational_square_root(mpq_class(x.a * x.a - x.b * x.b * x.s))) {
         Expression first = exact_square_root(mpq_class((x.a + *t) / 2));
         Expression second = exact_square_root(mpq_class((x.a - *t) / 2));
-        return simplified_sum(first, simplified_product(Expression::integer(sgn(x.b)), second));
+        return plus(first, times(Expression::integer(sgn(x.b)), second));
     }
     return power(expression(x), 1, 2);
 }
@@ -152,12 +150,12 @@ std::vector<PolynomialRoot> monic_quadratic_roots(const Surd& B, const Surd& C) 
     const double c = approximate(half);
     const int sign_of_d = sign(D);
     if (sign_of_d == 0) return {real_root(center, c)};
-    const Expression offset = simplified_product(fraction(mpq_class(1, 2)), square_root(sign_of_d > 0 ? D : -D));
+    const Expression offset = times(fraction(mpq_class(1, 2)), square_root(sign_of_d > 0 ? D : -D));
     const double d = std::sqrt(std::fabs(approximate(D))) / 2;
-    const Expression minus_offset = simplified_product(Expression::integer(-1), offset);
+    const Expression minus_offset = times(Expression::integer(-1), offset);
     if (sign_of_d > 0)
-        return {real_root(simplified_sum(center, offset), c + d),
-                real_root(simplified_sum(center, minus_offset), c - d)};
+        return {real_root(plus(center, offset), c + d),
+                real_root(plus(center, minus_offset), c - d)};
     return {complex_root(center, offset, {c, d}), complex_root(center, minus_offset, {c, -d})};
 }
 
@@ -173,9 +171,9 @@ PolynomialRoot shifted(const PolynomialRoot& root, const mpq_class& shift) {
     const double d = approximate(shift);
     if (root.value.is(ExprKind::Complex)) {
         const ComplexData& z = root.value.as_complex();
-        return {Expression::complex(simplified_sum(z.real, fraction(shift)), z.imag), root.approximation + d};
+        return {Expression::complex(plus(z.real, fraction(shift)), z.imag), root.approximation + d};
     }
-    return {simplified_sum(root.value, fraction(shift)), root.approximation + d};
+    return {plus(root.value, fraction(shift)), root.approximation + d};
 }
 
 // x³ + a·x² + b·x + c = 0 through t = x + a/3: t³ + p·t + q = 0.
@@ -199,35 +197,35 @@ std::vector<PolynomialRoot> cubic_roots(const std::vector<mpq_class>& m) {
         const Surd R = rational_surd(abs(q) / 2) + root_d;
         const int s = sgn(q) > 0 ? -1 : 1;
         const Expression cube_root = is_rational(R) ? real_cube_root(R.a) : power(expression(R), 1, 3);
-        const Expression u = simplified_product(Expression::integer(s), cube_root);
+        const Expression u = times(Expression::integer(s), cube_root);
         const double du = s * std::cbrt(approximate(R));
         // p/(3u) = s·(p/3)·R^(−1/3).
         const Expression inverse_cube_root =
             is_rational(R) ? real_cube_root(mpq_class(1 / R.a)) : power(expression(R), -1, 3);
-        const Expression w = simplified_product(fraction(mpq_class(s * p / 3)), inverse_cube_root);
+        const Expression w = times(fraction(mpq_class(s * p / 3)), inverse_cube_root);
         const double dw = approximate(mpq_class(p / 3)) / du;
-        const Expression t1 = simplified_sum(u, simplified_product(Expression::integer(-1), w));
-        const Expression half = simplified_product(fraction(mpq_class(-1, 2)), t1);
+        const Expression t1 = plus(u, times(Expression::integer(-1), w));
+        const Expression half = times(fraction(mpq_class(-1, 2)), t1);
         const Expression half_root_3 =
-            simplified_product(fraction(mpq_class(1, 2)), power(Expression::integer(3), 1, 2));
-        const Expression im = simplified_product(half_root_3, simplified_sum(u, w));
+            times(fraction(mpq_class(1, 2)), power(Expression::integer(3), 1, 2));
+        const Expression im = times(half_root_3, plus(u, w));
         const double dt = du - dw, dim = std::sqrt(3.0) / 2 * (du + dw);
         roots.push_back(real_root(t1, dt));
         roots.push_back(complex_root(half, im, {-dt / 2, dim}));
-        roots.push_back(complex_root(half, simplified_product(Expression::integer(-1), im), {-dt / 2, -dim}));
+        roots.push_back(complex_root(half, times(Expression::integer(-1), im), {-dt / 2, -dim}));
     } else {
         // Three real roots: t_k = 2√(−p/3)·cos(θ/3 − 2πk/3), cos θ = (3q/(2p))·√(−3/p).
         const Surd root = square_root_surd(mpq_class(-p / 3));
-        const Expression amplitude = simplified_product(Expression::integer(2), expression(root));
+        const Expression amplitude = times(Expression::integer(2), expression(root));
         const Surd argument = scaled(square_root_surd(mpq_class(-3 / p)), mpq_class(3 * q / (2 * p)));
         const Expression theta = Expression::function("arccos", {expression(argument)});
         const double dtheta = std::acos(std::clamp(approximate(argument), -1.0, 1.0));
         const double damplitude = 2 * approximate(root);
         for (int k = 0; k < 3; ++k) {
             const Expression pi = Expression::constant(MathConstant::Pi);
-            const Expression angle = simplified_sum(simplified_product(fraction(mpq_class(1, 3)), theta),
-                                                    simplified_product(fraction(mpq_class(-2 * k, 3)), pi));
-            const Expression value = simplified_product(amplitude, Expression::function("cos", {angle}).simplify());
+            const Expression angle = plus(times(fraction(mpq_class(1, 3)), theta),
+                                                    times(fraction(mpq_class(-2 * k, 3)), pi));
+            const Expression value = times(amplitude, Expression::function("cos", {angle}).simplify());
             roots.push_back(real_root(value, damplitude * std::cos(dtheta / 3 - 2 * std::numbers::pi * k / 3)));
         }
         std::sort(roots.begin(), roots.end(),
@@ -250,7 +248,7 @@ std::vector<PolynomialRoot> biquadratic_roots(const mpq_class& p, const mpq_clas
         const bool real = sign(z) > 0;
         const Expression root = square_root(real ? z : -z);
         const double d = std::sqrt(std::fabs(approximate(z)));
-        const Expression negated = simplified_product(Expression::integer(-1), root);
+        const Expression negated = times(Expression::integer(-1), root);
         if (real) {
             roots.push_back(real_root(root, d));
             roots.push_back(real_root(negated, -d));
@@ -274,8 +272,8 @@ std::vector<PolynomialRoot> biquadratic_roots(const mpq_class& p, const mpq_clas
     const double dA = std::sqrt(approximate(A2)), dB = std::sqrt(approximate(B2));
     for (int re : {1, -1})
         for (int im : {1, -1})
-            roots.push_back(complex_root(simplified_product(Expression::integer(re), A),
-                                         simplified_product(Expression::integer(im), B), {re * dA, im * dB}));
+            roots.push_back(complex_root(times(Expression::integer(re), A),
+                                         times(Expression::integer(im), B), {re * dA, im * dB}));
     return roots;
 }
 

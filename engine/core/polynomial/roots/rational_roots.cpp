@@ -5,12 +5,12 @@
 #include <optional>
 #include <utility>
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/guard/big_number_memory.hpp"
+#include "core/integer/prime_factorization.hpp"
 #include "core/polynomial/finite_field/finite_field_poly.hpp"
 #include "core/polynomial/poly/rational_polynomial.hpp"
 #include "core/polynomial/roots/partial_factorization.hpp"
-#include "functions/number_theory_eval/prime_factorization.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {

@@ -1,18 +1,19 @@
-#include "core/expression/eval_numeric.hpp"
+#include "evaluation/eval_numeric.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string_view>
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/expression/shared_nodes.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "functions/evaluate_function.hpp"
 #include "functions/real_kernels.hpp"
 #include "functions/registry/function_id.hpp"
+#include "matrices/unified/matrix.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/expression/compiled_evaluation.hpp"
+#include "evaluation/compiled_evaluation.hpp"
 
 #include <algorithm>
 #include <array>
@@ -10,11 +10,11 @@
 #include <unordered_map>
 #include <variant>
 
-#include "core/expression/eval_numeric.hpp"
-#include "core/expression/point_evaluation.hpp"
 #include "core/expression/substitution.hpp"
 #include "core/expression/symbol_queries.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "evaluation/eval_numeric.hpp"
+#include "evaluation/point_evaluation.hpp"
 #include "functions/real_kernels.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 

@@ -3,7 +3,7 @@
 // numerical integration and the right-hand side of the ODE steppers.
 //
 // Its value at a point is the value evaluate_at_values gives there
-// (core/expression/point_evaluation.hpp: substitute the Float values,
+// (evaluation/point_evaluation.hpp: substitute the Float values,
 // evaluate in the real domain, NaN on any failure), computed without
 // building trees:
 // - an expression in which no variable occurs has one value, computed once;

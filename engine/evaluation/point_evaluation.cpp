@@ -1,10 +1,10 @@
-#include "core/expression/point_evaluation.hpp"
+#include "evaluation/point_evaluation.hpp"
 
 #include <limits>
 #include <variant>
 
-#include "core/expression/eval_numeric.hpp"
 #include "core/expression/substitution.hpp"
+#include "evaluation/eval_numeric.hpp"
 
 namespace zentrope {
 
