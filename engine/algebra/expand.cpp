@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "algebra/monomial_product.hpp"
+#include "core/expression/parts_mapped.hpp"
 #include "core/expression/shared_nodes.hpp"
 #include "core/expression/tree_size.hpp"
 #include "core/guard/depth_guard.hpp"
-#include "core/guard/memory_refusal.hpp"
+#include "core/guard/refusal.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 
 namespace zentrope {
@@ -125,40 +127,97 @@ std::uint64_t saturating_product(std::uint64_t a, std::uint64_t b) {
 // multiplies out to the product of their counts unless that passes
 // kMaxExpandedTerms (then it stays one product), anything else is one
 // term.  A shared node is counted once, so this costs time linear in the
-// graph, while the count is that of the tree written out.
+// graph, while the count is that of the tree written out.  The walk keeps
+// its own stack: it runs before every expansion, at any depth.
 class ExpansionTermCount {
 public:
-    std::uint64_t operator()(const Expression& e) {
-        if (!e.is_add() && !e.is_mul() && !e.is_pow()) return 1;
-        if (const std::uint64_t* known = counts_.find(e)) return *known;
-        check_stack_depth();
-        const std::uint64_t count = counted(e);
-        counts_.remember(e, count);
-        return count;
+    std::uint64_t operator()(const Expression& root) {
+        std::uint64_t result = 1;
+        if (!enter(root, result)) return result;
+        while (!stack_.empty()) {
+            poll_stop_request();
+            const std::size_t top = stack_.size() - 1;
+            const ExprList& parts = parts_of(*stack_[top].node);
+            if (stack_[top].next < parts.size()) {
+                std::uint64_t count = 1;
+                // `enter` may grow the stack: the top is found again by place.
+                if (enter(parts[stack_[top].next++], count)) continue;
+                stack_[top].combine(count);
+                continue;
+            }
+            const Expression& done = *stack_[top].node;
+            const std::uint64_t count = stack_[top].finished();
+            counts_.remember(done, count);
+            stack_.pop_back();
+            if (stack_.empty()) return count;
+            stack_.back().combine(count);
+        }
+        return result;
     }
 
 private:
-    std::uint64_t counted(const Expression& e) {
-        if (e.is_add()) {
-            std::uint64_t total = 0;
-            for (const Expression& term : e.operands()) total = saturating_add(total, (*this)(term));
-            return total;
+    // A node whose count waits for its parts: the sum of their counts (a
+    // sum), their product (a product), or the count of the base (a power).
+    struct Pending {
+        const Expression* node;
+        std::size_t next = 0;
+        std::uint64_t combined;
+
+        void combine(std::uint64_t count) {
+            combined = node->is_add() ? saturating_add(combined, count) : saturating_product(combined, count);
         }
-        if (e.is_mul()) {
-            std::uint64_t product = 1;
-            for (const Expression& factor : e.operands()) product = saturating_product(product, (*this)(factor));
-            return product > kMaxExpandedTerms ? 1 : product;
+        std::uint64_t finished() const {
+            if (node->is_add()) return combined;
+            if (node->is_mul()) return combined > kMaxExpandedTerms ? 1 : combined;
+            std::uint64_t power = 1;
+            const std::int64_t n = node->exponent().as_number().as_integer();
+            for (std::int64_t k = 0; k < n && power <= kMaxExpandedTerms; ++k)
+                power = saturating_product(power, combined);
+            return power > kMaxExpandedTerms ? 1 : power;
         }
-        const Expression& exponent = e.exponent();
-        if (!exponent.is_number() || !exponent.as_number().is_integer()) return 1;
+    };
+
+    // A power is counted through its base only where it multiplies out.
+    static bool multiplies_out(const Expression& power) {
+        const Expression& exponent = power.exponent();
+        if (!exponent.is_number() || !exponent.as_number().is_integer()) return false;
         const std::int64_t n = exponent.as_number().as_integer();
-        if (n < 0 || n > kMaxExpandedExponent) return 1;
-        const std::uint64_t base = (*this)(e.base());
-        std::uint64_t power = 1;
-        for (std::int64_t k = 0; k < n && power <= kMaxExpandedTerms; ++k) power = saturating_product(power, base);
-        return power > kMaxExpandedTerms ? 1 : power;
+        return n >= 0 && n <= kMaxExpandedExponent;
     }
 
+    static const ExprList& parts_of(const Expression& e) {
+        static const ExprList none;
+        return e.is_pow() ? none : e.operands();
+    }
+
+    // Sets `count` and returns false when the count of `e` is known at once;
+    // otherwise puts `e` on the stack and returns true.
+    bool enter(const Expression& e, std::uint64_t& count) {
+        const bool compound = e.is_add() || e.is_mul() || (e.is_pow() && multiplies_out(e));
+        if (!compound) {
+            count = 1;
+            return false;
+        }
+        if (const std::uint64_t* known = counts_.find(e)) {
+            count = *known;
+            return false;
+        }
+        if (e.is_pow()) {
+            // The base is the power's one part: count it first.
+            std::uint64_t base = 1;
+            stack_.push_back(Pending{&e, 0, 1});
+            if (enter(e.base(), base)) return true;
+            stack_.back().combined = base;
+            count = stack_.back().finished();
+            counts_.remember(e, count);
+            stack_.pop_back();
+            return false;
+        }
+        stack_.push_back(Pending{&e, 0, e.is_add() ? 0u : 1u});
+        return true;
+    }
+
+    std::vector<Pending> stack_;
     SharedNodeMemo<std::uint64_t> counts_;
 };
 
@@ -204,13 +263,19 @@ Expression expand_in_walk(ExpansionWalk& walk, const Expression& e) {
     return expanded;
 }
 
+// The outermost expansion: kept out of line, so that the frame of every
+// nested call holds no walk.
+[[gnu::noinline]] Expression expand_in_new_walk(const Expression& e) {
+    ensure_room_for_expansion(e);
+    ExpansionWalk walk;
+    return expand_in_walk(walk, e);
+}
+
 }  // namespace
 
 Expression expand(const Expression& e) {
     if (ExpansionWalk* walk = ExpansionWalk::current) return expand_in_walk(*walk, e);
-    ensure_room_for_expansion(e);
-    ExpansionWalk walk;
-    return expand_in_walk(walk, e);
+    return expand_in_new_walk(e);
 }
 
 namespace {
@@ -218,22 +283,12 @@ namespace {
 Expression expand_node(const Expression& e) {
     check_stack_depth();
     switch (e.kind()) {
-        case ExprKind::Add: {
+        case ExprKind::Add:
             if (is_expanded_monomial_sum(e)) return e;
-            ExprList terms;
-            terms.reserve(e.operands().size());
-            for (const Expression& term : e.operands()) terms.push_back(expand(term));
-            return simplify_addition(terms);
-        }
+            return with_parts_mapped(e, expand);
         case ExprKind::Mul: return expand_product(e.operands());
         case ExprKind::Pow: return expand_power(e);
-        case ExprKind::Function: {
-            ExprList args;
-            args.reserve(e.function_args().size());
-            for (const Expression& arg : e.function_args()) args.push_back(expand(arg));
-            return Expression::function(e.function_name(), std::move(args));
-        }
-        default: return e;
+        default: return with_parts_mapped(e, expand);  // a call's arguments; other nodes stay
     }
 }
 

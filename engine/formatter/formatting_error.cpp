@@ -2,9 +2,23 @@
 
 #include "core/expression/expression.hpp"  // complete Expression for the header below
 #include "core/expression/structural_text.hpp"
-#include "core/guard/memory_refusal.hpp"
+#include "core/expression/text_size.hpp"
+#include "core/expression/tree_size.hpp"
+#include "core/guard/memory_headroom.hpp"
+#include "core/guard/refusal.hpp"
 
 namespace zentrope {
+namespace {
+// The formatters hold the text as it grows (up to twice its size while a
+// string doubles) and hand a copy to Python.
+constexpr std::uint64_t kTextCopies = 3;
+// Below this the question is not worth the system calls it costs.
+constexpr std::uint64_t kUnaskedTextBytes = std::uint64_t{4} << 20;
+// Trees of up to this many nodes are not measured: their text is small
+// unless a number in them is huge, and number texts check their own room.
+constexpr std::size_t kUnmeasuredNodes = std::size_t{1} << 16;
+
+}  // namespace
 
 std::string_view fmt_display(OutputFormat format) {
     static constexpr std::string_view names[] = {"LaTeX", "Wolfram", "Simple", "Human", "Json", "Markdown"};
@@ -40,9 +54,9 @@ std::string FormattingError::fmt_display() const {
             } else if constexpr (std::is_same_v<E, MemoryLimitExceeded>) {
                 std::string message = "Memory limit exceeded during formatting";
                 if (e.size != 0)
-                    message += ": the text needs at least " + byte_count_text(e.size) +
+                    message += ": the text needs at least " + byte_text(static_cast<double>(e.size)) +
                                ", and three times that while it is written, more than the " +
-                               byte_count_text(e.limit) + " that memory can still hold";
+                               byte_text(static_cast<double>(e.limit)) + " this process can still allocate";
                 return message;
             } else {
                 return "Serialization error: " + e.message;
@@ -84,6 +98,16 @@ std::string FormattingError::fmt_debug() const {
             return out;
         },
         value);
+}
+
+std::optional<FormattingError> text_too_large(const Expression& e, OutputFormat format) {
+    if (!tree_size_exceeds(e, kUnmeasuredNodes)) return std::nullopt;
+    const std::uint64_t size = least_text_size(e, format);
+    const std::uint64_t needed = size > UINT64_MAX / kTextCopies ? UINT64_MAX : size * kTextCopies;
+    if (needed < kUnaskedTextBytes) return std::nullopt;
+    const std::uint64_t headroom = memory_headroom();
+    if (needed <= headroom) return std::nullopt;
+    return FormattingError(FormattingError::MemoryLimitExceeded{size, headroom});
 }
 
 }  // namespace zentrope

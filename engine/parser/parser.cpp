@@ -2,13 +2,27 @@
 
 #include <string>
 
+#include "core/guard/refusal.hpp"
 #include "parser/grammar/parse_machine.hpp"
 #include "parser/lexer/implicit_multiplication.hpp"
 #include "parser/lexer/lexer.hpp"
 
 namespace zentrope {
 
+namespace {
+
+// The most memory a parse takes per byte of input (measured: about 110 for
+// implicit products and chains of signs, 40 to 65 for sums, products, powers
+// and calls of symbols): the rewritten text, the tokens, the machine's
+// stacks, and the expression it builds.
+constexpr double kParseBytesPerInputByte = 128;
+
+}  // namespace
+
 ParseResult Parser::parse(std::string_view input, ParserConfig config) {
+    // A huge text is refused before any of it is read, when memory is short.
+    ensure_room_for_bytes(static_cast<double>(input.size()) * kParseBytesPerInputByte,
+                          [&] { return "parse of a text of " + std::to_string(input.size()) + " bytes"; });
     // Offsets in errors refer to this text, so it lives for the whole call.
     const std::string rewritten =
         config.enable_implicit_multiplication ? parsing::insert_implicit_multiplication(input) : std::string();

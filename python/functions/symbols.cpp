@@ -1,9 +1,9 @@
 // The module functions `symbol` and `symbols`: scalar symbols from names.
 
-#include <unistd.h>
-
+#include <string>
 #include <variant>
 
+#include "core/guard/refusal.hpp"
 #include "expression/py_expression.hpp"
 #include "functions/module_functions.hpp"
 #include "functions/symbol_names.hpp"
@@ -19,20 +19,9 @@ constexpr Parameters<1> kSymbol{"symbol", {"name"}};
 
 // Interned names are never freed, so a range has to be refused before its
 // first name is made, not when memory runs out halfway.  A symbol costs
-// about this much: its object, its node, its interned name and cache entry.
-constexpr std::uint64_t kBytesPerSymbol = 256;
-
-std::uint64_t physical_memory_bytes() {
-    long pages = sysconf(_SC_PHYS_PAGES);
-    long page_size = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || page_size <= 0) return UINT64_MAX;
-    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size);
-}
-
-bool fits_in_memory(std::uint64_t count) {
-    return count <= physical_memory_bytes() / kBytesPerSymbol &&
-           count <= static_cast<std::uint64_t>(PY_SSIZE_T_MAX) / sizeof(PyObject*);
-}
+// about 290 bytes (measured): its object, its node, its interned name and
+// cache entry, its place in the list.
+constexpr double kBytesPerSymbol = 320;
 
 // Fills a new list of `count` symbols, the name of the i-th given by `name_of(i)`.
 template <typename NameOf>
@@ -49,11 +38,11 @@ PyObject* symbol_list(std::uint64_t count, NameOf name_of) {
 
 PyObject* range_symbols(const SymbolRange& range) {
     std::uint64_t count = range.count();
-    if (!fits_in_memory(count)) {
-        PyErr_Format(PyExc_MemoryError, "Range of %llu symbols is too large to build",
-                     static_cast<unsigned long long>(count));
-        return nullptr;
-    }
+    // Also refuses any count a Python list cannot hold: that many symbols
+    // would pass the largest possible allocation.
+    ensure_room_for_bytes(static_cast<double>(count) * kBytesPerSymbol, [&] {
+        return "Range of " + std::to_string(count) + " symbols is too large to build: it";
+    });
     return symbol_list(count, [&](std::uint64_t i) { return range.name(i); });
 }
 

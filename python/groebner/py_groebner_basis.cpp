@@ -71,17 +71,19 @@ std::string variable_names(const std::vector<Symbol>& variables) {
 }
 
 // An expression named in a message: its simple text, or its plain display
-// when it is nested too deeply for the formatters, cut after 200 characters
-// (a generator can be as long as memory allows).
+// when it is nested too deeply for the formatters, at most 200 characters
+// (a generator can be as long as memory allows): a longer text keeps its
+// first 199 and ends in "…".
 std::string brief_text(const Expression& e) {
     constexpr std::size_t kMaxCharacters = 200;
     FormatResult simple = to_simple_with_depth(e, SimpleContext{}, 0);
     std::string text = std::holds_alternative<std::string>(simple) ? std::move(std::get<std::string>(simple))
                                                                    : fmt_display(e);
-    std::size_t characters = 0;
+    std::size_t characters = 0, cut = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool starts_character = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
-        if (starts_character && characters++ == kMaxCharacters) return text.substr(0, i) + "…";
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // inside a character
+        if (characters == kMaxCharacters - 1) cut = i;
+        if (characters++ == kMaxCharacters) return text.substr(0, cut) + "…";
     }
     return text;
 }

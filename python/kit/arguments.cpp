@@ -1,6 +1,9 @@
 #include "kit/arguments.hpp"
 
+#include <string>
 #include <vector>
+
+#include "core/guard/refusal.hpp"
 
 #include "kit/owned_ref.hpp"
 
@@ -120,6 +123,21 @@ std::string_view type_name(PyObject* value) {
     std::string_view name = Py_TYPE(value)->tp_name;
     std::size_t dot = name.rfind('.');
     return dot == std::string_view::npos ? name : name.substr(dot + 1);
+}
+
+OwnedRef sequence_items(PyObject* value, const char* parameter, std::size_t item_bytes) {
+    // The interpreter would allocate the tuple for the claimed length at
+    // once; a sequence without __len__ is read by iteration instead.
+    const Py_ssize_t length = PySequence_Size(value);
+    if (length < 0) {
+        if (!PyErr_ExceptionMatches(PyExc_TypeError)) return OwnedRef();
+        PyErr_Clear();
+    } else {
+        ensure_room_for_bytes(static_cast<double>(length) * static_cast<double>(sizeof(PyObject*) + item_bytes), [&] {
+            return "argument '" + std::string(parameter) + "': a sequence of " + std::to_string(length) + " items";
+        });
+    }
+    return OwnedRef::steal(PySequence_Tuple(value));
 }
 
 void set_argument_type_error(PyObject* value, const char* parameter, const char* label) {

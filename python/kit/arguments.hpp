@@ -95,11 +95,18 @@ bool check_instance(PyObject* value, PyTypeObject* type, const char* parameter, 
 // Any sequence but a str (refused with the label "Sequence"), each item
 // converted by convert(item, parameter) -> std::optional<T>; nothing, with
 // the exception set, at the first failure.  The items are first taken into
-// a tuple by the interpreter, which refuses a __len__ too large for memory
-// with MemoryError, and whose items stay put while conversions run Python
-// code.
+// a tuple (sequence_items), which refuses a __len__ too large for memory
+// with MemoryError.
 template <typename T, typename Convert>
 std::optional<std::vector<T>> sequence_argument(PyObject* value, const char* parameter, Convert convert);
+
+// The items of a sequence (not a str: callers check that) as a new tuple,
+// which stays put while conversions run Python code.  A length that would
+// not fit in memory, with `item_bytes` more per item for what the caller
+// converts it to, is refused first: MemoryError naming the parameter, the
+// length and the memory it needs (Refused, thrown).  nullptr with the
+// exception set when the sequence itself raises.
+OwnedRef sequence_items(PyObject* value, const char* parameter, std::size_t item_bytes);
 
 // TypeError "argument '<parameter>': '<type>' object cannot be converted to '<label>'".
 void set_argument_type_error(PyObject* value, const char* parameter, const char* label);
@@ -119,7 +126,7 @@ std::optional<std::vector<T>> sequence_argument(PyObject* value, const char* par
         set_argument_type_error(value, parameter, "Sequence");
         return std::nullopt;
     }
-    OwnedRef tuple = OwnedRef::steal(PySequence_Tuple(value));
+    OwnedRef tuple = sequence_items(value, parameter, sizeof(T));
     if (!tuple) return std::nullopt;
     const Py_ssize_t count = PyTuple_GET_SIZE(tuple.get());
     std::vector<T> items;

@@ -4,16 +4,16 @@
 #include <new>
 
 #include "core/guard/depth_guard.hpp"
-#include "core/guard/memory_refusal.hpp"
+#include "core/guard/refusal.hpp"
 
 namespace zentrope::py {
 
 void set_error_from_current_exception() noexcept {
     try {
         throw;
-    } catch (const MemoryRefusal& e) {
+    } catch (const Refused& refused) {
         rearm_big_number_reserve();
-        set_error(PyExc_MemoryError, e.what());
+        set_error(PyExc_MemoryError, refused.what());
     } catch (const std::bad_alloc&) {
         rearm_big_number_reserve();
         PyErr_NoMemory();

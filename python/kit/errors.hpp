@@ -19,7 +19,8 @@ namespace zentrope::py {
 
 // Sets the Python exception for the C++ exception being handled:
 // std::bad_alloc -> MemoryError (after unwinding, so the memory reserve of
-// big numbers is armed again), DepthLimitExceeded -> RecursionError,
+// big numbers is armed again; a Refused gives its message, which names the
+// work refused, its size and the bound), DepthLimitExceeded -> RecursionError,
 // StopRequested -> the exception the signal check raised (KeyboardInterrupt
 // for Ctrl-C), anything else -> RuntimeError with its message.  Call only
 // from a catch.

@@ -28,7 +28,7 @@ std::optional<std::vector<std::int64_t>> coefficient_list(PyObject* value) {
     }
     // A tuple snapshot: an item's __index__ may run Python code that changes
     // the caller's list while it is being read.
-    OwnedRef items = OwnedRef::steal(PySequence_Tuple(value));
+    OwnedRef items = sequence_items(value, "coeffs", sizeof(std::int64_t));
     if (!items) return std::nullopt;
     Py_ssize_t count = PyTuple_GET_SIZE(items.get());
     std::vector<std::int64_t> values(static_cast<std::size_t>(count));

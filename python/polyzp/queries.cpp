@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "core/guard/polled_pieces.hpp"
+#include "core/guard/refusal.hpp"
 #include "expression/siphash.hpp"
 #include "kit/arguments.hpp"
 #include "kit/comparison.hpp"
@@ -56,9 +58,15 @@ PyObject* polyzp_leading_coeff(PyObject* self, PyObject*) {
 
 PyObject* polyzp_coefficients(PyObject* self, PyObject*) {
     return on_receiver(self, [](const FiniteFieldPoly& p) -> PyObject* {
+        // A list slot and an int object per coefficient.
+        constexpr double kBytesPerItem = 8 + 36;
+        ensure_room_for_bytes(kBytesPerItem * static_cast<double>(p.coefficients.size()), [&] {
+            return "list of " + std::to_string(p.coefficients.size()) + " coefficients";
+        });
         OwnedRef list = OwnedRef::steal(PyList_New(static_cast<Py_ssize_t>(p.coefficients.size())));
         if (!list) return nullptr;
         for (std::size_t i = 0; i < p.coefficients.size(); ++i) {
+            poll_stop_request();
             PyObject* item = PyLong_FromUnsignedLongLong(p.coefficients[i]);
             if (!item) return nullptr;
             PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), item);
@@ -106,10 +114,16 @@ Py_hash_t polyzp_hash(PyObject* self) {
     return guarded(Py_hash_t{-1}, [&]() -> Py_hash_t {
         BorrowedPoly poly(self);
         if (!poly.held()) return -1;
+        const std::vector<std::uint64_t>& coefficients = poly->coefficients;
+        ensure_room_for_bytes(8.0 * static_cast<double>(coefficients.size() + 2), [&] {
+            return "hash of a polynomial of " + std::to_string(coefficients.size()) + " coefficients";
+        });
         std::string bytes;
-        bytes.reserve(8 * (poly->coefficients.size() + 2));
-        append_le64(bytes, poly->coefficients.size());
-        for (std::uint64_t c : poly->coefficients) append_le64(bytes, c);
+        bytes.reserve(8 * (coefficients.size() + 2));
+        append_le64(bytes, coefficients.size());
+        in_polled_pieces(coefficients.size(), [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) append_le64(bytes, coefficients[i]);
+        });
         append_le64(bytes, poly->modulus);
         auto hash = static_cast<Py_hash_t>(siphash13(0, 0, bytes));
         return hash == -1 ? -2 : hash;  // -1 signals an error to the interpreter

@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "core/guard/stop_request.hpp"
 #include "core/integer/modular_arithmetic.hpp"
 #include "core/polynomial/finite_field/finite_field_poly.hpp"
 #include "core/polynomial/finite_field/ntt.hpp"
@@ -64,6 +65,26 @@ TEST(TransformProduct, LongProductsAgreeAtRandomPoints) {
             std::uint64_t x = rng() % p;
             EXPECT_EQ(product.evaluate(x), divisor.mul(a.evaluate(x), b.evaluate(x))) << p;
         }
+    }
+}
+
+TEST(TransformProduct, StopsWhenAskedAndAfterwardsComputesAsBefore) {
+    // A modulus transformed directly, and one through three CRT primes;
+    // lengths beyond one cache block, so the outer levels are polled too.
+    std::mt19937_64 rng(7);
+    for (std::uint64_t p : {998244353ULL, 2305843009213693951ULL}) {
+        FiniteFieldPoly a = random_poly(rng, 1 << 17, p), b = random_poly(rng, 1 << 17, p);
+        int questions = 0;
+        StopRequest stop_at_third = [&] { return ++questions == 3; };
+        {
+            StopRequestScope scope(&stop_at_third);
+            EXPECT_THROW((void)a.mul_fast(b), StopRequested) << p;
+        }
+        EXPECT_EQ(questions, 3) << p;
+        FiniteFieldPoly product = a.mul_fast(b);
+        modular::Divisor divisor(p);
+        std::uint64_t x = rng() % p;
+        EXPECT_EQ(product.evaluate(x), divisor.mul(a.evaluate(x), b.evaluate(x))) << p;
     }
 }
 

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
+#include "core/guard/stop_request.hpp"
 #include "core/integer/modular_arithmetic.hpp"
 #include "core/polynomial/finite_field/finite_field_error.hpp"
 #include "core/polynomial/finite_field/finite_field_poly.hpp"
@@ -55,6 +57,27 @@ TEST(ModularArithmetic, InversesAndPrimality) {
     // Carmichael numbers and strong pseudoprimes to small bases.
     for (std::uint64_t composite : std::initializer_list<std::uint64_t>{1, 561, 3215031751, 3825123056546413051, big - 2})
         EXPECT_FALSE(modular::is_prime(composite)) << composite;
+}
+
+TEST(FiniteFieldPoly, PassesOverALongPolynomialStopWhenAsked) {
+    // Stored under a larger modulus than the other operand's, so that its
+    // coefficients are reduced as well.
+    const FiniteFieldPoly a = FiniteFieldPoly::from_values(std::vector<std::uint64_t>(1 << 20, 5), 1000003);
+    const FiniteFieldPoly b = FiniteFieldPoly::from_values(std::vector<std::uint64_t>(1 << 20, 5), 999983);
+    const std::vector<std::function<void()>> passes = {
+        [&] { (void)a.fmt(); },
+        [&] { (void)a.evaluate(2); },
+        [&] { (void)b.add(a); },
+        [&] { (void)a.scale(3); },
+        [&] { (void)a.shift(7); },
+        [&] { (void)FiniteFieldPoly::from_values(a.coefficients, 7); },
+    };
+    for (std::size_t i = 0; i < passes.size(); ++i) {
+        int questions = 0;
+        StopRequest stop_at_third = [&] { return ++questions == 3; };
+        StopRequestScope scope(&stop_at_third);
+        EXPECT_THROW(passes[i](), StopRequested) << "pass " << i;
+    }
 }
 
 TEST(FiniteFieldPoly, DivisionByDivisorOfAnotherModulusFollowsTheTextbookLoop) {

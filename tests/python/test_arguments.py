@@ -152,7 +152,7 @@ class HugeLength:
     lambda: zentrope.PolyZp(HugeLength(), 7),
 ])
 def test_a_sequence_longer_than_memory_raises_memory_error(call):
-    with pytest.raises(MemoryError):
+    with pytest.raises(MemoryError, match=r"^argument '\w+': a sequence of 4611686018427387904 items needs about "):
         call()
 
 

@@ -5,6 +5,7 @@ checked against their defining properties and against SymPy."""
 import inspect
 import os
 import random
+import re
 import signal
 import subprocess
 import sys
@@ -162,7 +163,7 @@ def test_a_refused_generator_is_named_briefly():
             PyGroebnerBasis([generator], ["x"], "lex").compute()
         message = str(error.value)
         name, rest = message.removeprefix("Generator ").split(" is not a polynomial over Q in the variables [x]: ")
-        assert len(name) == 201 and name.endswith("…") and "Error" not in name, message
+        assert len(name) == 200 and name.endswith("…") and "Error" not in name, message
         assert rest.startswith(("its factor ", "sin(x) is not a polynomial term")), message
         assert len(message) < 1000
 
@@ -239,6 +240,28 @@ def test_borrow_conflicts_while_computing():
                     "contains": "Already mutably borrowed", "compute": "Already borrowed",
                     "reduce": "Already borrowed", "other": ["x + -1"]}
     assert texts(b) == [str(parse(p)) for p in polys]
+
+
+# ---- Exponents of every size ----
+
+# Under lex, raising z to a fixed power k maps the run onto itself: the same
+# pairs, the same divisors, the same coefficients.  So the basis for z^k is
+# the basis for z with z^k put in.  The run packs exponents into 8-bit
+# fields first and starts again with wider ones when they outgrow them; for
+# each k here the generators fit one width and the run outgrows it.
+@pytest.mark.parametrize("k, exponent_bits", [(1, 8), (20, 16), (8000, 32), (2 ** 28, 64)])
+def test_large_exponents_give_the_same_run(k, exponent_bits):
+    system = ["x^2 + (2/3)*y^2*z - 1", "x*y - 5*z^2 + 7/2", "y^3 - x*z + 12345678901234567890"]
+    raised = [re.sub(r"z(\^(\d+))?", lambda m: f"z^{int(m.group(2) or 1) * k}", g) for g in system]
+    b = basis(raised, ["x", "y", "z"])
+    b.compute()
+    plain = basis(system, ["x", "y", "z"])
+    plain.compute()
+    z = sympy.Symbol("z")
+    expected = [sympy.expand(to_sympy(e).subs(z, z ** k)) for e in plain.get_basis()]
+    assert [sympy.expand(to_sympy(e)) for e in b.get_basis()] == expected
+    counts = zentrope._groebner_statistics([parse(g) for g in raised], ["x", "y", "z"], "lex", 0)
+    assert counts["exponent_bits"] == exponent_bits
 
 
 # ---- Random small systems against their defining properties and SymPy ----

@@ -86,6 +86,9 @@ LONG_CALLS = {
     "eigenvalues of an integer matrix": ("m = integer_matrix(300)", "m.eigenvalues()"),
     "exact power of an integer matrix": ("m = unipotent_matrix(120)", "m.matrix_power(2**63 - 1)"),
     "schoolbook PolyZp product": ("p = z.poly_zp(list(range(1, 10**6)), 1000003)", "p.mul(p)"),
+    "NTT PolyZp product of 10^7 coefficients": ("p = z.PolyZp(list(range(1, 10**7)), 998244353)", "p * p"),
+    "NTT poly_mul_fast of 10^7 coefficients": ("p = z.PolyZp(list(range(1, 10**7)), 998244353)",
+                                               "z.poly_mul_fast(p, p)"),
     "parse of 10 MB": ("text = '+'.join(f'x{k}*y' for k in range(10**6))", "z.parse(text)"),
     # The right-hand side has no value in doubles (w), so every stage evaluates its 60 terms.
     "RK4 steps of a slow right-hand side": ("f = z.parse(' + '.join(f'sin({k}*x)*y' for k in range(1, 60)) + ' + w')",
@@ -112,6 +115,8 @@ CHILD = PRELUDE + textwrap.dedent('''
 
 SETUP_SECONDS = 300  # generous: the sanitized build is slow to build inputs
 INTERRUPT_SECONDS = 2
+# The transforms poll every few thousand values: a stop within a second.
+NTT_INTERRUPT_SECONDS = 1
 
 
 def read_line(stream, seconds):
@@ -152,7 +157,7 @@ def test_ctrl_c_stops_the_call_and_the_interpreter_goes_on(interrupted, name):
     if name.startswith("to_latex of an identity") and str(result.get("outcome")).startswith("finished Error: "):
         return  # refused at once, before the signal
     assert result.get("outcome") == "interrupted", result
-    assert result["seconds"] < INTERRUPT_SECONDS, result
+    assert result["seconds"] < (NTT_INTERRUPT_SECONDS if name.startswith("NTT") else INTERRUPT_SECONDS), result
     assert result["after"] == "1 + x", result
 
 

@@ -136,12 +136,16 @@ def test_sizes_too_large_raise_memory_error():
     assert huge.determinant() == E.integer(1)
     assert huge.trace() == E.integer(10**15)
     assert huge.rank() == 10**15
-    with pytest.raises(MemoryError):
+    bound = "more than the bound of 67108864 for one matrix operation"
+    with pytest.raises(MemoryError, match=f"^list of eigenvalues needs 1000000000000000 entries, {bound}$"):
         huge.eigenvalues()
-    with pytest.raises(MemoryError):
+    with pytest.raises(MemoryError, match=f"^list of eigenvalues needs 1000000000000000 entries, {bound}$"):
         huge.matrix_exponential()
-    with pytest.raises(MemoryError):
+    with pytest.raises(MemoryError, match=f"^dense matrix needs 1073741824 × 1073741824 entries, {bound}$"):
         E.identity_matrix(2**30) + E.identity_matrix(2**30)
+    with pytest.raises(MemoryError, match="^characteristic polynomial of a diagonal matrix of size 1000000 needs "
+                                          "500000500000 coefficient updates, more than the bound of 33554432$"):
+        E.identity_matrix(10**6).characteristic_polynomial()
     # Kinds that need no entries answer at any size.
     assert E.zero_matrix(2**40, 2**40).transpose() == E.zero_matrix(2**40, 2**40)
 

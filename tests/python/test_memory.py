@@ -136,3 +136,57 @@ def test_big_number_work_under_an_address_space_limit(case, limit_mib):
     assert set(outcomes) <= {"result", "MemoryError", "TimeoutError"}, result.stdout
     if case == "repeated squaring":  # 40 squarings cannot fit anywhere
         assert outcomes[0] == "MemoryError"
+
+
+# Work whose memory is known before it starts is refused at once when it
+# cannot fit: MemoryError naming the work, its size and the room left, with
+# the resident memory staying where it was.  Each child builds its input,
+# then limits its address space to what it uses plus 512 MiB.
+REFUSAL = textwrap.dedent('''
+    import resource
+    import zentrope as z
+    E = z.PyExpression
+
+    def status_kib(field):
+        with open("/proc/self/status") as status:
+            return next(int(line.split()[1]) for line in status if line.startswith(field + ":"))
+
+    {setup}
+    in_use = int(open("/proc/self/statm").read().split()[0]) * resource.getpagesize()
+    resource.setrlimit(resource.RLIMIT_AS, (in_use + (512 << 20),) * 2)
+    with open("/proc/self/clear_refs", "w") as refs:
+        refs.write("5")  # the peak resident size starts again from the current one
+    before = status_kib("VmRSS")
+    try:
+        {call}
+        print("result")
+    except MemoryError as error:
+        print("MemoryError", (status_kib("VmHWM") - before) // 1024, error, sep="|")
+''')
+
+POLYZP = "p = z.PolyZp(list(range(1, 10**7)), 998244353)"
+REFUSED_WORK = {
+    "NTT product of 10^7 coefficients": (POLYZP, "p * p", "NTT product of 9999999 by 9999999 coefficients"),
+    "poly_mul_fast of 10^7 coefficients": (POLYZP, "z.poly_mul_fast(p, p)",
+                                           "NTT product of 9999999 by 9999999 coefficients"),
+    "parse of a sum of 30 MB": ("text = '+'.join(f'x{k}*y' for k in range(3 * 10**6))", "z.parse(text)",
+                                "parse of a text of 31888889 bytes"),
+    # Simplified first, as any earlier operation on it would have done.
+    "3000 x 3000 float product": ("m = E.matrix([[E.float(1.5)] * 3000] * 3000).simplify()", "m * m",
+                                  "product of a 3000x3000 matrix by a 3000x3000 matrix"),
+    "range of 5 million symbols": ("", "z.symbols('x0:5000000')", "Range of 5000000 symbols is too large to build"),
+}
+
+
+@pytest.mark.skipif(built_with_address_sanitizer(), reason="AddressSanitizer cannot run under RLIMIT_AS")
+@pytest.mark.parametrize("name", REFUSED_WORK)
+def test_work_that_cannot_fit_is_refused_before_it_starts(name):
+    setup, call, work = REFUSED_WORK[name]
+    script = REFUSAL.replace("{setup}", setup).replace("{call}", call)
+    result = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=300)
+    assert result.returncode == 0, f"exit {result.returncode}\n{result.stderr[-3000:]}"
+    outcome, grown_mib, message = result.stdout.strip().split("|")
+    assert outcome == "MemoryError", result.stdout
+    assert message.startswith(work) and " needs about " in message, message
+    assert message.endswith(" this process can still allocate"), message
+    assert int(grown_mib) < 32, result.stdout

@@ -44,7 +44,7 @@ def is_undefined(e):
 def assert_value(e, reference, rel=1e-9):
     """`e` has the value of the SymPy `reference` at POINT (and keeps it when its text is parsed back)."""
     expected = value_at(reference, POINT)
-    assert expected is not None
+    assert isinstance(expected, complex), (str(reference), "has no finite value at", POINT)
     ours = value_at(sympy_of(str(e)), POINT)
     assert ours is not None and close(ours, expected, rel), (str(e), ours, expected)
     assert close(value_at(sympy_of(str(parse(str(e)))), POINT), expected, rel)
@@ -298,3 +298,28 @@ def test_values_agree_with_sympy_and_survive_printing():
                     assert v is not None and any(close(v, w) for w in expected), (text, str(e), v, expected)
                 checked += 1
     assert checked > 1000
+
+
+def big(bits):
+    """An exact integer expression of `bits` bits, made from a Python int."""
+    return parse("0") + (1 << (bits - 1))
+
+
+# One big-number operation is kept to about a second, since GMP cannot be
+# interrupted: larger ones are refused before they start, naming the sizes.
+@pytest.mark.parametrize("call, message", [
+    (lambda: big(2**25) * big(2**25), "numbers of 33554432 and 33554432 bits is refused"),
+    (lambda: big(2**23 + 1) * big(2**23 + 1), "numbers of 8388672 and 8388672 bits is refused"),
+    (lambda: x + (1 << 2**27), "a big number of 134217732 bits is refused"),
+    (lambda: str(big(2**25)), r"decimal text of a number of 1010089\d digits is refused"),
+    (lambda: parse("9" * (10**7 + 1)), "decimal text of a number of 10000001 digits is refused"),
+])
+def test_a_big_number_operation_beyond_its_cap_is_refused(call, message):
+    with pytest.raises(MemoryError, match=message):
+        call()
+
+
+def test_big_numbers_within_the_caps_are_exact():
+    square = big(2**23) * big(2**23)
+    assert square == parse("0") + (1 << (2**24 - 2))
+    assert str(parse("9" * 10**6) + 1) == "1" + "0" * 10**6

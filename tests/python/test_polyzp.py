@@ -178,7 +178,7 @@ def test_shift():
     p = P([1, 2], 7)
     assert p.shift(0) == p and P.zero(7).shift(2**64 - 1) == P.zero(7)
     for n in [2**64 - 1, 2**62, 2**40]:
-        with pytest.raises((MemoryError, OverflowError)):
+        with pytest.raises(MemoryError, match=rf"^multiplication by x\^{n} of a polynomial of degree 1 needs about "):
             p.shift(n)
 
 

@@ -150,6 +150,6 @@ def test_what_cannot_be_written_out_is_refused_at_once_with_its_size():
     for name, (outcome, grown_mib, seconds) in rows.items():
         assert outcome.startswith(EXPECTED[name]), (name, outcome)
         if outcome.startswith(("MemoryError", "Error")):
-            assert "that memory can still hold" in outcome, (name, outcome)
+            assert "this process can still allocate" in outcome, (name, outcome)
         assert int(grown_mib) < 128, (name, grown_mib)
         assert float(seconds) < 10, (name, seconds)

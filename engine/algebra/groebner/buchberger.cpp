@@ -5,19 +5,56 @@
 // applied, every S-polynomial is top-reduced by the whole basis in index
 // order, and a nonzero remainder joins the basis with its pairs against all
 // earlier elements.  The budget counts every pair taken, also a skipped one.
-// Nothing here normalises coefficients, so they can grow large on harder
-// systems; exact integer arithmetic on primitive numerators (see
-// SparsePolynomial) keeps that as cheap as it can be.
+// Nothing here normalises coefficients beyond what that fixes.
+//
+// The run works on packed monomials with primitive integer coefficients
+// (packed_polynomial.hpp), first with narrow exponent fields; when an
+// exponent outgrows them it starts again with wider ones, the run being a
+// pure function of its input.  Exponents beyond 2^31 take the unpacked
+// SparsePolynomial form, which also reports exponents beyond 2^64 - 1.
 
 #include <deque>
 #include <utility>
 
 #include "algebra/groebner/groebner_basis.hpp"
+#include "algebra/groebner/packed_polynomial.hpp"
 
 namespace zentrope {
 namespace {
 
 using Pair = std::pair<std::size_t, std::size_t>;
+
+// The packed fields were too narrow: start again with wider ones.
+struct Repack {};
+using RunFailure = std::variant<GroebnerFailure, Repack>;
+
+// The pair loop, the same for both forms of the polynomials: `work` holds
+// the basis, processes one pair and may append one element.
+template <typename Work>
+std::optional<RunFailure> run_pairs(Work& work, const StopRequest& stop, BuchbergerStatistics& statistics) {
+    std::deque<Pair> queue;
+    for (std::size_t i = 0; i < work.size(); ++i) {
+        for (std::size_t j = i + 1; j < work.size(); ++j) queue.emplace_back(i, j);
+    }
+    std::size_t& taken = statistics.pairs_taken;
+    statistics.elements = work.size();
+    while (!queue.empty() && taken < kMaxBuchbergerPairs) {
+        Pair pair = queue.front();
+        queue.pop_front();
+        ++taken;
+        if (stop_requested(stop)) return GroebnerFailure(Interrupted{});
+        const std::size_t n = work.size();
+        if (auto failure = work.process(pair, statistics)) return failure;
+        if (work.size() > n) {
+            for (std::size_t i = 0; i < n; ++i) queue.emplace_back(i, n);
+            statistics.elements = n + 1;
+        }
+    }
+    if (taken == kMaxBuchbergerPairs) {
+        return GroebnerFailure(MathError(MathError::MaxIterationsReached{kMaxBuchbergerPairs}));
+    }
+    return std::nullopt;
+}
 
 struct LeadingTerm {
     ExponentView monomial;
@@ -52,26 +89,32 @@ PolynomialResult<SparsePolynomial> s_polynomial(const SparsePolynomial& f, const
     return std::get<SparsePolynomial>(scaled_f).add_multiple(g, -1 / lg.coefficient, shift_g);
 }
 
-class BuchbergerRun {
+// The basis as SparsePolynomial values, 64 bits per exponent: for
+// exponents that no packing holds.
+class SparseWork {
 public:
-    BuchbergerRun(std::vector<SparsePolynomial> basis, MonomialOrder order, const StopRequest& stop)
-        : basis_(std::move(basis)), order_(order), stop_(stop) {
-        for (std::size_t i = 0; i < basis_.size(); ++i) {
-            for (std::size_t j = i + 1; j < basis_.size(); ++j) queue_.emplace_back(i, j);
-        }
-    }
+    SparseWork(std::vector<SparsePolynomial> basis, MonomialOrder order, const StopRequest& stop)
+        : basis_(std::move(basis)), order_(order), stop_(stop) {}
 
-    // Runs the pair loop to its end; the basis is then complete.
-    std::optional<GroebnerFailure> run() {
-        std::size_t taken = 0;
-        while (!queue_.empty() && taken < kMaxBuchbergerPairs) {
-            Pair pair = queue_.front();
-            queue_.pop_front();
-            ++taken;
-            if (stop_requested(stop_)) return Interrupted{};
-            if (auto failure = process(pair)) return failure;
+    std::size_t size() const { return basis_.size(); }
+
+    std::optional<RunFailure> process(Pair pair, BuchbergerStatistics& statistics) {
+        const SparsePolynomial& f = basis_[pair.first];
+        const SparsePolynomial& g = basis_[pair.second];
+        LeadingTerm lf = leading(f, order_), lg = leading(g, order_);
+        if (coprime(lf.monomial, lg.monomial)) {
+            ++statistics.pairs_skipped;
+            return std::nullopt;
         }
-        if (taken == kMaxBuchbergerPairs) return MathError(MathError::MaxIterationsReached{kMaxBuchbergerPairs});
+        auto s = s_polynomial(f, lf, g, lg);
+        if (auto* failure = std::get_if<PolynomialFailure>(&s)) return groebner::failure_of(*failure);
+        auto remainder = std::get<SparsePolynomial>(s).reduce(basis_, order_, stop_);
+        if (auto* failure = std::get_if<PolynomialFailure>(&remainder)) return groebner::failure_of(*failure);
+        if (std::get<SparsePolynomial>(remainder).is_zero()) {
+            ++statistics.zero_remainders;
+            return std::nullopt;
+        }
+        basis_.push_back(std::move(std::get<SparsePolynomial>(remainder)));
         return std::nullopt;
     }
 
@@ -90,49 +133,126 @@ public:
         return std::nullopt;
     }
 
-    const std::vector<SparsePolynomial>& basis() const { return basis_; }
-
-private:
-    std::optional<GroebnerFailure> process(Pair pair) {
-        const SparsePolynomial& f = basis_[pair.first];
-        const SparsePolynomial& g = basis_[pair.second];
-        LeadingTerm lf = leading(f, order_), lg = leading(g, order_);
-        if (coprime(lf.monomial, lg.monomial)) return std::nullopt;
-        auto s = s_polynomial(f, lf, g, lg);
-        if (auto* failure = std::get_if<PolynomialFailure>(&s)) return groebner::failure_of(*failure);
-        if (std::get<SparsePolynomial>(s).is_zero()) return std::nullopt;
-        auto remainder = std::get<SparsePolynomial>(s).reduce(basis_, order_, stop_);
-        if (auto* failure = std::get_if<PolynomialFailure>(&remainder)) return groebner::failure_of(*failure);
-        if (std::get<SparsePolynomial>(remainder).is_zero()) return std::nullopt;
-        std::size_t n = basis_.size();
-        basis_.push_back(std::move(std::get<SparsePolynomial>(remainder)));
-        for (std::size_t i = 0; i < n; ++i) queue_.emplace_back(i, n);
-        return std::nullopt;
+    ExprList expressions(std::span<const Symbol> variables) const {
+        ExprList out;
+        for (const SparsePolynomial& p : basis_) out.push_back(p.to_expression(variables));
+        return out;
     }
 
+private:
     std::vector<SparsePolynomial> basis_;
     MonomialOrder order_;
     const StopRequest& stop_;
-    std::deque<Pair> queue_;
 };
+
+RunFailure failure_of(groebner::PackedFailure failure) {
+    if (failure == groebner::PackedFailure::Stopped) return GroebnerFailure(Interrupted{});
+    return Repack{};
+}
+
+// The basis packed, with `field_bits` bits per exponent.
+class PackedWork {
+public:
+    PackedWork(std::size_t variable_count, MonomialOrder order, unsigned field_bits, const StopRequest& stop)
+        : packing_(variable_count, order, field_bits), arithmetic_(packing_), stop_(stop) {}
+
+    // False when a generator does not fit the fields.
+    bool set_generators(std::span<const SparsePolynomial> generators) {
+        for (const SparsePolynomial& g : generators) {
+            auto packed = arithmetic_.from_sparse(g);
+            if (std::holds_alternative<groebner::PackedFailure>(packed)) return false;
+            basis_.push_back(std::move(std::get<groebner::PackedPolynomial>(packed)));
+        }
+        return true;
+    }
+
+    std::size_t size() const { return basis_.size(); }
+    const groebner::ArithmeticTally& tally() const { return arithmetic_.tally(); }
+
+    std::optional<RunFailure> process(Pair pair, BuchbergerStatistics& statistics) {
+        const groebner::PackedPolynomial& f = basis_[pair.first];
+        const groebner::PackedPolynomial& g = basis_[pair.second];
+        if (arithmetic_.coprime_leads(f, g)) {
+            ++statistics.pairs_skipped;
+            return std::nullopt;
+        }
+        auto s = arithmetic_.s_polynomial(f, g);
+        if (auto* failure = std::get_if<groebner::PackedFailure>(&s)) return failure_of(*failure);
+        auto remainder = arithmetic_.top_reduce(std::move(std::get<groebner::PackedPolynomial>(s)), basis_, stop_);
+        if (auto* failure = std::get_if<groebner::PackedFailure>(&remainder)) return failure_of(*failure);
+        if (std::get<groebner::PackedPolynomial>(remainder).is_zero()) {
+            ++statistics.zero_remainders;
+            return std::nullopt;
+        }
+        basis_.push_back(std::move(std::get<groebner::PackedPolynomial>(remainder)));
+        return std::nullopt;
+    }
+
+    // As SparseWork::inter_reduce.
+    std::optional<RunFailure> inter_reduce() {
+        for (groebner::PackedPolynomial& element : basis_) {
+            groebner::PackedPolynomial own = std::exchange(element, groebner::PackedPolynomial{});
+            auto reduced = arithmetic_.top_reduce(std::move(own), basis_, stop_);
+            if (auto* failure = std::get_if<groebner::PackedFailure>(&reduced)) return failure_of(*failure);
+            element = std::move(std::get<groebner::PackedPolynomial>(reduced));
+        }
+        std::erase_if(basis_, [](const groebner::PackedPolynomial& p) { return p.is_zero(); });
+        return std::nullopt;
+    }
+
+    ExprList expressions(std::span<const Symbol> variables) const {
+        ExprList out;
+        for (const groebner::PackedPolynomial& p : basis_) out.push_back(arithmetic_.to_sparse(p).to_expression(variables));
+        return out;
+    }
+
+private:
+    groebner::MonomialPacking packing_;
+    groebner::PackedArithmetic arithmetic_;
+    const StopRequest& stop_;
+    std::vector<groebner::PackedPolynomial> basis_;
+};
+
+// The pair loop and the inter-reduction on `work`, then the basis.
+template <typename Work>
+std::variant<ExprList, RunFailure> complete(Work& work, std::span<const Symbol> variables, const StopRequest& stop,
+                                            BuchbergerStatistics& statistics) {
+    if (auto failure = run_pairs(work, stop, statistics)) return *failure;
+    if (auto failure = work.inter_reduce()) return RunFailure(*failure);
+    return work.expressions(variables);
+}
 
 }  // namespace
 
 GroebnerResult<ExprList> efficient_buchberger(std::span<const Expression> polynomials,
                                               std::span<const Symbol> variables, MonomialOrder ordering,
-                                              const StopRequest& stop) {
+                                              const StopRequest& stop, BuchbergerStatistics* statistics) {
     auto converted = groebner::to_polynomials(polynomials, variables);
     if (auto* failure = std::get_if<GroebnerFailure>(&converted)) return *failure;
     std::vector<SparsePolynomial> generators = std::move(std::get<0>(converted));
     std::erase_if(generators, [](const SparsePolynomial& p) { return p.is_zero(); });
     if (generators.empty()) return ExprList{Expression::integer(0)};
 
-    BuchbergerRun run(std::move(generators), ordering, stop);
-    if (auto failure = run.run()) return *failure;
-    if (auto failure = run.inter_reduce()) return *failure;
-    ExprList basis;
-    for (const SparsePolynomial& p : run.basis()) basis.push_back(p.to_expression(variables));
-    return basis;
+    BuchbergerStatistics unused;
+    BuchbergerStatistics& counts = statistics ? *statistics : unused;
+    for (unsigned field_bits : {8u, 16u, 32u}) {
+        counts = BuchbergerStatistics{};
+        counts.exponent_bits = field_bits;
+        PackedWork work(variables.size(), ordering, field_bits, stop);
+        if (!work.set_generators(generators)) continue;
+        auto basis = complete(work, variables, stop, counts);
+        counts.reduction_steps = work.tally().reduction_steps;
+        counts.largest_coefficient_bits = work.tally().largest_coefficient_bits;
+        if (auto* done = std::get_if<ExprList>(&basis)) return std::move(*done);
+        const RunFailure& failure = std::get<RunFailure>(basis);
+        if (const auto* error = std::get_if<GroebnerFailure>(&failure)) return *error;
+    }
+    counts = BuchbergerStatistics{};
+    counts.exponent_bits = 64;
+    SparseWork work(std::move(generators), ordering, stop);
+    auto basis = complete(work, variables, stop, counts);
+    if (auto* done = std::get_if<ExprList>(&basis)) return std::move(*done);
+    return std::get<GroebnerFailure>(std::get<RunFailure>(basis));
 }
 
 }  // namespace zentrope

@@ -39,13 +39,27 @@ inline constexpr std::size_t kMaxBuchbergerPairs = 10000;
 // Membership tests take at most this many reduction steps.
 inline constexpr std::size_t kMaxReductionSteps = 1000;
 
+// What one Buchberger run did, for measuring it.
+struct BuchbergerStatistics {
+    std::size_t pairs_taken = 0;
+    std::size_t pairs_skipped = 0;    // by the coprime criterion
+    std::size_t zero_remainders = 0;  // S-polynomials that were zero or top-reduced to zero
+    std::size_t elements = 0;         // basis elements before the inter-reduction
+    // Packed runs only (0 for an unpacked one):
+    std::size_t reduction_steps = 0;  // in the pair loop and the inter-reduction
+    std::size_t largest_coefficient_bits = 0;  // of a primitive S-polynomial or remainder
+    unsigned exponent_bits = 0;       // bits per packed exponent; 64 when unpacked
+};
+
 // The Gröbner basis of the ideal of `polynomials` (Buchberger's algorithm,
 // pairs first in first out, the coprime criterion, elements inter-reduced
 // by their leading terms at the end, not made monic), converted back to
-// expressions.  The ideal {0} gives the single expression 0.
+// expressions.  The ideal {0} gives the single expression 0.  When given,
+// `statistics` receives what the run did, also when it fails.
 GroebnerResult<ExprList> efficient_buchberger(std::span<const Expression> polynomials,
                                               std::span<const Symbol> variables, MonomialOrder ordering,
-                                              const StopRequest& stop = {});
+                                              const StopRequest& stop = {},
+                                              BuchbergerStatistics* statistics = nullptr);
 
 struct GroebnerBasis {
     ExprList polynomials;

@@ -7,16 +7,16 @@
 #include <algorithm>
 
 #include "algebra/multivariate_gcd/multivariate_gcd.hpp"
+#include "core/expression/exact_numbers.hpp"
+#include "core/expression/notation.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope::multivariate {
 namespace {
 
 bool is_exact_integer_node(const Expression& e) { return e.is_number() && is_exact_integer(e.as_number()); }
 
-Expression integer_expression(const mpz_class& n) { return Expression::number(integer_number(n)); }
 mpz_class to_mpz(std::int64_t n) { return mpz_class(static_cast<long>(n)); }
 
 // Calls `leaf` on the integers of e in order until it answers false;
@@ -93,7 +93,7 @@ std::optional<Expression> divide_content(const Expression& e, const mpz_class& c
             if (!is_exact_integer(e.as_number())) return std::nullopt;
             mpz_class n = integer_value(e.as_number());
             if (!mpz_divisible_p(n.get_mpz_t(), c.get_mpz_t())) return std::nullopt;
-            return integer_expression(n / c);
+            return notation::integer(n / c);
         }
         case ExprKind::Add: {
             ExprList terms;
@@ -116,7 +116,7 @@ std::optional<Expression> divide_content(const Expression& e, const mpz_class& c
             if (quotient == 1)
                 factors.erase(divisible);
             else
-                *divisible = integer_expression(quotient);
+                *divisible = notation::integer(quotient);
             if (factors.empty()) return Expression::integer(1);
             return simplify_multiplication(factors).simplify();
         }

@@ -3,20 +3,19 @@
 
 #include <algorithm>
 
+#include "core/expression/exact_numbers.hpp"
+#include "core/expression/notation.hpp"
 #include "core/polynomial/poly/dense.hpp"
 #include "core/polynomial/properties.hpp"
 #include "core/polynomial/sparse_polynomial/expanded_conversion.hpp"
 #include "core/polynomial/sparse_polynomial/integer_gcd.hpp"
 #include "core/polynomial/sparse_polynomial/integer_terms.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {
 
 using namespace multivariate;
-
-Expression integer_expression(const mpz_class& n) { return Expression::number(integer_number(n)); }
 
 bool contains_any(const Expression& e, std::span<const Symbol> variables) {
     return std::any_of(variables.begin(), variables.end(), [&](const Symbol& v) { return contains_variable(e, v); });
@@ -31,10 +30,7 @@ std::vector<Symbol> writing_order(const Expression& a, const Expression& b, std:
     std::vector<Symbol> order;
     for (const Symbol& v : variables)
         if (found.erase(v) > 0) order.push_back(v);
-    std::vector<Symbol> others(found.begin(), found.end());
-    std::sort(others.begin(), others.end(), [](const Symbol& s, const Symbol& t) {
-        return std::pair(s.text(), s.symbol_type) < std::pair(t.text(), t.symbol_type);
-    });
+    std::vector<Symbol> others = sorted_symbols(found);
     order.insert(order.end(), others.begin(), others.end());
     return order;
 }
@@ -73,7 +69,7 @@ Expression written_gcd(const IntegerGcd& found, std::span<const Symbol> order, c
     const mpz_class c = variables_listed ? extract_common_content(a, b).content : mpz_class(1);
     if (c != 1 && mpz_divisible_p(integer_content(found.gcd).get_mpz_t(), c.get_mpz_t())) {
         Expression rest = canonical_expression(divided_by_integer(found.gcd, c), order);
-        if (content(rest) == 1) return Expression::mul({integer_expression(c), std::move(rest)}).simplify();
+        if (content(rest) == 1) return Expression::mul({notation::integer(c), std::move(rest)}).simplify();
     }
     return canonical_expression(found.gcd, order);
 }

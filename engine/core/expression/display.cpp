@@ -10,6 +10,7 @@
 #include "core/expression/rendering_limits.hpp"
 #include "core/expression/smart_display.hpp"
 #include "core/expression/structural_text.hpp"
+#include "matrices/unified/matrix.hpp"
 
 namespace zentrope {
 

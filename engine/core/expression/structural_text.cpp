@@ -16,6 +16,7 @@
 #include "core/expression/expression.hpp"
 #include "core/expression/inline_stack.hpp"
 #include "core/expression/piece_writer.hpp"
+#include "matrices/unified/matrix.hpp"
 
 namespace zentrope {
 

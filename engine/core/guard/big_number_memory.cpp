@@ -2,12 +2,15 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <new>
+#include <string>
 
 #include "core/guard/memory_headroom.hpp"
+#include "core/guard/refusal.hpp"
 
 namespace zentrope {
 
@@ -84,10 +87,51 @@ void install_big_number_allocator() {
 }
 
 namespace detail {
+namespace {
+
+[[noreturn]] void refuse_long_operation(const std::string& work, const std::string& bound) {
+    throw Refused(work + " is refused: " + bound +
+                  ", so that one step ends within about a second and Ctrl-C is not kept waiting");
+}
+
+}  // namespace
 
 void ensure_room_slowly(double bits) {
-    if (big_number_reserve_spent.load() || bits > kMaxBits) throw std::bad_alloc();
-    if (bits >= kUnaskedBits && bits / 8 > static_cast<double>(memory_headroom())) throw std::bad_alloc();
+    if (big_number_reserve_spent.load())
+        throw Refused("big-number arithmetic needing about " + byte_text(bits / 8) +
+                      " is refused: memory ran out inside an earlier big-number operation and is not free again yet");
+    if (bits > kMaxBits)
+        throw Refused("big-number arithmetic needing about " + byte_text(bits / 8) +
+                      " is refused: GMP's numbers are bounded at " + byte_text(kMaxBits / 8));
+    if (bits < kUnaskedBits) return;
+    const auto room = static_cast<double>(memory_headroom());
+    if (bits / 8 > room)
+        throw Refused("big-number arithmetic needs about " + byte_text(bits / 8) +
+                      " with its working space, more than the " + byte_text(room) +
+                      " this process can still allocate");
+}
+
+void check_operands_slowly(double a_bits, double b_bits) {
+    if (a_bits + b_bits > kMaxOperationBits || std::min(a_bits, b_bits) > kMaxSmallerOperandBits)
+        refuse_long_operation("big-number arithmetic on numbers of " + count_text(a_bits) + " and " +
+                                  count_text(b_bits) + " bits",
+                              "one operation is bounded at " + count_text(kMaxOperationBits) + " bits in all and " +
+                                  count_text(kMaxSmallerOperandBits) + " bits for the smaller number");
+    ensure_room_slowly(kGmpWorkspaceFactor * (a_bits + b_bits));
+}
+
+void check_result_slowly(double bits) {
+    if (bits > kMaxOperationBits)
+        refuse_long_operation("a big number of " + count_text(bits) + " bits",
+                              "one number is bounded at " + count_text(kMaxOperationBits) + " bits");
+    ensure_room_slowly(kGmpWorkspaceFactor * bits);
+}
+
+void check_decimal_slowly(double digits) {
+    if (digits > kMaxDecimalDigits)
+        refuse_long_operation("the decimal text of a number of " + count_text(digits) + " digits",
+                              "decimal text is bounded at " + count_text(kMaxDecimalDigits) + " digits");
+    ensure_room_slowly(2 * kGmpWorkspaceFactor * 3.33 * digits);
 }
 
 void rearm_big_number_reserve() {

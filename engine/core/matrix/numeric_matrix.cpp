@@ -5,10 +5,11 @@
 #include <string>
 
 #include "core/expression/display.hpp"
+#include "core/expression/exact_numbers.hpp"
+#include "core/guard/refusal.hpp"
 #include "core/guard/stop_request.hpp"
 #include "core/matrix/row_operations.hpp"
-#include "matrices/unified/size_guard.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
+#include "core/matrix/size_guard.hpp"
 
 namespace zentrope {
 namespace {
@@ -76,6 +77,20 @@ void eliminate_below(NumericMatrix& u, NumericMatrix* l, std::uint64_t k, std::u
 
 }  // namespace
 
+double doubles_bytes(std::uint64_t rows, std::uint64_t cols) {
+    return static_cast<double>(rows) * static_cast<double>(cols) * sizeof(double);
+}
+
+double float_entries_bytes(std::uint64_t rows, std::uint64_t cols) {
+    // The node with the allocator's own overhead, and the handle.
+    constexpr double kBytesPerEntry = sizeof(detail::Node) + 16 + sizeof(Expression);
+    return static_cast<double>(rows) * static_cast<double>(cols) * kBytesPerEntry;
+}
+
+void ensure_room_for_matrix_bytes(double bytes, const char* work, std::uint64_t rows, std::uint64_t cols) {
+    ensure_room_for_bytes(bytes, [&] { return std::string(work) + " of " + shape_text(rows, cols); });
+}
+
 std::variant<NumericMatrix, MathError> NumericMatrix::from_flat(std::uint64_t rows, std::uint64_t cols,
                                                                 std::vector<double> data) {
     if (rows == 0 || cols == 0)
@@ -96,7 +111,9 @@ std::variant<NumericMatrix, MathError> NumericMatrix::identity(std::uint64_t n) 
 }
 
 NumericMatrix NumericMatrix::zeros(std::uint64_t rows, std::uint64_t cols) {
-    return NumericMatrix(rows, cols, std::vector<double>(checked_entry_count(rows, cols), 0.0));
+    const std::size_t count = checked_entry_count(rows, cols, "floating-point matrix");
+    ensure_room_for_matrix_bytes(doubles_bytes(rows, cols), "floating-point matrix", rows, cols);
+    return NumericMatrix(rows, cols, std::vector<double>(count, 0.0));
 }
 
 std::variant<double, MathError> NumericMatrix::get(std::uint64_t i, std::uint64_t j) const {
@@ -267,14 +284,13 @@ double NumericMatrix::determinant() const {
     return det;
 }
 
-Matrix NumericMatrix::to_matrix() const {
-    checked_entry_count(rows_, cols_);
-    std::vector<ExprList> rows(rows_);
-    for (std::uint64_t i = 0; i < rows_; ++i) {
-        rows[i].reserve(cols_);
-        for (std::uint64_t j = 0; j < cols_; ++j) rows[i].push_back(Expression::float_value((*this)(i, j)));
-    }
-    return Matrix::detect_special_form(MatrixData{std::move(rows)});
+std::string shape_text(std::uint64_t rows, std::uint64_t cols) {
+    return std::to_string(rows) + "x" + std::to_string(cols);
+}
+
+Expression count_expression(std::uint64_t n) {
+    if (n <= static_cast<std::uint64_t>(INT64_MAX)) return Expression::integer(static_cast<std::int64_t>(n));
+    return Expression::number(Number::big_integer(mpz_class(std::to_string(n))));
 }
 
 std::optional<double> number_to_double(const Number& n) {

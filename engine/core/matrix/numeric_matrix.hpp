@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -15,9 +16,24 @@ namespace zentrope {
 
 struct NumericLU;
 
+// "rowsxcols", as matrix messages write a shape.
+std::string shape_text(std::uint64_t rows, std::uint64_t cols);
+// A count (a size, an index) as an exact integer: Integer, or BigInteger
+// beyond 64 signed bits.
+Expression count_expression(std::uint64_t n);
+
 // The double of a number entry (the nearest one for big integers and
 // rationals); nothing for a Rational with a zero denominator.
 std::optional<double> number_to_double(const Number& n);
+
+// The memory of rows × cols doubles, and of the Matrix of rows × cols Float
+// entries that NumericMatrix::to_matrix makes from them (a node and a
+// handle each): what a floating-point matrix operation checks room for
+// before it starts.  Throw Refused when they do not fit in what the process
+// can still allocate; `work` names the operation in the message.
+double doubles_bytes(std::uint64_t rows, std::uint64_t cols);
+double float_entries_bytes(std::uint64_t rows, std::uint64_t cols);
+void ensure_room_for_matrix_bytes(double bytes, const char* work, std::uint64_t rows, std::uint64_t cols);
 
 class NumericMatrix {
 public:
@@ -56,7 +72,8 @@ public:
     // non-zero pivot gives 0.0, any tiny pivot is kept.  Square only.
     double determinant() const;
 
-    // A Dense matrix of Float entries, passed through detect_special_form.
+    // A Dense matrix of Float entries, passed through detect_special_form
+    // (defined beside Matrix::to_numeric, in matrices/unified).
     Matrix to_matrix() const;
 
 private:

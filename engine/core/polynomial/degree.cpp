@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/expression/symbol_queries.hpp"
 #include "core/guard/depth_guard.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {

@@ -5,7 +5,8 @@
 #include <cstdint>
 
 #include "core/expression/expression.hpp"
-#include "matrices/unified/size_guard.hpp"
+#include "core/matrix/size_guard.hpp"
+#include "matrices/unified/matrix.hpp"
 
 namespace zentrope {
 
@@ -13,7 +14,7 @@ namespace zentrope {
 // by row; the size is checked before anything is allocated.
 template <typename Entry>
 MatrixData dense_matrix(std::uint64_t rows, std::uint64_t cols, Entry&& entry) {
-    checked_entry_count(rows, cols);
+    checked_entry_count(rows, cols, "dense matrix");
     MatrixData dense;
     dense.rows.reserve(rows);
     for (std::uint64_t i = 0; i < rows; ++i) {
@@ -40,7 +41,10 @@ inline bool is_square(const Matrix& m) {
     return rows == cols;
 }
 
-// The element e taken `count` times (a checked count).
-inline ExprList repeated(const Expression& e, std::uint64_t count) { return ExprList(checked_count(count), e); }
+// The element e taken `count` times (a checked count; `work` names the
+// list in the message of a refusal).
+inline ExprList repeated(const Expression& e, std::uint64_t count, std::string_view work = "a matrix operation") {
+    return ExprList(checked_count(count, work), e);
+}
 
 }  // namespace zentrope

@@ -1,9 +1,10 @@
 #include "matrices/unified/exact_matrix.hpp"
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/stop_request.hpp"
-#include "matrices/unified/size_guard.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
+#include "core/matrix/size_guard.hpp"
+#include "matrices/unified/matrix.hpp"
 
 namespace zentrope {
 
@@ -42,7 +43,7 @@ void before_big_step(double bits) {
 std::optional<RationalMatrix> to_rational_matrix(const Matrix& m) {
     auto [rows, cols] = m.dimensions();
     RationalMatrix out{rows, cols, {}};
-    out.data.reserve(checked_entry_count(rows, cols));
+    out.data.reserve(checked_entry_count(rows, cols, "exact elimination"));
     for (std::uint64_t i = 0; i < rows; ++i)
         for (std::uint64_t j = 0; j < cols; ++j) {
             auto value = exact_value(m.get_element(i, j));
@@ -50,14 +51,6 @@ std::optional<RationalMatrix> to_rational_matrix(const Matrix& m) {
             out.data.push_back(std::move(*value));
         }
     return out;
-}
-
-Expression exact_expression(const mpq_class& value) {
-    ensure_room_for(value.get_num(), value.get_den());
-    mpq_class v = value;
-    v.canonicalize();
-    if (v.get_den() == 1) return Expression::number(integer_number(v.get_num()));
-    return Expression::number(Number::from_big_rational(BigRational{v.get_num(), v.get_den()}));
 }
 
 mpq_class rational_determinant(const RationalMatrix& a) {
@@ -223,7 +216,7 @@ namespace zentrope {
 
 EntryClass classify_entries(const Matrix& m) {
     auto [rows, cols] = m.dimensions();
-    checked_entry_count(rows, cols);
+    checked_entry_count(rows, cols, "a pass over the entries");
     bool any_float = false;
     for (std::uint64_t i = 0; i < rows; ++i)
         for (std::uint64_t j = 0; j < cols; ++j) {

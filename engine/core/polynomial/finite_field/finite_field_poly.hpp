@@ -53,14 +53,15 @@ struct FiniteFieldPoly {
     FiniteFieldPoly scale(std::uint64_t c) const;
     // The additive inverse: scale by (p - 1) mod p.
     FiniteFieldPoly neg() const;
-    // Multiplication by x^n.  Throws std::bad_alloc when the result cannot be
-    // held in memory, before allocating it.
+    // Multiplication by x^n.  Throws Refused (a std::bad_alloc) when the
+    // result cannot be held in memory, before allocating it.
     FiniteFieldPoly shift(std::uint64_t n) const;
     // The schoolbook product: 128-bit accumulators, one reduction per
     // coefficient (more only where an accumulator could overflow).
     FiniteFieldPoly mul(const FiniteFieldPoly& other) const;
     // The same product by number-theoretic transforms where that is faster
-    // (fast_multiplication.cpp).
+    // (fast_multiplication.cpp).  Both throw Refused, before any work, when
+    // their working memory would not fit.
     FiniteFieldPoly mul_fast(const FiniteFieldPoly& other) const;
 
     // ---- Division and greatest common divisors (division.cpp).

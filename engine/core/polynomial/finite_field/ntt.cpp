@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "core/guard/polled_pieces.hpp"
 #include "core/integer/modular_arithmetic.hpp"
 
 namespace zentrope::ntt {
@@ -15,6 +16,8 @@ constexpr std::size_t kCacheBlock = std::size_t{1} << 14;
 // Bytes of tables one thread keeps; a single larger table is built, used
 // and freed.
 constexpr std::size_t kCacheBytes = std::size_t{128} << 20;
+
+void poll_for_values(std::size_t values) { poll_stop_request(1 + values / kValuesPerPollUnit); }
 
 // x mod 2p for x < 4p, branch-free (the data decide the branch, so a
 // predicted one would miss half the time): below 2p the difference wraps
@@ -30,6 +33,38 @@ void unit_level(u64* x, std::size_t n, u64 twice_p) {
         x[s] = reduce_twice(u + v, twice_p);
         x[s + 1] = reduce_twice(u - v + twice_p, twice_p);
     }
+}
+
+// Butterflies k0 <= k < k1 of one decimation-in-frequency block, whose
+// halves start at lo and hi.  The arithmetic is a copy: stores to the
+// values cannot alias it.
+inline void dif_butterflies(u64* lo, u64* hi, const u64* w, std::size_t k0, std::size_t k1, const Montgomery mont,
+                            u64 twice_p) {
+    for (std::size_t k = k0; k < k1; ++k) {
+        u64 u = lo[k], v = hi[k];
+        lo[k] = reduce_twice(u + v, twice_p);
+        hi[k] = mont.mul_lazy(u - v + twice_p, w[k]);
+    }
+}
+
+// The same in decimation in time, with the inverse roots -w_2m^(m-k) read
+// backwards from w (k >= 1).
+inline void dit_butterflies(u64* lo, u64* hi, const u64* w, std::size_t k0, std::size_t k1, const Montgomery mont,
+                            u64 twice_p) {
+    const u64 p = mont.modulus;
+    for (std::size_t k = k0; k < k1; ++k) {
+        u64 u = lo[k];
+        u64 v = mont.mul_lazy(hi[k], p - w[-static_cast<std::ptrdiff_t>(k)]);
+        lo[k] = reduce_twice(u + v, twice_p);
+        hi[k] = reduce_twice(u - v + twice_p, twice_p);
+    }
+}
+
+// The butterfly of k = 0 in decimation in time, whose root is 1.
+inline void dit_first_butterfly(u64* lo, u64* hi, u64 twice_p) {
+    u64 u = lo[0], v = hi[0];
+    lo[0] = reduce_twice(u + v, twice_p);
+    hi[0] = reduce_twice(u - v + twice_p, twice_p);
 }
 
 // One decimation-in-frequency level: pairs m apart in blocks of 2m.
@@ -52,24 +87,37 @@ void dif_level(u64* x, std::size_t n, std::size_t m, const NttTables& t) {
 // One decimation-in-time level with the inverse roots -w_2m^(m-k).
 void dit_level(u64* x, std::size_t n, std::size_t m, const NttTables& t) {
     const Montgomery mont = t.arithmetic;
-    const u64 p = mont.modulus;
-    const u64 twice_p = 2 * p;
+    const u64 twice_p = 2 * mont.modulus;
     if (m == 1) return unit_level(x, n, twice_p);
     const u64* w = t.roots.data() + 2 * m;  // w[-j] = w_2m^(m-j)
     for (std::size_t s = 0; s < n; s += 2 * m) {
-        u64* lo = x + s;
-        u64* hi = lo + m;
-        {
-            u64 u = lo[0], v = hi[0];
-            lo[0] = reduce_twice(u + v, twice_p);
-            hi[0] = reduce_twice(u - v + twice_p, twice_p);
-        }
-        for (std::size_t k = 1; k < m; ++k) {
-            u64 u = lo[k];
-            u64 v = mont.mul_lazy(hi[k], p - w[-static_cast<std::ptrdiff_t>(k)]);
-            lo[k] = reduce_twice(u + v, twice_p);
-            hi[k] = reduce_twice(u - v + twice_p, twice_p);
-        }
+        dit_first_butterfly(x + s, x + s + m, twice_p);
+        dit_butterflies(x + s, x + s + m, w, 1, m, mont, twice_p);
+    }
+}
+
+// The outermost level of a block larger than the cache, n / 2 butterflies
+// in one pass, polled piece by piece.
+void dif_outer_level(u64* x, std::size_t n, const NttTables& t) {
+    const Montgomery mont = t.arithmetic;
+    const u64 twice_p = 2 * mont.modulus;
+    const std::size_t m = n / 2;
+    const u64* w = t.roots.data() + m;
+    for (std::size_t k0 = 0; k0 < m; k0 += kCacheBlock) {
+        poll_for_values(kCacheBlock);
+        dif_butterflies(x, x + m, w, k0, std::min(m, k0 + kCacheBlock), mont, twice_p);
+    }
+}
+
+void dit_outer_level(u64* x, std::size_t n, const NttTables& t) {
+    const Montgomery mont = t.arithmetic;
+    const u64 twice_p = 2 * mont.modulus;
+    const std::size_t m = n / 2;
+    const u64* w = t.roots.data() + 2 * m;
+    dit_first_butterfly(x, x + m, twice_p);
+    for (std::size_t k0 = 1; k0 < m; k0 += kCacheBlock) {
+        poll_for_values(kCacheBlock);
+        dit_butterflies(x, x + m, w, k0, std::min(m, k0 + kCacheBlock), mont, twice_p);
     }
 }
 
@@ -83,7 +131,7 @@ u64 primitive_power_of_two_root(u64 p, const modular::Divisor& divisor) {
 }
 
 std::shared_ptr<const NttTables> build_tables(u64 p, std::size_t size) {
-    auto tables = std::make_shared<NttTables>(NttTables{Montgomery(p), size, std::vector<u64>(size)});
+    auto tables = std::make_shared<NttTables>(NttTables{Montgomery(p), size, polled_zeros<u64>(size)});
     const Montgomery& mont = tables->arithmetic;
     modular::Divisor divisor(p);
     u64 root = primitive_power_of_two_root(p, divisor);
@@ -93,10 +141,15 @@ std::shared_ptr<const NttTables> build_tables(u64 p, std::size_t size) {
     const std::size_t half = size / 2;
     roots[half] = mont.r;
     u64 step = mont.to_form(root);
-    for (std::size_t k = 1; k < half; ++k) roots[half + k] = mont.mul(roots[half + k - 1], step);
+    in_polled_pieces(half, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t k = std::max<std::size_t>(begin, 1); k < end; ++k)
+            roots[half + k] = mont.mul(roots[half + k - 1], step);
+    });
     // w_2m^k = w_4m^2k: each lower level samples the one above it.
     for (std::size_t m = half / 2; m >= 1; m /= 2) {
-        for (std::size_t k = 0; k < m; ++k) roots[m + k] = roots[2 * m + 2 * k];
+        in_polled_pieces(m, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t k = begin; k < end; ++k) roots[m + k] = roots[2 * m + 2 * k];
+        });
     }
     return tables;
 }
@@ -176,22 +229,24 @@ std::size_t tables_built() { return ntt_table_cache.builds; }
 
 void forward_transform(u64* values, std::size_t n, const NttTables& tables) {
     if (n <= kCacheBlock) {
+        poll_for_values(n * static_cast<std::size_t>(std::bit_width(n)));
         for (std::size_t m = n / 2; m >= 1; m /= 2) dif_level(values, n, m, tables);
         return;
     }
-    dif_level(values, n, n / 2, tables);
+    dif_outer_level(values, n, tables);
     forward_transform(values, n / 2, tables);
     forward_transform(values + n / 2, n / 2, tables);
 }
 
 void inverse_transform(u64* values, std::size_t n, const NttTables& tables) {
     if (n <= kCacheBlock) {
+        poll_for_values(n * static_cast<std::size_t>(std::bit_width(n)));
         for (std::size_t m = 1; m < n; m *= 2) dit_level(values, n, m, tables);
         return;
     }
     inverse_transform(values, n / 2, tables);
     inverse_transform(values + n / 2, n / 2, tables);
-    dit_level(values, n, n / 2, tables);
+    dit_outer_level(values, n, tables);
 }
 
 std::vector<u64> convolve(std::span<const u64> a, std::span<const u64> b, const NttTables& tables) {
@@ -199,21 +254,29 @@ std::vector<u64> convolve(std::span<const u64> a, std::span<const u64> b, const 
     const std::size_t length = a.size() + b.size() - 1;
     const std::size_t n = std::bit_ceil(length);
     // mul_lazy(v, r) is v mod p, lazily: any 64-bit value enters [0, 2p).
-    std::vector<u64> fa(n, 0), fb(n, 0);
-    for (std::size_t i = 0; i < a.size(); ++i) fa[i] = mont.mul_lazy(a[i], mont.r);
-    for (std::size_t i = 0; i < b.size(); ++i) fb[i] = mont.mul_lazy(b[i], mont.r);
+    std::vector<u64> fa = polled_zeros<u64>(n), fb = polled_zeros<u64>(n);
+    in_polled_pieces(a.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) fa[i] = mont.mul_lazy(a[i], mont.r);
+    });
+    in_polled_pieces(b.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) fb[i] = mont.mul_lazy(b[i], mont.r);
+    });
     forward_transform(fa.data(), n, tables);
     forward_transform(fb.data(), n, tables);
     // Pointwise products, divided by n on the way: A*B/R, then times n^-1 * R.
     modular::Divisor divisor(mont.modulus);
     u64 n_inverse = *modular::inverse(divisor.reduce(static_cast<u64>(n)), mont.modulus);
     u64 scale = mont.mul(mont.to_form(n_inverse), mont.r_squared);
-    for (std::size_t i = 0; i < n; ++i) fa[i] = mont.mul_lazy(mont.mul_lazy(fa[i], fb[i]), scale);
+    in_polled_pieces(n, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) fa[i] = mont.mul_lazy(mont.mul_lazy(fa[i], fb[i]), scale);
+    });
     fb = {};
     inverse_transform(fa.data(), n, tables);
     fa.resize(length);
     const u64 p = mont.modulus;
-    for (u64& v : fa) v = v >= p ? v - p : v;
+    in_polled_pieces(length, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) fa[i] = fa[i] >= p ? fa[i] - p : fa[i];
+    });
     return fa;
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/guard/stop_request.hpp"
+#include "core/guard/polled_pieces.hpp"
 #include "core/integer/modular_arithmetic.hpp"
 #include "core/polynomial/finite_field/coefficient_helpers.hpp"
 #include "core/polynomial/finite_field/convolution_sum.hpp"
@@ -17,8 +17,10 @@ Residues::Residues(const FiniteFieldPoly& poly, u64 p) {
         return;
     }
     modular::Divisor divisor(p);
-    reduced_.reserve(poly.coefficients.size());
-    for (u64 c : poly.coefficients) reduced_.push_back(divisor.reduce(c));
+    reduced_.resize(poly.coefficients.size());
+    in_polled_pieces(reduced_.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) reduced_[i] = divisor.reduce(poly.coefficients[i]);
+    });
     view_ = reduced_;
 }
 

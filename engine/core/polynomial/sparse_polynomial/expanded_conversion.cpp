@@ -4,13 +4,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "core/guard/stop_request.hpp"
 #include "core/polynomial/sparse_polynomial/integer_terms.hpp"
 #include "core/polynomial/sparse_polynomial/recursive_view.hpp"
-#include "simplify/arithmetic/arithmetic.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {
@@ -313,13 +312,13 @@ Expression canonical_expression(const SparsePolynomial& p, std::span<const Symbo
         for (std::size_t v = 0; v < variables.size(); ++v) {
             if (e[v] == 0) continue;
             Expression x = Expression::symbol(variables[v]);
-            factors.push_back(e[v] == 1 ? x : simplify_power(x, Expression::integer(static_cast<std::int64_t>(e[v]))));
+            factors.push_back(e[v] == 1 ? x : Expression::pow(x, Expression::integer(static_cast<std::int64_t>(e[v]))));
         }
-        monomials.push_back(simplify_multiplication(factors));
+        monomials.push_back(Expression::mul(std::move(factors)));
     }
     if (monomials.empty()) return Expression::integer(0);
     if (monomials.size() == 1) return monomials.front();
-    return simplify_addition(monomials);
+    return Expression::add(std::move(monomials));
 }
 
 }  // namespace zentrope

@@ -1,0 +1,170 @@
+#include "core/expression/exact_numbers.hpp"
+
+#include "core/expression/expression.hpp"
+#include "core/guard/big_number_memory.hpp"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace zentrope {
+
+bool is_exactly_zero(const Expression& e) {
+    Expression value = e.simplify();
+    return value.is_number() && value.as_number().is_exactly(0);
+}
+
+namespace {
+
+std::uint64_t low_64_bits(const mpz_class& magnitude) {
+    return static_cast<std::uint64_t>(mpz_getlimbn(magnitude.get_mpz_t(), 0));
+}
+
+// A positive value of at least 64 bits, rounded to double: keep the top 64
+// bits, fold every lower bit into a sticky bit, let the hardware round.
+double round_wide_magnitude(const mpz_class& magnitude, bool inexact_below) {
+    const std::size_t bits = mpz_sizeinbase(magnitude.get_mpz_t(), 2);
+    if (bits > 1100) return std::numeric_limits<double>::infinity();
+    const std::size_t shift = bits > 64 ? bits - 64 : 0;
+    mpz_class top;
+    mpz_tdiv_q_2exp(top.get_mpz_t(), magnitude.get_mpz_t(), shift);
+    bool sticky = inexact_below || (shift > 0 && mpz_scan1(magnitude.get_mpz_t(), 0) < shift);
+    std::uint64_t word = low_64_bits(top) | (sticky ? 1u : 0u);
+    return std::ldexp(static_cast<double>(word), static_cast<int>(shift));
+}
+
+}  // namespace
+
+void ExactInteger::promote() {
+    if (big_) return;
+    big_value_ = static_cast<long>(small_);
+    big_ = true;
+}
+
+void ExactInteger::add(std::int64_t value) {
+    std::int64_t sum;
+    if (!big_ && !__builtin_add_overflow(small_, value, &sum)) {
+        small_ = sum;
+        return;
+    }
+    promote();
+    ensure_room_for_result(bits_of(big_value_));
+    big_value_ += static_cast<long>(value);
+}
+
+void ExactInteger::add(const mpz_class& value) {
+    promote();
+    ensure_room_for(big_value_, value);
+    big_value_ += value;
+}
+
+void ExactInteger::multiply(std::int64_t value) {
+    std::int64_t product;
+    if (!big_ && !__builtin_mul_overflow(small_, value, &product)) {
+        small_ = product;
+        return;
+    }
+    promote();
+    ensure_room_for_result(bits_of(big_value_) + 64);
+    big_value_ *= static_cast<long>(value);
+}
+
+void ExactInteger::multiply(const mpz_class& value) {
+    promote();
+    ensure_room_for(big_value_, value);
+    big_value_ *= value;
+}
+
+mpz_class ExactInteger::value() const { return big_ ? big_value_ : mpz_class(static_cast<long>(small_)); }
+
+double ExactInteger::to_double() const { return big_ ? nearest_double(big_value_) : static_cast<double>(small_); }
+
+Number ExactInteger::to_number() const { return big_ ? integer_number(big_value_) : Number::integer(small_); }
+
+mpz_class integer_value(const Number& n) {
+    if (n.is_integer()) return mpz_class(static_cast<long>(n.as_integer()));
+    ensure_room_for_result(bits_of(n.as_big_integer()));
+    return n.as_big_integer();
+}
+
+double nearest_double(const mpz_class& value) {
+    if (auto small = as_int64(value)) return static_cast<double>(*small);
+    double magnitude = round_wide_magnitude(abs(value), false);
+    return sgn(value) < 0 ? -magnitude : magnitude;
+}
+
+double nearest_double(const mpq_class& value) {
+    const mpz_class& numer = value.get_num();
+    const mpz_class& denom = value.get_den();
+    if (sgn(numer) == 0) return 0.0;
+    // Both exact in a double: one correctly rounded division.
+    constexpr long kExactLimit = 1L << 53;
+    if (abs(numer) <= kExactLimit && denom <= kExactLimit) return numer.get_d() / denom.get_d();
+    // Scale so that the integer quotient carries at least 64 significant
+    // bits, then round it with the remainder as sticky bit.
+    mpz_class n = abs(numer), d = denom;
+    long scale = 66 - static_cast<long>(mpz_sizeinbase(n.get_mpz_t(), 2)) +
+                 static_cast<long>(mpz_sizeinbase(d.get_mpz_t(), 2));
+    if (scale > 0)
+        mpz_mul_2exp(n.get_mpz_t(), n.get_mpz_t(), static_cast<mp_bitcnt_t>(scale));
+    else
+        mpz_mul_2exp(d.get_mpz_t(), d.get_mpz_t(), static_cast<mp_bitcnt_t>(-scale));
+    mpz_class quotient, remainder;
+    mpz_tdiv_qr(quotient.get_mpz_t(), remainder.get_mpz_t(), n.get_mpz_t(), d.get_mpz_t());
+    double magnitude = std::ldexp(round_wide_magnitude(quotient, sgn(remainder) != 0),
+                                  static_cast<int>(std::max(-100000L, std::min(100000L, -scale))));
+    return sgn(numer) < 0 ? -magnitude : magnitude;
+}
+
+std::optional<mpq_class> rational_value(const Number& n) {
+    const BigRational& r = n.as_rational();
+    if (sgn(r.denom) == 0) return std::nullopt;
+    ensure_room_for(r.numer, r.denom);
+    mpq_class q(r.numer, r.denom);
+    q.canonicalize();
+    return q;
+}
+
+std::optional<mpq_class> exact_value(const Number& n) {
+    switch (n.kind()) {
+        case Number::Kind::Integer: return mpq_class(mpz_class(static_cast<long>(n.as_integer())));
+        case Number::Kind::BigInteger:
+            ensure_room_for_result(bits_of(n.as_big_integer()));
+            return mpq_class(n.as_big_integer());
+        case Number::Kind::Rational: return rational_value(n);
+        case Number::Kind::Float: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<mpq_class> exact_value(const Expression& e) {
+    if (!e.is_number()) return std::nullopt;
+    return exact_value(e.as_number());
+}
+
+const Expression& shared_one() {
+    static const Expression* const one = new Expression(Expression::integer(1));  // never destroyed: used at exit
+    return *one;
+}
+
+bool is_canonical_big_or_rational(const Number& n) {
+    switch (n.kind()) {
+        case Number::Kind::Integer:
+        case Number::Kind::Float: return true;
+        case Number::Kind::BigInteger: return !as_int64(n.as_big_integer());
+        case Number::Kind::Rational: {
+            const BigRational& r = n.as_rational();
+            if (sgn(r.denom) == 0) return true;
+            return r.denom > 1 && gcd(r.numer, r.denom) == 1;
+        }
+    }
+    return true;
+}
+
+double log2_magnitude(const mpz_class& value) {
+    long exponent = 0;
+    double mantissa = std::fabs(mpz_get_d_2exp(&exponent, value.get_mpz_t()));
+    return static_cast<double>(exponent) + std::log2(mantissa);
+}
+
+}  // namespace zentrope

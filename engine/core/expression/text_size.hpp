@@ -1,0 +1,37 @@
+#pragma once
+// The size of a rendering, known before it is written.  A tree that shares
+// subtrees can stand for a text far larger than memory (the determinant of
+// a 16 × 16 matrix of symbols is a small graph whose text takes gigabytes),
+// so the formatters (text_too_large, formatter/formatting_error.hpp) and the
+// symbolic determinant measure first, in time linear in the graph, and
+// refuse a text that cannot be held.
+
+#include <cstdint>
+
+#include "core/expression/rendering_limits.hpp"
+#include "core/expression/shared_nodes.hpp"
+
+namespace zentrope {
+
+// A lower bound on the bytes of the rendering of `e` in `format` (LaTeX,
+// Wolfram or Simple): what its numbers, names and separators write, every
+// shared subtree counted in each place it holds.
+std::uint64_t least_text_size(const Expression& e, OutputFormat format);
+
+// least_text_size of several expressions that share nodes, each shared
+// node measured once over all of them.
+class TextSizer {
+public:
+    explicit TextSizer(OutputFormat format) : format_(format) {}
+    std::uint64_t least_size(const Expression& e);
+
+private:
+    OutputFormat format_;
+    SharedNodeMemo<std::uint64_t> sizes_;
+};
+
+// The same for the structural text (the text that hashes and compares
+// expressions).
+std::uint64_t least_structural_text_size(const Expression& e);
+
+}  // namespace zentrope

@@ -1,0 +1,63 @@
+#pragma once
+// Work whose size is known before it starts, and which is out of reach, is
+// refused at once: before anything is allocated or changed, instead of
+// failing halfway through (or running for hours, or being killed by the
+// system).  A size is out of reach when it needs more memory than the
+// process can still allocate (memory_headroom), or when it passes one of
+// the fixed caps that keep a single step short enough for Ctrl-C.
+//
+// A refusal is a std::bad_alloc, so it unwinds like running out of memory
+// and is MemoryError at the Python edge, whose message is the refusal's: the
+// work refused, the size it asked for, and the bound it passed.  See
+// docs/big-numbers-and-memory.md.
+
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+
+namespace zentrope {
+
+class Refused : public std::bad_alloc {
+public:
+    explicit Refused(std::string message) : message_(std::make_shared<const std::string>(std::move(message))) {}
+    const char* what() const noexcept override { return message_->c_str(); }
+
+private:
+    std::shared_ptr<const std::string> message_;  // shared: copying an exception must not throw
+};
+
+// A size in bytes as messages write it: "512 bytes", "64 MiB", "1.3 GiB".
+std::string byte_text(double bytes);
+// A whole count in decimal, also one beyond 64 bits (to double precision).
+std::string count_text(double count);
+
+// Buffers below this size do not ask the system (asking costs about 10 µs);
+// the memory they need is simply allocated, and a failure is MemoryError
+// all the same.
+inline constexpr double kAskedBytes = double(std::uint64_t{64} << 20);
+
+namespace detail {
+// Throws Refused "<work> needs about <bytes>, more than the <room> this
+// process can still allocate" when `bytes` exceed memory_headroom().
+void refuse_unless_room(double bytes, const std::string& work);
+}  // namespace detail
+
+// Throws Refused "<operation> needs <what>: at least <bytes>, more than the
+// <room> this process can still allocate" when `bytes` exceed
+// memory_headroom(); for results whose size is a lower bound (`what` names
+// the thing measured: "the structural text", "a list of up to 10 terms").
+void ensure_memory_for(std::string_view operation, std::string_view what, double bytes);
+
+// Before allocating about `bytes` for some work: throws Refused when they do
+// not fit in what the process can still allocate.  `describe()` names the
+// work for the message ("NTT product of 10 by 20 coefficients"); it is
+// called only for sizes that ask.
+template <typename Describe>
+void ensure_room_for_bytes(double bytes, Describe&& describe) {
+    if (bytes < kAskedBytes) return;
+    detail::refuse_unless_room(bytes, describe());
+}
+
+}  // namespace zentrope

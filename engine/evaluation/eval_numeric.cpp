@@ -1,0 +1,410 @@
+#include "evaluation/eval_numeric.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string_view>
+
+#include "core/expression/exact_numbers.hpp"
+#include "core/expression/shared_nodes.hpp"
+#include "core/guard/big_number_memory.hpp"
+#include "core/guard/depth_guard.hpp"
+#include "functions/evaluate_function.hpp"
+#include "functions/real_kernels.hpp"
+#include "functions/registry/function_id.hpp"
+#include "matrices/unified/matrix.hpp"
+#include "simplify/arithmetic/arithmetic.hpp"
+
+namespace zentrope {
+namespace {
+
+bool failed(const EvalResult& r) { return std::holds_alternative<MathError>(r); }
+MathError take_error(EvalResult& r) { return std::move(std::get<MathError>(r)); }
+Expression take_value(EvalResult& r) { return std::move(std::get<Expression>(r)); }
+
+// Evaluates `items` in order; the first error ends it, otherwise `build`
+// makes the result from the evaluated items.
+template <typename Evaluate, typename Build>
+EvalResult with_evaluated(Evaluate& evaluate_item, const ExprList& items, Build&& build) {
+    ExprList out;
+    out.reserve(items.size());
+    for (const Expression& item : items) {
+        EvalResult r = evaluate_item(item);
+        if (failed(r)) return r;
+        out.push_back(take_value(r));
+    }
+    return build(out);
+}
+
+bool is_leaf(const Expression& e) {
+    return e.kind() == ExprKind::Number || e.kind() == ExprKind::Symbol || e.kind() == ExprKind::Constant;
+}
+
+// The value of each shared node, evaluated once and reused where the node
+// comes again, so that evaluating a graph of shared subtrees costs time
+// linear in the graph.  Only values are kept: the first error ends the
+// evaluation, and a node that came before it had a value.
+template <typename Evaluate>
+EvalResult evaluated_once(SharedNodeMemo<Expression>& values, const Expression& e, Evaluate&& evaluate) {
+    if (is_leaf(e)) return evaluate(e);
+    if (const Expression* known = values.find(e)) return *known;
+    EvalResult r = evaluate(e);
+    if (const Expression* value = std::get_if<Expression>(&r)) values.remember(e, *value);
+    return r;
+}
+
+// Zero with no tolerance: a tiny float such as 6.626e-34 is a value, and
+// 1/6.626e-34 and ln(1e-11) have values.  A non-number counts when it
+// simplifies to such a zero.
+bool is_exact_zero(const Expression& e) {
+    if (e.is_number()) return e.as_number().is_exactly(0);
+    Expression simplified = e.simplify();
+    return simplified.is_number() && simplified.as_number().is_exactly(0);
+}
+
+// to_f64 of a number: each exact part rounded on its own.
+double rounded_parts(const Number& n) {
+    switch (n.kind()) {
+        case Number::Kind::Integer: return static_cast<double>(n.as_integer());
+        case Number::Kind::Float: return n.as_float();
+        case Number::Kind::BigInteger: return nearest_double(n.as_big_integer());
+        case Number::Kind::Rational:
+            return nearest_double(n.as_rational().numer) / nearest_double(n.as_rational().denom);
+    }
+    return 0.0;
+}
+
+// The double nearest to a number (a Rational rounded from its exact value).
+double nearest_value(const Number& n) {
+    return n.is_rational() ? rational_to_f64(n.as_rational()) : rounded_parts(n);
+}
+
+// A power of two numbers that the exact simplifier left standing (a float
+// base or exponent, an irrational root such as 2^(1/2)) computed in doubles.
+// Absent when the power has no real double value: a negative base to a
+// fractional exponent (a complex value), or a result beyond the double range
+// from finite operands.
+std::optional<Expression> power_in_doubles(const Expression& power) {
+    if (!power.is_pow() || !power.base().is_number() || !power.exponent().is_number()) return std::nullopt;
+    double base = nearest_value(power.base().as_number());
+    double exponent = nearest_value(power.exponent().as_number());
+    double value = std::pow(base, exponent);
+    bool finite_operands = std::isfinite(base) && std::isfinite(exponent);
+    if (std::isnan(value) && finite_operands) return std::nullopt;
+    if (std::isinf(value) && finite_operands) return std::nullopt;
+    return Expression::float_value(value);
+}
+
+bool involves_float(const Expression& power) {
+    return power.is_pow() && ((power.base().is_number() && power.base().as_number().is_float()) ||
+                              (power.exponent().is_number() && power.exponent().as_number().is_float()));
+}
+
+// ---- Numeric evaluation ----
+
+std::optional<double> constant_value(MathConstant c) {
+    switch (c) {
+        case MathConstant::Pi: return 3.141592653589793;
+        case MathConstant::E: return 2.718281828459045;
+        case MathConstant::GoldenRatio: return 1.618033988749895;
+        case MathConstant::EulerGamma: return 0.5772156649015329;
+        case MathConstant::TribonacciConstant: return 1.839286755214161;
+        default: return std::nullopt;  // I, the infinities and Undefined stay as they are
+    }
+}
+
+// How deep numeric evaluation may go into the values of calls (a closed
+// form evaluated again, a call retried at float arguments): each turn is a
+// new evaluation, so the bound keeps a value that names itself from looping.
+constexpr unsigned kMaxValueNesting = 8;
+
+Expression numeric_call_value(const Expression& call, const ExprList& args, unsigned nesting);
+
+class NumericEvaluation {
+public:
+    explicit NumericEvaluation(unsigned nesting = 0) : nesting_(nesting) {}
+
+    EvalResult operator()(const Expression& e) {
+        return evaluated_once(values_, e, [this](const Expression& node) { return evaluate_node(node); });
+    }
+
+private:
+    EvalResult evaluate_node(const Expression& e) {
+        check_stack_depth();
+        switch (e.kind()) {
+            case ExprKind::Number:
+            case ExprKind::Symbol:
+            case ExprKind::Calculus:
+            case ExprKind::MethodCall:
+                return e;
+            case ExprKind::Constant: {
+                auto value = constant_value(e.as_constant());
+                return value ? Expression::float_value(*value) : e;
+            }
+            case ExprKind::Add: return then(e.operands(), simplify_addition);
+            case ExprKind::Mul: return then(e.operands(), simplify_multiplication);
+            case ExprKind::Pow: return then({e.base(), e.exponent()}, power);
+            case ExprKind::Function: return function(e);
+            case ExprKind::Set: return then(e.operands(), Expression::make_set);
+            case ExprKind::Complex:
+                return then({e.as_complex().real, e.as_complex().imag},
+                            [](ExprList& p) { return Expression::complex(p[0], p[1]); });
+            case ExprKind::Matrix: return matrix(e.as_matrix());
+            case ExprKind::Relation: {
+                const RelationData& r = e.as_relation();
+                return then({r.left, r.right},
+                            [&](ExprList& s) { return Expression::relation(s[0], s[1], r.relation_type); });
+            }
+            case ExprKind::Piecewise: return piecewise(e.as_piecewise());
+            case ExprKind::Interval: {
+                const IntervalData& i = e.as_interval();
+                return then({i.start, i.end}, [&](ExprList& x) {
+                    return Expression::interval(x[0], x[1], i.start_inclusive, i.end_inclusive);
+                });
+            }
+        }
+        return e;
+    }
+
+    template <typename Build>
+    EvalResult then(const ExprList& items, Build&& build) {
+        return with_evaluated(*this, items, [&](ExprList& evaluated) -> EvalResult { return build(evaluated); });
+    }
+
+    // [base, exponent], evaluated.
+    static EvalResult power(ExprList& operands) {
+        const Expression& base = operands[0];
+        const Expression& exponent = operands[1];
+        if (exponent.is_number() && exponent.as_number().is_negative() && is_exact_zero(base))
+            return MathError::DivisionByZero{};
+        Expression power = Expression::pow(base, exponent);
+        if (auto value = power_in_doubles(power)) return std::move(*value);
+        return power;
+    }
+
+    EvalResult function(const Expression& e) {
+        return then(e.function_args(),
+                    [&](ExprList& args) -> EvalResult { return numeric_call_value(e, args, nesting_); });
+    }
+
+    EvalResult piecewise(const PiecewiseData& data) {
+        PiecewiseData out;
+        out.pieces.reserve(data.pieces.size());
+        for (const auto& [condition, value] : data.pieces) {
+            EvalResult v = (*this)(value);
+            if (failed(v)) return v;
+            out.pieces.emplace_back(condition, take_value(v));
+        }
+        if (data.default_value) {
+            EvalResult v = (*this)(*data.default_value);
+            if (failed(v)) return v;
+            out.default_value = take_value(v);
+        }
+        return Expression::piecewise(std::move(out));
+    }
+
+    // The matrix of the evaluated entries, in its most special form: what
+    // evaluating every position (i, j) into a dense matrix would give.  The
+    // kinds that store fewer entries than positions evaluate each stored
+    // entry once, so a huge identity or scalar matrix costs nothing.
+    EvalResult matrix(const Matrix& m) {
+        auto [rows, cols] = m.dimensions();
+        switch (m.kind()) {
+            case Matrix::Kind::Identity:
+            case Matrix::Kind::Zero:
+                if (rows == 0) break;
+                return Expression::matrix(m);
+            case Matrix::Kind::Diagonal:
+                if (rows == 0) break;
+                return then(m.get<DiagonalMatrixData>().diagonal_elements, [](ExprList& diagonal) {
+                    return Expression::matrix(Matrix::detect_special_form(DiagonalMatrixData{std::move(diagonal)}));
+                });
+            case Matrix::Kind::Scalar: {
+                if (rows == 0) break;
+                EvalResult value = (*this)(m.get<ScalarMatrixData>().scalar_value);
+                if (failed(value)) return value;
+                const Expression& v = std::get<Expression>(value);
+                if (is_numeric_zero_entry(v)) return Expression::matrix(ZeroMatrixData{rows, rows});
+                if (is_unit_entry(v)) return Expression::matrix(IdentityMatrixData{rows});
+                return Expression::matrix(ScalarMatrixData{rows, v});
+            }
+            default: break;
+        }
+        MatrixData dense;
+        dense.rows.reserve(rows);
+        for (std::uint64_t i = 0; i < rows; ++i) {
+            ExprList row;
+            row.reserve(cols);
+            for (std::uint64_t j = 0; j < cols; ++j) {
+                EvalResult entry = (*this)(m.get_element(i, j));
+                if (failed(entry)) return entry;
+                row.push_back(take_value(entry));
+            }
+            dense.rows.push_back(std::move(row));
+        }
+        return Expression::matrix(Matrix::detect_special_form(std::move(dense)));
+    }
+
+    unsigned nesting_;
+    SharedNodeMemo<Expression> values_;
+};
+
+bool same_nodes(const ExprList& a, const ExprList& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const Expression& x, const Expression& y) { return x.identity() == y.identity(); });
+}
+
+// The library's unevaluated answer: the very call it was asked about.
+bool is_same_call(const Expression& value, const std::string& name, const ExprList& args) {
+    return value.is_function(name) && same_nodes(value.function_args(), args);
+}
+
+bool is_finite_number(const Expression& e) {
+    if (!e.is_number()) return false;
+    return !e.as_number().is_float() || std::isfinite(e.as_number().as_float());
+}
+
+// The call with its exact number arguments read as the nearest doubles:
+// all of them, or all but a leading Integer (an order, a degree), which
+// several functions take only as an Integer.
+std::vector<ExprList> float_readings(const ExprList& args) {
+    auto all_numbers = std::all_of(args.begin(), args.end(), [](const Expression& a) { return a.is_number(); });
+    if (!all_numbers) return {};
+    auto as_float = [](const Expression& a) {
+        return a.as_number().is_float() ? a : Expression::float_value(nearest_value(a.as_number()));
+    };
+    std::vector<ExprList> readings;
+    ExprList all;
+    for (const Expression& a : args) all.push_back(as_float(a));
+    readings.push_back(all);
+    if (args.size() > 1 && args.front().as_number().is_integer()) {
+        all.front() = args.front();
+        readings.push_back(std::move(all));
+    }
+    std::erase_if(readings, [&](const ExprList& r) { return same_nodes(r, args); });
+    return readings;
+}
+
+// What numeric evaluation makes of the call with its arguments evaluated: the
+// function's value; a value that is a closed form (sqrt(pi) for gamma(0.5),
+// -EulerGamma for digamma(1)) evaluated in turn; and where no number comes
+// of it, the value at the arguments read as floats when that is a finite
+// number (gamma(3/2), sec(1), polygamma(1, 2)).  Otherwise the value (or
+// the call) as it is.
+Expression numeric_call_value(const Expression& call, const ExprList& args, unsigned nesting) {
+    const std::string& name = call.function_name();
+    std::optional<Expression> value = evaluate_function(call.function_id(), args);
+    Expression result = value ? *value : Expression::function(name, args);
+    if (result.is_number() || nesting >= kMaxValueNesting) return result;
+    if (value && !is_same_call(result, name, args)) {
+        EvalResult again = NumericEvaluation(nesting + 1)(result);
+        // A closed form that fails to evaluate stays as the library gave it.
+        if (Expression* evaluated = std::get_if<Expression>(&again)) result = std::move(*evaluated);
+        if (result.is_number()) return result;
+    }
+    for (const ExprList& reading : float_readings(args)) {
+        Expression at_floats = numeric_call_value(call, reading, nesting + 1);
+        if (is_finite_number(at_floats)) return at_floats;
+    }
+    return result;
+}
+
+// ---- Evaluation in the real domain ----
+
+class RealEvaluation {
+public:
+    EvalResult operator()(const Expression& e) {
+        return evaluated_once(values_, e, [this](const Expression& node) { return evaluate_node(node); });
+    }
+
+private:
+    EvalResult evaluate_node(const Expression& e) {
+        check_stack_depth();
+        switch (e.kind()) {
+            case ExprKind::Add: return then(e.operands(), simplified_sum);
+            case ExprKind::Mul: return then(e.operands(), simplified_product);
+            case ExprKind::Pow: return then({e.base(), e.exponent()}, power);
+            case ExprKind::Function: return function(e);
+            default: return e.simplify();  // children are not evaluated, constants stay
+        }
+    }
+
+    template <typename Build>
+    EvalResult then(const ExprList& items, Build&& build) {
+        return with_evaluated(*this, items, [&](ExprList& evaluated) -> EvalResult { return build(evaluated); });
+    }
+
+    static Expression simplified_sum(const ExprList& terms) { return simplify_addition(terms).simplify(); }
+    static Expression simplified_product(const ExprList& factors) {
+        return simplify_multiplication(factors).simplify();
+    }
+
+    // [base, exponent], evaluated.
+    static EvalResult power(ExprList& operands) {
+        const Expression& base = operands[0];
+        const Expression& exponent = operands[1];
+        if (base.is_number() && base.as_number().is_exactly(0)) {
+            std::optional<double> k = to_f64(exponent);
+            if (k && *k < 0.0) return MathError::DivisionByZero{};
+        }
+        Expression power = Expression::pow(base, exponent).simplify();
+        // A float operand makes the power inexact anyway; an exact one such
+        // as 2^(1/2) stays exact, as constants do.
+        if (involves_float(power))
+            if (auto value = power_in_doubles(power)) return std::move(*value);
+        return power;
+    }
+
+    EvalResult function(const Expression& e) {
+        // A value that does not exist has no value in any domain.
+        if (is_call(e, FunctionId::Undefined)) return MathError::DivisionByZero{};
+        return then(e.function_args(), [&](ExprList& args) { return evaluate_call(e, std::move(args)); });
+    }
+
+    SharedNodeMemo<Expression> values_;
+};
+
+}  // namespace
+
+EvalResult evaluate_call(const Expression& call, ExprList evaluated_args) {
+    const FunctionId id = call.function_id();
+    if (id == FunctionId::Undefined) return MathError::DivisionByZero{};
+    if (!evaluated_args.empty())
+        if (std::optional<double> v = to_f64(evaluated_args.front()))
+            if (auto error = real_domain_error(id, *v, evaluated_args.front())) return std::move(*error);
+    if (auto value = evaluate_function(id, evaluated_args)) return std::move(*value);
+    return Expression::function(call.function_name(), std::move(evaluated_args)).simplify();
+}
+
+EvalResult eval_numeric(const Expression& e) { return NumericEvaluation()(e); }
+
+EvalResult evaluate(const Expression& e) { return RealEvaluation()(e); }
+
+std::optional<double> to_f64(const Expression& e) {
+    if (!e.is_number()) return std::nullopt;
+    return rounded_parts(e.as_number());
+}
+
+double rational_to_f64(const BigRational& value) {
+    if (sgn(value.denom) == 0) return std::numeric_limits<double>::quiet_NaN();  // not a number at all
+    ensure_room_for(value.numer, value.denom);
+    mpq_class q(value.numer, value.denom);
+    q.canonicalize();
+    return nearest_double(q);
+}
+
+std::variant<double, MathError> evaluate_to_f64(const Expression& e) {
+    EvalResult evaluated = evaluate(e);
+    if (failed(evaluated)) return take_error(evaluated);
+    // Constants and exact roots that evaluation keeps take their double values.
+    if (!std::get<Expression>(evaluated).is_number()) evaluated = eval_numeric(std::get<Expression>(evaluated));
+    if (failed(evaluated)) return take_error(evaluated);
+    Expression value = take_value(evaluated);
+    if (!value.is_number()) return MathError::NonNumericalResult{std::move(value)};
+    double result = nearest_value(value.as_number());
+    if (std::isnan(result) && value.as_number().is_rational())
+        return MathError::NumericOverflow{"rational to f64 conversion"};
+    return result;
+}
+
+}  // namespace zentrope

@@ -1,0 +1,53 @@
+#pragma once
+// Turning expressions into values.
+//
+// eval_numeric is numeric evaluation: the real constants become doubles,
+// every call is handed to the function library once its arguments are
+// evaluated (and its value evaluated in turn, so that a call whose value is
+// a finite number gives that number), and sums, products and powers are
+// simplified again from their evaluated operands.  Integers and rationals
+// stay exact.
+//
+// evaluate is the guarded evaluation in the real domain: before a function
+// is evaluated at a number, poles (ln 0, tan(pi/2), ...), branch cuts (ln of
+// a negative number) and domain violations (sqrt(-4), asin(2)) are reported
+// as MathError instead of a value.  Constants stay constants.
+//
+// Both evaluate children left to right, depth first, and stop at the first
+// error.  A tree too deep for the stack throws DepthLimitExceeded.
+
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "core/expression/expression.hpp"
+#include "core/expression/math_error.hpp"
+
+namespace zentrope {
+
+using EvalResult = std::variant<Expression, MathError>;
+
+EvalResult eval_numeric(const Expression& e);
+EvalResult evaluate(const Expression& e);
+
+// What evaluate makes of a call once its arguments are evaluated (given
+// apart): the real-domain checks on the first argument, then the function's
+// value, else the simplified call.
+EvalResult evaluate_call(const Expression& call, ExprList evaluated_args);
+
+// The value of a Number as a double (BigInteger and the parts of a Rational
+// rounded to nearest; a Rational is the quotient of the two, so one whose
+// parts both lie beyond the double range reads as NaN).  Absent for any
+// other expression.
+std::optional<double> to_f64(const Expression& e);
+
+// evaluate, then the double nearest to the resulting number (a Rational is
+// rounded from its exact value).  NonNumericalResult when the result is not
+// a number; NumericOverflow when a Rational has no double value.
+std::variant<double, MathError> evaluate_to_f64(const Expression& e);
+
+// The double nearest to a rational value; infinite beyond the double range,
+// signed zero below it.  NaN for a zero denominator, which is no number.
+double rational_to_f64(const BigRational& value);
+
+}  // namespace zentrope
