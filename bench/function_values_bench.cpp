@@ -1,13 +1,21 @@
 // Throughput of evaluate_function on float points: gamma, zeta, erf and J_2.
-// Prints one line per function: name, points, seconds (read by
-// function_values_bench.py, which times SciPy and mpmath beside it).
+// Prints one line per function: name, points, seconds (the best of three
+// runs) and failures (points whose value is no Float).
 //
-//   build/bench/function_values_bench [points]
+//   build/bench/function_values_bench [points]   random points on fixed ranges
+//   build/bench/function_values_bench -          the points read from stdin
+//
+// With "-", stdin holds for each function a line "name count" followed by
+// count numbers: function_values_bench.py passes the very points it gives
+// SciPy, so that both loops do the same work.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iostream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "functions/evaluate_function.hpp"
@@ -17,45 +25,75 @@ using namespace zentrope;
 namespace {
 
 struct Family {
-    const char* name;
-    double low, high;
-    bool order_two;  // J_2: the order 2 as first argument
+    std::string name;
+    std::vector<double> points;
 };
 
-double time_family(const Family& f, std::size_t points) {
-    std::mt19937_64 random(12345);
-    std::uniform_real_distribution<double> uniform(f.low, f.high);
-    std::vector<double> xs(points);
-    for (double& x : xs) x = uniform(random);
+struct Timing {
+    double seconds;
+    std::size_t failures;
+};
+
+Timing time_family(const Family& f) {
+    const bool order_two = f.name == "bessel_j";  // J_2: the order 2 as first argument
     double checksum = 0;
+    std::size_t failures = 0;
     auto start = std::chrono::steady_clock::now();
-    for (double x : xs) {
+    for (double x : f.points) {
         ExprList args;
-        if (f.order_two) args.push_back(Expression::integer(2));
+        if (order_two) args.push_back(Expression::integer(2));
         args.push_back(Expression::float_value(x));
         std::optional<Expression> value = evaluate_function(f.name, args);
-        checksum += value->as_number().as_float();
+        if (value && value->is_number() && value->as_number().is_float())
+            checksum += value->as_number().as_float();
+        else
+            ++failures;
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (checksum == 42.0) std::puts("");  // keep the loop
-    return seconds;
+    return {seconds, failures};
+}
+
+std::vector<Family> random_families(std::size_t points) {
+    struct Range {
+        const char* name;
+        double low, high;
+    };
+    // The ranges of function_values_bench.py.
+    const Range ranges[] = {{"gamma", 0.1, 50.0}, {"zeta", 1.1, 20.0}, {"erf", -5.0, 5.0}, {"bessel_j", 0.1, 100.0}};
+    std::vector<Family> families;
+    for (const Range& r : ranges) {
+        std::mt19937_64 random(12345);
+        std::uniform_real_distribution<double> uniform(r.low, r.high);
+        Family f{r.name, std::vector<double>(points)};
+        for (double& x : f.points) x = uniform(random);
+        families.push_back(std::move(f));
+    }
+    return families;
+}
+
+std::vector<Family> families_from_stdin() {
+    std::vector<Family> families;
+    Family f;
+    std::size_t count = 0;
+    while (std::cin >> f.name >> count) {
+        f.points.resize(count);
+        for (double& x : f.points) std::cin >> x;
+        families.push_back(f);
+    }
+    return families;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::size_t points = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 100000;
-    // The ranges of function_values_bench.py.
-    const Family families[] = {
-        {"gamma", 0.1, 50.0, false},
-        {"zeta", 1.1, 20.0, false},
-        {"erf", -5.0, 5.0, false},
-        {"bessel_j", 0.1, 100.0, true},
-    };
+    const bool from_stdin = argc > 1 && std::strcmp(argv[1], "-") == 0;
+    std::vector<Family> families =
+        from_stdin ? families_from_stdin() : random_families(argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 100000);
     // The best of three runs: the least disturbed by the rest of the machine.
     for (const Family& f : families) {
-        double best = time_family(f, points);
-        for (int run = 1; run < 3; ++run) best = std::min(best, time_family(f, points));
-        std::printf("%s %zu %.6f\n", f.name, points, best);
+        Timing best = time_family(f);
+        for (int run = 1; run < 3; ++run) best.seconds = std::min(best.seconds, time_family(f).seconds);
+        std::printf("%s %zu %.6f %zu\n", f.name.c_str(), f.points.size(), best.seconds, best.failures);
     }
 }

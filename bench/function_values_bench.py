@@ -1,12 +1,17 @@
-"""Float throughput of gamma, zeta, erf and J_2 beside SciPy and mpmath.
+"""Float throughput of gamma, zeta, erf and J_2 beside SciPy and mpmath, like with like.
 
-The engine's numbers come from the C++ benchmark binary (evaluate_function on
-float points, no Python in the loop); SciPy is timed both vectorised (one
-call on an array) and per point (a Python loop of scalar calls, the way the
-engine is called); mpmath per point at its default 15 digits.  Each rate is
-the best of three runs (mpmath and the Python API: one run).  When the
-module's simplifier evaluates function calls, the per-call cost through the
-Python API (build the call, simplify it) is shown too.
+Two tables, each comparing the same work on the same points:
+
+- a native loop over all points, no Python per point: the engine's C++ loop
+  (the benchmark binary calls evaluate_function on each point) beside SciPy's
+  vectorised call on an array of the same points;
+- one call per point through Python: the module's call built and simplified
+  (`zentrope.gamma(x).simplify()`, which evaluates it) beside SciPy's scalar
+  call and mpmath at its default 15 digits, on the first `per_call` points.
+
+Every rate is the best of three runs, for every system.  Results are kept
+(forced) and checked after the timed runs: a point whose value is no finite
+number counts as a failure of that system.
 
 SciPy and mpmath are only needed here, never by the library:
 
@@ -14,9 +19,10 @@ SciPy and mpmath are only needed here, never by the library:
     build/bench-venv/bin/python -m pip install scipy mpmath numpy
     cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZENTROPE_BUILD_BENCH=ON -DZENTROPE_BUILD_PYTHON=OFF
     cmake --build build/bench
-    PYTHONPATH=build/python build/bench-venv/bin/python bench/function_values_bench.py [points]
+    PYTHONPATH=build/python build/bench-venv/bin/python bench/function_values_bench.py [points [per_call]]
 """
 
+import math
 import pathlib
 import subprocess
 import sys
@@ -28,8 +34,9 @@ import scipy.special as sc
 
 ROOT = pathlib.Path(__file__).resolve().parents[1]
 BINARY = ROOT / "build" / "bench" / "function_values_bench"
+RUNS = 3
 
-# name: (low, high, SciPy vectorised, scalar SciPy, mpmath) on the same ranges as the C++ side.
+# name: (low, high, SciPy vectorised, SciPy scalar, mpmath), on the same ranges as the C++ side's own points.
 FAMILIES = {
     "gamma": (0.1, 50.0, sc.gamma, sc.gamma, mpmath.gamma),
     "zeta": (1.1, 20.0, lambda x: sc.zeta(x, 1), lambda x: sc.zeta(x, 1), mpmath.zeta),
@@ -38,56 +45,75 @@ FAMILIES = {
 }
 
 
-def seconds(function, runs=3):
-    """The best of `runs` timings: the least disturbed by the rest of the machine."""
-    best = float("inf")
-    for _ in range(runs):
+def best_of(function):
+    """The best of RUNS timings (the least disturbed by the rest of the machine) and the last result."""
+    best, result = float("inf"), None
+    for _ in range(RUNS):
         start = time.perf_counter()
-        function()
+        result = function()
         best = min(best, time.perf_counter() - start)
-    return best
+    return best, result
 
 
-def engine_times(points):
-    out = subprocess.run([str(BINARY), str(points)], capture_output=True, text=True, check=True).stdout
-    return {name: float(s) for name, _, s in (line.split() for line in out.splitlines())}
+def engine_times(points_by_name):
+    """The C++ loop over exactly these points: {name: (seconds, failures)}."""
+    text = "".join(f"{name} {len(xs)}\n" + "\n".join(repr(float(x)) for x in xs) + "\n"
+                   for name, xs in points_by_name.items())
+    out = subprocess.run([str(BINARY), "-"], input=text, capture_output=True, text=True, check=True).stdout
+    return {name: (float(s), int(f)) for name, _, s, f in (line.split() for line in out.splitlines())}
 
 
-def python_api_call(name):
-    try:
-        import zentrope
-    except ImportError:
-        return None
+def zentrope_call(name):
+    import zentrope
     if name == "bessel_j":
-        build = lambda x: zentrope.bessel_j(2, x)
-    else:
-        build = getattr(zentrope, name)
-    value = build(0.5).simplify()
-    if str(value).startswith(name):  # the simplifier does not evaluate calls yet
-        return None
+        return lambda x: zentrope.bessel_j(2, x).simplify()
+    build = getattr(zentrope, name)
     return lambda x: build(x).simplify()
+
+
+def is_finite_number(value):
+    try:
+        return math.isfinite(float(str(value)))
+    except ValueError:
+        return False
+
+
+def failures(values):
+    return sum(not is_finite_number(v) for v in values)
 
 
 def main():
     points = int(sys.argv[1]) if len(sys.argv) > 1 else 100_000
-    engine = engine_times(points)
+    per_call = int(sys.argv[2]) if len(sys.argv) > 2 else 10_000
     rng = np.random.default_rng(12345)
-    print(f"{points} float points per function; million points per second (higher is better)")
-    print("ratio = zentrope time / peer time (below 1: zentrope is faster), against SciPy's scalar calls and mpmath")
-    header = f"{'function':10} {'zentrope':>10} {'API':>8} {'SciPy[]':>9} {'SciPy()':>9} {'mpmath':>9}   zentrope / SciPy() / mpmath"
-    print(header)
+    xs_by_name = {name: rng.uniform(low, high, points) for name, (low, high, *_) in FAMILIES.items()}
+    engine = engine_times(xs_by_name)
+    rate = lambda n, s: n / s / 1e6
+    print("ratio = zentrope time / peer time (below 1: zentrope is faster); rates in million points per second;")
+    print(f"best of {RUNS} runs each; failures: points without a finite number")
+    print()
+    print(f"Native loops, {points} points: the C++ loop over evaluate_function beside SciPy's vectorised call")
+    print(f"{'function':10} {'zentrope':>10} {'SciPy[]':>10} {'ratio':>8} {'failures':>12}")
     for name, (low, high, vectorised, scalar, reference) in FAMILIES.items():
-        xs = rng.uniform(low, high, points)
-        scalars = xs.tolist()
-        rate = lambda s: points / s / 1e6
-        ours = rate(engine[name])
-        scipy_vector = rate(seconds(lambda: vectorised(xs)))
-        scipy_scalar = rate(seconds(lambda: [scalar(x) for x in scalars]))
-        mp = rate(seconds(lambda: [reference(x) for x in scalars], runs=1))
-        api_call = python_api_call(name)
-        api = f"{rate(seconds(lambda: [api_call(x) for x in scalars], runs=1)):8.3f}" if api_call else f"{'-':>8}"
-        print(f"{name:10} {ours:10.3f} {api} {scipy_vector:9.3f} {scipy_scalar:9.3f} {mp:9.4f}   "
-              f"x{scipy_scalar / ours:.2f} SciPy(), x{mp / ours:.4f} mpmath")
+        xs = xs_by_name[name]
+        ours, our_failures = engine[name]
+        theirs, values = best_of(lambda: vectorised(xs))
+        print(f"{name:10} {rate(points, ours):10.3f} {rate(points, theirs):10.3f} {ours / theirs:8.2f} "
+              f"{our_failures:5d} /{int(np.sum(~np.isfinite(values))):5d}")
+    print()
+    print(f"One call per point through Python, {per_call} points: zentrope's call simplified beside SciPy's "
+          "scalar call and mpmath")
+    print(f"{'function':10} {'zentrope':>10} {'SciPy()':>10} {'mpmath':>10} {'/SciPy()':>9} {'/mpmath':>9} "
+          f"{'failures z/S/m':>16}")
+    for name, (low, high, vectorised, scalar, reference) in FAMILIES.items():
+        xs = xs_by_name[name][:per_call].tolist()
+        call = zentrope_call(name)
+        ours, our_values = best_of(lambda: [call(x) for x in xs])
+        scipy_time, scipy_values = best_of(lambda: [scalar(x) for x in xs])
+        mp_time, mp_values = best_of(lambda: [reference(x) for x in xs])
+        counts = f"{failures(our_values)}/{failures(scipy_values)}/{failures(mp_values)}"
+        print(f"{name:10} {rate(per_call, ours):10.3f} {rate(per_call, scipy_time):10.3f} "
+              f"{rate(per_call, mp_time):10.4f} {ours / scipy_time:9.2f} {ours / mp_time:9.3f} {counts:>16}")
 
 
 if __name__ == "__main__":

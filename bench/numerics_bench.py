@@ -30,7 +30,7 @@ zentrope's adaptive rules do not report how often they sample; their counts
 are those of the Python loops of the same rules on the same integrand
 (marked "~": a count could differ where a stopping test falls within
 rounding).  zentrope compiles the expression once per call into a
-straight-line program over doubles (core/expression/compiled_evaluation.hpp)
+straight-line program over doubles (evaluation/compiled_evaluation.hpp)
 and checks it against the reference evaluation at two points; that
 compiling is part of every call's time, which is what dominates the
 five-point Gauss rows.

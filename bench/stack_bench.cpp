@@ -19,12 +19,12 @@
 #include <functional>
 #include <string>
 
-#include "core/expression/compiled_evaluation.hpp"
-#include "core/expression/eval_numeric.hpp"
 #include "core/expression/expression.hpp"
 #include "core/expression/structural_text.hpp"
 #include "core/expression/substitution.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "evaluation/compiled_evaluation.hpp"
+#include "evaluation/eval_numeric.hpp"
 #include "formatter/latex/expressions.hpp"
 #include "formatter/simple.hpp"
 #include "formatter/wolfram.hpp"

@@ -90,7 +90,8 @@ PyMethodDef module_functions[] = {
      "* `equation` - The equation to solve (treated as `equation = 0`)\n"
      "* `variable` - The variable name to solve for\n\n"
      "A relation left = right is solved as left - right = 0; a relation other than =\n"
-     "(such as <) is not an equation and gives no solutions.\n\n"
+     "(such as <) is not an equation and gives no solutions.  An equation the solver cannot\n"
+     "handle also gives the empty list; it never raises.\n\n"
      "# Examples\n"
      "```python\n"
      "from zentrope import symbol, solve\n"
@@ -114,7 +115,8 @@ PyMethodDef module_functions[] = {
     ZENTROPE_CALL_1(exp),
     {"log", as_method(log_function), kFastKeywords,
      "log(x, base=None)\n--\n\nNatural logarithm\n\n"
-     "With a base, the logarithm of x to that base: log(x, 2) is the call log(x, 2)."},
+     "With a base, the logarithm of x to that base: log(x, 2) is the call log(x, 2).\n"
+     "The call is built unevaluated; simplify() or evaluate() computes its value."},
     {"sqrt", as_method(sqrt_function), kFastKeywords,
      "sqrt(x)\n--\n\nSquare root function\n\nBuilds the power x^(1/2)."},
     {"abs_expr", as_method(one_argument_call<"abs_expr", "abs">), kFastKeywords,
@@ -150,7 +152,9 @@ PyMethodDef module_functions[] = {
      "from zentrope import parse, degree\n"
      "p = parse(\"x^3 + 2*x^2 + x + 1\")\n"
      "degree(p, \"x\")  # Returns 3\n"
-     "```"},
+     "```\n\n"
+     "Where the degree cannot be computed (sin(x) in x), the unevaluated call\n"
+     "degree(poly, variable)."},
     {"roots", as_method(roots_function), kFastKeywords,
      "roots(poly, variable)\n--\n\nFind polynomial roots with respect to a variable\n\n"
      "# Arguments\n"
@@ -161,7 +165,9 @@ PyMethodDef module_functions[] = {
      "from zentrope import parse, roots\n"
      "p = parse(\"x^2 - 1\")\n"
      "roots(p, \"x\")  # Returns roots of quadratic\n"
-     "```"},
+     "```\n\n"
+     "Computes nothing: the result is the unevaluated call roots(poly, variable); solve()\n"
+     "gives the roots."},
     ZENTROPE_CALL_1(sin_macro_generated),
     ZENTROPE_CALL_1(cos_macro_generated),
     ZENTROPE_CALL_1(tan_macro_generated),

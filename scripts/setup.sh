@@ -4,7 +4,7 @@
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 VENV="$ROOT/.venv"
-SYSTEM_PACKAGES=(bison re2c libgmp-dev libicu-dev libgtest-dev cmake ninja-build ccache g++ katex nodejs)
+SYSTEM_PACKAGES=(bison libgmp-dev libicu-dev libgtest-dev cmake ninja-build ccache g++ katex nodejs)
 
 log() { printf '==> %s\n' "$*" >&2; }
 die() { printf 'error: %s\n' "$*" >&2; exit 1; }
@@ -63,9 +63,14 @@ export CCACHE_BASEDIR="$ROOT"
 export CCACHE_NOHASHDIR=1
 export CMAKE_GENERATOR=Ninja
 
+# Builds the module as `pip install .` does, in the build tree given first
+# (kept between runs, so that rebuilds are incremental), and installs it into
+# the venv.  Further arguments go to pip.  pip -v shows the build's progress.
 install_module() {
-  log "building and installing the zentrope module"
-  "$VENV/bin/python" -m pip install -q --no-build-isolation "$@" "$ROOT"
+  local build_dir="$1"
+  shift
+  log "building the zentrope module in ${build_dir#"$ROOT"/} and installing it into .venv"
+  "$VENV/bin/python" -m pip install -v --no-build-isolation --config-settings=build-dir="$build_dir" "$@" "$ROOT"
 }
 
 setup_all() {

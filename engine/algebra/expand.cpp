@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "algebra/monomial_product.hpp"
+#include "core/expression/parts_mapped.hpp"
 #include "core/expression/shared_nodes.hpp"
 #include "core/expression/tree_size.hpp"
 #include "core/guard/depth_guard.hpp"
@@ -116,153 +117,123 @@ Expression distribute_product(const Expression& a, const Expression& b) {
 
 namespace {
 
-// How large the expansion of each node is, written out, by the rules above
-// (an upper estimate: like terms merging is not foreseen).  `terms` is how
-// many terms its top level has (1 when it is no sum); `written` how many
-// terms it writes out in all, counting those of the sums inside its terms
-// (a product too large to multiply out stays a product of expanded
-// factors, each written out) as often as the tree holds them.  A shared
-// node is measured once, so this costs time linear in the graph, while the
-// sizes are those of the tree written out.
-struct ExpansionSize {
-    double terms = 1;
-    double written = 1;
-};
+std::uint64_t saturating_product(std::uint64_t a, std::uint64_t b) {
+    std::uint64_t product = 0;
+    return __builtin_mul_overflow(a, b, &product) ? UINT64_MAX : product;
+}
 
-class ExpansionSizes {
+// How many terms the expansion of each node writes at most, by the rules
+// above: a sum lists the terms of its expanded terms, a product or power
+// multiplies out to the product of their counts unless that passes
+// kMaxExpandedTerms (then it stays one product), anything else is one
+// term.  A shared node is counted once, so this costs time linear in the
+// graph, while the count is that of the tree written out.  The walk keeps
+// its own stack: it runs before every expansion, at any depth.
+class ExpansionTermCount {
 public:
-    ExpansionSize operator()(const Expression& e) {
-        if (!e.is_add() && !e.is_mul() && !e.is_pow() && !e.is_function()) return {1, tree_terms(e)};
-        if (const ExpansionSize* known = sizes_.find(e)) return *known;
-        check_stack_depth();
-        const ExpansionSize size = measured(e);
-        sizes_.remember(e, size);
-        return size;
+    std::uint64_t operator()(const Expression& root) {
+        std::uint64_t result = 1;
+        if (!enter(root, result)) return result;
+        while (!stack_.empty()) {
+            poll_stop_request();
+            const std::size_t top = stack_.size() - 1;
+            const ExprList& parts = parts_of(*stack_[top].node);
+            if (stack_[top].next < parts.size()) {
+                std::uint64_t count = 1;
+                // `enter` may grow the stack: the top is found again by place.
+                if (enter(parts[stack_[top].next++], count)) continue;
+                stack_[top].combine(count);
+                continue;
+            }
+            const Expression& done = *stack_[top].node;
+            const std::uint64_t count = stack_[top].finished();
+            counts_.remember(done, count);
+            stack_.pop_back();
+            if (stack_.empty()) return count;
+            stack_.back().combine(count);
+        }
+        return result;
     }
 
 private:
-    static constexpr double kCap = static_cast<double>(kMaxExpandedTerms);
+    // A node whose count waits for its parts: the sum of their counts (a
+    // sum), their product (a product), or the count of the base (a power).
+    struct Pending {
+        const Expression* node;
+        std::size_t next = 0;
+        std::uint64_t combined;
 
-    ExpansionSize measured(const Expression& e) {
-        switch (e.kind()) {
-            case ExprKind::Add: {
-                ExpansionSize sum{0, 0};
-                for (const Expression& term : e.operands()) {
-                    const ExpansionSize t = (*this)(term);
-                    sum.terms += t.terms;
-                    sum.written += t.written;
-                }
-                return sum;
-            }
-            case ExprKind::Mul: {
-                std::vector<ExpansionSize> factors;
-                factors.reserve(e.operands().size());
-                for (const Expression& factor : e.operands()) factors.push_back((*this)(factor));
-                return product(factors);
-            }
-            case ExprKind::Pow: return power(e);
-            case ExprKind::Function: {
-                double written = 1;
-                for (const Expression& arg : e.function_args()) written += (*this)(arg).written;
-                return {1, written};
-            }
-            default: return {1, tree_terms(e)};
+        void combine(std::uint64_t count) {
+            combined = node->is_add() ? saturating_add(combined, count) : saturating_product(combined, count);
         }
-    }
-
-    // Factors multiplied out from the left while the product stays within
-    // kMaxExpandedTerms; from the first that would pass it on, the product
-    // of what was multiplied out and the other factors, each expanded.
-    static ExpansionSize product(const std::vector<ExpansionSize>& factors) {
-        std::vector<ExpansionSize> distributed;
-        std::size_t i = 0;
-        double terms = 1;
-        for (; i < factors.size() && terms * factors[i].terms <= kCap; ++i) {
-            terms *= factors[i].terms;
-            distributed.push_back(factors[i]);
+        std::uint64_t finished() const {
+            if (node->is_add()) return combined;
+            if (node->is_mul()) return combined > kMaxExpandedTerms ? 1 : combined;
+            std::uint64_t power = 1;
+            const std::int64_t n = node->exponent().as_number().as_integer();
+            for (std::int64_t k = 0; k < n && power <= kMaxExpandedTerms; ++k)
+                power = saturating_product(power, combined);
+            return power > kMaxExpandedTerms ? 1 : power;
         }
-        const ExpansionSize multiplied = multiplied_out(distributed);
-        if (i == factors.size()) return multiplied;
-        double written = 1 + multiplied.written;
-        for (; i < factors.size(); ++i) written += factors[i].written;
-        return {1, written};
-    }
+    };
 
-    // Each term of the product holds one term of each factor, and with it
-    // whatever that term holds written out.
-    static ExpansionSize multiplied_out(const std::vector<ExpansionSize>& factors) {
-        double terms = 1;
-        for (const ExpansionSize& f : factors) terms *= f.terms;
-        double written = terms;
-        for (const ExpansionSize& f : factors)
-            if (f.written > f.terms) written += (f.written - f.terms) * (terms / f.terms);
-        return {terms, written};
-    }
-
-    ExpansionSize power(const Expression& p) {
-        const Expression& exponent = p.exponent();
-        const bool small_exponent = exponent.is_number() && exponent.as_number().is_integer() &&
-                                    exponent.as_number().as_integer() >= 0 &&
-                                    exponent.as_number().as_integer() <= kMaxExpandedExponent;
-        if (!small_exponent) return {1, tree_terms(p)};
+    // A power is counted through its base only where it multiplies out.
+    static bool multiplies_out(const Expression& power) {
+        const Expression& exponent = power.exponent();
+        if (!exponent.is_number() || !exponent.as_number().is_integer()) return false;
         const std::int64_t n = exponent.as_number().as_integer();
-        if (n == 0) return {1, 1};
-        const Expression& base = p.base();
-        if (n == 2 && base.is_add() && base.operands().size() == 2) {
-            // a² + 2ab + b², each expanded on its own.
-            const ExpansionSize a = (*this)(base.operands()[0]);
-            const ExpansionSize b = (*this)(base.operands()[1]);
-            const ExpansionSize parts[] = {product({a, a}), product({{1, 1}, a, b}), product({b, b})};
-            ExpansionSize sum{0, 0};
-            for (const ExpansionSize& part : parts) {
-                sum.terms += part.terms;
-                sum.written += part.written;
-            }
-            return sum;
+        return n >= 0 && n <= kMaxExpandedExponent;
+    }
+
+    static const ExprList& parts_of(const Expression& e) {
+        static const ExprList none;
+        return e.is_pow() ? none : e.operands();
+    }
+
+    // Sets `count` and returns false when the count of `e` is known at once;
+    // otherwise puts `e` on the stack and returns true.
+    bool enter(const Expression& e, std::uint64_t& count) {
+        const bool compound = e.is_add() || e.is_mul() || (e.is_pow() && multiplies_out(e));
+        if (!compound) {
+            count = 1;
+            return false;
         }
-        const ExpansionSize b = (*this)(base);
-        // Products of n of the base's terms, in any order when they commute.
-        double terms = 1;
-        for (std::int64_t k = 1; k <= n; ++k)
-            terms = p.is_noncommutative() ? terms * b.terms : terms * (b.terms + static_cast<double>(k) - 1) / static_cast<double>(k);
-        if (terms > kCap) return {1, 1 + tree_terms(base)};  // left as it is
-        const double written = terms + (b.written - b.terms) * terms * static_cast<double>(n) / b.terms;
-        return {terms, written};
+        if (const std::uint64_t* known = counts_.find(e)) {
+            count = *known;
+            return false;
+        }
+        if (e.is_pow()) {
+            // The base is the power's one part: count it first.
+            std::uint64_t base = 1;
+            stack_.push_back(Pending{&e, 0, 1});
+            if (enter(e.base(), base)) return true;
+            stack_.back().combined = base;
+            count = stack_.back().finished();
+            counts_.remember(e, count);
+            stack_.pop_back();
+            return false;
+        }
+        stack_.push_back(Pending{&e, 0, e.is_add() ? 0u : 1u});
+        return true;
     }
 
-    // What a node kept as it is writes: at most one term per node.
-    double tree_terms(const Expression& e) {
-        if (e.is_number() || e.is_symbol() || e.is_constant()) return 1;
-        return static_cast<double>(written_size(e, [](const Expression&) { return 1; },
-                                                [](const Expression&) { return SIZE_MAX; }, tree_sizes_));
-    }
-
-    SharedNodeMemo<ExpansionSize> sizes_;
-    SharedNodeMemo<std::uint64_t> tree_sizes_;
+    std::vector<Pending> stack_;
+    SharedNodeMemo<std::uint64_t> counts_;
 };
 
 // What one term of an expansion takes at least: its node and its place in
 // the list of terms.
-constexpr double kBytesPerExpandedTerm = 64;
+constexpr std::uint64_t kBytesPerExpandedTerm = 64;
 // Expansions of fewer terms are not worth asking the system about.
-constexpr double kUnaskedExpandedTerms = 1 << 16;
+constexpr std::uint64_t kUnaskedExpandedTerms = std::uint64_t{1} << 16;
 
 // A sum of expansions is one list of all their terms: refused before any
-// is made when that list cannot be held.  (The sums kept inside products
-// and calls are made once per shared node, as the walk below shares them.)
+// is made when that list cannot be held.
 void ensure_room_for_expansion(const Expression& e) {
-    const double terms = ExpansionSizes()(e).terms;
+    const std::uint64_t terms = ExpansionTermCount()(e);
     if (terms < kUnaskedExpandedTerms) return;
-    ensure_memory_for("expand", "a list of up to " + count_text(terms) + " terms", terms * kBytesPerExpandedTerm);
-}
-
-// An expansion to be read in full is refused before any of it is made when
-// its terms, written out, cannot be held.
-void ensure_room_for_written_expansion(const Expression& e) {
-    const double written = ExpansionSizes()(e).written;
-    if (written < kUnaskedExpandedTerms) return;
-    ensure_memory_for("expand", "up to " + count_text(written) + " terms written out",
-                      written * kBytesPerExpandedTerm);
+    ensure_memory_for("expand", "a list of up to " + std::to_string(terms) + " terms",
+                      saturating_product(terms, kBytesPerExpandedTerm));
 }
 
 // One expansion: the expansion of every shared node, reused where the node
@@ -292,18 +263,19 @@ Expression expand_in_walk(ExpansionWalk& walk, const Expression& e) {
     return expanded;
 }
 
-}  // namespace
-
-Expression expand(const Expression& e) {
-    if (ExpansionWalk* walk = ExpansionWalk::current) return expand_in_walk(*walk, e);
+// The outermost expansion: kept out of line, so that the frame of every
+// nested call holds no walk.
+[[gnu::noinline]] Expression expand_in_new_walk(const Expression& e) {
     ensure_room_for_expansion(e);
     ExpansionWalk walk;
     return expand_in_walk(walk, e);
 }
 
-Expression expand_in_full(const Expression& e) {
-    if (!ExpansionWalk::current) ensure_room_for_written_expansion(e);
-    return expand(e);
+}  // namespace
+
+Expression expand(const Expression& e) {
+    if (ExpansionWalk* walk = ExpansionWalk::current) return expand_in_walk(*walk, e);
+    return expand_in_new_walk(e);
 }
 
 namespace {
@@ -311,22 +283,12 @@ namespace {
 Expression expand_node(const Expression& e) {
     check_stack_depth();
     switch (e.kind()) {
-        case ExprKind::Add: {
+        case ExprKind::Add:
             if (is_expanded_monomial_sum(e)) return e;
-            ExprList terms;
-            terms.reserve(e.operands().size());
-            for (const Expression& term : e.operands()) terms.push_back(expand(term));
-            return simplify_addition(terms);
-        }
+            return with_parts_mapped(e, expand);
         case ExprKind::Mul: return expand_product(e.operands());
         case ExprKind::Pow: return expand_power(e);
-        case ExprKind::Function: {
-            ExprList args;
-            args.reserve(e.function_args().size());
-            for (const Expression& arg : e.function_args()) args.push_back(expand(arg));
-            return Expression::function(e.function_name(), std::move(args));
-        }
-        default: return e;
+        default: return with_parts_mapped(e, expand);  // a call's arguments; other nodes stay
     }
 }
 

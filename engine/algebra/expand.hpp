@@ -13,12 +13,6 @@ namespace zentrope {
 // get their arguments expanded, without simplifying the call itself.
 Expression expand(const Expression& e);
 
-// The expansion a caller means to read in full (the user's expand()).  A
-// graph of shared subtrees can expand to a result that shares as well yet
-// stands for more terms than memory holds once written out: such an
-// expansion is refused (Refused) at once, naming that size.
-Expression expand_in_full(const Expression& e);
-
 // a·b distributed over the terms of both, a's terms on the left; each
 // product and sum goes through the canonical simplifiers.  A product of
 // more than 2^18 terms is not multiplied out (nor is a power or product in

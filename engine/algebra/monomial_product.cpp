@@ -7,13 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/expression/ordering.hpp"
 #include "core/guard/stop_request.hpp"
 #include "core/polynomial/sparse_polynomial/multiplication.hpp"
 #include "core/polynomial/sparse_polynomial/sparse_polynomial.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/helpers/canonical_join.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 #include "simplify/arithmetic/helpers/splice.hpp"
 #include "simplify/canonical.hpp"
 

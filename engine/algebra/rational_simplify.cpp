@@ -4,13 +4,14 @@
 #include <optional>
 #include <vector>
 
+#include "core/expression/exact_numbers.hpp"
+#include "core/expression/notation.hpp"
 #include "core/polynomial/poly/dense.hpp"
 #include "core/polynomial/sparse_polynomial/division.hpp"
 #include "core/polynomial/sparse_polynomial/expanded_conversion.hpp"
 #include "core/polynomial/sparse_polynomial/integer_gcd.hpp"
 #include "core/polynomial/sparse_polynomial/integer_terms.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {
@@ -42,18 +43,7 @@ Quotient split(const Expression& e) {
     return q;
 }
 
-std::vector<Symbol> symbols_of(const Expression& a, const Expression& b) {
-    poly::SymbolSet found;
-    poly::collect_symbols(a, found);
-    poly::collect_symbols(b, found);
-    std::vector<Symbol> symbols(found.begin(), found.end());
-    std::sort(symbols.begin(), symbols.end(), [](const Symbol& s, const Symbol& t) {
-        return std::pair(s.text(), s.symbol_type) < std::pair(t.text(), t.symbol_type);
-    });
-    return symbols;
-}
-
-Expression exact(const mpq_class& q) { return Expression::number(exact_number(q)); }
+using notation::fraction;
 
 }  // namespace
 
@@ -62,7 +52,7 @@ Expression rational_simplify(const Expression& e) {
     if (q.denominator.empty()) return e;
     const Expression numerator = simplify_multiplication(q.numerator);
     const Expression denominator = simplify_multiplication(q.denominator);
-    const std::vector<Symbol> symbols = symbols_of(numerator, denominator);
+    const std::vector<Symbol> symbols = sorted_symbols_of(numerator, denominator);
     std::optional<SparsePolynomial> pn = expanded_polynomial(numerator, symbols);
     std::optional<SparsePolynomial> pd = expanded_polynomial(denominator, symbols);
     if (!pn || !pd || is_constant(*pd)) return e;
@@ -79,7 +69,7 @@ Expression rational_simplify(const Expression& e) {
     if (leading_sign(top) * leading_sign(bottom) < 0) scale = -scale;
     top = primitive_form(top);
     bottom = primitive_form(bottom);
-    ExprList factors{exact(scale), canonical_expression(top, symbols)};
+    ExprList factors{fraction(scale), canonical_expression(top, symbols)};
     if (!is_constant(bottom))
         factors.push_back(simplify_power(canonical_expression(bottom, symbols), Expression::integer(-1)));
     return simplify_multiplication(factors).simplify();

@@ -4,10 +4,10 @@
 #include <optional>
 #include <variant>
 
-#include "core/expression/eval_numeric.hpp"
+#include "core/expression/exact_numbers.hpp"
 #include "core/expression/symbol_queries.hpp"
+#include "evaluation/eval_numeric.hpp"
 #include "functions/registry/function_id.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {
@@ -89,7 +89,7 @@ bool evaluates_to_pole(const Expression& call) {
     const ExprList& args = call.function_args();
     for (const Expression& a : args)
         if (!a.is_number()) return false;
-    EvalResult value = evaluate_call(call.function_name(), args);
+    EvalResult value = evaluate_call(call, args);
     const MathError* error = std::get_if<MathError>(&value);
     return error && (error->kind() == MathError::Kind::Pole || error->kind() == MathError::Kind::DivisionByZero);
 }
@@ -105,7 +105,7 @@ bool is_singular_node(const Expression& e) {
         case ExprKind::Function:
             if (is_call(e, FunctionId::Undefined)) return true;
             if (e.function_args().empty()) return false;
-            return is_call_at_pole(function_id(e.function_name()), e.function_args()) || evaluates_to_pole(e);
+            return is_call_at_pole(e.function_id(), e.function_args()) || evaluates_to_pole(e);
         default: return false;
     }
 }

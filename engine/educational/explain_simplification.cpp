@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/expression/display.hpp"
+#include "core/expression/exact_numbers.hpp"
 #include "functions/registry/function_id.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 #include "simplify/arithmetic/helpers/undefined_values.hpp"
 
 namespace zentrope::step_by_step {

@@ -2,9 +2,23 @@
 
 #include "core/expression/expression.hpp"  // complete Expression for the header below
 #include "core/expression/structural_text.hpp"
+#include "core/expression/text_size.hpp"
+#include "core/expression/tree_size.hpp"
+#include "core/guard/memory_headroom.hpp"
 #include "core/guard/refusal.hpp"
 
 namespace zentrope {
+namespace {
+// The formatters hold the text as it grows (up to twice its size while a
+// string doubles) and hand a copy to Python.
+constexpr std::uint64_t kTextCopies = 3;
+// Below this the question is not worth the system calls it costs.
+constexpr std::uint64_t kUnaskedTextBytes = std::uint64_t{4} << 20;
+// Trees of up to this many nodes are not measured: their text is small
+// unless a number in them is huge, and number texts check their own room.
+constexpr std::size_t kUnmeasuredNodes = std::size_t{1} << 16;
+
+}  // namespace
 
 std::string_view fmt_display(OutputFormat format) {
     static constexpr std::string_view names[] = {"LaTeX", "Wolfram", "Simple", "Human", "Json", "Markdown"};
@@ -84,6 +98,16 @@ std::string FormattingError::fmt_debug() const {
             return out;
         },
         value);
+}
+
+std::optional<FormattingError> text_too_large(const Expression& e, OutputFormat format) {
+    if (!tree_size_exceeds(e, kUnmeasuredNodes)) return std::nullopt;
+    const std::uint64_t size = least_text_size(e, format);
+    const std::uint64_t needed = size > UINT64_MAX / kTextCopies ? UINT64_MAX : size * kTextCopies;
+    if (needed < kUnaskedTextBytes) return std::nullopt;
+    const std::uint64_t headroom = memory_headroom();
+    if (needed <= headroom) return std::nullopt;
+    return FormattingError(FormattingError::MemoryLimitExceeded{size, headroom});
 }
 
 }  // namespace zentrope

@@ -1,7 +1,7 @@
 #pragma once
 // What the text formatters (LaTeX, simple text, Wolfram language) share: the
-// error they return instead of text, the names of the output notations, and
-// the two fixed limits that keep a rendering bounded (rendering_limits.hpp).
+// error they return instead of text, the refusal of a text too large to hold,
+// and the output notations and two fixed limits of rendering_limits.hpp.
 
 #include <cstdint>
 #include <optional>
@@ -10,11 +10,10 @@
 #include <type_traits>
 #include <variant>
 
+#include "core/expression/expression_fwd.hpp"
 #include "core/expression/rendering_limits.hpp"
 
 namespace zentrope {
-
-enum class OutputFormat : std::uint8_t { LaTeX, Wolfram, Simple, Human, Json, Markdown };
 
 // The variant name ("LaTeX", "Json", ...).
 std::string_view fmt_display(OutputFormat format);
@@ -67,6 +66,12 @@ struct FormattingError {
     // The structural text, e.g. "TooManyTerms { count: 10001, limit: 10000 }".
     std::string fmt_debug() const;
 };
+
+// MemoryLimitExceeded, naming the size, when the rendering of `e` in
+// `format` cannot be held in memory beside its copies (the text grows
+// while written, then becomes a Python string); nothing otherwise.  Asks the
+// system only for texts of several megabytes.
+std::optional<FormattingError> text_too_large(const Expression& e, OutputFormat format);
 
 // The rendered text, or the first error met while rendering.
 using FormatResult = std::variant<std::string, FormattingError>;

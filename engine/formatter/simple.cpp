@@ -9,7 +9,6 @@
 #include "core/expression/smart_display.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "formatter/matrix_rows.hpp"
-#include "formatter/text_size.hpp"
 
 namespace zentrope {
 namespace {

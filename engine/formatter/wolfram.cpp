@@ -9,7 +9,6 @@
 #include "core/expression/smart_display.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "formatter/matrix_rows.hpp"
-#include "formatter/text_size.hpp"
 #include "functions/registry/function_id.hpp"
 #include "functions/registry/function_registry.hpp"
 
@@ -82,7 +81,7 @@ std::string_view call_head(FunctionId f, std::string_view name) {
     // The failure value undefined() is Undefined[]: the bare word would read
     // back as the constant.
     if (f == FunctionId::Undefined) return "Undefined";
-    return wolfram_head(name).value_or(name);
+    return wolfram_head(f).value_or(name);
 }
 
 // Appends to one buffer and returns false at the first error, which it
@@ -106,7 +105,7 @@ public:
             case ExprKind::Add: return sum(e.operands(), child);
             case ExprKind::Mul: return product(e.operands(), child);
             case ExprKind::Pow: return head_pair("Power", e.base(), e.exponent(), child);
-            case ExprKind::Function: return call(e.function_name(), e.function_args(), depth + 2);
+            case ExprKind::Function: return call(e, depth + 2);
             case ExprKind::Constant: out_ += constant_name(e.as_constant()); return true;
             case ExprKind::Set: return set(e.operands(), child);
             case ExprKind::Complex: return head_pair("Complex", e.as_complex().real, e.as_complex().imag, child);
@@ -215,9 +214,10 @@ private:
     }
 
     // Arguments sit two levels below the call.
-    [[gnu::noinline]] bool call(const std::string& name, const ExprList& args, std::uint64_t argument_depth) {
+    [[gnu::noinline]] bool call(const Expression& e, std::uint64_t argument_depth) {
+        const ExprList& args = e.function_args();
         if (!failure_.terms_within_limit(args.size())) return false;
-        const FunctionId f = function_id(name);
+        const FunctionId f = e.function_id();
         switch (logarithm_form(f, args.size())) {
             case LogarithmForm::Natural: return head_list("Log", args, argument_depth);
             case LogarithmForm::Decimal:
@@ -229,7 +229,7 @@ private:
             case LogarithmForm::None: break;
         }
         // f[] even without arguments: a bare f would read back as a symbol.
-        return head_list(call_head(f, name), args, argument_depth);
+        return head_list(call_head(f, e.function_name()), args, argument_depth);
     }
 
     // "log"(x, b) is Log[b, x]; the value is formatted first, as it comes first in the call.

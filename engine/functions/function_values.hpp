@@ -9,10 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/expression/expression.hpp"
 #include "core/integer/int64_arithmetic.hpp"
-#include "simplify/arithmetic/arithmetic.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope::functions {
 
@@ -43,7 +42,7 @@ inline Expression exact_rational(std::int64_t numerator, std::int64_t denominato
 
 // numerator/denominator · pi in canonical form (the rational first).
 inline Expression pi_times(std::int64_t numerator, std::int64_t denominator) {
-    return simplify_multiplication({exact_rational(numerator, denominator), Expression::constant(MathConstant::Pi)});
+    return Expression::mul({exact_rational(numerator, denominator), Expression::constant(MathConstant::Pi)});
 }
 
 inline const Number* number_of(const Expression& e) { return e.is_number() ? &e.as_number() : nullptr; }

@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "core/expression/notation.hpp"
 #include "functions/function_values.hpp"
 
 namespace zentrope::functions {
@@ -80,21 +81,16 @@ long double to_long_double(const mpq_class& q) {
     return static_cast<long double>(q.get_num().get_d()) / static_cast<long double>(q.get_den().get_d());
 }
 
-Expression coefficient_number(const mpq_class& c) {
-    if (c.get_den() == 1) return Expression::number(integer_number(c.get_num()));
-    return Expression::number(exact_number(c));
-}
-
 // sum c_i · a^i through the canonical constructors, as substituting a for x
 // in the polynomial rebuilds it.
 Expression polynomial_at(const Coefficients& p, const Expression& a) {
     ExprList terms;
     for (std::size_t i = 0; i < p.size(); ++i) {
         if (sgn(p[i]) == 0) continue;
-        Expression power = simplify_power(a, Expression::integer(static_cast<std::int64_t>(i)));
-        terms.push_back(simplify_multiplication({coefficient_number(p[i]), power}));
+        Expression power = Expression::pow(a, Expression::integer(static_cast<std::int64_t>(i)));
+        terms.push_back(Expression::mul({notation::fraction(p[i]), power}));
     }
-    return simplify_addition(terms);
+    return Expression::add(std::move(terms));
 }
 
 // The degree argument: a non-negative Integer, or a BigInteger within the cap.
@@ -133,12 +129,6 @@ Expression orthogonal_polynomial(OrthogonalFamily family, std::uint64_t n) {
     return polynomial_at(coefficients(family, n), Expression::symbol("x"));
 }
 
-Expression legendre_polynomial(std::uint64_t n) { return orthogonal_polynomial(OrthogonalFamily::Legendre, n); }
-Expression hermite_polynomial(std::uint64_t n) { return orthogonal_polynomial(OrthogonalFamily::Hermite, n); }
-Expression laguerre_polynomial(std::uint64_t n) { return orthogonal_polynomial(OrthogonalFamily::Laguerre, n); }
-Expression chebyshev_t_polynomial(std::uint64_t n) { return orthogonal_polynomial(OrthogonalFamily::ChebyshevT, n); }
-Expression chebyshev_u_polynomial(std::uint64_t n) { return orthogonal_polynomial(OrthogonalFamily::ChebyshevU, n); }
-
 std::optional<Expression> evaluate_orthogonal_polynomial(OrthogonalFamily family, const Expression& degree,
                                                          const Expression& a) {
     std::optional<std::uint64_t> n = degree_of(degree);
@@ -146,13 +136,6 @@ std::optional<Expression> evaluate_orthogonal_polynomial(OrthogonalFamily family
     if (a.is_symbol() && a.as_symbol().text() == "x") return orthogonal_polynomial(family, *n);
     if (auto v = float_of(a)) return float_result(orthogonal_polynomial_value(family, *n, *v));
     return polynomial_at(coefficients(family, *n), a).simplify();
-}
-
-std::optional<Expression> evaluate_legendre(const Expression& degree, const Expression& a) {
-    return evaluate_orthogonal_polynomial(OrthogonalFamily::Legendre, degree, a);
-}
-std::optional<Expression> evaluate_hermite(const Expression& degree, const Expression& a) {
-    return evaluate_orthogonal_polynomial(OrthogonalFamily::Hermite, degree, a);
 }
 
 }  // namespace zentrope::functions

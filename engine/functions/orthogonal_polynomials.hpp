@@ -16,11 +16,6 @@ enum class OrthogonalFamily { Legendre, Hermite, Laguerre, ChebyshevT, Chebyshev
 
 // The polynomial of degree n in the scalar symbol x, in canonical form.
 Expression orthogonal_polynomial(OrthogonalFamily family, std::uint64_t n);
-Expression legendre_polynomial(std::uint64_t n);
-Expression hermite_polynomial(std::uint64_t n);
-Expression laguerre_polynomial(std::uint64_t n);
-Expression chebyshev_t_polynomial(std::uint64_t n);
-Expression chebyshev_u_polynomial(std::uint64_t n);
 
 // The polynomial of degree n at the double x, by the three-term recurrence
 // (in long double).
@@ -30,8 +25,6 @@ double orthogonal_polynomial_value(OrthogonalFamily family, std::uint64_t n, dou
 // when the degree is not a non-negative integer, or above the degree cap.
 std::optional<Expression> evaluate_orthogonal_polynomial(OrthogonalFamily family, const Expression& degree,
                                                          const Expression& a);
-std::optional<Expression> evaluate_legendre(const Expression& degree, const Expression& a);
-std::optional<Expression> evaluate_hermite(const Expression& degree, const Expression& a);
 
 // Degrees above this stay unevaluated: the exact polynomial has about n/2
 // terms with coefficients of about n·log2(n) bits.

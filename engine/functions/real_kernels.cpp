@@ -18,30 +18,6 @@ using namespace functions;
 constexpr double kPi = 3.141592653589793;
 constexpr double kHalfPi = 1.5707963267948966;
 
-double sin_kernel(double v) { return std::sin(v); }
-double cos_kernel(double v) { return std::cos(v); }
-double tan_kernel(double v) { return std::tan(v); }
-double asin_kernel(double v) { return std::asin(v); }
-double acos_kernel(double v) { return std::acos(v); }
-double atan_kernel(double v) { return std::atan(v); }
-double exp_kernel(double v) { return std::exp(v); }
-double sinh_kernel(double v) { return std::sinh(v); }
-double cosh_kernel(double v) { return std::cosh(v); }
-double tanh_kernel(double v) { return std::tanh(v); }
-double asinh_kernel(double v) { return std::asinh(v); }
-double acosh_kernel(double v) { return std::acosh(v); }
-double atanh_kernel(double v) { return std::atanh(v); }
-double ln_kernel(double v) { return std::log(v); }
-double log10_kernel(double v) { return std::log10(v); }
-double sqrt_kernel(double v) { return std::sqrt(v); }
-double abs_kernel(double v) { return std::fabs(v); }
-double sign_kernel(double v) { return v > 0.0 ? 1.0 : v < 0.0 ? -1.0 : 0.0; }
-double floor_kernel(double v) { return std::floor(v); }
-double ceil_kernel(double v) { return std::ceil(v); }
-double round_kernel(double v) { return std::round(v); }
-double erf_kernel(double v) { return std::erf(v); }
-double erfc_kernel(double v) { return std::erfc(v); }
-
 double polygamma_kernel(std::int64_t order, double v) { return polygamma_numeric(order, v); }
 double bessel_j_kernel(std::int64_t order, double v) { return bessel_j_numeric(static_cast<std::int32_t>(order), v); }
 double bessel_y_kernel(std::int64_t order, double v) { return bessel_y_numeric(static_cast<std::int32_t>(order), v); }
@@ -51,13 +27,15 @@ double orthogonal_kernel(std::int64_t degree, double v) {
     return orthogonal_polynomial_value(Family, static_cast<std::uint64_t>(degree), v);
 }
 
-RealKernel unary(std::string_view name, double (*f)(double), RealDomainCheck check = RealDomainCheck::None) {
-    return {name, check, f};
+using enum FunctionId;
+
+constexpr RealKernel unary(FunctionId f, double (*kernel)(double), RealDomainCheck check = RealDomainCheck::None) {
+    return {function_name(f), check, kernel};
 }
 
-RealKernel indexed(std::string_view name, double (*f)(std::int64_t, double), std::int64_t min_index,
-                   std::int64_t max_index) {
-    return {name, RealDomainCheck::None, nullptr, nullptr, f, min_index, max_index};
+constexpr RealKernel indexed(FunctionId f, double (*kernel)(std::int64_t, double), std::int64_t min_index,
+                             std::int64_t max_index) {
+    return {function_name(f), RealDomainCheck::None, nullptr, nullptr, kernel, min_index, max_index};
 }
 
 constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
@@ -66,81 +44,76 @@ constexpr std::int64_t kInt64Min = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMaxDegree = static_cast<std::int64_t>(kMaxOrthogonalDegree);
 
-const std::vector<RealKernel>& table() {
-    using Check = RealDomainCheck;
-    static const std::vector<RealKernel> kernels = {
-        unary("sin", sin_kernel),
-        unary("cos", cos_kernel),
-        unary("tan", tan_kernel, Check::TangentPole),
-        unary("sec", real_sec, Check::TangentPole),
-        unary("csc", real_csc, Check::CosecantPole),
-        unary("cot", real_cot),
-        unary("asin", asin_kernel, Check::ArcSine),
-        unary("arcsin", asin_kernel, Check::ArcSine),
-        unary("acos", acos_kernel, Check::ArcCosine),
-        unary("arccos", acos_kernel, Check::ArcCosine),
-        unary("atan", atan_kernel),
-        unary("arctan", atan_kernel),
-        unary("arcsec", real_arcsec),
-        unary("arccsc", real_arccsc),
-        unary("arccot", real_arccot),
-        unary("exp", exp_kernel),
-        unary("sinh", sinh_kernel),
-        unary("cosh", cosh_kernel),
-        unary("tanh", tanh_kernel),
-        unary("sech", real_sech),
-        unary("csch", real_csch),
-        unary("coth", real_coth),
-        unary("asinh", asinh_kernel),
-        unary("acosh", acosh_kernel),
-        unary("atanh", atanh_kernel),
-        unary("ln", ln_kernel, Check::Logarithm),
-        // log(x) is base 10; log(x, base) is to the base.
-        {"log", Check::Logarithm, log10_kernel, real_log_base},
-        unary("log10", log10_kernel),
-        unary("sqrt", sqrt_kernel, Check::SquareRoot),
-        unary("abs", abs_kernel),
-        {"sign", Check::None, sign_kernel, nullptr, nullptr, 0, 0, true},
-        unary("floor", floor_kernel),
-        unary("ceil", ceil_kernel),
-        unary("round", round_kernel),
-        unary("gamma", gamma_numeric),
-        unary("digamma", digamma_numeric),
-        unary("zeta", zeta_numeric),
-        unary("erf", erf_kernel),
-        unary("erfc", erfc_kernel),
-        {"beta", Check::None, nullptr, real_beta},
-        indexed("polygamma", polygamma_kernel, kInt64Min, kInt64Max),
-        indexed("bessel_j", bessel_j_kernel, kInt32Min, kInt32Max),
-        indexed("besselj", bessel_j_kernel, kInt32Min, kInt32Max),
-        indexed("bessel_y", bessel_y_kernel, kInt32Min, kInt32Max),
-        indexed("bessely", bessel_y_kernel, kInt32Min, kInt32Max),
-        indexed("legendre_p", orthogonal_kernel<OrthogonalFamily::Legendre>, 0, kMaxDegree),
-        indexed("legendrep", orthogonal_kernel<OrthogonalFamily::Legendre>, 0, kMaxDegree),
-        indexed("hermite", orthogonal_kernel<OrthogonalFamily::Hermite>, 0, kMaxDegree),
-        indexed("hermiteh", orthogonal_kernel<OrthogonalFamily::Hermite>, 0, kMaxDegree),
-        indexed("laguerre", orthogonal_kernel<OrthogonalFamily::Laguerre>, 0, kMaxDegree),
-        indexed("laguerrel", orthogonal_kernel<OrthogonalFamily::Laguerre>, 0, kMaxDegree),
-        indexed("chebyshev_t", orthogonal_kernel<OrthogonalFamily::ChebyshevT>, 0, kMaxDegree),
-        indexed("chebyshevt", orthogonal_kernel<OrthogonalFamily::ChebyshevT>, 0, kMaxDegree),
-        indexed("chebyshev_first", orthogonal_kernel<OrthogonalFamily::ChebyshevT>, 0, kMaxDegree),
-        indexed("chebyshev_u", orthogonal_kernel<OrthogonalFamily::ChebyshevU>, 0, kMaxDegree),
-        indexed("chebyshevu", orthogonal_kernel<OrthogonalFamily::ChebyshevU>, 0, kMaxDegree),
-        indexed("chebyshev_second", orthogonal_kernel<OrthogonalFamily::ChebyshevU>, 0, kMaxDegree),
-    };
-    return kernels;
-}
+using Check = RealDomainCheck;
+constexpr auto kKernels = std::to_array<RealKernel>({
+    unary(Sin, real_sin),
+    unary(Cos, real_cos),
+    unary(Tan, real_tan, Check::TangentPole),
+    unary(Sec, real_sec, Check::TangentPole),
+    unary(Csc, real_csc, Check::CosecantPole),
+    unary(Cot, real_cot),
+    unary(Asin, real_asin, Check::ArcSine),
+    unary(Arcsin, real_asin, Check::ArcSine),
+    unary(Acos, real_acos, Check::ArcCosine),
+    unary(Arccos, real_acos, Check::ArcCosine),
+    unary(Atan, real_atan),
+    unary(Arctan, real_atan),
+    unary(Arcsec, real_arcsec),
+    unary(Arccsc, real_arccsc),
+    unary(Arccot, real_arccot),
+    unary(Exp, real_exp),
+    unary(Sinh, real_sinh),
+    unary(Cosh, real_cosh),
+    unary(Tanh, real_tanh),
+    unary(Sech, real_sech),
+    unary(Csch, real_csch),
+    unary(Coth, real_coth),
+    unary(Asinh, real_asinh),
+    unary(Acosh, real_acosh),
+    unary(Atanh, real_atanh),
+    unary(Ln, real_ln, Check::Logarithm),
+    // log(x) is base 10; log(x, base) is to the base.
+    {function_name(Log), Check::Logarithm, real_log10, real_log_base},
+    unary(Log10, real_log10),
+    unary(Sqrt, real_sqrt, Check::SquareRoot),
+    unary(Abs, real_abs),
+    {function_name(Sign), Check::None, real_sign, nullptr, nullptr, 0, 0, true},
+    unary(Floor, real_floor),
+    unary(Ceil, real_ceil),
+    unary(Round, real_round),
+    unary(Gamma, gamma_numeric),
+    unary(Digamma, digamma_numeric),
+    unary(Zeta, zeta_numeric),
+    unary(Erf, real_erf),
+    unary(Erfc, real_erfc),
+    {function_name(Beta), Check::None, nullptr, real_beta},
+    indexed(Polygamma, polygamma_kernel, kInt64Min, kInt64Max),
+    indexed(BesselJ, bessel_j_kernel, kInt32Min, kInt32Max),
+    indexed(Besselj, bessel_j_kernel, kInt32Min, kInt32Max),
+    indexed(BesselY, bessel_y_kernel, kInt32Min, kInt32Max),
+    indexed(Bessely, bessel_y_kernel, kInt32Min, kInt32Max),
+    indexed(LegendreP, orthogonal_kernel<OrthogonalFamily::Legendre>, 0, kMaxDegree),
+    indexed(Legendrep, orthogonal_kernel<OrthogonalFamily::Legendre>, 0, kMaxDegree),
+    indexed(Hermite, orthogonal_kernel<OrthogonalFamily::Hermite>, 0, kMaxDegree),
+    indexed(Hermiteh, orthogonal_kernel<OrthogonalFamily::Hermite>, 0, kMaxDegree),
+    indexed(Laguerre, orthogonal_kernel<OrthogonalFamily::Laguerre>, 0, kMaxDegree),
+    indexed(Laguerrel, orthogonal_kernel<OrthogonalFamily::Laguerre>, 0, kMaxDegree),
+    indexed(ChebyshevT, orthogonal_kernel<OrthogonalFamily::ChebyshevT>, 0, kMaxDegree),
+    indexed(Chebyshevt, orthogonal_kernel<OrthogonalFamily::ChebyshevT>, 0, kMaxDegree),
+    indexed(ChebyshevFirst, orthogonal_kernel<OrthogonalFamily::ChebyshevT>, 0, kMaxDegree),
+    indexed(ChebyshevU, orthogonal_kernel<OrthogonalFamily::ChebyshevU>, 0, kMaxDegree),
+    indexed(Chebyshevu, orthogonal_kernel<OrthogonalFamily::ChebyshevU>, 0, kMaxDegree),
+    indexed(ChebyshevSecond, orthogonal_kernel<OrthogonalFamily::ChebyshevU>, 0, kMaxDegree),
+});
 
-// 1 + the place in the table of each id's kernel; 0 for an id without one.
-const std::array<std::uint8_t, kFunctionIdCount>& place_by_id() {
-    static const std::array<std::uint8_t, kFunctionIdCount> places = [] {
-        std::array<std::uint8_t, kFunctionIdCount> by_id{};
-        for (std::size_t i = 0; i < table().size(); ++i)
-            by_id[index_of(function_id(table()[i].name))] = static_cast<std::uint8_t>(i + 1);
-        return by_id;
-    }();
-    return places;
-}
+// The kernel of each id, or null: the name of a kernel is its id's.
+constexpr std::array<const RealKernel*, kFunctionIdCount> kKernelById = [] {
+    std::array<const RealKernel*, kFunctionIdCount> by_id{};
+    for (const RealKernel& kernel : kKernels)
+        for (std::size_t id = 1; id < kFunctionIdCount; ++id)
+            if (function_name(static_cast<FunctionId>(id)) == kernel.name) by_id[id] = &kernel;
+    return by_id;
+}();
 
 }  // namespace
 
@@ -166,12 +139,9 @@ bool violates_real_domain(RealDomainCheck check, double v) {
     return false;
 }
 
-std::span<const RealKernel> real_kernels() { return table(); }
+std::span<const RealKernel> real_kernels() { return kKernels; }
 
-const RealKernel* find_real_kernel(FunctionId id) {
-    const std::uint8_t place = place_by_id()[index_of(id)];
-    return place == 0 ? nullptr : &table()[place - 1];
-}
+const RealKernel* find_real_kernel(FunctionId id) { return kKernelById[index_of(id)]; }
 
 std::optional<MathError> real_domain_error(FunctionId id, double v, const Expression& at) {
     const RealKernel* kernel = find_real_kernel(id);

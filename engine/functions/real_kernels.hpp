@@ -4,16 +4,17 @@
 // evaluation in the real domain applies to its first argument.
 //
 // This is the one home of both.  The Float branches of the function values
-// (functions/elementary, functions/special, the orthogonal polynomials) call
-// these routines, evaluate_call reports the real-domain errors through
-// real_domain_error, and the compiled evaluator (core/expression/
-// compiled_evaluation) calls the same routines and the same test directly,
-// so its values are the library's own.
+// that have a kernel (functions/elementary, functions/special, the
+// orthogonal polynomials) call these routines, evaluate_call reports the
+// real-domain errors through real_domain_error, and the compiled evaluator
+// (evaluation/compiled_evaluation) calls the same routines and the same
+// test directly, so its values are the library's own.
 //
 // A kernel gives the value of the function at a double where the library
 // gives a number there, and NaN or an infinity where it gives none (the
 // call stays, or the value is complex or lies at a pole).
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -75,8 +76,34 @@ std::optional<MathError> real_domain_error(FunctionId id, double v, const Expres
 
 namespace functions {
 
-// The kernels the Float branches share with the table, where the value is
-// more than one call of the C library.
+// The kernels that are one call of the C library, inline so that the Float
+// branches pay nothing for going through them.
+inline double real_sin(double v) { return std::sin(v); }
+inline double real_cos(double v) { return std::cos(v); }
+inline double real_tan(double v) { return std::tan(v); }
+inline double real_asin(double v) { return std::asin(v); }
+inline double real_acos(double v) { return std::acos(v); }
+inline double real_atan(double v) { return std::atan(v); }
+inline double real_exp(double v) { return std::exp(v); }
+inline double real_sinh(double v) { return std::sinh(v); }
+inline double real_cosh(double v) { return std::cosh(v); }
+inline double real_tanh(double v) { return std::tanh(v); }
+inline double real_asinh(double v) { return std::asinh(v); }
+inline double real_acosh(double v) { return std::acosh(v); }
+inline double real_atanh(double v) { return std::atanh(v); }
+inline double real_ln(double v) { return std::log(v); }
+inline double real_log10(double v) { return std::log10(v); }
+inline double real_sqrt(double v) { return std::sqrt(v); }
+inline double real_abs(double v) { return std::fabs(v); }
+// -1, 0 or 1; 0 at NaN.
+inline double real_sign(double v) { return v > 0.0 ? 1.0 : v < 0.0 ? -1.0 : 0.0; }
+inline double real_floor(double v) { return std::floor(v); }
+inline double real_ceil(double v) { return std::ceil(v); }
+inline double real_round(double v) { return std::round(v); }
+inline double real_erf(double v) { return std::erf(v); }
+inline double real_erfc(double v) { return std::erfc(v); }
+
+// The kernels where the value is more than one call of the C library.
 double real_sec(double v);
 double real_csc(double v);
 double real_cot(double v);

@@ -2,9 +2,10 @@
 
 #include <utility>
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/arithmetic_steps.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace detail {
@@ -82,5 +83,11 @@ Expression Expression::simplify() const {
     remember_simplification(result);
     return result;
 }
+
+// With simplify() above, the seam that the core declares (expression_fwd.hpp);
+// Expression::div, a product with a reciprocal power, is built from these.
+Expression Expression::add(ExprList terms) { return simplify_addition(terms); }
+Expression Expression::mul(ExprList factors) { return simplify_multiplication(factors); }
+Expression Expression::pow(Expression base, Expression exponent) { return simplify_power(base, exponent); }
 
 }  // namespace zentrope

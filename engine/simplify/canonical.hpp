@@ -46,9 +46,6 @@ inline bool is_known_canonical(const Expression& e) {
 // the node is marked canonical without taking that step.
 Expression kept_node(Expression node);
 
-// False while a FullSimplificationScope lives on this thread.
-bool canonical_marks_enabled();
-
 // The canonical product c·f1·f2·… that a nested sum term [c, [f1, f2, …]]
 // marked GroupsAsItself simplifies to.
 Expression flat_grouped_term(const Expression& nested);

@@ -1,9 +1,10 @@
 // One simplification step per variant: sums, products and powers go to the
 // arithmetic simplifiers, calls to the function simplifier, and the
 // container variants are rebuilt from their simplified children.
+#include "core/expression/exact_numbers.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "matrices/unified/matrix.hpp"
 #include "simplify/arithmetic/arithmetic_steps.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 #include "simplify/canonical.hpp"
 #include "simplify/function_simplification.hpp"
 
@@ -67,7 +68,7 @@ Expression simplify_step(const Expression& e) {
         case ExprKind::Add: return sum_step(e.operands());
         case ExprKind::Mul: return product_step(e.operands());
         case ExprKind::Pow: return power_step(e.base(), e.exponent());
-        case ExprKind::Function: return simplify_function(e.function_name(), e.function_args());
+        case ExprKind::Function: return simplify_function(e.function_id(), e.function_name(), e.function_args());
         case ExprKind::Set: return Expression::make_set(simplify_all(e.operands()));
         case ExprKind::Complex: return simplify_complex(e);
         case ExprKind::Matrix: return Expression::matrix(Matrix::detect_special_form(e.as_matrix()));

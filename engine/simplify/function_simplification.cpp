@@ -23,7 +23,7 @@ const Expression* inverse_pair_argument(FunctionId outer, const Expression& arg)
     const bool outer_is_exp = outer == FunctionId::Exp;
     if (!outer_is_exp && !has(outer, FunctionProperty::InverseOfExp)) return nullptr;
     if (!arg.is_function() || arg.function_args().size() != 1) return nullptr;
-    const bool undoes = outer_is_exp ? has(function_id(arg.function_name()), FunctionProperty::InverseOfExp)
+    const bool undoes = outer_is_exp ? has(arg.function_id(), FunctionProperty::InverseOfExp)
                                      : is_call(arg, FunctionId::Exp);
     return undoes ? &arg.function_args().front() : nullptr;
 }
@@ -51,13 +51,12 @@ bool is_same_call(const Expression& value, const std::string& name, const ExprLi
 
 }  // namespace
 
-Expression simplify_function(const std::string& name, const ExprList& args) {
+Expression simplify_function(FunctionId id, const std::string& name, const ExprList& args) {
     if (args.empty()) return Expression::function(name, {});
     ExprList simplified;
     simplified.reserve(args.size());
     for (const Expression& arg : args) simplified.push_back(arg.simplify());
 
-    const FunctionId id = function_id(name);
     if (simplified.size() == 1)
         if (const Expression* y = inverse_pair_argument(id, simplified.front())) return *y;
 

@@ -13,8 +13,9 @@ namespace zentrope {
 // log(exp(y)) give y; a value that is again a call is not taken.  The
 // trigonometric family keeps an exact non-zero integer argument symbolic
 // (sin(1) stays sin(1)), and a call without arguments is returned unchanged.
-// Names are compared byte for byte ("Sin" is not "sin").
-Expression simplify_function(const std::string& name, const ExprList& args);
+// Names are compared byte for byte ("Sin" is not "sin"); `id` is the id of
+// the name, which a call node keeps.
+Expression simplify_function(FunctionId id, const std::string& name, const ExprList& args);
 
 // A Complex node with its parts simplified: with a zero imaginary part just
 // the real part, with a zero real part the product imag * i.  Any other node

@@ -1,6 +1,7 @@
 #include "simplify/matrix_method_call.hpp"
 
 #include "core/expression/math_error.hpp"
+#include "matrices/unified/matrix.hpp"
 
 namespace zentrope {
 namespace {

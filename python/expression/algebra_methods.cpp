@@ -64,7 +64,7 @@ PyObject* zero_test(PyObject* self, bool zero) {
 
 }  // namespace
 
-PyObject* expression_expand(PyObject* self, PyObject*) { return receiver_method(self, expand_in_full); }
+PyObject* expression_expand(PyObject* self, PyObject*) { return receiver_method(self, expand); }
 
 PyObject* expression_factor(PyObject* self, PyObject*) { return receiver_method(self, factor); }
 

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "core/expression/structural_text.hpp"
+#include "core/expression/text_size.hpp"
 #include "core/guard/refusal.hpp"
 #include "expression/expression_methods.hpp"
 #include "expression/py_expression.hpp"
 #include "expression/siphash.hpp"
-#include "formatter/text_size.hpp"
 #include "kit/comparison.hpp"
 #include "kit/errors.hpp"
 

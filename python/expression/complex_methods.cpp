@@ -1,8 +1,8 @@
 // The complex-number methods of PyExpression.  Only a Complex node (as
 // PyExpression.complex makes it) counts as complex; see
-// core/expression/complex_values.hpp for the rules.
+// evaluation/complex_values.hpp for the rules.
 
-#include "core/expression/complex_values.hpp"
+#include "evaluation/complex_values.hpp"
 #include "expression/expression_methods.hpp"
 #include "expression/py_expression.hpp"
 #include "kit/arguments.hpp"

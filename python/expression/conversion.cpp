@@ -107,16 +107,4 @@ std::optional<Expression> convert_to_expression(PyObject* object) {
     return std::nullopt;
 }
 
-std::optional<Expression> add_with_conversion(const Expression& expression, PyObject* object) {
-    std::optional<Expression> other = convert_to_expression(object);
-    if (!other) return std::nullopt;
-    return Expression::add({expression, std::move(*other)});
-}
-
-std::optional<Expression> multiply_with_conversion(const Expression& expression, PyObject* object) {
-    std::optional<Expression> other = convert_to_expression(object);
-    if (!other) return std::nullopt;
-    return Expression::mul({expression, std::move(*other)});
-}
-
 }  // namespace zentrope::py

@@ -20,8 +20,4 @@ namespace zentrope::py {
 // propagates as itself.
 std::optional<Expression> convert_to_expression(PyObject* object);
 
-// [expression, converted object] through the canonical sum / product.
-std::optional<Expression> add_with_conversion(const Expression& expression, PyObject* object);
-std::optional<Expression> multiply_with_conversion(const Expression& expression, PyObject* object);
-
 }  // namespace zentrope::py

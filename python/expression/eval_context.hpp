@@ -7,7 +7,7 @@
 // with_precision and with_simplify_first, which borrow the receiver
 // exclusively.
 
-#include "core/expression/eval_context.hpp"
+#include "evaluation/eval_context.hpp"
 #include "kit/borrow.hpp"
 #include "kit/python.hpp"
 

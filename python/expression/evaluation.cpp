@@ -1,7 +1,7 @@
 // Putting values into a PyExpression: substitute, evaluate and
 // evaluate_with_context.
 
-#include "core/expression/eval_context.hpp"
+#include "evaluation/eval_context.hpp"
 #include "expression/eval_context.hpp"
 #include "expression/expression_methods.hpp"
 #include "expression/py_expression.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "calculus/integrals/numerical_integration.hpp"
-#include "core/expression/compiled_evaluation.hpp"
+#include "evaluation/compiled_evaluation.hpp"
 #include "expression/expression_methods.hpp"
 #include "expression/py_expression.hpp"
 #include "kit/arguments.hpp"

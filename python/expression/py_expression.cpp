@@ -24,7 +24,9 @@ PyMethodDef expression_methods[] = {
      "multiply($self, other)\n--\n\nMultiply two expressions with auto-conversion"},
     {"pow", as_method(expression_pow), kFastKeywords,
      "pow($self, exponent)\n--\n\nRaise expression to a power with auto-conversion"},
-    {"simplify", expression_simplify, METH_NOARGS, "simplify($self)\n--\n\nSimplify the expression"},
+    {"simplify", expression_simplify, METH_NOARGS,
+     "simplify($self)\n--\n\nSimplify the expression\n\n"
+     "A function call whose value the library does not know stays the call."},
     {"parse", as_method(expression_parse), kFastKeywords | METH_STATIC,
      "parse(input)\n--\n\nParse a mathematical expression from string with automatic language detection"},
     {"parse_with_config", as_method(expression_parse_with_config), kFastKeywords | METH_STATIC,
@@ -39,9 +41,12 @@ PyMethodDef expression_methods[] = {
     {"equation", as_method(expression_equation), kFastKeywords | METH_STATIC,
      "equation(left, right)\n--\n\nCreate an equation (equality relation)"},
     {"derivative", as_method(expression_derivative), kFastKeywords,
-     "derivative($self, variable)\n--\n\nCompute the derivative with respect to a variable"},
+     "derivative($self, variable)\n--\n\nCompute the derivative with respect to a variable\n\n"
+     "What no rule covers (a function the library does not know) comes back as the unevaluated\n"
+     "derivative(expression, variable)."},
     {"nth_derivative", as_method(expression_nth_derivative), kFastKeywords,
-     "nth_derivative($self, variable, order)\n--\n\nCompute the nth derivative with respect to a variable"},
+     "nth_derivative($self, variable, order)\n--\n\nCompute the nth derivative with respect to a variable\n\n"
+     "Order 0 gives the expression unchanged; what no rule covers stays an unevaluated derivative."},
     {"is_differentiable", as_method(expression_is_differentiable), kFastKeywords,
      "is_differentiable($self, variable)\n--\n\nCheck if the expression is differentiable\n\n"
      "False when floor, ceil, sign or abs occurs anywhere in the expression."},
@@ -108,7 +113,9 @@ PyMethodDef expression_methods[] = {
      "substitutions maps symbol names to PyExpression values; all are put in at once."},
     {"evaluate", expression_evaluate, METH_NOARGS,
      "evaluate($self)\n--\n\nEvaluate the expression (numerical evaluation)\n\n"
-     "Raises ValueError at poles, branch cuts and domain violations of the real domain."},
+     "Raises ValueError at poles, branch cuts and domain violations of the real domain.\n"
+     "Exact numbers and constants such as pi stay exact, and symbols stay symbols; an\n"
+     "EvalContext (evaluate_with_context) turns the constants into floats."},
     {"evaluate_with_context", as_method(expression_evaluate_with_context), kFastKeywords,
      "evaluate_with_context($self, context)\n--\n\nEvaluate expression with context (substitution + computation)"},
     {"rational", as_method(expression_rational), kFastKeywords | METH_STATIC,
@@ -147,7 +154,8 @@ PyMethodDef expression_methods[] = {
      "limit($self, variable, value)\n--\n\nCompute limit of expression as variable approaches a value\n\n"
      "An undecided limit comes back as the unevaluated limit(expression, variable, value)."},
     {"limit_at_infinity", as_method(expression_limit_at_infinity), kFastKeywords,
-     "limit_at_infinity($self, variable)\n--\n\nCompute limit as variable approaches infinity"},
+     "limit_at_infinity($self, variable)\n--\n\nCompute limit as variable approaches infinity\n\n"
+     "An undecided limit comes back as the unevaluated limit(expression, variable, \xE2\x88\x9E)."},
     {"taylor_series", as_method(expression_taylor_series), kFastKeywords,
      "taylor_series($self, variable, point, order)\n--\n\nTaylor series expansion around a point\n\n"
      "The Taylor polynomial up to and including the given order (point is a PyExpression).\n"
@@ -155,16 +163,23 @@ PyMethodDef expression_methods[] = {
      "taylor_series(expression, variable, point, order)."},
     {"partial_derivative", as_method(expression_partial_derivative), kFastKeywords,
      "partial_derivative($self, variables)\n--\n\n"
-     "Mixed partial derivative (differentiate with respect to variables in sequence)"},
+     "Mixed partial derivative (differentiate with respect to variables in sequence)\n\n"
+     "What no rule covers stays an unevaluated derivative."},
     {"matrix", as_method(expression_matrix), kFastKeywords | METH_STATIC,
      "matrix(rows)\n--\n\nCreate a matrix from rows"},
     {"identity_matrix", as_method(expression_identity_matrix), kFastKeywords | METH_STATIC,
      "identity_matrix(size)\n--\n\nCreate identity matrix"},
     {"zero_matrix", as_method(expression_zero_matrix), kFastKeywords | METH_STATIC,
      "zero_matrix(rows, cols)\n--\n\nCreate zero matrix"},
-    {"determinant", expression_determinant, METH_NOARGS, "determinant($self)\n--\n\nMatrix determinant"},
-    {"inverse", expression_inverse, METH_NOARGS, "inverse($self)\n--\n\nMatrix inverse"},
-    {"transpose", expression_transpose, METH_NOARGS, "transpose($self)\n--\n\nMatrix transpose"},
+    {"determinant", expression_determinant, METH_NOARGS,
+     "determinant($self)\n--\n\nMatrix determinant\n\n"
+     "On an expression that is not a matrix, the function undefined() instead of an error."},
+    {"inverse", expression_inverse, METH_NOARGS,
+     "inverse($self)\n--\n\nMatrix inverse\n\n"
+     "On an expression that is not a matrix, the function undefined() instead of an error."},
+    {"transpose", expression_transpose, METH_NOARGS,
+     "transpose($self)\n--\n\nMatrix transpose\n\n"
+     "On an expression that is not a matrix, the function undefined() instead of an error."},
     {"complex_conjugate", expression_complex_conjugate, METH_NOARGS,
      "complex_conjugate($self)\n--\n\nComplex conjugate"},
     {"complex_modulus", expression_complex_modulus, METH_NOARGS,
@@ -187,13 +202,19 @@ PyMethodDef expression_methods[] = {
     {"is_pure_imaginary", expression_is_pure_imaginary, METH_NOARGS,
      "is_pure_imaginary($self)\n--\n\nCheck if expression is purely imaginary"},
     {"finite_sum", as_method(expression_finite_sum), kFastKeywords,
-     "finite_sum($self, variable, start, end)\n--\n\nFinite summation"},
+     "finite_sum($self, variable, start, end)\n--\n\nFinite summation\n\n"
+     "A closed form where a rule applies (polynomial summands), otherwise the unevaluated\n"
+     "finite_sum(expression, variable, start, end) or power_sum(exponent, end)."},
     {"infinite_sum", as_method(expression_infinite_sum), kFastKeywords,
-     "infinite_sum($self, variable, start)\n--\n\nInfinite summation"},
+     "infinite_sum($self, variable, start)\n--\n\nInfinite summation\n\n"
+     "A closed form where a rule applies, otherwise the unevaluated\n"
+     "infinite_sum(expression, variable, start)."},
     {"finite_product", as_method(expression_finite_product), kFastKeywords,
-     "finite_product($self, variable, start, end)\n--\n\nFinite product"},
+     "finite_product($self, variable, start, end)\n--\n\nFinite product\n\n"
+     "Computes nothing: the unevaluated finite_product(expression, variable, start, end)."},
     {"infinite_product", as_method(expression_infinite_product), kFastKeywords,
-     "infinite_product($self, variable, start)\n--\n\nInfinite product"},
+     "infinite_product($self, variable, start)\n--\n\nInfinite product\n\n"
+     "Computes nothing: the unevaluated infinite_product(expression, variable, start)."},
     {"polynomial_div", as_method(expression_polynomial_div), kFastKeywords | METH_STATIC,
      "polynomial_div(p1, p2, variable)\n--\n\nPolynomial division (returns quotient and remainder as tuple)\n\n"
      "Examples:\n"
@@ -218,10 +239,10 @@ PyMethodDef expression_methods[] = {
      "    PyExpression(y^2 + x * y)"},
     {"resultant", as_method(expression_resultant), kFastKeywords | METH_STATIC,
      "resultant(p1, p2, variable)\n--\n\nCompute polynomial resultant for elimination\n\n"
-     "Returns the unevaluated call resultant(p1, p2, variable)."},
+     "Computes nothing: returns the unevaluated call resultant(p1, p2, variable)."},
     {"discriminant", as_method(expression_discriminant), kFastKeywords | METH_STATIC,
      "discriminant(poly, variable)\n--\n\nCompute polynomial discriminant\n\n"
-     "Returns the unevaluated call discriminant(poly, variable)."},
+     "Computes nothing: returns the unevaluated call discriminant(poly, variable)."},
     {"eigenvalues", expression_eigenvalues, METH_NOARGS, "eigenvalues($self)\n--\n\nCompute eigenvalues"},
     {"characteristic_polynomial", expression_characteristic_polynomial, METH_NOARGS,
      "characteristic_polynomial($self)\n--\n\nCompute characteristic polynomial"},

@@ -6,6 +6,7 @@
 #include "calculus/series/taylor.hpp"
 #include "expression/calculus_arguments.hpp"
 #include "expression/expression_methods.hpp"
+#include "expression/taylor_result.hpp"
 
 namespace zentrope::py {
 namespace {
@@ -77,6 +78,11 @@ PyObject* taylor_refusal(const TaylorTooLarge& refused, std::uint32_t order) {
 
 }  // namespace
 
+PyObject* taylor_series_result(std::variant<Expression, TaylorTooLarge> series, std::uint32_t order) {
+    if (const auto* refused = std::get_if<TaylorTooLarge>(&series)) return taylor_refusal(*refused, order);
+    return wrap_expression(std::move(std::get<Expression>(series)));
+}
+
 PyObject* expression_taylor_series(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     return with_receiver_and_arguments(
         kTaylorSeries, self, args, nargs, kwnames, [](const Expression& e, const auto& bound) -> PyObject* {
@@ -86,9 +92,7 @@ PyObject* expression_taylor_series(PyObject* self, PyObject* const* args, Py_ssi
             if (!point) return nullptr;
             std::optional<std::uint32_t> order = uint32_argument(bound[2], "order");
             if (!order) return nullptr;
-            std::variant<Expression, TaylorTooLarge> series = taylor_series(e, *x, *point, *order);
-            if (const auto* refused = std::get_if<TaylorTooLarge>(&series)) return taylor_refusal(*refused, *order);
-            return wrap_expression(std::move(std::get<Expression>(series)));
+            return taylor_series_result(taylor_series(e, *x, *point, *order), *order);
         });
 }
 

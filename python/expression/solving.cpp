@@ -1,6 +1,7 @@
 // PyExpression.solve_with_steps: the solver facade with its explanation.
 
 #include "algebra/solvers/math_solver.hpp"
+#include "calculus/pde/pde_route.hpp"
 #include "expression/expression_methods.hpp"
 #include "expression/py_expression.hpp"
 #include "kit/arguments.hpp"
@@ -22,7 +23,8 @@ PyObject* expression_solve_with_steps(PyObject* self, PyObject* const* args, Py_
         ensure_message_registry();
         BorrowedExpression receiver(self);
         if (!receiver.held()) return nullptr;
-        auto [result, explanation] = MathSolver::new_().solve_with_explanation(*receiver, Symbol::new_(*variable));
+        auto [result, explanation] =
+            MathSolver::new_(standard_pde_route()).solve_with_explanation(*receiver, Symbol::new_(*variable));
         return wrap_solve_with_steps_result(std::move(result), std::move(explanation));
     });
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "algebra/solvers/math_solver.hpp"
+#include "calculus/pde/pde_route.hpp"
 #include "core/expression/structural_text.hpp"
 #include "expression/py_expression.hpp"
 #include "expression/text.hpp"
@@ -168,7 +169,7 @@ PyObject* solver_solve(PyObject* self, PyObject* const* args, Py_ssize_t nargs, 
 PyObject* solver_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
     return guarded([&]() -> PyObject* {
         if (!bind_arguments(kConstructor, args, kwargs)) return nullptr;
-        return new_record_object(type, MathSolver::new_());
+        return new_record_object(type, MathSolver::new_(standard_pde_route()));
     });
 }
 
@@ -176,7 +177,8 @@ PyMethodDef solver_methods[] = {
     {"solve", as_method(solver_solve), kFastKeywords,
      "solve($self, equation, variable)\n--\n\nSolve an equation and return structured results\n\n"
      "An equation is a relation left = right or an expression meaning expression = 0; a relation\n"
-     "other than = (such as <) is not solved."},
+     "other than = (such as <) is not solved.  What cannot be solved comes back as a result\n"
+     "without solutions, never as an error."},
     {nullptr, nullptr, 0, nullptr},
 };
 
@@ -201,7 +203,7 @@ PyObject* solve_function(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyO
     return guarded([&]() -> PyObject* {
         std::optional<SolveArguments> arguments = solve_arguments(args, nargs, kwnames);
         if (!arguments) return nullptr;
-        MathSolver solver = MathSolver::new_();
+        MathSolver solver = MathSolver::new_(standard_pde_route());
         return wrap_expressions(
             solutions_of(solver.solve(arguments->equation, Symbol::new_(arguments->variable))));
     });

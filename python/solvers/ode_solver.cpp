@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "calculus/ode/ode_steppers.hpp"
-#include "core/expression/compiled_evaluation.hpp"
+#include "evaluation/compiled_evaluation.hpp"
 #include "expression/py_expression.hpp"
 #include "kit/arguments.hpp"
 #include "kit/borrow.hpp"

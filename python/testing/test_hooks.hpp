@@ -20,6 +20,8 @@ bool add_solver_test_hooks(PyObject* module);
 bool add_node_test_hooks(PyObject* module);
 // groebner_hooks.cpp: the statistics of a Buchberger run.
 bool add_groebner_test_hooks(PyObject* module);
+// series_hooks.cpp: the Taylor series by differentiation alone.
+bool add_series_test_hooks(PyObject* module);
 #endif
 
 }  // namespace zentrope::py

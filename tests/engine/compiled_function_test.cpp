@@ -1,9 +1,8 @@
 // The compiled form of an expression gives evaluate_at_values' values:
 // NaN exactly where the reference is NaN, and finite values that agree to
-// 1e-12 relative to the larger of the value and the scale of what it is
-// computed from (under cancellation the reference's own fold order decides
-// the last digits).  Ordinary integrands and right-hand sides run through
-// the program without the reference.
+// 1e-12 relative (the points below meet no cancellation that would let the
+// reference's own fold order decide more digits).  Ordinary integrands and
+// right-hand sides run through the program without the reference.
 
 #include <cmath>
 #include <limits>
@@ -13,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/expression/compiled_evaluation.hpp"
-#include "core/expression/point_evaluation.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "evaluation/compiled_evaluation.hpp"
+#include "evaluation/point_evaluation.hpp"
 #include "parser/parser.hpp"
 
 namespace zentrope {
@@ -30,7 +29,7 @@ Expression parsed(const std::string& text) {
 
 // f's value at a point of one or two values as the rules and steppers ask
 // for it (the values passed one by one), or at `values` as a whole.
-double value_at(const CompiledFunction& f, const std::vector<double>& values) {
+double value_at(CompiledFunction& f, const std::vector<double>& values) {
     if (values.size() == 1) return f(values[0]);
     if (values.size() == 2) return f(values[0], values[1]);
     return f(values);
@@ -41,7 +40,7 @@ bool same_double(double a, double b) { return std::isnan(a) ? std::isnan(b) : a 
 // f's value at `values` against the reference's.  It is also the double a
 // fresh compiled form gives with the values passed as a span: neither the
 // way of passing nor the parts kept from earlier points change it.
-testing::AssertionResult agrees(const CompiledFunction& f, const Expression& e, const std::vector<std::string>& names,
+testing::AssertionResult agrees(CompiledFunction& f, const Expression& e, const std::vector<std::string>& names,
                                 const std::vector<double>& values) {
     double value = value_at(f, values);
     if (double fresh = CompiledFunction(e, names)(values); !same_double(value, fresh))
@@ -52,9 +51,7 @@ testing::AssertionResult agrees(const CompiledFunction& f, const Expression& e, 
     } else if (!std::isfinite(expected) || !std::isfinite(value)) {
         if (value == expected) return testing::AssertionSuccess();
     } else {
-        double scale = f.rounding_scale(values).value_or(0.0);
-        if (std::fabs(value - expected) <= 1e-12 * std::fmax(std::fabs(expected), scale))
-            return testing::AssertionSuccess();
+        if (std::fabs(value - expected) <= 1e-12 * std::fabs(expected)) return testing::AssertionSuccess();
     }
     return testing::AssertionFailure() << "compiled " << value << ", reference " << expected;
 }

@@ -1,7 +1,7 @@
 // Complex values: modulus, argument, the four operations, the questions.
 #include <gtest/gtest.h>
 
-#include "core/expression/complex_values.hpp"
+#include "evaluation/complex_values.hpp"
 #include "simplify_test_support.hpp"
 
 namespace zentrope {

@@ -151,9 +151,9 @@ TEST(DensePolynomial, RoundTripsThroughExpressions) {
 
 TEST(DensePolynomial, DegreeAndLeadingCoefficientOfTheGeneralRule) {
     Expression e = product({num(3), y(), power(x(), 2)});
-    EXPECT_EQ(poly::degree_of(sum({e, x()}), vx()), 2);
+    EXPECT_EQ(degree_or_zero(sum({e, x()}), vx()), 2);
     EXPECT_SAME_TREE(poly::leading_coefficient_of(e, vx()), product({num(3), y()}));
-    EXPECT_EQ(poly::degree_of(power(x(), -2), vx()), -2);
+    EXPECT_EQ(degree_or_zero(power(x(), -2), vx()), -2);
     EXPECT_SAME_TREE(poly::leading_coefficient_of(call_sin(), vx()), num(1));
 }
 

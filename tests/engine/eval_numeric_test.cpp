@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "core/expression/eval_numeric.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "evaluation/eval_numeric.hpp"
 #include "simplify_test_support.hpp"
 
 namespace zentrope {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "core/expression/structural_text.hpp"
@@ -24,6 +25,32 @@ TEST(ExpressionValue, CopyIsEqualAndIndependentOfTheSource) {
     // The source is gone; the copy still reads its whole tree.
     ASSERT_EQ(copy.operands().size(), 3u);
     EXPECT_EQ(copy.operands()[1].function_args()[0].as_symbol().text(), "t");
+}
+
+std::uint32_t count_of(const Expression& e) { return detail::Node::of(e).refcount.load(); }
+
+// -1, 0 and 1 are one immortal node each: copies and releases leave the
+// count alone, so no number of them can wrap it; other nodes count.
+TEST(ExpressionValue, SharedSmallIntegersAreNeverCounted) {
+    for (std::int64_t v : {-1, 0, 1}) {
+        const Expression e = Expression::integer(v);
+        EXPECT_EQ(e.identity(), Expression::number(Number::integer(v)).identity());
+        {
+            ExprList copies;
+            e.append_copies(copies, 1000);
+            Expression copy = e;
+            copies.push_back(copy);
+        }
+        EXPECT_EQ(count_of(e), detail::kImmortalCount) << v;
+    }
+    const Expression two = Expression::integer(2);
+    EXPECT_EQ(count_of(two), 1u);
+    {
+        ExprList copies;
+        two.append_copies(copies, 3);
+        EXPECT_EQ(count_of(two), 4u);
+    }
+    EXPECT_EQ(count_of(two), 1u);
 }
 
 TEST(ExpressionValue, NaNIsUnequalEvenToItsOwnCopy) {

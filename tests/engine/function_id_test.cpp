@@ -8,6 +8,7 @@
 #include "functions/real_kernels.hpp"
 #include "functions/registry/function_id.hpp"
 #include "functions/registry/function_registry.hpp"
+#include "parser/parser.hpp"
 
 namespace zentrope {
 namespace {
@@ -45,6 +46,25 @@ TEST(FunctionId, CallsAreRecognisedByTheirName) {
     EXPECT_FALSE(is_call(Expression::function("asin", {x}), FunctionId::Arcsin));
     EXPECT_EQ(function_id_of(x), FunctionId::None);
     EXPECT_EQ(function_id_of(Expression::function("f", {x})), FunctionId::None);
+}
+
+// A call keeps the id of its name from the moment it is built, whatever
+// builds it: the raw constructor, the simplifier rebuilding it with new
+// arguments, the parser renaming it.
+TEST(FunctionId, EveryCallCarriesTheIdOfItsName) {
+    const Expression x = Expression::symbol("x");
+    for (std::size_t i = 1; i < kFunctionIdCount; ++i) {
+        const auto id = static_cast<FunctionId>(i);
+        EXPECT_EQ(Expression::function(std::string(function_name(id)), {x}).function_id(), id) << function_name(id);
+    }
+    for (std::string_view name : {"f", "Sin", "arcsinh", ""})
+        EXPECT_EQ(Expression::function(std::string(name), {x}).function_id(), FunctionId::None) << name;
+    for (const Expression& other : {x, Expression::integer(2), Expression::add({x, Expression::integer(1)})})
+        EXPECT_EQ(other.function_id(), FunctionId::None);
+    const Expression rebuilt = Expression::function("cos", {Expression::add({x, x})}).simplify();
+    EXPECT_EQ(rebuilt.function_id(), FunctionId::Cos);
+    const Expression renamed = std::get<Expression>(Parser::parse("asin(x)", ParserConfig{true}));
+    EXPECT_EQ(renamed.function_id(), FunctionId::Arcsin);
 }
 
 }  // namespace

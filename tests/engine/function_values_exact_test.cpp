@@ -2,8 +2,12 @@
 // with the unevaluated calls that answer arguments a routine cannot take.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 
+#include "core/expression/structural_text.hpp"
+#include "core/expression/symbol_queries.hpp"
 #include "function_values_test_support.hpp"
 
 namespace zentrope {
@@ -448,8 +452,33 @@ namespace zentrope {
 namespace {
 using namespace zentrope::testing;
 
+// Whether a call of a function reached with these arguments is, or is
+// built from, one of them (a renamed call such as asin → arcsin included).
+bool is_call_on(const Expression& e, const ExprList& args) {
+    if (!e.is_function()) return false;
+    for (const Expression& arg : e.function_args())
+        if (std::none_of(args.begin(), args.end(), [&](const Expression& a) { return same_structural_text(a, arg); }))
+            return false;
+    return true;
+}
+
+// What evaluate_function may answer: nothing (the caller keeps the call),
+// a number, `undefined`, the call itself with arguments it was given, or
+// an answer in which no call of the function is left half done.
+::testing::AssertionResult is_settled_answer(std::string_view name, const ExprList& args,
+                                           const std::optional<Expression>& value) {
+    if (!value || value->is_number() || is_call_on(*value, args)) return ::testing::AssertionSuccess();
+    if (value->is_function("undefined") && value->function_args().empty()) return ::testing::AssertionSuccess();
+    const bool calls_itself = any_reachable_node(*value, [&](const Expression& e) { return e.is_function(name); });
+    if (!calls_itself) return ::testing::AssertionSuccess();
+    ::testing::AssertionResult failure = ::testing::AssertionFailure() << name << "(";
+    for (const Expression& a : args) failure << structural_text(a) << "; ";
+    return failure << ") gave " << structural_text(*value);
+}
+
 // Every name of the library with the extremes of every argument kind, in
-// every pair: no call may crash or overflow (the sanitizer build runs this).
+// every pair: no call may crash or overflow (the sanitizer build runs this),
+// and each answers with a settled shape.
 TEST(FunctionValuesExact, ExtremeArgumentsNeverFail) {
     const char* names[] = {
         "ln", "log", "log10", "exp", "sin", "cos", "tan", "asin", "arcsin", "acos", "arccos", "atan", "arctan",
@@ -466,8 +495,9 @@ TEST(FunctionValuesExact, ExtremeArgumentsNeverFail) {
         constant(MathConstant::Infinity), Expression::undefined()};
     for (const char* name : names) {
         for (const Expression& a : extremes) {
-            (void)evaluate_function(name, {a});
-            for (const Expression& b : extremes) (void)evaluate_function(name, {a, b});
+            EXPECT_TRUE(is_settled_answer(name, {a}, evaluate_function(name, {a})));
+            for (const Expression& b : extremes)
+                EXPECT_TRUE(is_settled_answer(name, {a, b}, evaluate_function(name, {a, b})));
         }
     }
 }

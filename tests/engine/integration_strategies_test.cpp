@@ -296,15 +296,17 @@ TEST(Risch, RationalPathAndDeclines) {
 // ---- Through the chain ----
 
 TEST(SearchStrategies, DeepInputStopsAtTheGuardOrAnswers) {
-    Expression deep = x();
-    for (int i = 0; i < 100000; ++i) deep = raw_pow(raw_add({deep, num(1)}), num(-1));
-    for (const Expression& f : {deep, call("exp", deep)}) {
-        try {
-            integrate(f, x_symbol());
-        } catch (const DepthLimitExceeded&) {
+    for (int depth : {100, 100000}) {
+        Expression deep = x();
+        for (int i = 0; i < depth; ++i) deep = raw_pow(raw_add({deep, num(1)}), num(-1));
+        for (const Expression& f : {deep, call("exp", deep)}) {
+            try {
+                EXPECT_TRUE(is_unevaluated_or_finished(integrate(f, x_symbol()), f)) << depth;
+            } catch (const DepthLimitExceeded&) {
+                EXPECT_GT(depth, 100) << "a shallow tree is integrated";
+            }
         }
     }
-    SUCCEED();
 }
 
 }  // namespace

@@ -15,8 +15,8 @@
 #include "calculus/integrals/integration.hpp"
 #include "calculus/integrals/registry_integrals.hpp"
 #include "calculus/integrals/trigonometric.hpp"
-#include "core/expression/point_evaluation.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "evaluation/point_evaluation.hpp"
 #include "functions/registry/function_registry.hpp"
 #include "core/expression/structural_text.hpp"
 #include "integration_test_support.hpp"
@@ -316,13 +316,14 @@ TEST(Chain, IntegrandsReadInOtherForms) {
 }
 
 TEST(Chain, DeepInputStopsAtTheGuardOrAnswers) {
-    Expression deep = x();
-    for (int i = 0; i < 100000; ++i) deep = raw_mul({num(2), raw_add({deep, num(1)})});
-    try {
-        Expression result = integrate(deep, x_symbol());
-        SUCCEED();
-    } catch (const DepthLimitExceeded&) {
-        SUCCEED();
+    for (int depth : {100, 100000}) {
+        Expression deep = x();
+        for (int i = 0; i < depth; ++i) deep = raw_mul({num(2), raw_add({deep, num(1)})});
+        try {
+            EXPECT_TRUE(is_unevaluated_or_finished(integrate(deep, x_symbol()), deep)) << depth;
+        } catch (const DepthLimitExceeded&) {
+            EXPECT_GT(depth, 100) << "a shallow tree is integrated";
+        }
     }
 }
 

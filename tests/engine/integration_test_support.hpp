@@ -10,8 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/expression/point_evaluation.hpp"
+#include "calculus/integrals/integrand_queries.hpp"
 #include "core/expression/structural_text.hpp"
+#include "core/expression/symbol_queries.hpp"
+#include "evaluation/point_evaluation.hpp"
 #include "test_support.hpp"
 
 namespace zentrope::testing {
@@ -23,6 +25,29 @@ inline const Symbol& x_symbol() {
 inline Expression call(const char* name, Expression arg) { return fn(name, {std::move(arg)}); }
 inline Expression times(Expression a, Expression b) { return Expression::mul({std::move(a), std::move(b)}); }
 inline Expression rational(long n, long d) { return *Expression::rational(n, d); }
+
+// What integrating f may give when the chain cannot finish or f is deep:
+// the integral of f (as written or in canonical form) left unevaluated, or
+// an answer whose unfinished pieces, if any, are unevaluated integrals in x
+// (the chain's depth bound leaves them).  Read without recursion, so f may
+// be of any depth the integrator answers for.
+inline bool is_unevaluated_integral_in_x(const Expression& e) {
+    return is_unevaluated_integral(e) &&
+           std::get<CalculusData::Integral>(e.as_calculus().value).variable == x_symbol();
+}
+inline ::testing::AssertionResult is_unevaluated_or_finished(const Expression& result, const Expression& f) {
+    if (is_unevaluated_integral_in_x(result)) {
+        const auto& integral = std::get<CalculusData::Integral>(result.as_calculus().value);
+        const std::uint64_t integrand = integral.integrand.structure_hash();
+        if (integrand == f.structure_hash() || integrand == f.simplify().structure_hash())
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "an unevaluated integral of another integrand";
+    }
+    const bool stray = any_reachable_node(
+        result, [](const Expression& e) { return e.is(ExprKind::Calculus) && !is_unevaluated_integral_in_x(e); });
+    if (stray) return ::testing::AssertionFailure() << "a calculus node that is no unevaluated integral in x";
+    return ::testing::AssertionSuccess();
+}
 
 // cot, sec and csc as the reciprocals the numeric evaluator knows.
 inline Expression with_reciprocal_functions(const Expression& e) {

@@ -1,10 +1,6 @@
-// The multivariate gcd: the heuristic's pieces (evaluation points and their
-// sequence, balanced base-ξ digits, content, exact division), its worked
-// examples, the front over the exact gcd, and the integer polynomials
-// under it.
+// The multivariate gcd: the content of integer leaves, the front over the
+// exact gcd, and the integer polynomials under it.
 #include <gtest/gtest.h>
-
-#include <limits>
 
 #include "algebra/expand.hpp"
 #include "algebra/multivariate_gcd/multivariate_gcd.hpp"
@@ -29,61 +25,19 @@ using namespace zentrope::multivariate;
 Expression parsed(std::string_view text) { return std::get<Expression>(Parser::parse(text, ParserConfig{true})); }
 Symbol v(std::string_view name) { return Symbol::new_(name); }
 const std::vector<Symbol> kX{v("x")};
-const std::vector<Symbol> kY{v("y")};
 const std::vector<Symbol> kXY{v("x"), v("y")};
 
-TEST(GcdHeuristic, EvaluationPoints) {
-    // Heights 1089 and 33, leading coefficients 33 and 1: q = 70 < r = 95.
-    EXPECT_EQ(evaluation_point(95, parsed("33*y + 1089"), parsed("y + 33"), kY), 95);
-    // No leading coefficient (y has no degree in x): q = 4, r = B.
-    EXPECT_EQ(evaluation_point(33, parsed("x^2*y + x*y^2"), parsed("x*y^2 + y^3"), kXY), 33);
-    // r = 99·floor(sqrt(B)) once that is the smaller.
-    EXPECT_EQ(evaluation_point(1000000, num(1), num(1), kX), 99 * 1000);
-    EXPECT_FALSE(evaluation_point(mpz_class("100000000000000000000000000000000000000000"), num(1), num(1), kX));
-
-    std::vector<std::int64_t> sequence{33};
-    while (sequence.size() < 7) sequence.push_back(*next_evaluation_point(sequence.back()));
-    EXPECT_EQ(sequence, (std::vector<std::int64_t>{33, 180, 1475, 24178, 792650, 62800029, 15269690691}));
-    EXPECT_FALSE(next_evaluation_point(std::numeric_limits<std::int64_t>::max() / 2));
-}
-
-TEST(GcdHeuristic, BalancedDigits) {
-    EXPECT_SAME(integer_to_polynomial(12160, 95, kY), parsed("y^2 + 33*y"));
-    EXPECT_SAME(integer_to_polynomial(-7, 10, kX), num(-7));  // negative remainders stay
-    EXPECT_SAME(integer_to_polynomial(30, 31, kX), parsed("x - 1"));
-    EXPECT_SAME(integer_to_polynomial(0, 31, kX), num(0));
-    EXPECT_SAME(integer_to_polynomial(mpz_class("-9223372036854775808"), 2, kX), parsed("-x^63"));
-    EXPECT_SAME(lift(parsed("33*y + y^2"), 33, kXY), parsed("x*y + y^2"));
-}
-
-TEST(GcdHeuristic, ContentAndHeight) {
+TEST(GcdContent, IntegerLeaves) {
     EXPECT_EQ(content(parsed("4*x^3 + 6")), 1);  // the exponent 3 is a leaf
     EXPECT_EQ(content(parsed("4*x^2 + 6")), 2);
     EXPECT_EQ(content(parsed("x^2 + 2*x")), 1);  // x^2 carries the implicit coefficient 1
     EXPECT_EQ(content(parsed("2*x + 2.5")), 1);
-    EXPECT_EQ(height(parsed("x^2 - 1089*y")), 1089);
-    EXPECT_EQ(height(parsed("x")), 1);
-    EXPECT_EQ(height(num(std::numeric_limits<std::int64_t>::min())), mpz_class("9223372036854775808"));
 
     CommonContent common = extract_common_content(parsed("6*x + 12"), parsed("4*x^2"));
     EXPECT_EQ(common.content, 2);
     EXPECT_SAME(common.a, parsed("3*x + 6"));
     EXPECT_SAME(common.b, parsed("2*x^2"));
     EXPECT_EQ(extract_common_content(parsed("2*x + y"), num(4)).content, 1);
-}
-
-TEST(GcdHeuristic, DivideIfExact) {
-    EXPECT_SAME(*divide_if_exact(parsed("6*x^2*y"), parsed("2*x")), parsed("3*x*y"));
-    EXPECT_SAME(*divide_if_exact(parsed("2*x^2 + 4*x*y"), parsed("2*x")), parsed("x + 2*y"));
-    EXPECT_SAME(*divide_if_exact(parsed("x^2 - 1"), parsed("x - 1")), parsed("x + 1"));
-    EXPECT_SAME(*divide_if_exact(parsed("x^2*y - y^3"), parsed("x + y")), parsed("x*y - y^2"));
-    EXPECT_SAME(*divide_if_exact(num(std::numeric_limits<std::int64_t>::min()), num(-1)),
-                big("9223372036854775808"));
-    EXPECT_FALSE(divide_if_exact(parsed("x"), parsed("x^2")));
-    EXPECT_FALSE(divide_if_exact(parsed("x^2 + 1"), parsed("x + 1")));
-    EXPECT_FALSE(divide_if_exact(parsed("x/2 + 1"), parsed("x + 2")));  // integer polynomials only
-    EXPECT_FALSE(divide_if_exact(parsed("sin(x)*x"), parsed("x + 1")));
-    EXPECT_FALSE(divide_if_exact(parsed("x"), num(0)));
 }
 
 TEST(MultivariateGcd, NoncommutingSymbolsFormNoPolynomialRing) {
@@ -109,33 +63,10 @@ TEST(MultivariateGcd, ShortcutsTestForExactZero) {
         EXPECT_SAME(multivariate_gcd(flt(0.0), x_plus_1, variables), x_plus_1);
     }
     EXPECT_FALSE(trivial_gcd(tiny, x_plus_1, kX));
-    EXPECT_SAME(univariate_case(tiny, x_plus_1, v("x"))->gcd, num(1));
     EXPECT_FALSE(univariate_gcd(tiny, num(4)));
-    EXPECT_SAME(exact_divide(x_plus_1, tiny), quotient(x_plus_1, tiny).simplify());
-    EXPECT_FALSE(divide_if_exact(tiny, x_plus_1));
 }
 
-TEST(GcdHeuristic, WorkedExamples) {
-    auto found = multivariate_gcd_with_cofactors(parsed("x^2*y + x*y^2"), parsed("x*y^2 + y^3"), kXY);
-    ASSERT_TRUE(found);
-    EXPECT_SAME(found->gcd, parsed("x*y + y^2"));
-    EXPECT_SAME(found->cofactor_a, parsed("x"));
-    EXPECT_SAME(found->cofactor_b, parsed("y"));
-
-    found = multivariate_gcd_with_cofactors(parsed("x^2 - 1"), parsed("x - 1"), kX);
-    ASSERT_TRUE(found);
-    EXPECT_SAME(found->gcd, parsed("x - 1"));
-    EXPECT_SAME(found->cofactor_a, parsed("x + 1"));
-
-    // Disjoint symbols: the heuristic says 1 ...
-    found = multivariate_gcd_with_cofactors(parsed("2*x"), parsed("4*y"), kXY);
-    ASSERT_TRUE(found);
-    EXPECT_SAME(found->gcd, num(1));
-    // ... and the exact gcd, which has the last word on 1, finds the 2.
-    EXPECT_SAME(multivariate_gcd(parsed("2*x"), parsed("4*y"), kXY), num(2));
-}
-
-TEST(GcdHeuristic, TrivialCases) {
+TEST(MultivariateGcd, TrivialCases) {
     EXPECT_SAME(*trivial_gcd(num(0), parsed("x + 1"), kX), parsed("x + 1"));
     EXPECT_SAME(*trivial_gcd(parsed("x*y"), parsed("x*y"), kX), parsed("x*y"));
     EXPECT_SAME(*trivial_gcd(parsed("x^2 + 1"), num(1), kX), num(1));
@@ -225,6 +156,37 @@ TEST(IntegerPolynomial, ConvertsAndMultipliesOut) {
     EXPECT_EQ(half.numerator, polynomial("3*x + 2", xyz));
 }
 
+TEST(IntegerPolynomial, ExpandedTermsReadAsTheExpanderReadsThem) {
+    // A sum of monomials is read term by term; adding 0·(x + 1), which only
+    // the expander takes, sends the same operand through the expander.
+    // Both must agree, refusals and the degree limit included.
+    const std::vector<Symbol> xyz{v("x"), v("y"), v("z")};
+    const Expression z = sym("z");
+    auto power = [](Expression b, std::int64_t k) { return raw_pow(std::move(b), num(k)); };
+    const Expression cases[] = {
+        parsed("3*x^2*y - 5*y^3*z + 7/2*x + 2^70*z^4 - 1"),
+        raw_add({x(), x(), raw_mul({num(-2), x()}), y()}),            // like terms cancel
+        power(x(), 10000), power(x(), 10001), power(x(), 0),
+        raw_mul({power(x(), 6000), power(y(), 4000)}),               // degrees add up to the limit
+        raw_mul({power(x(), 6000), power(y(), 4001)}),               // and one beyond
+        raw_mul({num(3), raw_mul({power(x(), 5000), power(y(), 5000)})}),
+        raw_mul({raw_mul({power(x(), 3000), power(x(), 3000)}), power(y(), 4001)}),
+        raw_mul({num(0), power(x(), 9000), power(y(), 9000)}),       // a zero product has degree 0
+        raw_mul({power(x(), 9000), power(y(), 9000), num(0)}),
+        raw_mul({big("4611686018427387904"), big("4611686018427387904"), x()}),  // past 64 bits
+        raw_mul({ratio(2, 3), ratio(-3, 4), z}),
+        raw_add({x(), flt(1.5)}), raw_add({x(), ratio(1, 0)}), power(x(), -1),
+        raw_add({x(), sym("w")}), raw_mul({matrix_symbol("A"), x()}),
+    };
+    const Expression unread = raw_mul({num(0), raw_add({x(), num(1)})});
+    for (const Expression& e : cases) {
+        SCOPED_TRACE(structural_text(e));
+        EXPECT_EQ(expanded_polynomial(e, xyz), expanded_polynomial(raw_add({e, unread}), xyz));
+    }
+    EXPECT_TRUE(expanded_polynomial(cases[5], xyz));
+    EXPECT_FALSE(expanded_polynomial(cases[6], xyz));
+}
+
 TEST(IntegerPolynomial, ExactDivisionAndGcd) {
     const std::vector<Symbol> xy{v("x"), v("y")};
     SparsePolynomial g = polynomial("3*x^2*y - 5*y^3 + 7", xy);
@@ -249,8 +211,6 @@ TEST(DeepTrees, GcdPiecesStopAtTheGuard) {
         }
     };
     stops_cleanly([&] { integer_leaves(e); });
-    stops_cleanly([&] { degree_in(e, v("x")); });
-    stops_cleanly([&] { evaluate_at(e, kX, 2); });
     stops_cleanly([&] { expanded_polynomial(e, kX); });
     stops_cleanly([&] { multivariate_gcd(e, sym("x"), kX); });
 }

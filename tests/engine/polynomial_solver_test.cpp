@@ -3,8 +3,8 @@
 #include <limits>
 
 #include "algebra/solvers/polynomial_solver.hpp"
-#include "algebra/solvers/rational_roots.hpp"
-#include "functions/number_theory_eval/prime_factorization.hpp"
+#include "core/integer/prime_factorization.hpp"
+#include "core/polynomial/roots/rational_roots.hpp"
 #include "solver_test_support.hpp"
 
 namespace zentrope {

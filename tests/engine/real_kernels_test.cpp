@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "core/expression/display.hpp"
-#include "core/expression/eval_numeric.hpp"
+#include "evaluation/eval_numeric.hpp"
 #include "functions/evaluate_function.hpp"
 #include "functions/real_kernels.hpp"
 #include "test_support.hpp"

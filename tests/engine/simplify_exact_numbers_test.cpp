@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
+#include "core/expression/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {

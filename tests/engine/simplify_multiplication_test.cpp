@@ -2,8 +2,8 @@
 // coefficient and its thresholds, merging equal bases, canonical order.
 #include <gtest/gtest.h>
 
+#include "core/expression/exact_numbers.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 #include "simplify_test_support.hpp"
 
 namespace zentrope {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "algebra/solvers/math_solver.hpp"
+#include "calculus/pde/pde_route.hpp"
 #include "calculus/pde/separation_of_variables.hpp"
 #include "solver_test_support.hpp"
 
@@ -14,11 +15,11 @@ using namespace testing;
 using Titles = std::vector<std::string>;
 
 ExplainedResult explain(const Expression& equation, const char* variable = "x") {
-    return SmartEquationSolver::new_().solve_with_explanation(equation, Symbol::new_(variable));
+    return SmartEquationSolver::new_(standard_pde_route()).solve_with_explanation(equation, Symbol::new_(variable));
 }
 
 SolverResult facade(const Expression& equation, const char* variable = "x") {
-    return MathSolver::new_().solve(equation, Symbol::new_(variable));
+    return MathSolver::new_(standard_pde_route()).solve(equation, Symbol::new_(variable));
 }
 
 std::vector<std::string> descriptions(const StepByStepExplanation& explanation) {
@@ -87,8 +88,8 @@ TEST(SmartSolver, MatrixRoute) {
     Expression equation = raw_add({raw_mul({matrix_symbol("A"), matrix_symbol("X")}), neg(matrix_symbol("B"))});
     auto [result, explanation] = explain(equation, "X");
     EXPECT_EQ(result.kind(), SolverResult::Kind::Partial);  // X here is a scalar symbol
-    auto [typed_result, typed_steps] =
-        SmartEquationSolver::new_().solve_with_explanation(equation, Symbol::typed("X", SymbolType::Matrix));
+    auto [typed_result, typed_steps] = SmartEquationSolver::new_(standard_pde_route())
+                                           .solve_with_explanation(equation, Symbol::typed("X", SymbolType::Matrix));
     EXPECT_EQ(typed_result.kind(), SolverResult::Kind::Single);
     EXPECT_EQ(descriptions(typed_steps)[1], "Using matrix equation solver (left/right division)");
 }
@@ -183,7 +184,7 @@ TEST(SmartSolver, PdeRouteReportsTheRegistryError) {
 
 // Solving for the result alone builds no step and gives the explained result.
 TEST(SmartSolver, WithoutStepsTheResultIsTheSame) {
-    const SmartEquationSolver solver = SmartEquationSolver::new_();
+    const SmartEquationSolver solver = SmartEquationSolver::new_(standard_pde_route());
     auto same_without_steps = [&](const Expression& equation, const Symbol& variable) {
         EXPECT_EQ(describe(solver.solve(equation, variable, StepSink::null())),
                   describe(solver.solve_with_explanation(equation, variable).first));
@@ -279,8 +280,9 @@ TEST(MathSolver, OnlyEquationsAreSolved) {
     }
     EXPECT_FALSE(non_equation_relation(relation(sym("x"), RelationType::Equal, num(3))));
     EXPECT_FALSE(non_equation_relation(sym("x")));
+    const MathSolver solver = MathSolver::new_(standard_pde_route());
     auto [result, explanation] =
-        MathSolver::new_().solve_with_explanation(relation(sym("x"), RelationType::Less, num(3)), x_symbol());
+        solver.solve_with_explanation(relation(sym("x"), RelationType::Less, num(3)), x_symbol());
     EXPECT_EQ(descriptions(explanation),
               (std::vector<std::string>{"Detected a relation with <, not an equation",
                                         "No solver: only equations (=) are solved, not relations with <",

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "core/expression/expression.hpp"
+#include "matrices/unified/matrix.hpp"
 
 namespace zentrope::testing {
 

@@ -429,4 +429,4 @@ def test_deep_trees_raise_recursion_error(walk):
     deep = nested(100000)
     with pytest.raises(RecursionError, match="^Expression is nested too deeply to process$"):
         walk(deep)
-    assert walk(nested(3)) is not None
+    assert str(walk(nested(3))).count("f(") == 3  # a shallow tree is walked whole

@@ -21,7 +21,7 @@ def replaced(expression, **values):
 def assert_python_steps_follow_the_engine(explanation):
     for step in explanation.steps:
         assert step.after == ""
-        assert step.expression is not None
+        assert isinstance(step.expression, PyExpression)
 
 
 # ---- explain_simplification ----

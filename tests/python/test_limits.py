@@ -457,7 +457,8 @@ def test_random_edge_limits_give_sympy_values_or_stay_unevaluated():
             continue
         if expected == OSCILLATES:
             continue
-        assert expected is not None, (text, point, str(ours))
+        sides_agree = expected is not None  # sympy_two_sided's None: its one-sided limits differ
+        assert sides_agree, ("a limit decided where the sides differ", text, point, str(ours))
         assert_same_value(ours, expected)
         decided += 1
     assert decided > 20  # most shapes have a limit that is found

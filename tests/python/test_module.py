@@ -178,6 +178,22 @@ def test_init_printing_text_signature_is_written_as_documented():
     assert zentrope.init_printing.__text_signature__ == '(use_latex=True, latex_mode="mathjax", unicode=True)'
 
 
+def test_every_public_function_and_method_has_a_text_signature():
+    # help() and inspect show the parameters only where the documentation
+    # starts with the signature line.
+    callables = []
+    for name in zentrope.__all__:
+        owner = getattr(zentrope, name)
+        if not isinstance(owner, type):
+            callables.append((name, owner))
+            continue
+        for attribute, value in vars(owner).items():
+            if not attribute.startswith("__") and not inspect.isdatadescriptor(value):
+                callables.append((f"{name}.{attribute}", getattr(owner, attribute)))
+    assert {"parse", "PyExpression.simplify", "PolyZp.zero"} <= dict(callables).keys()
+    assert [name for name, function in callables if function.__text_signature__ is None] == []
+
+
 @pytest.mark.parametrize("cls, name, signature, summary",
                          [(zentrope.PyExpression, *entry) for entry in EXPRESSION_METHODS] +
                          [(zentrope.EvalContext, *entry) for entry in EVAL_CONTEXT_METHODS] +

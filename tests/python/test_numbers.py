@@ -44,7 +44,7 @@ def is_undefined(e):
 def assert_value(e, reference, rel=1e-9):
     """`e` has the value of the SymPy `reference` at POINT (and keeps it when its text is parsed back)."""
     expected = value_at(reference, POINT)
-    assert expected is not None
+    assert isinstance(expected, complex), (str(reference), "has no finite value at", POINT)
     ours = value_at(sympy_of(str(e)), POINT)
     assert ours is not None and close(ours, expected, rel), (str(e), ours, expected)
     assert close(value_at(sympy_of(str(parse(str(e)))), POINT), expected, rel)

@@ -129,8 +129,6 @@ CAPPED = textwrap.dedent('''
         "collect": lambda: d14.collect("y") == d14,
         "limit": lambda: type(d14.limit("a0_0", E.integer(0))).__name__,
         "limit at infinity": lambda: type(d14.limit_at_infinity("a0_0")).__name__,
-        "expand of the determinant": lambda: d14.expand(),
-        "solve": lambda: z.solve(d14, "a0_0"),
         "derivative_with_steps": lambda: d14.derivative_with_steps("a0_0"),
         "explain_simplification": lambda: d14.explain_simplification(),
     }
@@ -153,7 +151,7 @@ EXPECTED = {
     "to_wolfram": "Error: Memory limit exceeded during formatting: the text needs at least ",
     "repr_latex": "None",
     "hash": "MemoryError: hash needs the structural text: at least ",
-    "expand": "MemoryError: expand needs up to 26214400 terms written out: at least ",
+    "expand": "MemoryError: expand needs a list of up to 26214400 terms: at least ",
     "nth_derivative": "MemoryError: nth_derivative of order 4294967295 needs coefficients of about ",
     "derivative": "0",
     "equal": "(True, False, False, PyExpression(0))",
@@ -164,8 +162,6 @@ EXPECTED = {
     "collect": "True",
     "limit": "PyExpression",
     "limit at infinity": "PyExpression",
-    "expand of the determinant": "MemoryError: expand needs up to ",
-    "solve": "MemoryError: expand needs up to ",
     "derivative_with_steps": "MemoryError: the plain display of an expression needs its text: at least ",
     "explain_simplification": "MemoryError: the plain display of an expression needs its text: at least ",
 }

@@ -247,7 +247,7 @@ def test_solve_with_steps_quadratic():
         ("Solver Selection", "Using quadratic equation solver (quadratic formula)"),
     ]
     for step in result.steps:
-        assert step.after == "" and step.expression is not None and step.before == "0"
+        assert step.after == "" and step.expression == E.integer(0) and step.before == "0"
 
 
 @pytest.mark.parametrize("text, result_type, count, last", [

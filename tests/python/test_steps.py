@@ -146,11 +146,12 @@ def test_every_read_builds_new_objects(explanation, results):
 @pytest.mark.parametrize("attribute", ["title", "description", "before", "after", "expression"])
 def test_step_attributes_are_read_only(explanation, attribute):
     step = explanation.steps[2]
+    before = getattr(step, attribute)
     with pytest.raises(AttributeError):
         setattr(step, attribute, "changed")
     with pytest.raises(AttributeError):
         delattr(step, attribute)
-    assert getattr(step, attribute) is not None
+    assert getattr(step, attribute) == before
 
 
 def test_objects_take_no_new_attributes(explanation, results):

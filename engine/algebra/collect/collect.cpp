@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/expression/symbol_queries.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 #include "simplify/arithmetic/helpers/splice.hpp"
 
 namespace zentrope {

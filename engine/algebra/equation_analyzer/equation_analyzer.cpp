@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "algebra/expand.hpp"
+#include "core/expression/exact_numbers.hpp"
 #include "core/polynomial/degree.hpp"
 #include "core/polynomial/poly/dense.hpp"
 #include "core/polynomial/sparse_polynomial/expanded_conversion.hpp"
 #include "functions/registry/function_id.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {
@@ -83,10 +83,8 @@ std::optional<Expression> rational_polynomial_terms(const Expression& equation, 
     poly::collect_symbols(equation, found);
     found.erase(variable);
     std::vector<Symbol> symbols{variable};
-    symbols.insert(symbols.end(), found.begin(), found.end());
-    std::sort(symbols.begin() + 1, symbols.end(), [](const Symbol& s, const Symbol& t) {
-        return std::pair(s.text(), s.symbol_type) < std::pair(t.text(), t.symbol_type);
-    });
+    std::vector<Symbol> others = sorted_symbols(found);
+    symbols.insert(symbols.end(), others.begin(), others.end());
     std::optional<SparsePolynomial> expanded = expanded_polynomial(equation, symbols);
     if (!expanded) return std::nullopt;
     const PolynomialFraction p = over_common_denominator(*expanded);
@@ -101,9 +99,7 @@ std::optional<Expression> multiplied_out(const Expression& equation, const Symbo
     std::optional<std::uint64_t> bound = EquationAnalyzer::polynomial_degree_bound(equation, variable);
     if (!bound || *bound == 0 || *bound > static_cast<std::uint64_t>(poly::kMaxDenseDegree)) return std::nullopt;
     std::optional<Expression> terms = rational_polynomial_terms(equation, variable);
-    // The equation multiplied out is read term by term: refused at once when
-    // its terms, written out, cannot be held.
-    Expression out = (terms ? *terms : expand_in_full(equation)).simplify();
+    Expression out = (terms ? *terms : expand(equation)).simplify();
     if (out == equation.simplify()) return std::nullopt;
     return out;
 }

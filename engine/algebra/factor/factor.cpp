@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "core/integer/int64_arithmetic.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 #include "simplify/arithmetic/helpers/splice.hpp"
 
 namespace zentrope {

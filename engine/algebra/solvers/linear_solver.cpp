@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "core/expression/display.hpp"
+#include "core/expression/exact_numbers.hpp"
 #include "core/expression/symbol_queries.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {

@@ -43,7 +43,7 @@ std::string relation_refusal(RelationType type) {
     return "only equations (=) are solved, not relations with " + std::string(relation_unicode_symbol(type));
 }
 
-MathSolver MathSolver::new_() { return MathSolver{SmartEquationSolver::new_()}; }
+MathSolver MathSolver::new_(PdeRoute pde_route) { return MathSolver{SmartEquationSolver::new_(std::move(pde_route))}; }
 
 SolverResult MathSolver::solve_equation(const Expression& equation, const Symbol& variable, StepSink steps) const {
     if (std::optional<RelationType> refused = non_equation_relation(equation)) return refuse_relation(*refused, steps);

@@ -19,7 +19,8 @@ struct MathSolver {
     // Simplify every solution solve() returns.
     bool simplify_solutions = true;
 
-    static MathSolver new_();
+    // `pde_route` solves the equations classified as PDEs (see PdeRoute).
+    static MathSolver new_(PdeRoute pde_route);
 
     // The result of the route and its explanation, solutions as the route
     // gave them.  Never fails.

@@ -8,6 +8,7 @@
 #include "core/expression/display.hpp"
 #include "core/expression/math_error.hpp"
 #include "core/expression/symbol_queries.hpp"
+#include "matrices/unified/matrix.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 
 namespace zentrope {

@@ -5,18 +5,19 @@
 #include "algebra/expand.hpp"
 #include "algebra/solvers/linear_solver.hpp"
 #include "core/expression/display.hpp"
+#include "core/expression/exact_numbers.hpp"
+#include "core/expression/notation.hpp"
 #include "core/expression/symbol_queries.hpp"
 #include "core/polynomial/poly/dense.hpp"
 #include "core/polynomial/poly/rational_polynomial.hpp"
 #include "core/polynomial/roots/rational_roots.hpp"
 #include "formatter/latex/expressions.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {
 
-Expression exact(const mpq_class& q) { return Expression::number(exact_number(q)); }
+using notation::fraction;
 
 // The exponent n of the variable in a factor x^n, n a positive Integer.
 std::optional<std::uint64_t> power_of(const Expression& factor, const Symbol& variable) {
@@ -88,7 +89,7 @@ std::string other_factors(const std::vector<KnownFactors::Other>& others) {
 KnownFactors rational_factors(const std::vector<mpq_class>& coefficients, const PolynomialRoots& roots,
                               const Symbol& variable) {
     KnownFactors factors;
-    factors.lead = exact(coefficients.back());
+    factors.lead = fraction(coefficients.back());
     for (std::size_t i = 0; i < roots.rational_count; ++i)
         factors.linear.push_back({*exact_value(roots.roots[i].value), roots.roots[i].multiplicity});
     if (roots.other_factor.size() <= 1) return factors;
@@ -100,12 +101,12 @@ KnownFactors rational_factors(const std::vector<mpq_class>& coefficients, const 
     mpq_class lead = coefficients.back();
     for (std::size_t k = 0; k < parts.size(); ++k) {
         if (parts[k].degree() < 1) continue;
-        IntegerPolynomial integral = primitive_integer_polynomial(parts[k].coefficients());
+        poly::BigDensePoly integral = primitive_integer_polynomial(parts[k].coefficients());
         for (std::size_t i = 0; i <= k; ++i) lead /= integral.back();
         RationalPolynomial shown(std::vector<mpq_class>(integral.begin(), integral.end()));
         factors.others.push_back({to_expression(shown, variable), k + 1});
     }
-    factors.lead = exact(lead);
+    factors.lead = fraction(lead);
     for (std::size_t i = roots.rational_count; i < roots.roots.size(); ++i)
         factors.other_roots.push_back(roots.roots[i].value);
     factors.other_roots_complete = roots.complete();
@@ -118,7 +119,7 @@ std::optional<KnownFactors> divided_factors(const Expression& equation, const Sy
     if (!p || p->size() < 2) return std::nullopt;
     KnownFactors factors;
     for (const mpq_class& r : roots)
-        if (std::uint64_t m = divide_out(*p, exact(r))) factors.linear.push_back({r, m});
+        if (std::uint64_t m = divide_out(*p, fraction(r))) factors.linear.push_back({r, m});
     if (p->size() == 1)
         factors.lead = p->front();
     else
@@ -142,8 +143,7 @@ std::string factored_form(const KnownFactors& factors, const Symbol& variable) {
 
 std::optional<ExprList> coefficient_list(const Expression& equation, const Symbol& variable) {
     ExprList coefficients;
-    // Read term by term: refused at once when they cannot be written out.
-    for (const Expression& term : flatten_sum_terms(expand_in_full(equation))) {
+    for (const Expression& term : flatten_sum_terms(expand(equation))) {
         std::uint64_t degree = 0;
         Expression coefficient = Expression::integer(1);
         for (const Expression& factor : flatten_product_factors(term)) {

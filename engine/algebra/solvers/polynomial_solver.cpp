@@ -6,21 +6,22 @@
 
 #include "algebra/equation_analyzer/equation_analyzer.hpp"
 #include "algebra/solvers/polynomial_factors.hpp"
+#include "core/expression/exact_numbers.hpp"
 #include "core/polynomial/roots/polynomial_roots.hpp"
 #include "core/polynomial/roots/rational_roots.hpp"
+#include "core/expression/notation.hpp"
 #include "core/expression/substitution.hpp"
 #include "core/expression/symbol_queries.hpp"
 #include "core/polynomial/poly/dense.hpp"
 #include "core/polynomial/sparse_polynomial/expanded_conversion.hpp"
 #include "educational/message_builder.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {
 
 using poly::DensePoly;
 
-Expression exact_root(const mpq_class& r) { return Expression::number(exact_number(r)); }
+using notation::fraction;
 
 // ---- Explanation ----
 
@@ -128,7 +129,7 @@ void candidate_steps(const Expression& equation, const Symbol& variable, const F
     });
 
     auto is_root = [&](const mpq_class& c) {
-        return dense ? vanishes_at(*dense, c) : substitutes_to_zero(equation, variable, exact_root(c));
+        return dense ? vanishes_at(*dense, c) : substitutes_to_zero(equation, variable, fraction(c));
     };
     auto found = std::find_if(candidates.values.begin(), candidates.values.end(), is_root);
     if (found == candidates.values.end()) return;
@@ -139,7 +140,7 @@ void candidate_steps(const Expression& equation, const Symbol& variable, const F
             .with_param("variable", x)
             .with_param("candidate", root)
             .with_param("equation", text)
-            .with_param("evaluation", latex_or_display(value_at(equation, variable, exact_root(*found))))
+            .with_param("evaluation", latex_or_display(value_at(equation, variable, fraction(*found))))
             .with_param("result", "= 0 (Root found!)");
     });
     steps.add([&] {
@@ -222,7 +223,7 @@ Found probe_roots(const Expression& equation, const Symbol& variable, std::uint6
     ExprList solutions;
     for (std::int64_t i = -3; i <= 3; ++i)
         if (substitutes_to_zero(equation, variable, Expression::integer(i)))
-            solutions.push_back(exact_root(mpq_class(static_cast<long>(i))));
+            solutions.push_back(fraction(mpq_class(static_cast<long>(i))));
     // Finding none proves nothing: the roots may lie beyond the probes.
     if (solutions.empty()) return {{SolverResult::Partial{}}, {}, std::nullopt, {}};
     std::vector<std::uint64_t> multiplicities(solutions.size(), 0);

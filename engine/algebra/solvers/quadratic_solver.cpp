@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "algebra/solvers/linear_solver.hpp"
+#include "core/expression/exact_numbers.hpp"
 #include "core/polynomial/roots/polynomial_roots.hpp"
 #include "core/expression/display.hpp"
-#include "core/expression/eval_numeric.hpp"
 #include "core/expression/symbol_queries.hpp"
+#include "evaluation/eval_numeric.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {

@@ -11,8 +11,8 @@
 #include "algebra/solvers/polynomial_solver.hpp"
 #include "algebra/solvers/quadratic_solver.hpp"
 #include "core/expression/display.hpp"
-#include "core/expression/eval_numeric.hpp"
 #include "core/expression/symbol_queries.hpp"
+#include "evaluation/eval_numeric.hpp"
 
 namespace zentrope {
 namespace {
@@ -119,7 +119,7 @@ const char* selection_sentence(EquationType type, Route route) {
 
 }  // namespace
 
-SmartEquationSolver SmartEquationSolver::new_() { return SmartEquationSolver(standard_pde_registry()); }
+SmartEquationSolver SmartEquationSolver::new_(PdeRoute pde_route) { return SmartEquationSolver(std::move(pde_route)); }
 
 SolverResult SmartEquationSolver::solve(const Expression& written, const Symbol& variable, StepSink steps) const {
     // A polynomial written with products or powers of sums is solved as the
@@ -143,7 +143,7 @@ SolverResult SmartEquationSolver::solve(const Expression& written, const Symbol&
         case Route::Matrix: return MatrixEquationSolver::solve(equation, variable, steps);
         case Route::Numerical: return numerical_notice(variable, steps);
         case Route::Ode: return ode_notice(steps);
-        case Route::Pde: return solve_pde(*pde_registry_, equation, variable, steps);
+        case Route::Pde: return pde_route_(equation, variable, steps);
         case Route::None: break;
     }
     return not_implemented_notice(steps);

@@ -9,16 +9,21 @@
 // An equation that simplifies to a number is decided before classification:
 // 0 = 0 holds for every value, a non-zero constant for none.
 
-#include <memory>
+#include <functional>
 
-#include "algebra/solvers/pde_route.hpp"
 #include "algebra/solvers/solver_support.hpp"
 
 namespace zentrope {
 
+// The route for partial differential equations: solves "equation = 0" for
+// the dependent variable and never fails.  The PDE solvers sit above the
+// equation solvers, so the caller hands it in (standard_pde_route in
+// calculus/pde/pde_route.hpp).
+using PdeRoute = std::function<SolverResult(const Expression& equation, const Symbol& variable, StepSink steps)>;
+
 class SmartEquationSolver {
 public:
-    static SmartEquationSolver new_();
+    static SmartEquationSolver new_(PdeRoute pde_route);
 
     // Solves "equation = 0" for `variable`.  A relation node is not
     // rewritten here (the facade does that).  Never fails; the explanation
@@ -27,11 +32,9 @@ public:
     ExplainedResult solve_with_explanation(const Expression& equation, const Symbol& variable) const;
 
 private:
-    explicit SmartEquationSolver(std::shared_ptr<const PdeSolverRegistry> registry)
-        : pde_registry_(std::move(registry)) {}
+    explicit SmartEquationSolver(PdeRoute pde_route) : pde_route_(std::move(pde_route)) {}
 
-    // Read only, so copies of the solver share it.
-    std::shared_ptr<const PdeSolverRegistry> pde_registry_;
+    PdeRoute pde_route_;
 };
 
 }  // namespace zentrope

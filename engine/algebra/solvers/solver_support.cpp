@@ -3,7 +3,7 @@
 #include <variant>
 
 #include "core/expression/display.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
+#include "core/expression/exact_numbers.hpp"
 
 namespace zentrope {
 

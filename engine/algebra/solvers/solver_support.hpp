@@ -15,11 +15,11 @@
 #include <gmpxx.h>
 
 #include "algebra/solvers/solver_result.hpp"
+#include "core/expression/exact_numbers.hpp"
 #include "core/expression/expression.hpp"
 #include "educational/step.hpp"
 #include "educational/step_sink.hpp"
 #include "formatter/latex/expressions.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 
@@ -27,7 +27,7 @@ namespace zentrope {
 using ExplainedResult = std::pair<SolverResult, StepByStepExplanation>;
 
 // The one test by which a value counts as 0, is_exactly_zero, lives with the
-// exact numbers (simplify/arithmetic/helpers/exact_numbers.hpp).
+// exact numbers (core/expression/exact_numbers.hpp).
 
 // The value of an Integer or BigInteger number expression.
 std::optional<mpz_class> exact_integer_of(const Expression& e);

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/expression/notation.hpp"
 #include "core/expression/shared_nodes.hpp"
 #include "core/expression/symbol_queries.hpp"
@@ -16,10 +17,8 @@
 #include "core/polynomial/properties.hpp"
 #include "functions/registry/function_id.hpp"
 #include "functions/registry/function_registry.hpp"
-#include "matrices/unified/exact_matrix.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/helpers/canonical_join.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 #include "simplify/arithmetic/helpers/undefined_values.hpp"
 #include "simplify/canonical.hpp"
 #include "simplify/function_simplification.hpp"
@@ -149,7 +148,7 @@ Expression outer_derivative_value(const Expression& call, const DerivativeRule& 
     const auto* simple = std::get_if<DerivativeRule::Simple>(&rule.rule_type);
     if (!simple) return apply_derivative_rule(rule, g);
     if (simple->function_name == call.function_name()) return call;
-    return detail::settle(simplify_function(simple->function_name, {g}));
+    return detail::settle(simplify_function(function_id(simple->function_name), simple->function_name, {g}));
 }
 
 // The chain rule for f(g).  A name without a derivative rule gives the
@@ -162,7 +161,7 @@ Expression derivative_of_call(const Expression& call, const Symbol& x) {
     Expression inner = derivative(g, x);
     // Only an exact 0 ends the rule: g′ = 1e-12 (g = 1e-12·x) is a value.
     if (inner.is_number() && inner.as_number().is_exactly(0)) return zero();
-    const DerivativeRule* rule = find_derivative_rule(call.function_name());
+    const DerivativeRule* rule = find_derivative_rule(call.function_id());
     if (!rule) return unevaluated_derivative(call, x);
     Expression outer = outer_derivative_value(call, *rule);
     return simplified(simplify_multiplication(notation::pair_of(std::move(outer), std::move(inner))));
@@ -258,14 +257,29 @@ bool is_leaf(const Expression& e) {
     return e.kind() == ExprKind::Number || e.kind() == ExprKind::Symbol || e.kind() == ExprKind::Constant;
 }
 
-Expression derivative_of_node(const Expression& e, const Symbol& variable);
+// Inlined, with the walk's step, into `derivative`: a level of a deep tree
+// then costs one frame, as it did before the walk kept a memo.
+[[gnu::always_inline]] inline Expression derivative_of_node(const Expression& e, const Symbol& variable);
 
-Expression derivative_in_walk(DifferentiationWalk& walk, const Expression& e) {
-    if (is_leaf(e)) return derivative_of_node(e, walk.variable);
-    if (const Expression* known = walk.derivatives.find(e)) return *known;
+[[gnu::always_inline]] inline Expression derivative_in_walk(DifferentiationWalk& walk, const Expression& e) {
+    const bool leaf = is_leaf(e);
+    if (!leaf)
+        if (const Expression* known = walk.derivatives.find(e)) return *known;
     Expression d = derivative_of_node(e, walk.variable);
-    walk.derivatives.remember(e, d);
+    if (!leaf) walk.derivatives.remember(e, d);
     return d;
+}
+
+}  // namespace
+
+namespace {
+
+// The outermost differentiation in a variable: kept out of line, so that
+// the frame of every nested call (one per level of the tree) holds no walk.
+[[gnu::noinline]] Expression derivative_in_new_walk(const Expression& e, const Symbol& variable) {
+    if (is_plainly_constant(e, variable)) return zero();
+    DifferentiationWalk own(variable);
+    return derivative_in_walk(own, e);
 }
 
 }  // namespace
@@ -273,14 +287,12 @@ Expression derivative_in_walk(DifferentiationWalk& walk, const Expression& e) {
 Expression derivative(const Expression& e, const Symbol& variable) {
     DifferentiationWalk* walk = DifferentiationWalk::current;
     if (walk && walk->variable == variable) return derivative_in_walk(*walk, e);
-    if (is_plainly_constant(e, variable)) return zero();
-    DifferentiationWalk own(variable);
-    return derivative_in_walk(own, e);
+    return derivative_in_new_walk(e, variable);
 }
 
 namespace {
 
-Expression derivative_of_node(const Expression& e, const Symbol& variable) {
+[[gnu::always_inline]] inline Expression derivative_of_node(const Expression& e, const Symbol& variable) {
     check_stack_depth();
     // An undefined value stays undefined.
     if (is_undefined_value(e)) return e;
@@ -461,7 +473,7 @@ std::optional<Expression> polynomial_nth_derivative(const Expression& e, const S
         ensure_room_for(t.coefficient, factor);
         mpq_class coefficient = t.coefficient * factor;
         Expression power = simplify_power(Expression::symbol(x), Expression::integer(t.exponent - order));
-        derivatives.push_back(simplify_multiplication(notation::pair_of(exact_expression(coefficient), power)));
+        derivatives.push_back(simplify_multiplication(notation::pair_of(notation::fraction(coefficient), power)));
     }
     return simplify_addition(derivatives).simplify();
 }

@@ -38,7 +38,7 @@ bool is_reciprocal(const Expression& e) { return e.is_pow() && e.exponent().is_i
 // f(x) when its argument is the variable itself; any other call of such a
 // name is left to `derivative`, which keeps it unevaluated as a whole.
 bool chain_rule_explains(const Expression& call, const Symbol& x) {
-    return find_derivative_rule(call.function_name()) != nullptr || is_symbol(call.function_args().front(), x);
+    return find_derivative_rule(call.function_id()) != nullptr || is_symbol(call.function_args().front(), x);
 }
 
 // Writes the steps of one differentiation, branch by branch; each branch

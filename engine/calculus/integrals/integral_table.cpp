@@ -80,7 +80,7 @@ std::optional<TablePattern> pattern_of_variable(FunctionId f) {
 std::optional<TableMatch> recognise_call(const Expression& call, const Symbol& x) {
     if (call.function_args().size() != 1) return std::nullopt;
     const Expression& argument = call.function_args()[0];
-    const FunctionId f = function_id(call.function_name());
+    const FunctionId f = call.function_id();
     if (f == FunctionId::Sqrt) {
         if (!is_symbol(argument, x)) return std::nullopt;
         return TableMatch{TablePattern::SquareRoot};

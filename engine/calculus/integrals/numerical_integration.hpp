@@ -3,8 +3,9 @@
 // adaptive Simpson, Gauss-Legendre of order 2 to 5, and Romberg.
 //
 // The integrand f is any callable f(x) -> double; the callers pass the
-// compiled form of an expression (core/expression/compiled_evaluation.hpp),
-// which is NaN wherever the expression has no value.  The rules are
+// compiled form of an expression (evaluation/compiled_evaluation.hpp),
+// which is NaN wherever the expression has no value and keeps values
+// between calls (so f is taken by non-const reference).  The rules are
 // templates so that their many samples are direct calls.
 
 #include <cmath>
@@ -44,11 +45,11 @@ struct SimpsonPanel {
 // MaxIterationsReached when a part would lie deeper than max_depth (so also
 // when the integrand is NaN somewhere, or the tolerance is not positive).
 template <typename Integrand>
-IntegrationResult adaptive_simpson(const Integrand& f, const SimpsonPanel& panel, double a, double b);
+IntegrationResult adaptive_simpson(Integrand& f, const SimpsonPanel& panel, double a, double b);
 
 // The whole rule on [lower, upper]: InvalidInterval unless lower < upper.
 template <typename Integrand>
-IntegrationResult simpson_integrate(const Integrand& f, double lower, double upper, double tolerance);
+IntegrationResult simpson_integrate(Integrand& f, double lower, double upper, double tolerance);
 
 // ---- Gauss-Legendre ----
 
@@ -69,7 +70,7 @@ GaussianRule gaussian_nodes_weights(std::size_t n);
 // InvalidInterval unless lower < upper.  No error from the integrand: NaN
 // samples give a NaN result.  `order` must satisfy is_gaussian_order.
 template <typename Integrand>
-IntegrationResult gauss_legendre_integrate(const Integrand& f, double lower, double upper, std::size_t order);
+IntegrationResult gauss_legendre_integrate(Integrand& f, double lower, double upper, std::size_t order);
 
 // ---- Romberg ----
 
@@ -83,7 +84,7 @@ inline constexpr std::size_t kMaxRombergIterations = 25;
 // consecutive diagonal values agree within 1e-10 (from the third row on);
 // running out of rows is not an error.
 template <typename Integrand>
-IntegrationResult romberg_integrate(const Integrand& f, double lower, double upper, std::size_t max_iterations);
+IntegrationResult romberg_integrate(Integrand& f, double lower, double upper, std::size_t max_iterations);
 
 // ---- The rules ----
 
@@ -98,7 +99,7 @@ MathError too_many_romberg_rows(std::size_t max_iterations);
 }  // namespace quadrature_detail
 
 template <typename Integrand>
-IntegrationResult adaptive_simpson(const Integrand& f, const SimpsonPanel& panel, double a, double b) {
+IntegrationResult adaptive_simpson(Integrand& f, const SimpsonPanel& panel, double a, double b) {
     check_stack_depth();
     if (panel.depth > panel.max_depth) return MathError::MaxIterationsReached{panel.max_depth};
     double m = (a + b) * 0.5;
@@ -120,7 +121,7 @@ IntegrationResult adaptive_simpson(const Integrand& f, const SimpsonPanel& panel
 }
 
 template <typename Integrand>
-IntegrationResult simpson_integrate(const Integrand& f, double lower, double upper, double tolerance) {
+IntegrationResult simpson_integrate(Integrand& f, double lower, double upper, double tolerance) {
     if (auto error = quadrature_detail::invalid_interval(lower, upper)) return std::move(*error);
     double fa = f(lower);
     double fb = f(upper);
@@ -130,7 +131,7 @@ IntegrationResult simpson_integrate(const Integrand& f, double lower, double upp
 }
 
 template <typename Integrand>
-IntegrationResult gauss_legendre_integrate(const Integrand& f, double lower, double upper, std::size_t order) {
+IntegrationResult gauss_legendre_integrate(Integrand& f, double lower, double upper, std::size_t order) {
     if (auto error = quadrature_detail::invalid_interval(lower, upper)) return std::move(*error);
     GaussianRule rule = gaussian_nodes_weights(order);
     double sum = 0.0;
@@ -140,7 +141,7 @@ IntegrationResult gauss_legendre_integrate(const Integrand& f, double lower, dou
 }
 
 template <typename Integrand>
-IntegrationResult romberg_integrate(const Integrand& f, double lower, double upper, std::size_t max_iterations) {
+IntegrationResult romberg_integrate(Integrand& f, double lower, double upper, std::size_t max_iterations) {
     if (auto error = quadrature_detail::invalid_interval(lower, upper)) return std::move(*error);
     if (max_iterations == 0) return MathError::MaxIterationsReached{0};
     if (max_iterations > kMaxRombergIterations) return quadrature_detail::too_many_romberg_rows(max_iterations);

@@ -5,10 +5,10 @@
 
 #include "calculus/integrals/integrand_queries.hpp"
 #include "calculus/integrals/search_strategies.hpp"
-#include "core/expression/eval_numeric.hpp"
 #include "core/expression/notation.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "core/polynomial/roots/polynomial_roots.hpp"
+#include "evaluation/eval_numeric.hpp"
 #include "matrices/unified/exact_matrix.hpp"
 
 namespace zentrope {
@@ -16,7 +16,6 @@ namespace {
 
 using namespace notation;
 
-Expression exact(const mpq_class& q) { return Expression::number(exact_number(q)); }
 
 // ---- Reading polynomials ----
 
@@ -238,7 +237,7 @@ class Antiderivative {
 public:
     void add(const Expression& basis, const Expression& key, const mpq_class& q) {
         if (sgn(q) == 0) return;
-        Expression term = is_unit_key(key) ? exact(q) : times(exact(q), key);
+        Expression term = is_unit_key(key) ? fraction(q) : times(fraction(q), key);
         for (auto& [known, coefficient] : terms_) {
             if (known == basis) {
                 coefficient.push_back(std::move(term));
@@ -300,7 +299,7 @@ void integrate_linear_share(const LinearFactor& f, const RationalPolynomial& bas
             out.add(log_abs_of(shifted), key, c);
         } else {
             const mpz_class raised = 1 - mpz_class(static_cast<unsigned long>(j));
-            out.add(power(shifted, exact(mpq_class(raised))), key, c / mpq_class(raised));
+            out.add(power(shifted, fraction(mpq_class(raised))), key, c / mpq_class(raised));
         }
     }
 }
@@ -332,7 +331,7 @@ void integrate_quadratic_share(const QuadraticFactor& f, const RationalPolynomia
     const Expression phi = to_expression(base, x);
     const Expression twice_x_plus_b = to_expression(RationalPolynomial({f.b, mpq_class(2)}), x);
     const mpq_class delta = 4 * f.c - f.b * f.b;
-    const Expression reciprocal = *integrate_quadratic_reciprocal(exact(f.b), exact(f.c), x);
+    const Expression reciprocal = *integrate_quadratic_reciprocal(fraction(f.b), fraction(f.c), x);
     const std::uint64_t m = f.multiplicity;
     for (std::uint64_t k = 0; k < m; ++k) {
         const std::uint64_t j = m - k;
@@ -343,11 +342,11 @@ void integrate_quadratic_share(const QuadraticFactor& f, const RationalPolynomia
             out.add(call("ln", phi), key, log_part);
         } else {
             const mpz_class raised = 1 - mpz_class(static_cast<unsigned long>(j));
-            out.add(power(phi, exact(mpq_class(raised))), key, log_part / mpq_class(raised));
+            out.add(power(phi, fraction(mpq_class(raised))), key, log_part / mpq_class(raised));
         }
         const QuadraticReduction reduction = reduce_quadratic_power(j, delta);
         for (std::size_t i = 0; i < reduction.alpha.size(); ++i) {
-            const Expression inverse_power = exact(mpq_class(-static_cast<long>(i + 1)));
+            const Expression inverse_power = fraction(mpq_class(-static_cast<long>(i + 1)));
             out.add(times(twice_x_plus_b, power(phi, inverse_power)), key, rest * reduction.alpha[i]);
         }
         out.add(reciprocal, key, rest * reduction.beta);
@@ -379,7 +378,7 @@ void add_polynomial_part(const RationalPolynomial& q, const Expression& key, con
 // The coefficient of x^i as an expression: Σ key·coefficient.
 Expression coefficient_expression(const KeyedPolynomial& p, std::size_t i) {
     ExprList terms;
-    for (const KeyedTerm& t : p) terms.push_back(times(t.key, exact(t.polynomial.coefficient(i))));
+    for (const KeyedTerm& t : p) terms.push_back(times(t.key, fraction(t.polynomial.coefficient(i))));
     return Expression::add(std::move(terms)).simplify();
 }
 
@@ -390,7 +389,7 @@ std::optional<Expression> integrate_over_symbolic_quadratic(const KeyedPolynomia
     if (degree_of(denominator) != 2 || degree_of(numerator) > 1) return std::nullopt;
     std::optional<mpq_class> a = exact_value(coefficient_expression(denominator, 2));
     if (!a || sgn(*a) == 0) return std::nullopt;
-    const Expression scale = exact(1 / *a);
+    const Expression scale = fraction(1 / *a);
     const Expression b = times(scale, coefficient_expression(denominator, 1)).simplify();
     const Expression c = times(scale, coefficient_expression(denominator, 0)).simplify();
     const Expression p = times(scale, coefficient_expression(numerator, 1)).simplify();
@@ -399,8 +398,8 @@ std::optional<Expression> integrate_over_symbolic_quadratic(const KeyedPolynomia
     if (!reciprocal) return std::nullopt;
     const Expression v = Expression::symbol(x);
     const Expression monic = Expression::add({power(v, integer(2)), times(b, v), c});
-    const Expression log_part = times(times(exact(mpq_class(1, 2)), p), call("ln", monic));
-    const Expression rest = plus(q, times(exact(mpq_class(-1, 2)), p, b));
+    const Expression log_part = times(times(fraction(mpq_class(1, 2)), p), call("ln", monic));
+    const Expression rest = plus(q, times(fraction(mpq_class(-1, 2)), p, b));
     return plus(log_part, times(rest, std::move(*reciprocal))).simplify();
 }
 
@@ -468,8 +467,8 @@ std::optional<FactoredDenominator> factor_denominator(std::span<const std::pair<
 std::optional<Expression> integrate_quadratic_reciprocal(const Expression& b, const Expression& c, const Symbol& x) {
     const Expression disc = plus(power(b, integer(2)), times(integer(-4), c)).simplify();
     if (!is_known_negative_or_symbolic(disc)) return std::nullopt;
-    const Expression k = plus(c, times(exact(mpq_class(-1, 4)), power(b, integer(2)))).simplify();
-    const Expression u = plus(Expression::symbol(x), times(exact(mpq_class(1, 2)), b)).simplify();
+    const Expression k = plus(c, times(fraction(mpq_class(-1, 4)), power(b, integer(2)))).simplify();
+    const Expression u = plus(Expression::symbol(x), times(fraction(mpq_class(1, 2)), b)).simplify();
     // 1/s, exact and rationalised for a rational k: 2/√3 is (2/3)·3^(1/2).
     std::optional<mpq_class> exact_k = exact_value(k);
     const Expression inverse = exact_k ? exact_square_root(1 / *exact_k) : power(Expression::sqrt(k), integer(-1));

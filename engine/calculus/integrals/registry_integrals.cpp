@@ -30,16 +30,14 @@ std::optional<Expression> unless_unevaluated(Expression antiderivative) {
 
 std::optional<Expression> registry_integral(const Expression& f, const Symbol& x) {
     if (!f.is_function() || f.function_args().size() != 1) return std::nullopt;
-    const std::string& name = f.function_name();
     const Expression& argument = f.function_args()[0];
-    if (argument.is_symbol()) {
-        if (is_symbol(argument, x)) return unless_unevaluated(registry_antiderivative(name, x));
-        return times(f, Expression::symbol(x));
-    }
-    if (!find_antiderivative_rule(name)) return std::nullopt;
+    if (argument.is_symbol() && !is_symbol(argument, x)) return times(f, Expression::symbol(x));
+    const AntiderivativeRule* rule = find_antiderivative_rule(f.function_id());
+    if (!rule) return std::nullopt;
+    if (argument.is_symbol()) return unless_unevaluated(apply_antiderivative_rule(*rule, x));
     const Expression* c = linear_coefficient(argument, x);
     if (!c) return std::nullopt;
-    return unless_unevaluated(registry_antiderivative_linear(name, *c, x));
+    return unless_unevaluated(registry_antiderivative_linear(f.function_name(), *c, x));
 }
 
 Expression registry_antiderivative_linear(std::string_view name, const Expression& c, const Symbol& x) {

@@ -8,6 +8,7 @@
 #include "calculus/integrals/integrand_queries.hpp"
 #include "calculus/integrals/integration.hpp"
 #include "core/expression/notation.hpp"
+#include "core/expression/parts_mapped.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "functions/registry/function_id.hpp"
 
@@ -41,12 +42,6 @@ void append_flat_factors(const Expression& e, ExprList& out) {
         return;
     }
     for (const Expression& factor : e.operands()) append_flat_factors(factor, out);
-}
-
-Expression product_of(ExprList factors) {
-    if (factors.empty()) return integer(1);
-    if (factors.size() == 1) return std::move(factors[0]);
-    return Expression::mul(std::move(factors));
 }
 
 // x, or x to a power: what multiplying out leaves of the variable in a term.

@@ -3,12 +3,12 @@
 #include "calculus/derivatives/derivative.hpp"
 #include "calculus/integrals/integrand_queries.hpp"
 #include "calculus/integrals/search_strategies.hpp"
+#include "core/expression/exact_numbers.hpp"
 #include "core/expression/notation.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "core/polynomial/poly/dense.hpp"
 #include "functions/registry/function_id.hpp"
 #include "functions/registry/function_registry.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {
@@ -260,7 +260,7 @@ bool is_free_of_transcendentals(const Expression& e) {
                 case ExprKind::Pow:
                     return !node.exponent().is_number() || !node.exponent().as_number().is_integer();
                 case ExprKind::Function:
-                    return has(function_id(node.function_name()), FunctionProperty::MakesIntegrandTranscendental);
+                    return has(node.function_id(), FunctionProperty::MakesIntegrandTranscendental);
                 default: return true;
             }
         },

@@ -9,11 +9,11 @@
 #include "calculus/integrals/integrand_queries.hpp"
 #include "calculus/integrals/rewritten_integrands.hpp"
 #include "calculus/integrals/search_strategies.hpp"
+#include "core/expression/exact_numbers.hpp"
 #include "core/expression/notation.hpp"
 #include "core/expression/shared_nodes.hpp"
 #include "core/expression/substitution.hpp"
 #include "core/guard/depth_guard.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {
@@ -31,11 +31,6 @@ bool is_usable_number(const Expression& e) {
     return !n.is_float() || std::isfinite(n.as_float());
 }
 
-Expression product_or_single(ExprList factors) {
-    if (factors.size() == 1) return std::move(factors[0]);
-    return Expression::mul(std::move(factors));
-}
-
 // The product of the numbers among `items` (1 when there are none), exact
 // for exact numbers.
 Expression numeric_factor_product(const ExprList& items) {
@@ -50,8 +45,7 @@ Expression non_numeric_rest(const ExprList& factors) {
     ExprList rest;
     for (const Expression& f : factors)
         if (!f.is_number()) rest.push_back(f);
-    if (rest.empty()) return integer(1);
-    return product_or_single(std::move(rest));
+    return product_of(std::move(rest));
 }
 
 bool is_nonzero_number(const Expression& n) { return n.is_number() && !is_exactly_zero(n); }
@@ -209,16 +203,16 @@ std::optional<Rewrite> rewrite_product(const ExprList& factors, const Expression
     ExprList with, without;
     for (const Expression& factor : factors) (contains_subterm(factor, g) ? with : without).push_back(factor);
     if (!with.empty() && !without.empty()) {
-        if (auto k = constant_ratio(product_or_single(without), dg))
-            return Rewrite{replace_subterm(product_or_single(with), g, u), *k};
+        if (auto k = constant_ratio(product_of(without), dg))
+            return Rewrite{replace_subterm(product_of(with), g, u), *k};
     }
     ExprList derivative_factors, rest;
     for (const Expression& factor : factors)
         (matches_derivative(factor, dg, x) ? derivative_factors : rest).push_back(factor);
     if (derivative_factors.empty()) return std::nullopt;
-    std::optional<Expression> k = constant_ratio(product_or_single(derivative_factors), dg);
+    std::optional<Expression> k = constant_ratio(product_of(derivative_factors), dg);
     if (!k) return std::nullopt;
-    const Expression m = rest.empty() ? integer(1) : product_or_single(rest);
+    const Expression m = product_of(rest);
     return Rewrite{replace_subterm(m, g, u), *k};
 }
 

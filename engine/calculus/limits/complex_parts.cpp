@@ -151,7 +151,7 @@ private:
     }
 
     std::optional<ComplexParts> of_call(const Expression& e) const {
-        const FunctionId f = function_id(e.function_name());
+        const FunctionId f = e.function_id();
         const ExprList& args = e.function_args();
         if (args.empty()) return std::nullopt;
         // The modulus is real whatever its argument.

@@ -6,6 +6,7 @@
 #include "calculus/limits/limit.hpp"
 #include "calculus/limits/limit_values.hpp"
 #include "calculus/limits/next_to_point.hpp"
+#include "core/expression/notation.hpp"
 #include "core/expression/symbol_queries.hpp"
 #include "core/expression/tree_size.hpp"
 #include "core/guard/depth_guard.hpp"
@@ -102,7 +103,7 @@ private:
                 .push_back(factor);
         }
         if (bounded.empty() || rest.empty()) return std::nullopt;
-        std::optional<Expression> l = decided(product_of(std::move(rest)), depth);
+        std::optional<Expression> l = decided(notation::product_of(std::move(rest)), depth);
         if (!l || is_infinite(*l) || limits::vanishing_value(*l) != Vanishing::Yes) return std::nullopt;
         return Expression::integer(0);
     }
@@ -115,14 +116,14 @@ private:
         const Expression& u = e.function_args().front();
         std::optional<Expression> l = decided(u, depth);
         if (!l) return undecided(e);
-        if (has_branch_cut(function_id(e.function_name())))
+        if (has_branch_cut(e.function_id()))
             switch (limits::branch_cut_approach_at_infinity(u, *l, v_)) {
                 case limits::BranchCutApproach::Continuous: break;
                 case limits::BranchCutApproach::FromBelow:
                     return from_below(Expression::function(e.function_name(), {*l}), e);
                 case limits::BranchCutApproach::Undecided: return undecided(e);
             }
-        std::optional<Expression> value = limits::limit_of_call(e.function_name(), *l);
+        std::optional<Expression> value = limits::limit_of_call(e, *l);
         return value ? *value : undecided(e);
     }
 
@@ -198,20 +199,14 @@ private:
                 numerators.push_back(factor);
         }
         if (denominators.empty()) return of_polynomial(e, depth);
-        Expression numerator = product_of(std::move(numerators));
-        Expression denominator = product_of(std::move(denominators));
+        Expression numerator = notation::product_of(std::move(numerators));
+        Expression denominator = notation::product_of(std::move(denominators));
         const bool numerator_has_degree = degree_cached(numerator, v_).has_value();
         const bool denominator_has_degree = degree_cached(denominator, v_).has_value();
         if (numerator_has_degree && denominator_has_degree) return of_rational(numerator, denominator, e, depth);
         if (numerator_has_degree || denominator_has_degree)
             return of_quotient_of_limits(numerator, denominator, e, depth);
         return of_polynomial(e, depth);
-    }
-
-    static Expression product_of(ExprList factors) {
-        if (factors.empty()) return Expression::integer(1);
-        if (factors.size() == 1) return factors.front();
-        return Expression::mul(std::move(factors));
     }
 
     // N/D with both polynomial: compare the degrees of the leading terms.

@@ -12,10 +12,11 @@
 #include "calculus/limits/complex_parts.hpp"
 #include "calculus/limits/limit.hpp"
 #include "calculus/singular_values.hpp"
-#include "core/expression/eval_numeric.hpp"
+#include "core/expression/parts_mapped.hpp"
 #include "core/expression/substitution.hpp"
 #include "core/expression/symbol_queries.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "evaluation/eval_numeric.hpp"
 #include "functions/registry/function_id.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 
@@ -187,11 +188,7 @@ Expression with_cosine_squares_as_sines(const Expression& e) {
     check_stack_depth();
     switch (e.kind()) {
         case ExprKind::Add:
-        case ExprKind::Mul: {
-            ExprList parts;
-            for (const Expression& part : e.operands()) parts.push_back(with_cosine_squares_as_sines(part));
-            return e.is_add() ? Expression::add(std::move(parts)) : Expression::mul(std::move(parts));
-        }
+        case ExprKind::Mul: return with_parts_mapped(e, with_cosine_squares_as_sines);
         case ExprKind::Pow: {
             const Expression& k = e.exponent();
             const Expression& b = e.base();
@@ -309,7 +306,7 @@ bool is_hidden_singular_node(const Expression& e) {
         return vanishing_value(e.base()) != Vanishing::No;
     }
     if (e.is_function() && !e.function_args().empty() &&
-        has(function_id(e.function_name()), FunctionProperty::Logarithm))
+        has(e.function_id(), FunctionProperty::Logarithm))
         return vanishing_value(e.function_args().front()) != Vanishing::No;
     return false;
 }
@@ -327,18 +324,9 @@ Expression without_zero_powers(const Expression& e) {
     if (is_zero_to_positive_power(e)) return Expression::integer(0);
     switch (e.kind()) {
         case ExprKind::Add:
-        case ExprKind::Mul: {
-            ExprList parts;
-            for (const Expression& part : e.operands()) parts.push_back(without_zero_powers(part));
-            return (e.is_add() ? Expression::add(std::move(parts)) : Expression::mul(std::move(parts))).simplify();
-        }
+        case ExprKind::Mul:
         case ExprKind::Pow:
-            return Expression::pow(without_zero_powers(e.base()), without_zero_powers(e.exponent())).simplify();
-        case ExprKind::Function: {
-            ExprList args;
-            for (const Expression& arg : e.function_args()) args.push_back(without_zero_powers(arg));
-            return Expression::function(e.function_name(), std::move(args)).simplify();
-        }
+        case ExprKind::Function: return with_parts_mapped(e, without_zero_powers).simplify();
         default: return e;
     }
 }
@@ -378,11 +366,7 @@ Expression distribute_integer_powers(const Expression& e) {
     check_stack_depth();
     switch (e.kind()) {
         case ExprKind::Add:
-        case ExprKind::Mul: {
-            ExprList parts;
-            for (const Expression& part : e.operands()) parts.push_back(distribute_integer_powers(part));
-            return e.is_add() ? Expression::add(std::move(parts)) : Expression::mul(std::move(parts));
-        }
+        case ExprKind::Mul: return with_parts_mapped(e, distribute_integer_powers);
         case ExprKind::Pow: {
             Expression base = distribute_integer_powers(e.base());
             const Expression& k = e.exponent();
@@ -595,11 +579,11 @@ std::optional<Expression> limit_of_power(const Expression& lb, const Expression&
     return value_or_nothing(Expression::pow(lb, lp).simplify());
 }
 
-std::optional<Expression> limit_of_call(std::string_view name, const Expression& l) {
-    const FunctionId f = function_id(name);
+std::optional<Expression> limit_of_call(const Expression& call, const Expression& l) {
+    const FunctionId f = call.function_id();
     if (is_infinite(l)) return call_limit_at_infinity(f, sign_of_infinity(l));
     if (may_be_jump_point(f, l)) return std::nullopt;
-    return value_or_nothing(Expression::function(std::string(name), {l}).simplify());
+    return value_or_nothing(Expression::function(call.function_name(), {l}).simplify());
 }
 
 bool may_be_jump_point(FunctionId f, const Expression& l) {

@@ -132,10 +132,10 @@ std::optional<Expression> limit_of_sum(const ExprList& limits);
 // ∞, e^-∞ = 0), ∞^p by the sign of p, (−∞)^k by the parity of an integer k,
 // and the power of two values.
 std::optional<Expression> limit_of_power(const Expression& lb, const Expression& lp);
-// name(u) for u → l: for l = ±∞ the function's limit there (exp(−∞) = 0,
-// arctan(∞) = π/2, tanh(−∞) = −1; nothing for sin or for ln(−∞), which has
-// no real values), otherwise name(l) where that is a value.
-std::optional<Expression> limit_of_call(std::string_view name, const Expression& l);
+// f(u) for the call f(u) and u → l: for l = ±∞ the function's limit there
+// (exp(−∞) = 0, arctan(∞) = π/2, tanh(−∞) = −1; nothing for sin or for
+// ln(−∞), which has no real values), otherwise f(l) where that is a value.
+std::optional<Expression> limit_of_call(const Expression& call, const Expression& l);
 // Whether the call f(l) may sit at a jump of f (sign at 0, floor and ceil
 // at an integer, round halfway between two), where its value is no limit.
 bool may_be_jump_point(FunctionId f, const Expression& l);

@@ -233,7 +233,7 @@ private:
     }
 
     Result of_call(const Expression& call, bool changed) const {
-        const FunctionId f = function_id(call.function_name());
+        const FunctionId f = call.function_id();
         const ExprList& args = call.function_args();
         if (args.size() == 1) {
             switch (f) {
@@ -376,7 +376,7 @@ std::optional<Expression> value_from_below(const Expression& node) {
     if (node.is_pow()) {
         below = from_below(node, node.base(), Branch::Power);
     } else if (node.is_function() && node.function_args().size() == 1) {
-        switch (function_id(node.function_name())) {
+        switch (node.function_id()) {
             case FunctionId::Sqrt: below = from_below(node, node.function_args().front(), Branch::Sqrt); break;
             case FunctionId::Ln:
             case FunctionId::Log: below = from_below(node, node.function_args().front(), Branch::Logarithm); break;

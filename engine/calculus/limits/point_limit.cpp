@@ -48,12 +48,6 @@ Expression simplified_quotient(const Expression& n, const Expression& d) {
     return simplify_multiplication({n, simplify_power(d, Expression::integer(-1))}).simplify();
 }
 
-Expression product_of(ExprList factors) {
-    if (factors.empty()) return Expression::integer(1);
-    if (factors.size() == 1) return factors.front();
-    return Expression::mul(std::move(factors));
-}
-
 struct Quotient {
     Expression numerator;
     Expression denominator;
@@ -78,7 +72,7 @@ std::optional<Quotient> as_quotient(const Expression& f) {
             numerator.push_back(factor);
     }
     if (denominator.empty()) return std::nullopt;
-    return Quotient{product_of(std::move(numerator)), product_of(std::move(denominator))};
+    return Quotient{notation::product_of(std::move(numerator)), notation::product_of(std::move(denominator))};
 }
 
 // A derivative that could not be taken (of sign(x)) leaves L'Hôpital's rule
@@ -200,7 +194,7 @@ private:
                 if (s && *s > 0) return false;
                 argument = &node.base();
             } else if (node.is_function() && node.function_args().size() == 1 &&
-                       has(function_id(node.function_name()), FunctionProperty::Logarithm)) {
+                       has(node.function_id(), FunctionProperty::Logarithm)) {
                 argument = &node.function_args().front();
             } else {
                 return false;
@@ -259,7 +253,7 @@ private:
                 .push_back(factor);
         }
         if (bounded.empty() || rest.empty()) return std::nullopt;
-        std::optional<Expression> l = decided_limit(product_of(std::move(rest)), nesting);
+        std::optional<Expression> l = decided_limit(notation::product_of(std::move(rest)), nesting);
         if (!l || zero_limit(*l) != Vanishing::Yes) return std::nullopt;
         return Expression::integer(0);
     }
@@ -322,12 +316,11 @@ private:
 
     std::optional<Expression> of_call(const Expression& f, unsigned nesting) const {
         if (f.function_args().size() != 1) return std::nullopt;
-        const std::string& name = f.function_name();
         const Expression& u = f.function_args().front();
         std::optional<Expression> l = decided_limit(u, nesting);
         if (!l) return std::nullopt;
         // The logarithm of what tends to 0 through positive values.
-        if (has(function_id(name), FunctionProperty::Logarithm) && !is_infinite(*l)) {
+        if (has(f.function_id(), FunctionProperty::Logarithm) && !is_infinite(*l)) {
             switch (zero_limit(*l)) {
                 case Vanishing::Yes:
                     if (limits::positive_next_to_point(u, v_, a_)) return signed_infinity(-1);
@@ -336,7 +329,7 @@ private:
                 case Vanishing::No: break;
             }
         }
-        return limits::limit_of_call(name, *l);
+        return limits::limit_of_call(f, *l);
     }
 
     std::optional<Expression> of_power(const Expression& f, unsigned nesting) const {

@@ -54,16 +54,17 @@ inline constexpr double kDefaultOdeTolerance = 1e-6;
 inline constexpr double kDefaultInitialStep = 0.1;
 
 // The right-hand side f is any callable f(x, y) -> double (the Python layer
-// passes a CompiledFunction); the steppers are templates so that the
-// hundreds of thousands of calls of a long run are direct calls.
+// passes a CompiledFunction, which keeps values between calls, so f is taken
+// by non-const reference); the steppers are templates so that the hundreds
+// of thousands of calls of a long run are direct calls.
 template <typename Points = std::vector<OdePoint>, typename RightHandSide>
-OdeRun<Points> euler_method(const RightHandSide& f, double x0, double y0, double x_end, double step);
+OdeRun<Points> euler_method(RightHandSide& f, double x0, double y0, double x_end, double step);
 
 template <typename Points = std::vector<OdePoint>, typename RightHandSide>
-OdeRun<Points> runge_kutta_4_method(const RightHandSide& f, double x0, double y0, double x_end, double step);
+OdeRun<Points> runge_kutta_4_method(RightHandSide& f, double x0, double y0, double x_end, double step);
 
 template <typename Points = std::vector<OdePoint>, typename RightHandSide>
-OdeRun<Points> runge_kutta_fehlberg_45(const RightHandSide& f, double x0, double y0, double x_end,
+OdeRun<Points> runge_kutta_fehlberg_45(RightHandSide& f, double x0, double y0, double x_end,
                                        std::optional<double> tolerance, std::optional<double> initial_step);
 
 // ---- What the steppers share (ode_steppers.cpp) ----
@@ -93,7 +94,7 @@ Points only_start(double x0, double y0) {
 
 // One classical Runge-Kutta step of size h from (x, y).
 template <typename RightHandSide>
-double runge_kutta_4_step(const RightHandSide& f, double x, double y, double h) {
+double runge_kutta_4_step(RightHandSide& f, double x, double y, double h) {
     double k1 = f(x, y);
     double k2 = f(x + h / 2.0, y + h * k1 * 0.5);
     double k3 = f(x + h / 2.0, y + h * k2 * 0.5);
@@ -104,7 +105,7 @@ double runge_kutta_4_step(const RightHandSide& f, double x, double y, double h) 
 }  // namespace ode_detail
 
 template <typename Points, typename RightHandSide>
-OdeRun<Points> euler_method(const RightHandSide& f, double x0, double y0, double x_end, double step) {
+OdeRun<Points> euler_method(RightHandSide& f, double x0, double y0, double x_end, double step) {
     using namespace ode_detail;
     if (auto error = non_finite({{"x0", x0}, {"x_end", x_end}, {"step", step}})) return *error;
     if (step <= 0.0) return only_start<Points>(x0, y0);
@@ -128,7 +129,7 @@ OdeRun<Points> euler_method(const RightHandSide& f, double x0, double y0, double
 }
 
 template <typename Points, typename RightHandSide>
-OdeRun<Points> runge_kutta_4_method(const RightHandSide& f, double x0, double y0, double x_end, double step) {
+OdeRun<Points> runge_kutta_4_method(RightHandSide& f, double x0, double y0, double x_end, double step) {
     using namespace ode_detail;
     if (auto error = non_finite({{"x0", x0}, {"x_end", x_end}, {"step", step}})) return *error;
     if (!(step > 0.0)) return only_start<Points>(x0, y0);
@@ -171,7 +172,7 @@ OdeRun<Points> runge_kutta_4_method(const RightHandSide& f, double x0, double y0
 }
 
 template <typename Points, typename RightHandSide>
-OdeRun<Points> runge_kutta_fehlberg_45(const RightHandSide& f, double x0, double y0, double x_end,
+OdeRun<Points> runge_kutta_fehlberg_45(RightHandSide& f, double x0, double y0, double x_end,
                                        std::optional<double> tolerance, std::optional<double> initial_step) {
     using namespace ode_detail;
     const double tol = tolerance.value_or(kDefaultOdeTolerance);

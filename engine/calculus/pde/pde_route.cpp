@@ -1,7 +1,7 @@
-// The smart solver's PDE route (declared with the equation solvers).
-#include "algebra/solvers/pde_route.hpp"
+#include "calculus/pde/pde_route.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -17,8 +17,11 @@ bool is_time_variable(const Symbol& s) { return s.text() == "t" || s.text() == "
 
 }  // namespace
 
-std::shared_ptr<const PdeSolverRegistry> standard_pde_registry() {
-    return std::make_shared<const PdeSolverRegistry>(PdeSolverRegistry::new_());
+PdeRoute standard_pde_route() {
+    auto registry = std::make_shared<const PdeSolverRegistry>(PdeSolverRegistry::new_());
+    return [registry](const Expression& equation, const Symbol& variable, StepSink steps) {
+        return solve_pde(*registry, equation, variable, steps);
+    };
 }
 
 std::vector<Symbol> pde_independent_variables(const Expression& equation, const Symbol& dependent) {

@@ -3,12 +3,16 @@
 #include <utility>
 
 #include "calculus/derivatives/derivative.hpp"
+#include "calculus/series/exact_derivatives.hpp"
+#include "calculus/series/taylor_polynomial.hpp"
 #include "calculus/singular_values.hpp"
 #include "core/expression/notation.hpp"
 #include "core/expression/substitution.hpp"
+#include "core/expression/tree_size.hpp"
 #include "core/polynomial/properties.hpp"
 #include "functions/registry/function_id.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
+#include "core/expression/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {
@@ -91,8 +95,14 @@ std::optional<Expression> known_taylor_series(std::string_view name, const Symbo
     return simplify_addition(terms);
 }
 
-std::variant<Expression, TaylorTooLarge> taylor_series(const Expression& f, const Symbol& x, const Expression& a,
-                                                       std::uint32_t order) {
+namespace {
+
+// What is decided before any derivative: an order too large to build, a
+// known expansion, a point where no Taylor polynomial exists.
+std::optional<std::variant<Expression, TaylorTooLarge>> decided_without_derivatives(const Expression& f,
+                                                                                   const Symbol& x,
+                                                                                   const Expression& a,
+                                                                                   std::uint32_t order) {
     // Beyond the bound only a polynomial whose derivatives vanish in time
     // has a Taylor polynomial that can be built.
     if (order > kMaxTaylorOrder &&
@@ -106,28 +116,57 @@ std::variant<Expression, TaylorTooLarge> taylor_series(const Expression& f, cons
     // No Taylor polynomial about ±∞, nor where f or a derivative is
     // singular (ln(x) about 0, sqrt(x) about 0, tan(x) about pi/2).
     if (holds_infinity(a) || holds_singular_value(a)) return unevaluated_taylor_series(f, x, a, order);
-    const Expression base = a.is_zero() ? Expression::symbol(x)
-                                        : simplify_addition({Expression::symbol(x),
-                                                             simplify_multiplication({integer(-1), a})});
+    return std::nullopt;
+}
+
+// f^(k)(a) by differentiating f k times.
+std::variant<Expression, TaylorTooLarge> by_successive_derivatives(const Expression& f, const Symbol& x,
+                                                                   const Expression& a, std::uint32_t order) {
     DerivativeSequence derivatives(f, x);
-    Factorials factorials;
-    ExprList terms;
+    TaylorTerms terms(x, a);
     for (std::uint64_t k = 0; k <= order; ++k) {
-        if (k > 0) {
-            if (!derivatives.advance()) return TaylorTooLarge{derivatives.order()};
-            factorials.step();
-        }
+        if (k > 0 && !derivatives.advance()) return TaylorTooLarge{derivatives.order()};
         if (derivatives.reached_zero()) break;
         Expression value = series_substitute_point(derivatives.current(), x, a);
         if (holds_singular_value(value) || holds_infinity(value)) return unevaluated_taylor_series(f, x, a, order);
-        if (k == 0) {
-            terms.push_back(std::move(value));
-            continue;
-        }
-        terms.push_back(simplify_multiplication(
-            {value, simplify_power(base, integer(static_cast<std::int64_t>(k))), factorials.reciprocal()}));
+        terms.add(std::move(value));
     }
-    return simplify_addition(terms).simplify();
+    return terms.polynomial();
+}
+
+}  // namespace
+
+std::optional<Expression> taylor_series_by_exact_derivatives(const Expression& f, const Symbol& x, const Expression& a,
+                                                             std::uint32_t order) {
+    if (order == 0 || order > kMaxTaylorOrder) return std::nullopt;
+    std::optional<mpq_class> point = exact_value(a);
+    if (!point) return std::nullopt;
+    // An expression too large to differentiate is left to the other route,
+    // which refuses it as it always has.
+    if (tree_size_exceeds(f, kMaxDifferentiatedNodes)) return std::nullopt;
+    std::optional<std::vector<mpq_class>> derivatives = exact_derivatives_at(f, x, *point, order + 1ul);
+    if (!derivatives) return std::nullopt;
+    if (sgn(*point) == 0) return polynomial_about_zero(*derivatives, x);
+    // f(a) as differentiating writes it, calls left for the last simplify.
+    Expression value = series_substitute_point(f, x, a);
+    if (holds_singular_value(value) || holds_infinity(value)) return std::nullopt;
+    TaylorTerms terms(x, a);
+    terms.add(std::move(value));
+    for (std::size_t k = 1; k <= order; ++k) terms.add(Expression::number(exact_number((*derivatives)[k])));
+    return terms.polynomial();
+}
+
+std::variant<Expression, TaylorTooLarge> taylor_series(const Expression& f, const Symbol& x, const Expression& a,
+                                                       std::uint32_t order) {
+    if (auto decided = decided_without_derivatives(f, x, a, order)) return std::move(*decided);
+    if (std::optional<Expression> exact = taylor_series_by_exact_derivatives(f, x, a, order)) return std::move(*exact);
+    return by_successive_derivatives(f, x, a, order);
+}
+
+std::variant<Expression, TaylorTooLarge> taylor_series_by_derivatives(const Expression& f, const Symbol& x,
+                                                                      const Expression& a, std::uint32_t order) {
+    if (auto decided = decided_without_derivatives(f, x, a, order)) return std::move(*decided);
+    return by_successive_derivatives(f, x, a, order);
 }
 
 }  // namespace zentrope

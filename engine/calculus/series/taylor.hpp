@@ -1,9 +1,12 @@
 #pragma once
 // Taylor polynomials: the sum of f^(k)(a)/k!·(x − a)^k for k = 0 … N, as an
 // ordinary expression (no remainder term).  exp, sin and cos of the bare
-// variable about 0 and ln of it about the Integer 1 have known expansions;
-// everything else goes through successive derivatives, which stop as soon as
-// one is 0 (a polynomial is expanded in as many steps as its degree).
+// variable about 0 and ln of it about the Integer 1 have known expansions.
+// Where every derivative at the point is an exact rational, they are read
+// off the power series of f (exact_derivatives.hpp); everything else goes
+// through successive derivatives, which stop as soon as one is 0 (a
+// polynomial is expanded in as many steps as its degree).  Both routes
+// write the same polynomial.
 // Coefficients are exact: k! stays an exact integer however large.
 
 #include <cstdint>
@@ -36,6 +39,17 @@ struct TaylorTooLarge {
 // taylor_series(f, x, a, order).
 std::variant<Expression, TaylorTooLarge> taylor_series(const Expression& f, const Symbol& x, const Expression& a,
                                                        std::uint32_t order);
+
+// The two routes to the coefficients after the known expansions.  The
+// first is taken where it applies (order >= 1, an exact rational point, f
+// small enough to differentiate, every derivative there an exact rational
+// that exact_derivatives.hpp finds) and answers nothing elsewhere; the
+// second differentiates f over and over.  Both write the same polynomial;
+// the tests hold them to it.
+std::optional<Expression> taylor_series_by_exact_derivatives(const Expression& f, const Symbol& x, const Expression& a,
+                                                             std::uint32_t order);
+std::variant<Expression, TaylorTooLarge> taylor_series_by_derivatives(const Expression& f, const Symbol& x,
+                                                                      const Expression& a, std::uint32_t order);
 
 // The call taylor_series(f, x, a, order).
 Expression unevaluated_taylor_series(const Expression& f, const Symbol& x, const Expression& a, std::uint32_t order);

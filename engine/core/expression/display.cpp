@@ -13,6 +13,7 @@
 #include "core/expression/structural_text.hpp"
 #include "core/expression/tree_size.hpp"
 #include "core/guard/refusal.hpp"
+#include "matrices/unified/matrix.hpp"
 
 namespace zentrope {
 

@@ -9,6 +9,7 @@
 #include "core/expression/operand_log.hpp"
 #include "core/expression/shared_nodes.hpp"
 #include "core/guard/stop_request.hpp"
+#include "matrices/unified/matrix.hpp"
 
 namespace zentrope {
 namespace detail {
@@ -144,7 +145,7 @@ std::uint64_t own_fields_hash(const Node& node) {
         case ExprKind::Constant: return static_cast<std::uint64_t>(std::get<MathConstant>(node.payload));
         case ExprKind::Relation: return static_cast<std::uint64_t>(std::get<RelationData>(node.payload).relation_type);
         case ExprKind::MethodCall: return hash_text(std::get<MethodCallData>(node.payload).method_name);
-        case ExprKind::Matrix: return static_cast<std::uint64_t>(std::get<Matrix>(node.payload).kind());
+        case ExprKind::Matrix: return static_cast<std::uint64_t>(std::get<MatrixPointer>(node.payload)->kind());
         case ExprKind::Calculus: return static_cast<std::uint64_t>(std::get<CalculusData>(node.payload).kind());
         default: return 0;
     }
@@ -195,6 +196,23 @@ void make_pending_operands(const Node& node) {
     target.flags.fetch_and(static_cast<std::uint8_t>(~kOperandsPending), std::memory_order_release);
 }
 
+void visit_matrix_entries(const Matrix& m, void (*visit)(void* context, const Expression& entry), void* context) {
+    auto visit_all = [&](const ExprList& entries) {
+        for (const Expression& e : entries) visit(context, e);
+    };
+    switch (m.kind()) {
+        case Matrix::Kind::Dense:
+            for (const ExprList& row : m.get<MatrixData>().rows) visit_all(row);
+            return;
+        case Matrix::Kind::Diagonal: return visit_all(m.get<DiagonalMatrixData>().diagonal_elements);
+        case Matrix::Kind::Scalar: return visit(context, m.get<ScalarMatrixData>().scalar_value);
+        case Matrix::Kind::UpperTriangular: return visit_all(m.get<UpperTriangularMatrixData>().elements);
+        case Matrix::Kind::LowerTriangular: return visit_all(m.get<LowerTriangularMatrixData>().elements);
+        case Matrix::Kind::Symmetric: return visit_all(m.get<SymmetricMatrixData>().elements);
+        default: return;  // Identity, Zero and Permutation store no entries
+    }
+}
+
 Node::~Node() {
     if (Node* memo = simplified.load(std::memory_order_relaxed)) release_node(memo);
 }
@@ -211,6 +229,7 @@ bool is_leaf(ExprKind kind) {
 }  // namespace
 
 void release_node(Node* node) noexcept {
+    if (is_immortal(*node)) return;
     if (node->refcount.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
     if (is_leaf(node->kind)) {
         delete node;
@@ -240,6 +259,12 @@ public:
         return Expression::from_node(node);
     }
     static const detail::Node* node(const Expression& e) { return e.node_; }
+    // The node made immortal (detail::kImmortalCount): only for nodes that
+    // no other thread can see yet.
+    static Expression immortal(Expression e) {
+        e.node_->refcount.store(detail::kImmortalCount, std::memory_order_relaxed);
+        return e;
+    }
 };
 
 namespace {
@@ -251,12 +276,14 @@ Expression make(ExprKind kind, Alternative&& alternative) {
 
 namespace {
 
-// -1, 0 and 1, which simplification makes all the time: one node each for
-// the whole process (never destroyed, as expressions may be used at exit).
+// -1, 0 and 1, which simplification makes all the time: one immortal node
+// each for the whole process, never counted, and held by handles that are
+// never destroyed either, as expressions may be made at exit.
 const Expression& shared_small_integer(std::int64_t value) {
-    static const Expression* const nodes[] = {new Expression(make(ExprKind::Number, Number::integer(-1))),
-                                              new Expression(make(ExprKind::Number, Number::integer(0))),
-                                              new Expression(make(ExprKind::Number, Number::integer(1)))};
+    static const Expression* const nodes[] = {
+        new Expression(ExpressionBuilder::immortal(make(ExprKind::Number, Number::integer(-1)))),
+        new Expression(ExpressionBuilder::immortal(make(ExprKind::Number, Number::integer(0)))),
+        new Expression(ExpressionBuilder::immortal(make(ExprKind::Number, Number::integer(1))))};
     return *nodes[value + 1];
 }
 
@@ -284,7 +311,9 @@ Expression Expression::make_set(ExprList elements) { return make(ExprKind::Set, 
 Expression Expression::complex(Expression real, Expression imag) {
     return make(ExprKind::Complex, ComplexData{std::move(real), std::move(imag)});
 }
-Expression Expression::matrix(Matrix value) { return make(ExprKind::Matrix, std::move(value)); }
+Expression Expression::matrix(Matrix value) {
+    return make(ExprKind::Matrix, std::make_unique<const Matrix>(std::move(value)));
+}
 Expression Expression::relation(Expression left, Expression right, RelationType type) {
     return make(ExprKind::Relation, RelationData{std::move(left), std::move(right), type});
 }
@@ -344,7 +373,8 @@ void Expression::append_copies(ExprList& list, std::size_t count) const {
     if (count == 0) return;
     if (list.capacity() - list.size() < count) list.reserve(std::max(list.size() + count, 2 * list.capacity()));
     // Nothing below can throw once the room is there.
-    if (node_) node_->refcount.fetch_add(static_cast<std::uint32_t>(count), std::memory_order_relaxed);
+    if (node_ && !detail::is_immortal(*node_))
+        node_->refcount.fetch_add(static_cast<std::uint32_t>(count), std::memory_order_relaxed);
     for (std::size_t i = 0; i < count; ++i) list.push_back(Expression(node_));
 }
 
@@ -436,8 +466,8 @@ bool shallow_equal(const Node& a, const Node& b, Equality mode) {
         case ExprKind::Constant:
             return std::get<MathConstant>(a.payload) == std::get<MathConstant>(b.payload);
         case ExprKind::Matrix: {
-            const Matrix& x = std::get<Matrix>(a.payload);
-            const Matrix& y = std::get<Matrix>(b.payload);
+            const Matrix& x = *std::get<detail::MatrixPointer>(a.payload);
+            const Matrix& y = *std::get<detail::MatrixPointer>(b.payload);
             if (x.kind() != y.kind()) return false;
             switch (x.kind()) {
                 case Matrix::Kind::Dense: {

@@ -3,14 +3,23 @@
 
 #include <atomic>
 #include <cassert>
+#include <cstdint>
+#include <limits>
 #include <variant>
 
 #include "core/expression/expression_fwd.hpp"
 #include "core/expression/records.hpp"
-#include "matrices/unified/matrix.hpp"
 
 namespace zentrope {
 namespace detail {
+
+// A Matrix node holds its matrix through a pointer: expressions need only
+// the declaration of Matrix (matrices/unified/matrix.hpp defines it).
+using MatrixPointer = std::unique_ptr<const Matrix>;
+
+// Visits the stored entries of a matrix in the order of for_each_child
+// (expression.cpp, where the matrix kinds are known).
+void visit_matrix_entries(const Matrix& m, void (*visit)(void* context, const Expression& entry), void* context);
 
 struct PowData {
     Expression base;
@@ -25,12 +34,16 @@ struct FunctionData {
 // One immutable tree node.  The payload alternative is fixed by the kind:
 // Add, Mul and Set share the list alternative.
 struct Node {
-    using Payload = std::variant<Number, Symbol, ExprList, PowData, FunctionData, MathConstant, ComplexData, Matrix,
-                                 RelationData, PiecewiseData, IntervalData, CalculusData, MethodCallData>;
+    using Payload = std::variant<Number, Symbol, ExprList, PowData, FunctionData, MathConstant, ComplexData,
+                                 MatrixPointer, RelationData, PiecewiseData, IntervalData, CalculusData,
+                                 MethodCallData>;
 
     // The payload is made in place from its one alternative.
     template <typename Alternative>
-    Node(ExprKind k, Alternative&& alternative) : kind(k), payload(std::forward<Alternative>(alternative)) {}
+    Node(ExprKind k, Alternative&& alternative) : kind(k), payload(std::forward<Alternative>(alternative)) {
+        if constexpr (std::is_same_v<std::decay_t<Alternative>, FunctionData>)
+            function = zentrope::function_id(std::get<FunctionData>(payload).name);
+    }
     ~Node();
 
     // The node behind a handle (Node is a friend of Expression).
@@ -45,6 +58,9 @@ struct Node {
     std::atomic<std::uint32_t> refcount{1};
     ExprKind kind;
     std::atomic<std::uint8_t> flags{0};
+    // The id of a Function node's name (None for other kinds), in what would
+    // be padding: the node is no larger for it.
+    FunctionId function = FunctionId::None;
     // Equal structural texts give equal hashes (see Expression::structure_hash).
     std::uint64_t structure_hash = 0;
     // The canonical result of simplifying this node, once computed (a memo:
@@ -68,8 +84,17 @@ inline void ensure_operands(const Node& node) {
     if (node.flags.load(std::memory_order_acquire) & kOperandsPending) make_pending_operands(node);
 }
 
+// The count of a node that lives as long as the process (the shared -1, 0
+// and 1): it is never updated, so the many copies of these nodes cost no
+// atomic operation and their count cannot wrap around.
+inline constexpr std::uint32_t kImmortalCount = std::numeric_limits<std::uint32_t>::max();
+
+inline bool is_immortal(const Node& node) noexcept {
+    return node.refcount.load(std::memory_order_relaxed) == kImmortalCount;
+}
+
 inline void retain_node(Node* node) noexcept {
-    if (node) node->refcount.fetch_add(1, std::memory_order_relaxed);
+    if (node && !is_immortal(*node)) node->refcount.fetch_add(1, std::memory_order_relaxed);
 }
 
 // Visits the direct child expressions of a node in declaration order.
@@ -102,23 +127,10 @@ void for_each_child(const Node& node, F&& f) {
             return;
         }
         case ExprKind::Matrix: {
-            std::visit(
-                [&](const auto& record) {
-                    using R = std::decay_t<decltype(record)>;
-                    if constexpr (std::is_same_v<R, MatrixData>) {
-                        for (const auto& row : record.rows)
-                            for (const Expression& e : row) f(e);
-                    } else if constexpr (std::is_same_v<R, DiagonalMatrixData>) {
-                        for (const Expression& e : record.diagonal_elements) f(e);
-                    } else if constexpr (std::is_same_v<R, ScalarMatrixData>) {
-                        f(record.scalar_value);
-                    } else if constexpr (std::is_same_v<R, UpperTriangularMatrixData> ||
-                                         std::is_same_v<R, LowerTriangularMatrixData> ||
-                                         std::is_same_v<R, SymmetricMatrixData>) {
-                        for (const Expression& e : record.elements) f(e);
-                    }
-                },
-                std::get<Matrix>(node.payload).storage());
+            using Visitor = std::remove_reference_t<F>;
+            auto visit = [](void* context, const Expression& entry) { (*static_cast<Visitor*>(context))(entry); };
+            visit_matrix_entries(*std::get<MatrixPointer>(node.payload), visit,
+                                 const_cast<void*>(static_cast<const void*>(std::addressof(f))));
             return;
         }
         case ExprKind::Relation: {
@@ -176,6 +188,8 @@ void for_each_child(const Node& node, F&& f) {
 
 }  // namespace detail
 
+inline Expression::Expression(const Expression& other) noexcept : node_(other.node_) { detail::retain_node(node_); }
+
 // Visits the direct child expressions of `e` in declaration order (the
 // order of the structural text; matrix entries as stored).
 template <typename F>
@@ -195,12 +209,13 @@ inline const Expression& Expression::exponent() const { return std::get<detail::
 inline const std::string& Expression::function_name() const {
     return std::get<detail::FunctionData>(node_->payload).name;
 }
+inline FunctionId Expression::function_id() const { return node_->function; }
 inline const ExprList& Expression::function_args() const {
     return std::get<detail::FunctionData>(node_->payload).args;
 }
 inline MathConstant Expression::as_constant() const { return std::get<MathConstant>(node_->payload); }
 inline const ComplexData& Expression::as_complex() const { return std::get<ComplexData>(node_->payload); }
-inline const Matrix& Expression::as_matrix() const { return std::get<Matrix>(node_->payload); }
+inline const Matrix& Expression::as_matrix() const { return *std::get<detail::MatrixPointer>(node_->payload); }
 inline const RelationData& Expression::as_relation() const { return std::get<RelationData>(node_->payload); }
 inline const PiecewiseData& Expression::as_piecewise() const { return std::get<PiecewiseData>(node_->payload); }
 inline const IntervalData& Expression::as_interval() const { return std::get<IntervalData>(node_->payload); }

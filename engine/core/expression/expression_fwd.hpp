@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/expression/function_identity.hpp"
 #include "core/expression/number.hpp"
 #include "core/symbol/symbol.hpp"
 
@@ -79,15 +80,24 @@ class OperandLog;
 namespace detail {
 struct Node;
 void release_node(Node* node) noexcept;
-inline void retain_node(Node* node) noexcept;
+// False while a FullSimplificationScope (simplify/canonical.hpp) lives on
+// this thread: the Canonical mark is then neither read nor set.  Defined by
+// the simplifier, like the canonical constructors.
+bool canonical_marks_enabled();
 }  // namespace detail
 
-// An expression is a value.  Internally it is a pointer to an immutable,
-// reference-counted node, so copying is O(1); nothing ever mutates a node
-// after it has been handed out, so sharing is never observable.
+// An expression is a value.  Internally it is a pointer to a
+// reference-counted node, so copying is O(1).  What a node means never
+// changes once it has been handed out: its kind, payload and structure hash
+// are fixed.  Only facts about that meaning are filled in later, each once
+// and safely for readers on other threads: flags (Canonical,
+// GroupsAsItself), the memo of its simplification, and the operand list of
+// a grown sum or product (made from its log on first use).  So sharing is
+// never observable.
 class Expression {
 public:
-    Expression(const Expression& other) noexcept : node_(other.node_) { detail::retain_node(node_); }
+    // Defined in expression.hpp, with the reference count.
+    Expression(const Expression& other) noexcept;
     Expression(Expression&& other) noexcept : node_(std::exchange(other.node_, nullptr)) {}
     Expression& operator=(const Expression& other) noexcept {
         Expression copy(other);
@@ -136,6 +146,9 @@ public:
     static Expression undefined();
 
     // ---- Canonical constructors (the operands are consumed). ----
+    // The one seam between the core and the simplifier: add, mul, pow and
+    // simplify() are declared here and defined in simplify/canonical.cpp, so
+    // the layers below the simplifier build canonical forms without it.
     static Expression add(ExprList terms);
     static Expression mul(ExprList factors);
     static Expression pow(Expression base, Expression exponent);
@@ -173,6 +186,9 @@ public:
     const Expression& base() const;
     const Expression& exponent() const;
     const std::string& function_name() const;
+    // The id of a call's name, kept in the node since it was built; None
+    // for a node that is no call.
+    FunctionId function_id() const;
     const ExprList& function_args() const;
     MathConstant as_constant() const;
     const ComplexData& as_complex() const;

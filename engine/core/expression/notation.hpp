@@ -28,11 +28,13 @@ inline Expression integer(const mpz_class& value) { return Expression::number(in
 inline Expression fraction(std::int64_t numerator, std::int64_t denominator) {
     return *Expression::rational(numerator, denominator);
 }
-// The same beyond 64 bits: the integer arithmetic of a closed form (n + 1,
-// 2(a − b), …) is done on big integers, so it never overflows and its result
+// An exact rational in its one form: reduced, and an Integer or BigInteger
+// when the denominator is 1.  The arithmetic of a closed form (n + 1,
+// 2(a − b), …) is done on big numbers, so it never overflows and its result
 // simply comes out as a BigInteger or a big Rational.
+inline Expression fraction(mpq_class value) { return Expression::number(exact_number(std::move(value))); }
 inline Expression fraction(const mpz_class& numerator, const mpz_class& denominator) {
-    return Expression::number(exact_number(mpq_class(numerator, denominator)));
+    return fraction(mpq_class(numerator, denominator));
 }
 inline mpz_class big(std::int64_t value) { return mpz_class(static_cast<signed long>(value)); }
 inline Expression half() { return fraction(1, 2); }
@@ -68,6 +70,12 @@ inline Expression power(Expression base, Expression exponent) {
 // numerator·denominator^-1.
 inline Expression over(Expression numerator, Expression denominator) {
     return Expression::div(std::move(numerator), std::move(denominator));
+}
+// The product of a list of factors: 1 for none, the factor itself for one.
+inline Expression product_of(ExprList factors) {
+    if (factors.empty()) return integer(1);
+    if (factors.size() == 1) return std::move(factors.front());
+    return Expression::mul(std::move(factors));
 }
 // -1·e.
 inline Expression negated(Expression e) { return times(integer(-1), std::move(e)); }

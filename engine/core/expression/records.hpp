@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -77,5 +78,15 @@ struct CalculusData {
 
     Kind kind() const { return static_cast<Kind>(value.index()); }
 };
+
+// ∫ integrand dv, left unevaluated: the Integral node without bounds, the
+// one form in which integration gives up (the integrand is not simplified).
+inline Expression unevaluated_integral(Expression integrand, const Symbol& v) {
+    return Expression::calculus({CalculusData::Integral{std::move(integrand), v, std::nullopt}});
+}
+// ∫ name(v) dv, left unevaluated.
+inline Expression unevaluated_integral(std::string_view name, const Symbol& v) {
+    return unevaluated_integral(Expression::function(std::string(name), {Expression::symbol(v)}), v);
+}
 
 }  // namespace zentrope

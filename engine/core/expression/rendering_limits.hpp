@@ -1,12 +1,14 @@
 #pragma once
-// The two fixed limits that keep a rendering of an expression bounded: the
-// text formatters (LaTeX, simple text, Wolfram language) report an error
-// beyond them, and the plain display falls back to the structural text of a
-// matrix with more entries than they write.
+// The output notations, and the two fixed limits that keep a rendering of
+// an expression bounded: the text formatters (LaTeX, simple text, Wolfram
+// language) report an error beyond them, and the plain display falls back
+// to the structural text of a matrix with more entries than they write.
 
 #include <cstdint>
 
 namespace zentrope {
+
+enum class OutputFormat : std::uint8_t { LaTeX, Wolfram, Simple, Human, Json, Markdown };
 
 // A node deeper than this below the root is not formatted (the root is at 0).
 inline constexpr std::uint64_t kFormattingDepthLimit = 1000;

@@ -88,17 +88,20 @@ private:
 template <typename Value>
 class SharedNodeMemo {
 public:
+    // Inline only the countdown and the test for sharing: the walks that
+    // keep a memo recurse through these calls, and the table's code kept out
+    // of line keeps their frames as small as they were without it (deep
+    // trees reach as deep as before).
     const Value* find(const Expression& e) {
         if (unrecorded_ > 0) {
             --unrecorded_;
             return nullptr;
         }
         if (values_.empty() || !is_shared_node(e)) return nullptr;
-        auto it = values_.find(e.identity());
-        return it == values_.end() ? nullptr : &it->second.second;
+        return look_up(e);
     }
-    void remember(const Expression& e, Value value) {
-        if (unrecorded_ == 0 && is_shared_node(e)) values_.insert_or_assign(e.identity(), std::pair<Expression, Value>(e, std::move(value)));
+    void remember(const Expression& e, const Value& value) {
+        if (unrecorded_ == 0 && is_shared_node(e)) store(e, value);
     }
     // The value remembered for `e`, else `compute()`, remembered.
     template <typename Compute>
@@ -110,6 +113,14 @@ public:
     }
 
 private:
+    [[gnu::noinline]] const Value* look_up(const Expression& e) const {
+        auto it = values_.find(e.identity());
+        return it == values_.end() ? nullptr : &it->second.second;
+    }
+    [[gnu::noinline]] void store(const Expression& e, const Value& value) {
+        values_.insert_or_assign(e.identity(), std::pair<Expression, Value>(e, value));
+    }
+
     std::size_t unrecorded_ = kUnrecordedVisits;
     // Each entry holds its node, so that no other node can take its address
     // while the walk runs.

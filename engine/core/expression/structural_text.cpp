@@ -18,6 +18,7 @@
 #include "core/expression/inline_stack.hpp"
 #include "core/expression/piece_writer.hpp"
 #include "core/expression/shared_nodes.hpp"
+#include "matrices/unified/matrix.hpp"
 
 namespace zentrope {
 

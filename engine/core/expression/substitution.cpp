@@ -4,8 +4,6 @@
 
 #include "core/expression/shared_nodes.hpp"
 #include "core/guard/depth_guard.hpp"
-#include "simplify/arithmetic/arithmetic.hpp"
-#include "simplify/canonical.hpp"
 
 namespace zentrope {
 namespace {
@@ -44,7 +42,7 @@ private:
             case ExprKind::Matrix:
             case ExprKind::Symbol:
                 return e;
-            case ExprKind::Add: return rebuilt_canonical(e, all(e.operands()), simplify_addition);
+            case ExprKind::Add: return rebuilt_canonical(e, all(e.operands()), Expression::add);
             case ExprKind::Mul: return product(e);
             case ExprKind::Pow: return power(e);
             case ExprKind::Function: return call(e);
@@ -100,10 +98,9 @@ private:
         return e.has_flag(Expression::Canonical) && detail::canonical_marks_enabled();
     }
 
-    Expression rebuilt_canonical(const Expression& e, ExprList operands,
-                                 Expression (*simplifier)(const ExprList&)) const {
+    Expression rebuilt_canonical(const Expression& e, ExprList operands, Expression (*build)(ExprList)) const {
         if (keeps_itself(e) && same_nodes(operands, e.operands())) return e;
-        return resimplified(simplifier(operands));
+        return resimplified(build(std::move(operands)));
     }
 
     Expression resimplified(Expression rebuilt) const {
@@ -115,7 +112,7 @@ private:
         ExprList factors = all(e.operands());
         if (how_.keep_product_as_built && how_.keep_product_as_built(factors))
             return Expression::make_mul(std::move(factors));
-        return rebuilt_canonical(e, std::move(factors), simplify_multiplication);
+        return rebuilt_canonical(e, std::move(factors), Expression::mul);
     }
 
     Expression power(const Expression& e) {
@@ -124,7 +121,7 @@ private:
         if (keeps_itself(e) && base.identity() == e.base().identity() &&
             exponent.identity() == e.exponent().identity())
             return e;
-        return resimplified(simplify_power(base, exponent));
+        return resimplified(Expression::pow(std::move(base), std::move(exponent)));
     }
 
     Expression call(const Expression& e) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/expression/tree_size.hpp"
+#include "matrices/unified/matrix.hpp"
 
 namespace zentrope {
 namespace {
@@ -142,6 +143,21 @@ bool occurs(const Expression& root, Counts&& counts) {
 
 void collect_symbols(const Expression& e, SymbolSet& out) {
     collect(e, [&](const Symbol& s) { out.insert(s); });
+}
+
+std::vector<Symbol> sorted_symbols(const SymbolSet& symbols) {
+    std::vector<Symbol> sorted(symbols.begin(), symbols.end());
+    std::sort(sorted.begin(), sorted.end(), [](const Symbol& s, const Symbol& t) {
+        return std::pair(s.text(), s.symbol_type) < std::pair(t.text(), t.symbol_type);
+    });
+    return sorted;
+}
+
+std::vector<Symbol> sorted_symbols_of(const Expression& a, const Expression& b) {
+    SymbolSet found;
+    collect_symbols(a, found);
+    collect_symbols(b, found);
+    return sorted_symbols(found);
 }
 
 void collect_symbol_names(const Expression& e, SymbolNameSet& out) {

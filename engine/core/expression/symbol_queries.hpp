@@ -125,6 +125,12 @@ std::uint64_t count_reachable_tree_nodes(const Expression& root, Counts counts,
 void collect_symbols(const Expression& e, SymbolSet& out);
 void collect_symbol_names(const Expression& e, SymbolNameSet& out);
 
+// The symbols ordered by name, then symbol type: the fixed order in which
+// polynomials in them are written.
+std::vector<Symbol> sorted_symbols(const SymbolSet& symbols);
+// The symbols that collect_symbols finds in a and b, in that order.
+std::vector<Symbol> sorted_symbols_of(const Expression& a, const Expression& b);
+
 // How often `symbol` occurs in `e`: name and symbol type must both match.
 // Matrix entries count once per position of the matrix's shape (a scalar
 // matrix's value n times), and the variable of a calculus node counts as

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "core/expression/display.hpp"
+#include "core/expression/exact_numbers.hpp"
 #include "core/guard/refusal.hpp"
 #include "core/guard/stop_request.hpp"
 #include "core/matrix/row_operations.hpp"
-#include "matrices/unified/size_guard.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
+#include "core/matrix/size_guard.hpp"
 
 namespace zentrope {
 namespace {
@@ -284,15 +284,13 @@ double NumericMatrix::determinant() const {
     return det;
 }
 
-Matrix NumericMatrix::to_matrix() const {
-    checked_entry_count(rows_, cols_, "matrix of floats");
-    ensure_room_for_matrix_bytes(float_entries_bytes(rows_, cols_), "matrix of floats", rows_, cols_);
-    std::vector<ExprList> rows(rows_);
-    for (std::uint64_t i = 0; i < rows_; ++i) {
-        rows[i].reserve(cols_);
-        for (std::uint64_t j = 0; j < cols_; ++j) rows[i].push_back(Expression::float_value((*this)(i, j)));
-    }
-    return Matrix::detect_special_form(MatrixData{std::move(rows)});
+std::string shape_text(std::uint64_t rows, std::uint64_t cols) {
+    return std::to_string(rows) + "x" + std::to_string(cols);
+}
+
+Expression count_expression(std::uint64_t n) {
+    if (n <= static_cast<std::uint64_t>(INT64_MAX)) return Expression::integer(static_cast<std::int64_t>(n));
+    return Expression::number(Number::big_integer(mpz_class(std::to_string(n))));
 }
 
 std::optional<double> number_to_double(const Number& n) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -14,6 +15,12 @@
 namespace zentrope {
 
 struct NumericLU;
+
+// "rowsxcols", as matrix messages write a shape.
+std::string shape_text(std::uint64_t rows, std::uint64_t cols);
+// A count (a size, an index) as an exact integer: Integer, or BigInteger
+// beyond 64 signed bits.
+Expression count_expression(std::uint64_t n);
 
 // The double of a number entry (the nearest one for big integers and
 // rationals); nothing for a Rational with a zero denominator.
@@ -65,7 +72,8 @@ public:
     // non-zero pivot gives 0.0, any tiny pivot is kept.  Square only.
     double determinant() const;
 
-    // A Dense matrix of Float entries, passed through detect_special_form.
+    // A Dense matrix of Float entries, passed through detect_special_form
+    // (defined beside Matrix::to_numeric, in matrices/unified).
     Matrix to_matrix() const;
 
 private:

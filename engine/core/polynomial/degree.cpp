@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/expression/shared_nodes.hpp"
 #include "core/expression/symbol_queries.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "core/guard/stop_request.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {

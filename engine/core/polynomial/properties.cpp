@@ -5,7 +5,6 @@
 
 #include "core/expression/symbol_queries.hpp"
 #include "core/guard/depth_guard.hpp"
-#include "simplify/arithmetic/arithmetic.hpp"
 
 namespace zentrope {
 namespace {
@@ -44,7 +43,7 @@ Expression leading_coefficient(const Expression& e, const Symbol& variable) {
             }
             if (collected.empty()) return Expression::integer(1);
             if (collected.size() == 1) return collected.front();
-            return simplify_multiplication(collected);
+            return Expression::mul(std::move(collected));
         }
         case ExprKind::Pow: return is_symbol(e.base(), variable) ? Expression::integer(1) : e;
         default: return Expression::integer(1);
@@ -64,7 +63,7 @@ std::optional<LeadingTerm> exact_leading_term(const Expression& e, const Symbol&
             std::optional<LeadingTerm> base = exact_leading_term(e.base(), variable);
             if (!base) return std::nullopt;
             const std::int64_t k = e.exponent().as_number().as_integer();
-            return LeadingTerm{wrapping_degree_product(base->degree, k), simplify_power(base->coefficient, e.exponent())};
+            return LeadingTerm{wrapping_degree_product(base->degree, k), Expression::pow(base->coefficient, e.exponent())};
         }
         case ExprKind::Mul: {
             LeadingTerm product{0, Expression::integer(1)};
@@ -75,7 +74,7 @@ std::optional<LeadingTerm> exact_leading_term(const Expression& e, const Symbol&
                 product.degree = wrapping_degree_sum(product.degree, term->degree);
                 coefficients.push_back(std::move(term->coefficient));
             }
-            product.coefficient = simplify_multiplication(coefficients).simplify();
+            product.coefficient = Expression::mul(std::move(coefficients)).simplify();
             return product;
         }
         case ExprKind::Add: {
@@ -92,7 +91,7 @@ std::optional<LeadingTerm> exact_leading_term(const Expression& e, const Symbol&
             ExprList top_coefficients;
             for (LeadingTerm& t : terms)
                 if (t.degree == top) top_coefficients.push_back(std::move(t.coefficient));
-            Expression coefficient = simplify_addition(top_coefficients).simplify();
+            Expression coefficient = Expression::add(std::move(top_coefficients)).simplify();
             if (coefficient.is_zero()) return std::nullopt;
             return LeadingTerm{top, std::move(coefficient)};
         }

@@ -1,8 +1,8 @@
 #pragma once
 // An expression read as a polynomial in one variable, without converting or
-// simplifying it: its degree, its leading coefficient and whether the
-// variable occurs outside function arguments.  Meant for expressions in
-// canonical form.
+// simplifying it: its leading coefficient and whether the variable occurs
+// outside function arguments (its degree, polynomial_degree and the other
+// readings, is in degree.hpp).  Meant for expressions in canonical form.
 //
 // The variable is a Symbol; a node is the variable when both its name and
 // its symbol type match (a matrix-typed x is another symbol than the scalar
@@ -17,11 +17,6 @@
 #include "core/polynomial/degree.hpp"
 
 namespace zentrope {
-
-// The degree as a polynomial, none for a part that is no polynomial (x +
-// sin(x) has degree 1, sin(x) none); degree.hpp holds it with the other
-// readings of a degree.
-std::optional<std::int64_t> polynomial_degree(const Expression& e, const Symbol& variable);
 
 // The coefficient of the highest power, read off the tree: for a sum, that
 // of the first term of the strictly highest non-negative degree (0 when no

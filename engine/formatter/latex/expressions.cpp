@@ -7,7 +7,7 @@
 #include "core/expression/smart_display.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "formatter/latex/functions.hpp"
-#include "formatter/text_size.hpp"
+#include "matrices/unified/matrix.hpp"
 
 namespace zentrope {
 namespace latex {

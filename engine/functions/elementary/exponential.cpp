@@ -32,49 +32,49 @@ std::optional<double> logarithm(double (*numeric)(double), const Expression& x) 
 }  // namespace
 
 Expression evaluate_exp(const Expression& x) {
-    return exponential_family("exp", 1, [](double v) { return std::exp(v); }, x);
+    return exponential_family("exp", 1, real_exp, x);
 }
 Expression evaluate_sinh(const Expression& x) {
-    return exponential_family("sinh", 0, [](double v) { return std::sinh(v); }, x);
+    return exponential_family("sinh", 0, real_sinh, x);
 }
 Expression evaluate_cosh(const Expression& x) {
-    return exponential_family("cosh", 1, [](double v) { return std::cosh(v); }, x);
+    return exponential_family("cosh", 1, real_cosh, x);
 }
 Expression evaluate_tanh(const Expression& x) {
-    return exponential_family("tanh", 0, [](double v) { return std::tanh(v); }, x);
+    return exponential_family("tanh", 0, real_tanh, x);
 }
 
 // The inverse hyperbolic functions: exact where the value is 0, a Float
 // inside the real domain, otherwise the call.
 Expression evaluate_asinh(const Expression& x) {
     if (x.is_integer(0)) return Expression::integer(0);
-    if (auto v = float_of(x)) return float_result(std::asinh(*v));
+    if (auto v = float_of(x)) return float_result(real_asinh(*v));
     return unevaluated("asinh", x);
 }
 
 Expression evaluate_acosh(const Expression& x) {
     if (x.is_integer(1)) return Expression::integer(0);
-    if (auto v = float_of(x); v && *v >= 1.0) return float_result(std::acosh(*v));
+    if (auto v = float_of(x); v && *v >= 1.0) return float_result(real_acosh(*v));
     return unevaluated("acosh", x);
 }
 
 Expression evaluate_atanh(const Expression& x) {
     if (x.is_integer(0)) return Expression::integer(0);
-    if (auto v = float_of(x); v && std::fabs(*v) < 1.0) return float_result(std::atanh(*v));
+    if (auto v = float_of(x); v && std::fabs(*v) < 1.0) return float_result(real_atanh(*v));
     return unevaluated("atanh", x);
 }
 
 Expression evaluate_ln(const Expression& x) {
     if (x.is_integer(1)) return Expression::integer(0);
     if (x.is_constant(MathConstant::E)) return Expression::integer(1);
-    if (auto v = logarithm([](double v) { return std::log(v); }, x)) return float_result(*v);
+    if (auto v = logarithm(real_ln, x)) return float_result(*v);
     return unevaluated("ln", x);
 }
 
 Expression evaluate_log10(const Expression& x) {
     if (x.is_integer(1)) return Expression::integer(0);
     if (x.is_integer(10)) return Expression::integer(1);
-    if (auto v = logarithm([](double v) { return std::log10(v); }, x)) return float_result(*v);
+    if (auto v = logarithm(real_log10, x)) return float_result(*v);
     return unevaluated("log10", x);
 }
 

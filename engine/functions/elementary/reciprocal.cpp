@@ -29,7 +29,7 @@ bool is_exact_zero_value(const Expression& v) { return v.is_number() && v.as_num
 // 1/value for an exact, non-zero value of the partner function.
 std::optional<Expression> exact_reciprocal(const Expression& value) {
     if (!is_exact_value(value) || is_exact_zero_value(value)) return std::nullopt;
-    return simplify_power(value, Expression::integer(-1)).simplify();
+    return Expression::pow(value, Expression::integer(-1)).simplify();
 }
 
 // 2·e^-|v| / (1 ± e^-2|v|): the reciprocals of cosh and sinh without the

@@ -7,6 +7,7 @@
 #include "functions/elementary/elementary.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "functions/function_values.hpp"
+#include "functions/real_kernels.hpp"
 
 namespace zentrope::functions {
 namespace {
@@ -22,9 +23,9 @@ Expression exact_integer(double integral) {
 Expression round_float(Rounding mode, double v) {
     if (!std::isfinite(v)) return float_result(v);
     switch (mode) {
-        case Rounding::Floor: return exact_integer(std::floor(v));
-        case Rounding::Ceil: return exact_integer(std::ceil(v));
-        case Rounding::Round: return exact_integer(std::round(v));  // halves away from zero
+        case Rounding::Floor: return exact_integer(real_floor(v));
+        case Rounding::Ceil: return exact_integer(real_ceil(v));
+        case Rounding::Round: return exact_integer(real_round(v));  // halves away from zero
     }
     return float_result(v);
 }

@@ -3,6 +3,7 @@
 
 #include "functions/elementary/elementary.hpp"
 #include "functions/function_values.hpp"
+#include "functions/real_kernels.hpp"
 
 namespace zentrope::functions {
 namespace {
@@ -28,7 +29,7 @@ Expression integer_square_root(std::int64_t i) {
     }
     if (root && *root == 1) return imaginary_unit();
     if (root) return Expression::mul({Expression::integer(static_cast<std::int64_t>(*root)), imaginary_unit()});
-    return simplify_multiplication({float_result(std::sqrt(static_cast<double>(m))), imaginary_unit()});
+    return Expression::mul({float_result(std::sqrt(static_cast<double>(m))), imaginary_unit()});
 }
 
 // -1, 0 or 1 from GMP's sign, which is only known to be negative, 0 or positive.
@@ -42,7 +43,7 @@ Expression evaluate_abs(const Expression& x) {
     switch (n->kind()) {
         case Number::Kind::Integer:
             return Expression::number(integer_number(mpz_class(static_cast<unsigned long>(unsigned_magnitude(n->as_integer())))));
-        case Number::Kind::Float: return float_result(std::fabs(n->as_float()));
+        case Number::Kind::Float: return float_result(real_abs(n->as_float()));
         case Number::Kind::BigInteger: return Expression::number(integer_number(abs(n->as_big_integer())));
         case Number::Kind::Rational:
             if (auto q = rational_value(*n)) return Expression::number(exact_number(abs(*q)));
@@ -56,10 +57,7 @@ Expression evaluate_sign(const Expression& x) {
     if (!n) return unevaluated("sign", x);
     switch (n->kind()) {
         case Number::Kind::Integer: return Expression::integer((n->as_integer() > 0) - (n->as_integer() < 0));
-        case Number::Kind::Float: {
-            double v = n->as_float();
-            return Expression::integer(v > 0.0 ? 1 : v < 0.0 ? -1 : 0);
-        }
+        case Number::Kind::Float: return Expression::integer(static_cast<std::int64_t>(real_sign(n->as_float())));
         case Number::Kind::BigInteger: return Expression::integer(sign_of(sgn(n->as_big_integer())));
         case Number::Kind::Rational: {
             const BigRational& r = n->as_rational();
@@ -73,8 +71,8 @@ Expression evaluate_sqrt(const Expression& x) {
     if (auto i = integer_of(x)) return integer_square_root(*i);
     if (auto v = float_of(x)) {
         if (std::isnan(*v)) return unevaluated("sqrt", x);
-        if (*v >= 0.0) return float_result(std::sqrt(*v));
-        return simplify_multiplication({float_result(std::sqrt(-*v)), imaginary_unit()});
+        if (*v >= 0.0) return float_result(real_sqrt(*v));
+        return Expression::mul({float_result(real_sqrt(-*v)), imaginary_unit()});
     }
     return unevaluated("sqrt", x);
 }

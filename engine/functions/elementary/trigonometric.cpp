@@ -5,6 +5,7 @@
 
 #include "functions/elementary/elementary.hpp"
 #include "functions/function_values.hpp"
+#include "functions/real_kernels.hpp"
 
 namespace zentrope::functions {
 namespace {
@@ -32,11 +33,11 @@ bool is_pi_over(const Expression& x, long denominator) {
 
 // k^(p/q) in canonical form.
 Expression root_power(std::int64_t k, std::int64_t p, std::int64_t q) {
-    return simplify_power(Expression::integer(k), exact_rational(p, q));
+    return Expression::pow(Expression::integer(k), exact_rational(p, q));
 }
 
 // (1/2)·k^(1/2)
-Expression half_root(std::int64_t k) { return simplify_multiplication({root_power(k, 1, 2), exact_rational(1, 2)}); }
+Expression half_root(std::int64_t k) { return Expression::mul({root_power(k, 1, 2), exact_rational(1, 2)}); }
 
 enum class Trig { Sin, Cos, Tan };
 
@@ -92,13 +93,13 @@ bool is_pi_over_4(const Expression& x) { return is_pi_over(x, 4); }
 bool is_pi_over_6(const Expression& x) { return is_pi_over(x, 6); }
 
 Expression evaluate_sin(const Expression& x) {
-    return trigonometric(Trig::Sin, "sin", [](double v) { return std::sin(v); }, x);
+    return trigonometric(Trig::Sin, "sin", real_sin, x);
 }
 Expression evaluate_cos(const Expression& x) {
-    return trigonometric(Trig::Cos, "cos", [](double v) { return std::cos(v); }, x);
+    return trigonometric(Trig::Cos, "cos", real_cos, x);
 }
 Expression evaluate_tan(const Expression& x) {
-    return trigonometric(Trig::Tan, "tan", [](double v) { return std::tan(v); }, x);
+    return trigonometric(Trig::Tan, "tan", real_tan, x);
 }
 
 Expression evaluate_asin(const Expression& x) {
@@ -107,7 +108,7 @@ Expression evaluate_asin(const Expression& x) {
         if (*i == 0) return Expression::integer(0);
         if (*i == 1) return pi_times(1, 2);
     }
-    if (auto v = float_of(x); v && std::fabs(*v) <= 1.0) return float_result(std::asin(*v));
+    if (auto v = float_of(x); v && std::fabs(*v) <= 1.0) return float_result(real_asin(*v));
     return unevaluated("arcsin", x);
 }
 
@@ -117,7 +118,7 @@ Expression evaluate_acos(const Expression& x) {
         if (*i == 0) return pi_times(1, 2);
         if (*i == 1) return Expression::integer(0);
     }
-    if (auto v = float_of(x); v && std::fabs(*v) <= 1.0) return float_result(std::acos(*v));
+    if (auto v = float_of(x); v && std::fabs(*v) <= 1.0) return float_result(real_acos(*v));
     return unevaluated("arccos", x);
 }
 
@@ -126,9 +127,9 @@ Expression evaluate_atan(const Expression& x) {
         if (*i == 0) return Expression::integer(0);
         if (*i == 1) return pi_times(1, 4);
         if (*i == -1) return pi_times(-1, 4);
-        return float_result(std::atan(static_cast<double>(*i)));
+        return float_result(real_atan(static_cast<double>(*i)));
     }
-    if (auto v = float_of(x)) return float_result(std::atan(*v));
+    if (auto v = float_of(x)) return float_result(real_atan(*v));
     return unevaluated("arctan", x);
 }
 

@@ -3,11 +3,11 @@
 
 #include <cmath>
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "core/integer/modular_arithmetic.hpp"
 #include "functions/function_values.hpp"
 #include "functions/special/numeric_kernels.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope::functions {
 

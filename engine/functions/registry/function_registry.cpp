@@ -1,5 +1,7 @@
 #include "functions/registry/function_registry.hpp"
 
+#include <array>
+
 #include "core/expression/notation.hpp"
 #include "core/once/built_once.hpp"
 #include "functions/registry/categories.hpp"
@@ -43,7 +45,17 @@ PropertiesTable build_polynomial_properties() {
     return polynomials;
 }
 
-constinit BuiltOnce<PropertiesTable> function_registry{build_function_registry};
+// The table, and its records by function id (every name in it has one).
+struct Registry {
+    PropertiesTable table;
+    std::array<const FunctionProperties*, kFunctionIdCount> by_id{};
+};
+
+constinit BuiltOnce<Registry> function_registry{[] {
+    Registry registry{build_function_registry()};
+    for (const auto& [name, record] : registry.table) registry.by_id[index_of(function_id(name))] = &record;
+    return registry;
+}};
 
 }  // namespace
 
@@ -63,23 +75,19 @@ PropertiesTable build_function_registry() {
     return registry;
 }
 
-const FunctionProperties* FunctionRegistry::get(std::string_view name) {
-    const PropertiesTable& registry = function_registry.get();
-    auto found = registry.find(name);
-    return found == registry.end() ? nullptr : &found->second;
-}
+const FunctionProperties* FunctionRegistry::get(FunctionId f) { return function_registry.get().by_id[index_of(f)]; }
 
 bool FunctionRegistry::is_built() noexcept { return function_registry.is_built(); }
 void FunctionRegistry::ensure_built() { function_registry.get(); }
 
-const DerivativeRule* find_derivative_rule(std::string_view name) {
-    const FunctionProperties* properties = FunctionRegistry::get(name);
+const DerivativeRule* find_derivative_rule(FunctionId f) {
+    const FunctionProperties* properties = FunctionRegistry::get(f);
     const ElementaryProperties* record = properties ? properties->elementary() : nullptr;
     return record && record->derivative_rule ? &*record->derivative_rule : nullptr;
 }
 
-const AntiderivativeRule* find_antiderivative_rule(std::string_view name) {
-    const FunctionProperties* properties = FunctionRegistry::get(name);
+const AntiderivativeRule* find_antiderivative_rule(FunctionId f) {
+    const FunctionProperties* properties = FunctionRegistry::get(f);
     if (!properties) return nullptr;
     if (const auto* record = properties->elementary())
         return record->antiderivative_rule ? &*record->antiderivative_rule : nullptr;
@@ -88,8 +96,8 @@ const AntiderivativeRule* find_antiderivative_rule(std::string_view name) {
     return &properties->polynomial()->antiderivative_rule;
 }
 
-std::optional<std::string_view> wolfram_head(std::string_view name) {
-    const FunctionProperties* properties = FunctionRegistry::get(name);
+std::optional<std::string_view> wolfram_head(FunctionId f) {
+    const FunctionProperties* properties = FunctionRegistry::get(f);
     if (!properties) return std::nullopt;
     if (const auto* record = properties->elementary()) return record->wolfram_name;
     if (const auto* record = properties->special()) return record->wolfram_name;
@@ -118,14 +126,6 @@ Expression outer_derivative(std::string_view name, const Expression& g, const Sy
 Expression registry_antiderivative(std::string_view name, const Symbol& v) {
     if (const AntiderivativeRule* rule = find_antiderivative_rule(name)) return apply_antiderivative_rule(*rule, v);
     return unevaluated_integral(name, v);
-}
-
-Expression unevaluated_integral(Expression integrand, const Symbol& v) {
-    return Expression::calculus({CalculusData::Integral{std::move(integrand), v, std::nullopt}});
-}
-
-Expression unevaluated_integral(std::string_view name, const Symbol& v) {
-    return unevaluated_integral(Expression::function(std::string(name), {Expression::symbol(v)}), v);
 }
 
 }  // namespace zentrope

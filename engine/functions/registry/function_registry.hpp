@@ -15,9 +15,11 @@ namespace zentrope {
 
 class FunctionRegistry {
 public:
-    // The record of `name` (compared byte for byte), or null.  Builds the
-    // registry on first use; the record lives as long as the process.
-    static const FunctionProperties* get(std::string_view name);
+    // The record of a function, or null.  Builds the registry on first use;
+    // the record lives as long as the process.
+    static const FunctionProperties* get(FunctionId f);
+    // The same by name, compared byte for byte.
+    static const FunctionProperties* get(std::string_view name) { return get(function_id(name)); }
 
     // Whether the registry is built, so that a lookup neither builds nor waits.
     static bool is_built() noexcept;
@@ -31,11 +33,20 @@ PropertiesTable build_function_registry();
 // ---- What the readers take from the registry ----
 
 // The derivative rule of an Elementary record, or null.
-const DerivativeRule* find_derivative_rule(std::string_view name);
+const DerivativeRule* find_derivative_rule(FunctionId f);
 // The antiderivative rule of a record of any kind, or null.
-const AntiderivativeRule* find_antiderivative_rule(std::string_view name);
+const AntiderivativeRule* find_antiderivative_rule(FunctionId f);
 // The Wolfram head of an Elementary or Special record that has one.
-std::optional<std::string_view> wolfram_head(std::string_view name);
+std::optional<std::string_view> wolfram_head(FunctionId f);
+
+// The same by name, for a caller that holds no call.
+inline const DerivativeRule* find_derivative_rule(std::string_view name) {
+    return find_derivative_rule(function_id(name));
+}
+inline const AntiderivativeRule* find_antiderivative_rule(std::string_view name) {
+    return find_antiderivative_rule(function_id(name));
+}
+inline std::optional<std::string_view> wolfram_head(std::string_view name) { return wolfram_head(function_id(name)); }
 
 // f'(g): a Simple rule gives the call h(g) unsimplified, a Custom rule its
 // closure's result.
@@ -49,13 +60,7 @@ Expression apply_antiderivative_rule(const AntiderivativeRule& rule, const Symbo
 // when the name has no derivative rule.
 Expression outer_derivative(std::string_view name, const Expression& g, const Symbol& variable);
 // The registry's antiderivative of name(v), or the unevaluated integral of
-// name(v) dv when the name has no antiderivative rule.
+// name(v) dv (unevaluated_integral) when the name has no antiderivative rule.
 Expression registry_antiderivative(std::string_view name, const Symbol& v);
-
-// ∫ integrand dv, left unevaluated: the Integral node without bounds, the
-// one form in which integration gives up (the integrand is not simplified).
-Expression unevaluated_integral(Expression integrand, const Symbol& v);
-// ∫ name(v) dv, left unevaluated.
-Expression unevaluated_integral(std::string_view name, const Symbol& v);
 
 }  // namespace zentrope

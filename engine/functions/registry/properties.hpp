@@ -197,11 +197,7 @@ private:
     Record record_;
 };
 
-// Name → record, looked up by string_view without building a string.
-struct FunctionNameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
-};
-using PropertiesTable = std::unordered_map<std::string, FunctionProperties, FunctionNameHash, std::equal_to<>>;
+// Name → record: what the registry is built from (it is read by function id).
+using PropertiesTable = std::unordered_map<std::string, FunctionProperties>;
 
 }  // namespace zentrope

@@ -49,8 +49,8 @@ std::optional<Expression> half_integer_gamma(double x) {
     ensure_room_for_result(double_factorial_bits(*k));
     mpz_class odd_factorial;
     mpz_2fac_ui(odd_factorial.get_mpz_t(), static_cast<unsigned long>(2 * *k - 1));
-    Expression numerator = simplify_multiplication({Expression::number(integer_number(odd_factorial)), root_pi});
-    Expression denominator = simplify_power(Expression::integer(2), Expression::integer(static_cast<std::int64_t>(*k)));
+    Expression numerator = Expression::mul({Expression::number(integer_number(odd_factorial)), root_pi});
+    Expression denominator = Expression::pow(Expression::integer(2), Expression::integer(static_cast<std::int64_t>(*k)));
     return Expression::div(numerator, denominator);
 }
 
@@ -77,7 +77,7 @@ void harmonic_range(std::uint64_t a, std::uint64_t b, mpz_class& p, mpz_class& q
 constexpr std::int64_t kMaxHarmonicIndex = static_cast<std::int64_t>(kMaxExactBits * 0.6931471805599453 / 2);
 
 std::optional<Expression> integer_digamma(std::int64_t n) {
-    Expression minus_gamma = simplify_multiplication({Expression::integer(-1), euler_gamma()});
+    Expression minus_gamma = Expression::mul({Expression::integer(-1), euler_gamma()});
     if (n == 1) return minus_gamma;
     if (n - 1 > kMaxHarmonicIndex) return std::nullopt;
     ensure_room_for_result(2 * static_cast<double>(n) / 0.6931471805599453);
@@ -85,7 +85,7 @@ std::optional<Expression> integer_digamma(std::int64_t n) {
     harmonic_range(1, static_cast<std::uint64_t>(n), numerator, denominator);
     mpq_class harmonic(numerator, denominator);
     harmonic.canonicalize();
-    return simplify_addition({minus_gamma, Expression::number(exact_number(harmonic))});
+    return Expression::add({minus_gamma, Expression::number(exact_number(harmonic))});
 }
 
 // ---- psi of a positive real ----
@@ -226,8 +226,8 @@ Expression evaluate_digamma(const Expression& x) {
 Expression evaluate_polygamma(std::int64_t order, const Expression& x) {
     if (order == 0) return evaluate_digamma(x);
     if (order == 1 && x.is_integer(1)) {
-        Expression pi_squared = simplify_power(Expression::constant(MathConstant::Pi), Expression::integer(2));
-        return simplify_multiplication({pi_squared, simplify_power(Expression::integer(6), Expression::integer(-1))});
+        Expression pi_squared = Expression::pow(Expression::constant(MathConstant::Pi), Expression::integer(2));
+        return Expression::mul({pi_squared, Expression::pow(Expression::integer(6), Expression::integer(-1))});
     }
     if (auto v = float_of(x)) return float_result(polygamma_numeric(order, *v));
     return unevaluated("polygamma", Expression::integer(order), x);
@@ -240,9 +240,9 @@ Expression evaluate_beta(const Expression& a, const Expression& b) {
         double x = *integer_or_float_of(a), y = *integer_or_float_of(b);
         return float_result(real_beta(x, y));
     }
-    Expression gamma_of_sum = evaluate_gamma(simplify_addition({a, b}));
-    return simplify_multiplication(
-        {evaluate_gamma(a), evaluate_gamma(b), simplify_power(gamma_of_sum, Expression::integer(-1))});
+    Expression gamma_of_sum = evaluate_gamma(Expression::add({a, b}));
+    return Expression::mul(
+        {evaluate_gamma(a), evaluate_gamma(b), Expression::pow(gamma_of_sum, Expression::integer(-1))});
 }
 
 }  // namespace zentrope::functions

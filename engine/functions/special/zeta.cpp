@@ -13,8 +13,8 @@ namespace {
 
 // pi^n / d
 Expression pi_power_over(std::int64_t n, std::int64_t d) {
-    return simplify_multiplication({simplify_power(Expression::constant(MathConstant::Pi), Expression::integer(n)),
-                                    simplify_power(Expression::integer(d), Expression::integer(-1))});
+    return Expression::mul({Expression::pow(Expression::constant(MathConstant::Pi), Expression::integer(n)),
+                                    Expression::pow(Expression::integer(d), Expression::integer(-1))});
 }
 
 // zeta(s) for s < 0 by the functional equation

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/expression/expression.hpp"
+#include "matrices/unified/matrix.hpp"
 
 namespace zentrope {
 

@@ -15,7 +15,6 @@
 #include "core/matrix/row_operations.hpp"
 #include "matrices/decomposition/decompositions.hpp"
 #include "matrices/unified/dense_builder.hpp"
-#include "simplify/arithmetic/arithmetic.hpp"
 
 namespace zentrope {
 namespace {
@@ -91,12 +90,12 @@ LUDecomposition exact_lu(const Matrix& m, std::uint64_t n) {
         }
         const Expression pivot = a[k][k];
         if (pivot.is_zero()) continue;
-        const Expression reciprocal = simplify_power(pivot, Expression::integer(-1));
+        const Expression reciprocal = Expression::pow(pivot, Expression::integer(-1));
         for (std::uint64_t i = k + 1; i < n; ++i) {
-            Expression factor = simplify_multiplication({a[i][k], reciprocal}).simplify();
+            Expression factor = Expression::mul({a[i][k], reciprocal}).simplify();
             a[i][k] = factor;
             for (std::uint64_t j = k + 1; j < n; ++j)
-                a[i][j] = simplify_addition({a[i][j], simplify_multiplication({Expression::integer(-1), factor, a[k][j]})})
+                a[i][j] = Expression::add({a[i][j], Expression::mul({Expression::integer(-1), factor, a[k][j]})})
                               .simplify();
         }
     }

@@ -9,7 +9,6 @@
 #include "matrices/decomposition/numeric_decompositions.hpp"
 #include "matrices/unified/dense_builder.hpp"
 #include "matrices/unified/exact_matrix.hpp"
-#include "simplify/arithmetic/arithmetic.hpp"
 
 namespace zentrope {
 namespace {
@@ -32,23 +31,23 @@ std::optional<QRDecomposition> gram_schmidt(const Matrix& a) {
         for (std::uint64_t i = 0; i < m; ++i) v.push_back(a.get_element(i, j));
         for (std::uint64_t k = 0; k < j; ++k) {
             ExprList products;
-            for (std::uint64_t i = 0; i < m; ++i) products.push_back(simplify_multiplication({v[i], q[k][i]}));
-            Expression d = simplify_addition(products).simplify();
+            for (std::uint64_t i = 0; i < m; ++i) products.push_back(Expression::mul({v[i], q[k][i]}));
+            Expression d = Expression::add(std::move(products)).simplify();
             r[k][j] = d;
             for (std::uint64_t i = 0; i < m; ++i)
-                v[i] = simplify_addition({v[i], simplify_multiplication({minus_one(), simplify_multiplication({d, q[k][i]})})})
+                v[i] = Expression::add({v[i], Expression::mul({minus_one(), Expression::mul({d, q[k][i]})})})
                            .simplify();
         }
         ExprList squares;
-        for (const Expression& e : v) squares.push_back(simplify_power(e, Expression::integer(2)));
+        for (const Expression& e : v) squares.push_back(Expression::pow(e, Expression::integer(2)));
         // A column with no norm left depends on the earlier ones (tested on
         // the sum of squares: the simplifier keeps 0^(1/2) as it is).
-        Expression sum_of_squares = simplify_addition(squares).simplify();
+        Expression sum_of_squares = Expression::add(std::move(squares)).simplify();
         if (sum_of_squares.is_zero()) return std::nullopt;
-        Expression norm = simplify_power(sum_of_squares, half());
+        Expression norm = Expression::pow(sum_of_squares, half());
         r[j][j] = norm;
-        const Expression inverse_norm = simplify_power(norm, minus_one());
-        for (Expression& e : v) e = simplify_multiplication({e, inverse_norm}).simplify();
+        const Expression inverse_norm = Expression::pow(norm, minus_one());
+        for (Expression& e : v) e = Expression::mul({e, inverse_norm}).simplify();
         q.push_back(std::move(v));
     }
     Matrix q_matrix = detected_matrix(m, n, [&](std::uint64_t i, std::uint64_t j) { return q[j][i]; });
@@ -79,15 +78,15 @@ std::optional<Matrix> symbolic_cholesky(const Matrix& a, std::uint64_t n) {
         for (std::uint64_t j = 0; j <= i; ++j) {
             Expression t = Expression::integer(0);
             for (std::uint64_t k = 0; k < j; ++k)
-                t = simplify_addition({t, i == j ? simplify_power(l[i][k], Expression::integer(2))
-                                                 : simplify_multiplication({l[i][k], l[j][k]})})
+                t = Expression::add({t, i == j ? Expression::pow(l[i][k], Expression::integer(2))
+                                                 : Expression::mul({l[i][k], l[j][k]})})
                         .simplify();
-            Expression e = simplify_addition({a.get_element(i, j), simplify_multiplication({minus_one(), t})}).simplify();
+            Expression e = Expression::add({a.get_element(i, j), Expression::mul({minus_one(), t})}).simplify();
             if (i == j) {
                 if (!may_be_positive(e)) return std::nullopt;
-                l[i][i] = simplify_power(e, half());
+                l[i][i] = Expression::pow(e, half());
             } else {
-                l[i][j] = simplify_multiplication({e, simplify_power(l[j][j], minus_one())}).simplify();
+                l[i][j] = Expression::mul({e, Expression::pow(l[j][j], minus_one())}).simplify();
             }
         }
     return detected_rows(std::move(l));
@@ -120,14 +119,14 @@ std::optional<Matrix> Matrix::cholesky_decomposition(const Matrix& m) {
             ExprList roots;
             for (const Expression& d : m.get<DiagonalMatrixData>().diagonal_elements) {
                 if (!may_be_positive(d.simplify())) return std::nullopt;
-                roots.push_back(simplify_power(d, half()));
+                roots.push_back(Expression::pow(d, half()));
             }
             return detect_special_form(DiagonalMatrixData{std::move(roots)});
         }
         case Kind::Scalar: {
             const auto& s = m.get<ScalarMatrixData>();
             if (s.size > 0 && !may_be_positive(s.scalar_value.simplify())) return std::nullopt;
-            return Matrix(ScalarMatrixData{s.size, simplify_power(s.scalar_value, half())});
+            return Matrix(ScalarMatrixData{s.size, Expression::pow(s.scalar_value, half())});
         }
         default: break;
     }

@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/polynomial/roots/polynomial_roots.hpp"
+#include "core/expression/notation.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/stop_request.hpp"
 #include "core/matrix/numeric_matrix.hpp"
@@ -10,8 +12,6 @@
 #include "matrices/eigenvalues/numeric_eigenvalues.hpp"
 #include "matrices/unified/dense_builder.hpp"
 #include "matrices/unified/exact_matrix.hpp"
-#include "simplify/arithmetic/arithmetic.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {
@@ -123,12 +123,12 @@ std::vector<mpq_class> rational_characteristic_coefficients(const RationalMatrix
 ExprList characteristic_coefficients(const Matrix& m) {
     const std::uint64_t n = m.dimensions().first;
     checked_entry_count(n, n, "characteristic polynomial");
-    auto add = [](const Expression& a, const Expression& b) { return simplify_addition({a, b}); };
-    auto mul = [](const Expression& a, const Expression& b) { return simplify_multiplication({a, b}); };
-    auto neg = [](const Expression& a) { return simplify_multiplication({Expression::integer(-1), a}); };
+    auto add = [](const Expression& a, const Expression& b) { return Expression::add({a, b}); };
+    auto mul = [](const Expression& a, const Expression& b) { return Expression::mul({a, b}); };
+    auto neg = [](const Expression& a) { return Expression::mul({Expression::integer(-1), a}); };
     if (auto exact = to_rational_matrix(m)) {
         ExprList out;
-        for (const mpq_class& x : rational_characteristic_coefficients(*exact)) out.push_back(exact_expression(x));
+        for (const mpq_class& x : rational_characteristic_coefficients(*exact)) out.push_back(notation::fraction(x));
         return out;
     }
     check_symbolic_elimination(n, [&](std::uint64_t i, std::uint64_t j) { return m.get_element(i, j); });
@@ -163,8 +163,8 @@ CharacteristicPolynomial CharacteristicPolynomial::multiply_linear_factor(const 
     if (coefficients.empty()) return {{}, variable};
     ExprList r(coefficients.size() + 1, Expression::integer(0));
     for (std::size_t i = 0; i < coefficients.size(); ++i) {
-        r[i] = simplify_addition({r[i], simplify_multiplication({coefficients[i], a}).simplify()}).simplify();
-        r[i + 1] = simplify_addition({r[i + 1], simplify_multiplication({coefficients[i], b}).simplify()}).simplify();
+        r[i] = Expression::add({r[i], Expression::mul({coefficients[i], a}).simplify()}).simplify();
+        r[i + 1] = Expression::add({r[i + 1], Expression::mul({coefficients[i], b}).simplify()}).simplify();
     }
     return {std::move(r), variable};
 }
@@ -178,13 +178,13 @@ Expression CharacteristicPolynomial::to_expression() const {
         if (i == 0)
             terms.push_back(c);
         else if (i == 1)
-            terms.push_back(simplify_multiplication({c, x}));
+            terms.push_back(Expression::mul({c, x}));
         else
-            terms.push_back(simplify_multiplication({c, simplify_power(x, Expression::integer(static_cast<std::int64_t>(i)))}));
+            terms.push_back(Expression::mul({c, Expression::pow(x, Expression::integer(static_cast<std::int64_t>(i)))}));
     }
     if (terms.empty()) return Expression::integer(0);
     if (terms.size() == 1) return terms.front();
-    return simplify_addition(terms).simplify();
+    return Expression::add(std::move(terms)).simplify();
 }
 
 }  // namespace zentrope

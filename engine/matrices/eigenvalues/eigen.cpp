@@ -6,7 +6,6 @@
 #include "matrices/eigenvalues/numeric_eigenvalues.hpp"
 #include "matrices/unified/dense_builder.hpp"
 #include "matrices/unified/exact_matrix.hpp"
-#include "simplify/arithmetic/arithmetic.hpp"
 
 namespace zentrope {
 namespace {
@@ -18,18 +17,18 @@ using notation::half;
 // The closed formula: (t ± √(t² − 4D)) / 2, the + root first.
 ExprList two_by_two(const Matrix& m) {
     Expression a = m.get_element(0, 0), b = m.get_element(0, 1), c = m.get_element(1, 0), d = m.get_element(1, 1);
-    Expression t = simplify_addition({a, d}).simplify();
-    Expression det = simplify_addition({simplify_multiplication({a, d}), simplify_multiplication({Expression::integer(-1), b, c})})
+    Expression t = Expression::add({a, d}).simplify();
+    Expression det = Expression::add({Expression::mul({a, d}), Expression::mul({Expression::integer(-1), b, c})})
                          .simplify();
     Expression disc =
-        simplify_addition({simplify_power(t, Expression::integer(2)), simplify_multiplication({Expression::integer(-4), det})})
+        Expression::add({Expression::pow(t, Expression::integer(2)), Expression::mul({Expression::integer(-4), det})})
             .simplify();
     // A zero discriminant gives the double root itself (the simplifier
     // keeps a Float 0.0 to the power 1/2 as it is).
-    Expression s = disc.is_zero() ? Expression::integer(0) : simplify_power(disc, half());
-    Expression h = simplify_power(Expression::integer(2), Expression::integer(-1));
-    return {simplify_multiplication({simplify_addition({t, s}), h}).simplify(),
-            simplify_multiplication({simplify_addition({t, simplify_multiplication({Expression::integer(-1), s})}), h})
+    Expression s = disc.is_zero() ? Expression::integer(0) : Expression::pow(disc, half());
+    Expression h = Expression::pow(Expression::integer(2), Expression::integer(-1));
+    return {Expression::mul({Expression::add({t, s}), h}).simplify(),
+            Expression::mul({Expression::add({t, Expression::mul({Expression::integer(-1), s})}), h})
                 .simplify()};
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/expression/expression.hpp"
+#include "matrices/unified/matrix.hpp"
 
 namespace zentrope {
 

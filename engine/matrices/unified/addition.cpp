@@ -2,12 +2,11 @@
 // exactly two matrix terms.  Special kinds are added without expanding them
 // where the result keeps a special kind.
 #include "matrices/unified/dense_builder.hpp"
-#include "simplify/arithmetic/arithmetic.hpp"
 
 namespace zentrope {
 namespace {
 
-Expression add_entries(const Expression& a, const Expression& b) { return simplify_addition({a, b}).simplify(); }
+Expression add_entries(const Expression& a, const Expression& b) { return Expression::add({a, b}).simplify(); }
 
 // Every diagonal element plus one.
 ExprList increment_diagonal_elements(const ExprList& elements) {
@@ -29,7 +28,7 @@ ExprList add_diagonal_elements(const ExprList& a, const ExprList& b) {
 Matrix dense_plus_identity(const MatrixData& dense, std::uint64_t size) {
     MatrixData sum = dense;
     for (std::uint64_t i = 0; i < sum.rows.size() && i < size; ++i)
-        if (i < sum.rows[i].size()) sum.rows[i][i] = simplify_addition({sum.rows[i][i], Expression::integer(1)});
+        if (i < sum.rows[i].size()) sum.rows[i][i] = Expression::add({sum.rows[i][i], Expression::integer(1)});
     return sum;
 }
 

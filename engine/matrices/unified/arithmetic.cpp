@@ -7,7 +7,6 @@
 #include "core/guard/refusal.hpp"
 #include "core/matrix/numeric_matrix.hpp"
 #include "matrices/unified/dense_builder.hpp"
-#include "simplify/arithmetic/arithmetic.hpp"
 
 namespace zentrope {
 namespace {
@@ -17,11 +16,11 @@ using Kind = Matrix::Kind;
 ExprList multiply_diagonal_elements(const ExprList& d, const ExprList& e) {
     ExprList out;
     out.reserve(d.size());
-    for (std::size_t k = 0; k < d.size() && k < e.size(); ++k) out.push_back(simplify_multiplication({d[k], e[k]}));
+    for (std::size_t k = 0; k < d.size() && k < e.size(); ++k) out.push_back(Expression::mul({d[k], e[k]}));
     return out;
 }
 
-Expression scaled(const Expression& s, const Expression& e) { return simplify_multiplication({s, e}).simplify(); }
+Expression scaled(const Expression& s, const Expression& e) { return Expression::mul({s, e}).simplify(); }
 
 Matrix symbolic_product(const Matrix& a, const Matrix& b) {
     const std::uint64_t rows = a.dimensions().first, inner = a.dimensions().second, cols = b.dimensions().second;
@@ -30,8 +29,8 @@ Matrix symbolic_product(const Matrix& a, const Matrix& b) {
         ExprList terms;
         terms.reserve(inner);
         for (std::uint64_t k = 0; k < inner; ++k)
-            terms.push_back(simplify_multiplication({a.get_element(i, k), b.get_element(k, j)}));
-        return simplify_addition(terms);
+            terms.push_back(Expression::mul({a.get_element(i, k), b.get_element(k, j)}));
+        return Expression::add(std::move(terms));
     });
 }
 
@@ -136,17 +135,17 @@ Expression Matrix::trace(const Matrix& m) {
     switch (m.kind()) {
         case Kind::Identity: return count_expression(m.get<IdentityMatrixData>().size);
         case Kind::Zero: return Expression::integer(0);
-        case Kind::Diagonal: return simplify_addition(m.get<DiagonalMatrixData>().diagonal_elements).simplify();
+        case Kind::Diagonal: return Expression::add(m.get<DiagonalMatrixData>().diagonal_elements).simplify();
         case Kind::Scalar: {
             const auto& s = m.get<ScalarMatrixData>();
-            return simplify_multiplication({count_expression(s.size), s.scalar_value}).simplify();
+            return Expression::mul({count_expression(s.size), s.scalar_value}).simplify();
         }
         default: {
             const std::uint64_t n = m.dimensions().first;
             ExprList diagonal;
             diagonal.reserve(checked_count(n, "trace"));
             for (std::uint64_t i = 0; i < n; ++i) diagonal.push_back(m.get_element(i, i));
-            return simplify_addition(diagonal).simplify();
+            return Expression::add(std::move(diagonal)).simplify();
         }
     }
 }

@@ -5,7 +5,8 @@
 #include <cstdint>
 
 #include "core/expression/expression.hpp"
-#include "matrices/unified/size_guard.hpp"
+#include "core/matrix/size_guard.hpp"
+#include "matrices/unified/matrix.hpp"
 
 namespace zentrope {
 

@@ -7,12 +7,12 @@
 #include <cmath>
 
 #include "core/expression/math_error.hpp"
+#include "core/expression/notation.hpp"
+#include "core/expression/text_size.hpp"
 #include "core/guard/refusal.hpp"
 #include "core/matrix/numeric_matrix.hpp"
-#include "formatter/text_size.hpp"
 #include "matrices/unified/dense_builder.hpp"
 #include "matrices/unified/exact_matrix.hpp"
-#include "simplify/arithmetic/arithmetic.hpp"
 
 namespace zentrope {
 namespace {
@@ -91,16 +91,16 @@ std::variant<Expression, MathError> Matrix::determinant(const Matrix& m) {
         case Kind::Identity: return Expression::integer(1);
         case Kind::Permutation: return permutation_sign(m.get<PermutationMatrixData>().permutation);
         case Kind::Zero: return Expression::integer(0);
-        case Kind::Diagonal: return simplify_multiplication(m.get<DiagonalMatrixData>().diagonal_elements).simplify();
+        case Kind::Diagonal: return Expression::mul(m.get<DiagonalMatrixData>().diagonal_elements).simplify();
         case Kind::Scalar: {
             const auto& s = m.get<ScalarMatrixData>();
-            return simplify_power(s.scalar_value, count_expression(s.size))
+            return Expression::pow(s.scalar_value, count_expression(s.size))
                 .simplify();
         }
         default: break;
     }
     if (rows > 0)
-        if (auto exact = to_rational_matrix(m)) return exact_expression(rational_determinant(*exact));
+        if (auto exact = to_rational_matrix(m)) return notation::fraction(rational_determinant(*exact));
     if (auto numeric = to_numeric(m)) return Expression::float_value(numeric->determinant());
     return symbolic_determinant(m, rows);
 }
@@ -119,18 +119,18 @@ Expression Matrix::determinant_by_elimination(const Matrix& m) {
             }
         if (is_numeric_zero_entry(a[k][k])) return Expression::integer(0);
         bound.check(a[k][k]);
-        Expression reciprocal = simplify_power(a[k][k], Expression::integer(-1));
+        Expression reciprocal = Expression::pow(a[k][k], Expression::integer(-1));
         for (std::uint64_t r = k + 1; r < n; ++r) {
-            Expression factor = simplify_multiplication({a[r][k], reciprocal});
+            Expression factor = Expression::mul({a[r][k], reciprocal});
             for (std::uint64_t j = k; j < n; ++j)
-                a[r][j] = simplify_addition(
-                    {a[r][j], simplify_multiplication({Expression::integer(-1), simplify_multiplication({factor, a[k][j]})})});
+                a[r][j] = Expression::add(
+                    {a[r][j], Expression::mul({Expression::integer(-1), Expression::mul({factor, a[k][j]})})});
         }
     }
     ExprList diagonal;
     diagonal.reserve(n);
     for (std::uint64_t i = 0; i < n; ++i) diagonal.push_back(a[i][i]);
-    return simplify_multiplication({Expression::integer(sign), simplify_multiplication(diagonal)});
+    return Expression::mul({Expression::integer(sign), Expression::mul(std::move(diagonal))});
 }
 
 }  // namespace zentrope

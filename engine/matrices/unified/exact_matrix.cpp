@@ -1,9 +1,10 @@
 #include "matrices/unified/exact_matrix.hpp"
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/stop_request.hpp"
-#include "matrices/unified/size_guard.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
+#include "core/matrix/size_guard.hpp"
+#include "matrices/unified/matrix.hpp"
 
 namespace zentrope {
 
@@ -50,14 +51,6 @@ std::optional<RationalMatrix> to_rational_matrix(const Matrix& m) {
             out.data.push_back(std::move(*value));
         }
     return out;
-}
-
-Expression exact_expression(const mpq_class& value) {
-    ensure_room_for(value.get_num(), value.get_den());
-    mpq_class v = value;
-    v.canonicalize();
-    if (v.get_den() == 1) return Expression::number(integer_number(v.get_num()));
-    return Expression::number(Number::from_big_rational(BigRational{v.get_num(), v.get_den()}));
 }
 
 mpq_class rational_determinant(const RationalMatrix& a) {

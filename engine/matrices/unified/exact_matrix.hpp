@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/expression/expression.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 
@@ -27,9 +27,6 @@ struct RationalMatrix {
 // The matrix in rationals when every entry is an exact number (an empty
 // matrix included); nothing when an entry is a Float or not a number.
 std::optional<RationalMatrix> to_rational_matrix(const Matrix& m);
-
-// The exact number: Integer or BigInteger when whole, else Rational.
-Expression exact_expression(const mpq_class& value);
 
 // Determinant of a square matrix (1 for 0 × 0), by Bareiss elimination on
 // the rows cleared of their denominators.

@@ -5,11 +5,11 @@
 // matrix without rows.
 
 #include "core/expression/math_error.hpp"
+#include "core/expression/notation.hpp"
 #include "core/matrix/numeric_matrix.hpp"
 #include "matrices/decomposition/decompositions.hpp"
 #include "matrices/unified/dense_builder.hpp"
 #include "matrices/unified/exact_matrix.hpp"
-#include "simplify/arithmetic/arithmetic.hpp"
 
 namespace zentrope {
 namespace {
@@ -18,7 +18,7 @@ using Kind = Matrix::Kind;
 
 Matrix failure() { return MatrixData{}; }
 
-Expression simplified_reciprocal(const Expression& e) { return simplify_power(e, Expression::integer(-1)).simplify(); }
+Expression simplified_reciprocal(const Expression& e) { return Expression::pow(e, Expression::integer(-1)).simplify(); }
 
 std::optional<Matrix> float_inverse(const NumericMatrix& a) {
     auto factors = a.lu_decomposition();
@@ -70,14 +70,14 @@ Matrix gauss_jordan_inverse(const Matrix& m, std::uint64_t n) {
             if (!rows[r][k].is_zero() && rows[p][k].is_zero()) p = r;
         if (p != k) std::swap(rows[k], rows[p]);
         if (rows[k][k].is_zero()) return failure();
-        const Expression inverse_pivot = simplify_power(rows[k][k], Expression::integer(-1));
-        for (Expression& e : rows[k]) e = simplify_multiplication({e, inverse_pivot}).simplify();
+        const Expression inverse_pivot = Expression::pow(rows[k][k], Expression::integer(-1));
+        for (Expression& e : rows[k]) e = Expression::mul({e, inverse_pivot}).simplify();
         for (std::uint64_t r = 0; r < n; ++r) {
             if (r == k) continue;
             const Expression f = rows[r][k];
             for (std::uint64_t c = 0; c < 2 * n; ++c)
-                rows[r][c] = simplify_addition({rows[r][c], simplify_multiplication({Expression::integer(-1),
-                                                                                     simplify_multiplication({f, rows[k][c]})})})
+                rows[r][c] = Expression::add({rows[r][c], Expression::mul({Expression::integer(-1),
+                                                                                     Expression::mul({f, rows[k][c]})})})
                                  .simplify();
         }
     }
@@ -92,9 +92,9 @@ Expression divide(const Expression& a, const Expression& d) {
         mpq_class q(mpz_class(static_cast<long>(a.as_number().as_integer())),
                     mpz_class(static_cast<long>(d.as_number().as_integer())));
         q.canonicalize();
-        return exact_expression(q);
+        return notation::fraction(q);
     }
-    return simplify_multiplication({a, simplify_power(d, Expression::integer(-1))});
+    return Expression::mul({a, Expression::pow(d, Expression::integer(-1))});
 }
 
 enum class Direction { Forward, Backward };
@@ -118,7 +118,7 @@ std::variant<ExprList, MathError> substitute(const Matrix& t, const ExprList& b,
         auto add_term = [&](std::uint64_t j) {
             Expression coefficient = t.get_element(i, j);
             if (!is_numeric_zero_entry(coefficient) && !is_numeric_zero_entry(x[j]))
-                terms.push_back(simplify_multiplication({coefficient, x[j]}));
+                terms.push_back(Expression::mul({coefficient, x[j]}));
         };
         if (direction == Direction::Forward) {
             for (std::uint64_t j = 0; j < i; ++j) add_term(j);
@@ -128,8 +128,8 @@ std::variant<ExprList, MathError> substitute(const Matrix& t, const ExprList& b,
         Expression d = t.get_element(i, i);
         if (is_numeric_zero_entry(d)) return MathError(MathError::DivisionByZero{});
         Expression value = terms.empty() ? b[i]
-                                         : simplify_addition({b[i], simplify_multiplication({Expression::integer(-1),
-                                                                                             simplify_addition(terms)})});
+                                         : Expression::add({b[i], Expression::mul({Expression::integer(-1),
+                                                                                             Expression::add(std::move(terms))})});
         x[i] = divide(value, d);
     }
     return x;

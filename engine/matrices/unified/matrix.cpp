@@ -16,15 +16,6 @@ const Expression& element_or_zero(const ExprList& list, std::uint64_t index) {
 
 }  // namespace
 
-std::string shape_text(std::uint64_t rows, std::uint64_t cols) {
-    return std::to_string(rows) + "x" + std::to_string(cols);
-}
-
-Expression count_expression(std::uint64_t n) {
-    if (n <= static_cast<std::uint64_t>(INT64_MAX)) return Expression::integer(static_cast<std::int64_t>(n));
-    return Expression::number(Number::big_integer(mpz_class(std::to_string(n))));
-}
-
 // Exactly zero: a tiny float entry is a value, never dropped into a Zero kind.
 bool is_numeric_zero_entry(const Expression& entry) { return entry.is_number() && entry.as_number().is_exactly(0); }
 

@@ -146,12 +146,6 @@ private:
 // True when every element is structurally equal to the first (and for none).
 bool all_elements_equal(const ExprList& elements);
 
-// "rowsxcols", as matrix messages write a shape.
-std::string shape_text(std::uint64_t rows, std::uint64_t cols);
-// A count (a size, an index) as an exact integer: Integer, or BigInteger
-// beyond 64 signed bits.
-Expression count_expression(std::uint64_t n);
-
 // The entry tests of special-form detection: a zero Number; the Integer 1.
 bool is_numeric_zero_entry(const Expression& entry);
 bool is_unit_entry(const Expression& entry);

@@ -16,7 +16,6 @@
 #include "matrices/unified/dense_builder.hpp"
 #include "matrices/unified/exact_matrix.hpp"
 #include "matrices/unified/exact_power.hpp"
-#include "simplify/arithmetic/arithmetic.hpp"
 
 namespace zentrope {
 namespace {
@@ -45,8 +44,8 @@ Table table_product(const Table& a, const Table& b) {
     for (std::uint64_t i = 0; i < n; ++i)
         for (std::uint64_t j = 0; j < n; ++j) {
             ExprList terms;
-            for (std::uint64_t k = 0; k < n; ++k) terms.push_back(simplify_multiplication({a[i][k], b[k][j]}));
-            c[i][j] = simplify_addition(terms).simplify();
+            for (std::uint64_t k = 0; k < n; ++k) terms.push_back(Expression::mul({a[i][k], b[k][j]}));
+            c[i][j] = Expression::add(std::move(terms)).simplify();
         }
     return c;
 }
@@ -54,7 +53,7 @@ Table table_product(const Table& a, const Table& b) {
 // A − λ·I.
 Table shifted(const Table& a, const Expression& lambda) {
     Table out = a;
-    for (std::uint64_t i = 0; i < out.size(); ++i) out[i][i] = simplify_addition({out[i][i], negated(lambda)}).simplify();
+    for (std::uint64_t i = 0; i < out.size(); ++i) out[i][i] = Expression::add({out[i][i], negated(lambda)}).simplify();
     return out;
 }
 
@@ -68,11 +67,11 @@ std::uint64_t symbolic_rank(Table a) {
         while (p < rows && a[p][col].is_zero()) ++p;
         if (p == rows) continue;
         std::swap(a[rank], a[p]);
-        const Expression inverse = simplify_power(a[rank][col], Expression::integer(-1));
+        const Expression inverse = Expression::pow(a[rank][col], Expression::integer(-1));
         for (std::uint64_t i = rank + 1; i < rows; ++i) {
-            const Expression factor = simplify_multiplication({a[i][col], inverse});
+            const Expression factor = Expression::mul({a[i][col], inverse});
             for (std::uint64_t j = col; j < cols; ++j)
-                a[i][j] = simplify_addition({a[i][j], negated(simplify_multiplication({factor, a[rank][j]}))}).simplify();
+                a[i][j] = Expression::add({a[i][j], negated(Expression::mul({factor, a[rank][j]}))}).simplify();
         }
         ++rank;
     }
@@ -117,7 +116,7 @@ ExprList grouped(const ExprList& values) {
 Expression factorial_reciprocal(std::uint64_t k) {
     mpz_class f = 1;
     for (std::uint64_t i = 2; i <= k; ++i) f *= i;
-    return exact_expression(mpq_class(mpz_class(1), f));
+    return notation::fraction(mpq_class(mpz_class(1), f));
 }
 
 // e^A = Σ_k exp[λ_0, …, λ_k]·(A − λ_0)…(A − λ_{k−1}) (Putzer): the Newton
@@ -132,10 +131,10 @@ Matrix spectral_exponential(const Matrix& m, const ExprList& eigenvalues) {
         for (std::uint64_t i = 0; i + width < n; ++i) {
             const std::uint64_t j = i + width;
             if (lambda[i] == lambda[j]) {
-                dd[i][j] = simplify_multiplication({Expression::function("exp", {lambda[i]}), factorial_reciprocal(width)});
+                dd[i][j] = Expression::mul({Expression::function("exp", {lambda[i]}), factorial_reciprocal(width)});
             } else {
-                Expression difference = simplify_addition({dd[i + 1][j], negated(dd[i][j - 1])});
-                dd[i][j] = Expression::div(difference, simplify_addition({lambda[j], negated(lambda[i])})).simplify();
+                Expression difference = Expression::add({dd[i + 1][j], negated(dd[i][j - 1])});
+                dd[i][j] = Expression::div(difference, Expression::add({lambda[j], negated(lambda[i])})).simplify();
             }
         }
     const Table a = table_of(m);
@@ -145,7 +144,7 @@ Matrix spectral_exponential(const Matrix& m, const ExprList& eigenvalues) {
         if (k > 0) term = table_product(term, shifted(a, lambda[k - 1]));
         for (std::uint64_t i = 0; i < n; ++i)
             for (std::uint64_t j = 0; j < n; ++j)
-                sum[i][j] = simplify_addition({sum[i][j], simplify_multiplication({dd[0][k], term[i][j]})}).simplify();
+                sum[i][j] = Expression::add({sum[i][j], Expression::mul({dd[0][k], term[i][j]})}).simplify();
     }
     return detected_rows(std::move(sum));
 }
@@ -243,7 +242,7 @@ std::optional<Expression> diagonal_condition_number(const ExprList& d) {
     const mpq_class largest = *std::max_element(exact.begin(), exact.end());
     const mpq_class smallest = *std::min_element(exact.begin(), exact.end());
     if (smallest == 0) return infinity();
-    return exact_expression(mpq_class(largest / smallest));
+    return notation::fraction(mpq_class(largest / smallest));
 }
 
 Expression characteristic_from_eigenvalues(const ExprList& values, const Symbol& variable) {
@@ -266,12 +265,12 @@ std::variant<Matrix, MatrixPowerFailed, MatrixPowerTooLarge> matrix_power(const 
         case Kind::Diagonal: {
             ExprList out;
             for (const Expression& d : m.get<DiagonalMatrixData>().diagonal_elements)
-                out.push_back(simplify_power(d, exponent).simplify());
+                out.push_back(Expression::pow(d, exponent).simplify());
             return Matrix::detect_special_form(DiagonalMatrixData{std::move(out)});
         }
         case Kind::Scalar: {
             const auto& s = m.get<ScalarMatrixData>();
-            return Matrix(ScalarMatrixData{s.size, simplify_power(s.scalar_value, exponent).simplify()});
+            return Matrix(ScalarMatrixData{s.size, Expression::pow(s.scalar_value, exponent).simplify()});
         }
         case Kind::Zero:
             if (rows == 0) break;
@@ -288,7 +287,7 @@ std::variant<Matrix, MatrixPowerFailed, MatrixPowerTooLarge> matrix_power(const 
         if (auto* too_large = std::get_if<PowerTooLarge>(&power)) return MatrixPowerTooLarge{too_large->bits};
         if (std::holds_alternative<NoInverse>(power)) return MatrixPowerFailed{};
         const RationalMatrix& r = std::get<RationalMatrix>(power);
-        return detected_matrix(rows, rows, [&](std::uint64_t i, std::uint64_t j) { return exact_expression(r(i, j)); });
+        return detected_matrix(rows, rows, [&](std::uint64_t i, std::uint64_t j) { return notation::fraction(r(i, j)); });
     }
     // |n| without overflow, also for the least 64-bit integer.
     std::uint64_t remaining = n < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
@@ -395,8 +394,8 @@ Expression condition_number(const Matrix& m) {
 
 Expression characteristic_polynomial(const Matrix& m, const Symbol& variable) {
     if (m.kind() == Kind::Zero && m.dimensions().first > 0)  // λ^n, without multiplying n factors λ out
-        return simplify_multiplication(
-            {Expression::integer(1), simplify_power(Expression::symbol(variable), count_expression(m.dimensions().first))});
+        return Expression::mul(
+            {Expression::integer(1), Expression::pow(Expression::symbol(variable), count_expression(m.dimensions().first))});
     if (is_diagonal_kind(m.kind())) {
         // The product of its n linear factors updates n(n + 1)/2 coefficients.
         const std::uint64_t n = m.dimensions().first;
@@ -416,7 +415,7 @@ Expression characteristic_polynomial(const Matrix& m, const Symbol& variable) {
 Expression determinant_via_eigenvalues(const Matrix& m) {
     ExprList values = Matrix::eigenvalues(m);
     if (values.empty()) return Expression::integer(0);
-    return simplify_multiplication(values).simplify();
+    return Expression::mul(std::move(values)).simplify();
 }
 
 }  // namespace zentrope

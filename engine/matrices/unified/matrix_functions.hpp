@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "core/expression/expression.hpp"
+#include "matrices/unified/matrix.hpp"
 
 namespace zentrope {
 

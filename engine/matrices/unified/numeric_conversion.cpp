@@ -1,7 +1,9 @@
-// A matrix of numbers read as a NumericMatrix, for the floating-point paths
-// of the product, the determinant and the inverse.
+// The two conversions between a matrix of numbers and a NumericMatrix, for
+// the floating-point paths of the product, the determinant and the inverse.
+#include "core/expression/expression.hpp"
 #include "core/matrix/numeric_matrix.hpp"
-#include "matrices/unified/size_guard.hpp"
+#include "core/matrix/size_guard.hpp"
+#include "matrices/unified/matrix.hpp"
 
 namespace zentrope {
 
@@ -22,6 +24,17 @@ std::optional<NumericMatrix> Matrix::to_numeric(const Matrix& m) {
     auto built = NumericMatrix::from_flat(rows, cols, std::move(data));
     if (auto* matrix = std::get_if<NumericMatrix>(&built)) return std::move(*matrix);
     return std::nullopt;
+}
+
+Matrix NumericMatrix::to_matrix() const {
+    checked_entry_count(rows_, cols_, "matrix of floats");
+    ensure_room_for_matrix_bytes(float_entries_bytes(rows_, cols_), "matrix of floats", rows_, cols_);
+    std::vector<ExprList> rows(rows_);
+    for (std::uint64_t i = 0; i < rows_; ++i) {
+        rows[i].reserve(cols_);
+        for (std::uint64_t j = 0; j < cols_; ++j) rows[i].push_back(Expression::float_value((*this)(i, j)));
+    }
+    return Matrix::detect_special_form(MatrixData{std::move(rows)});
 }
 
 }  // namespace zentrope

@@ -8,14 +8,15 @@
 #include <string_view>
 #include <vector>
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/expression/operand_log.hpp"
 #include "core/expression/ordering.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "functions/registry/function_id.hpp"
+#include "matrices/unified/matrix.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/arithmetic_steps.hpp"
 #include "simplify/arithmetic/helpers/canonical_join.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 #include "simplify/arithmetic/helpers/key_index.hpp"
 #include "simplify/arithmetic/helpers/numeric_fold.hpp"
 #include "simplify/arithmetic/helpers/splice.hpp"

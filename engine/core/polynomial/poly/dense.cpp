@@ -2,11 +2,11 @@
 // degree and leading coefficient of the general division rule.
 #include "core/polynomial/poly/dense.hpp"
 
+#include "core/expression/notation.hpp"
+#include "core/expression/exact_numbers.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "core/guard/stop_request.hpp"
 #include "core/polynomial/poly/coefficient_arithmetic.hpp"
-#include "simplify/arithmetic/arithmetic.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope::poly {
 namespace {
@@ -28,23 +28,21 @@ bool add_at(std::map<std::int64_t, std::int64_t>& coefficients, std::int64_t deg
     return !__builtin_add_overflow(slot, value, &slot);
 }
 
-Expression coefficient_expression(std::int64_t c) { return Expression::integer(c); }
-Expression coefficient_expression(const mpz_class& c) { return Expression::number(integer_number(c)); }
 bool is_one(std::int64_t c) { return c == 1; }
 bool is_one(const mpz_class& c) { return c == 1; }
 
 // c·x^i for a nonzero c.
 template <typename C>
 Expression term(const C& c, std::int64_t i, const Expression& x) {
-    if (i == 0) return coefficient_expression(c);
-    Expression power = i == 1 ? x : simplify_power(x, Expression::integer(i));
-    return is_one(c) ? power : simplify_multiplication({coefficient_expression(c), power});
+    if (i == 0) return notation::integer(c);
+    Expression power = i == 1 ? x : Expression::pow(x, Expression::integer(i));
+    return is_one(c) ? power : Expression::mul({notation::integer(c), power});
 }
 
 Expression sum_of(ExprList terms) {
     if (terms.empty()) return Expression::integer(0);
     if (terms.size() == 1) return terms.front();
-    return simplify_addition(terms);
+    return Expression::add(std::move(terms));
 }
 
 template <typename C>
@@ -212,26 +210,14 @@ Expression from_sparse_coefficients(const SparseCoefficients& p, const Symbol& v
 }
 Expression from_dense_coefficients(const BigDensePoly& p, const Symbol& variable) { return from_dense(p, variable); }
 
-BigDensePoly divide_coefficients(const BigDensePoly& p, const mpz_class& divisor) {
-    BigDensePoly out(p.size());
-    for (std::size_t i = 0; i < p.size(); ++i) detail::divide(p[i], divisor, out[i]);
-    return out;
-}
-
-BigDensePoly negate_coefficients(const BigDensePoly& p) {
-    BigDensePoly out(p.size());
-    for (std::size_t i = 0; i < p.size(); ++i) out[i] = -p[i];
-    return out;
-}
-
 Expression leading_coefficient_of(const Expression& e, const Symbol& variable) {
     check_stack_depth();
     Expression current = e;
-    std::int64_t degree = degree_of(current, variable);
+    std::int64_t degree = degree_or_zero(current, variable);
     while (current.is_add()) {
         const Expression* chosen = nullptr;
         for (const Expression& term : current.operands()) {
-            if (degree_of(term, variable) == degree) {
+            if (degree_or_zero(term, variable) == degree) {
                 chosen = &term;
                 break;
             }
@@ -239,14 +225,14 @@ Expression leading_coefficient_of(const Expression& e, const Symbol& variable) {
         if (!chosen) return Expression::integer(0);
         Expression next = *chosen;
         current = std::move(next);
-        degree = degree_of(current, variable);
+        degree = degree_or_zero(current, variable);
     }
     switch (current.kind()) {
         case ExprKind::Number: return current;
         case ExprKind::Mul: {
             Expression product = Expression::integer(1);
             for (const Expression& factor : current.operands())
-                if (degree_of(factor, variable) == 0) product = simplify_multiplication({product, factor});
+                if (degree_or_zero(factor, variable) == 0) product = Expression::mul({product, factor});
             return product;
         }
         case ExprKind::Pow:

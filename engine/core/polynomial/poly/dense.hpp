@@ -55,14 +55,10 @@ std::optional<SparseCoefficients> to_exact_coefficients(const Expression& e, con
 Expression from_dense_coefficients(const DensePoly& p, const Symbol& variable);
 Expression from_dense_coefficients(const BigDensePoly& p, const Symbol& variable);
 Expression from_sparse_coefficients(const SparseCoefficients& p, const Symbol& variable);
-// Each coefficient divided by a non-zero divisor, truncating.
-BigDensePoly divide_coefficients(const BigDensePoly& p, const mpz_class& divisor);
-BigDensePoly negate_coefficients(const BigDensePoly& p);
 
-// The degree and leading coefficient that the general rule of
-// polynomial_long_division compares and divides; the degree is the one
-// where unknown parts count 0 (degree.hpp).
-inline std::int64_t degree_of(const Expression& e, const Symbol& variable) { return degree_or_zero(e, variable); }
+// The leading coefficient that the general rule of polynomial_long_division
+// divides, at the degree it compares: degree_or_zero (degree.hpp), where
+// unknown parts count 0.
 Expression leading_coefficient_of(const Expression& e, const Symbol& variable);
 
 }  // namespace poly

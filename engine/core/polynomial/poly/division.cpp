@@ -5,13 +5,12 @@
 #include <utility>
 #include <variant>
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/stop_request.hpp"
 #include "core/polynomial/poly/coefficient_arithmetic.hpp"
 #include "core/polynomial/poly/dense.hpp"
 #include "core/polynomial/sparse_polynomial/expanded_conversion.hpp"
-#include "simplify/arithmetic/arithmetic.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {
@@ -129,7 +128,7 @@ std::variant<std::pair<Expression, Expression>, TooLarge> sparse_division(poly::
                      poly::from_sparse_coefficients(remainder, variable)};
 }
 
-Expression reciprocal(const Expression& e) { return simplify_power(e, Expression::integer(-1)); }
+Expression reciprocal(const Expression& e) { return Expression::pow(e, Expression::integer(-1)); }
 
 // A division too large to write out, left as the calls that name it.
 std::pair<Expression, Expression> unevaluated_division(const Expression& a, const Expression& b,
@@ -150,7 +149,7 @@ std::pair<Expression, Expression> polynomial_long_division(const Expression& a, 
     }
     if (is_exactly_zero(a)) return {Expression::integer(0), Expression::integer(0)};
     if (a == b) return {Expression::integer(1), Expression::integer(0)};
-    if (b.is_number()) return {simplify_multiplication({a, reciprocal(b)}).simplify(), Expression::integer(0)};
+    if (b.is_number()) return {Expression::mul({a, reciprocal(b)}).simplify(), Expression::integer(0)};
     if (auto dense = dense_division(a, b, variable)) return *dense;
     // Integer polynomials beyond the dense forms divide on their terms; the
     // general rule below would answer them with a false (0, a).
@@ -160,12 +159,12 @@ std::pair<Expression, Expression> polynomial_long_division(const Expression& a, 
         return unevaluated_division(a, b, variable);
     }
     // General rule: one step on the leading terms when the degrees agree.
-    if (poly::degree_of(a, variable) != poly::degree_of(b, variable)) return {Expression::integer(0), a};
-    Expression q = simplify_multiplication(
+    if (degree_or_zero(a, variable) != degree_or_zero(b, variable)) return {Expression::integer(0), a};
+    Expression q = Expression::mul(
                        {poly::leading_coefficient_of(a, variable), reciprocal(poly::leading_coefficient_of(b, variable))})
                        .simplify();
-    Expression subtracted = simplify_multiplication({Expression::integer(-1), simplify_multiplication({q, b}).simplify()});
-    return {q, simplify_addition({a, subtracted}).simplify()};
+    Expression subtracted = Expression::mul({Expression::integer(-1), Expression::mul({q, b}).simplify()});
+    return {q, Expression::add({a, subtracted}).simplify()};
 }
 
 Expression polynomial_remainder(const Expression& a, const Expression& b, const Symbol& variable) {

@@ -2,11 +2,11 @@
 // variable by a primitive pseudo-remainder sequence.
 #include <numeric>
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/guard/stop_request.hpp"
 #include "core/integer/int64_arithmetic.hpp"
 #include "core/polynomial/poly/coefficient_arithmetic.hpp"
 #include "core/polynomial/poly/dense.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {

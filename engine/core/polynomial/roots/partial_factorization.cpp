@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "functions/number_theory_eval/prime_factorization.hpp"
+#include "core/integer/prime_factorization.hpp"
 
 namespace zentrope {
 namespace {

@@ -6,22 +6,23 @@
 #include <optional>
 #include <utility>
 
+#include "core/expression/exact_numbers.hpp"
+#include "core/expression/notation.hpp"
 #include "core/polynomial/poly/rational_polynomial.hpp"
 #include "core/polynomial/roots/partial_factorization.hpp"
 #include "core/polynomial/roots/rational_roots.hpp"
-#include "simplify/arithmetic/arithmetic.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {
 
 using Complex = std::complex<double>;
 
-Expression exact(const mpq_class& q) { return Expression::number(exact_number(q)); }
-Expression plus(const Expression& a, const Expression& b) { return simplify_addition({a, b}); }
-Expression times(const Expression& a, const Expression& b) { return simplify_multiplication({a, b}); }
+using notation::fraction;
+using notation::integer;
+using notation::plus;
+using notation::times;
 Expression power(const Expression& base, long numerator, long denominator) {
-    return simplify_power(base, exact(mpq_class(numerator, denominator)));
+    return Expression::pow(base, fraction(mpq_class(numerator, denominator)));
 }
 double approximate(const mpq_class& q) { return nearest_double(q); }
 mpq_class ratio(const mpz_class& n, const mpz_class& d) {
@@ -30,7 +31,7 @@ mpq_class ratio(const mpz_class& n, const mpz_class& d) {
     return q;
 }
 
-std::int64_t degree(const IntegerPolynomial& p) { return static_cast<std::int64_t>(p.size()) - 1; }
+std::int64_t degree(const poly::BigDensePoly& p) { return static_cast<std::int64_t>(p.size()) - 1; }
 
 // ---- Radicals ----
 
@@ -61,8 +62,8 @@ RadicalParts radical_parts(const mpq_class& q, unsigned n) {
 }
 
 Expression radical(const RadicalParts& r, unsigned n) {
-    if (r.inside == 1 || sgn(r.outside) == 0) return exact(r.outside);
-    return times(exact(r.outside), power(Expression::number(integer_number(r.inside)), 1, static_cast<long>(n)));
+    if (r.inside == 1 || sgn(r.outside) == 0) return fraction(r.outside);
+    return times(fraction(r.outside), power(integer(r.inside), 1, static_cast<long>(n)));
 }
 
 // The real cube root of any rational.
@@ -107,8 +108,8 @@ int sign(const Surd& x) {
 double approximate(const Surd& x) { return approximate(x.a) + approximate(x.b) * std::sqrt(x.s.get_d()); }
 
 Expression expression(const Surd& x) {
-    if (is_rational(x)) return exact(x.a);
-    return plus(exact(x.a), times(exact(x.b), power(Expression::number(integer_number(x.s)), 1, 2)));
+    if (is_rational(x)) return fraction(x.a);
+    return plus(fraction(x.a), times(fraction(x.b), power(integer(x.s), 1, 2)));
 }
 
 // Whether q >= 0 is the square of a rational, and which.
@@ -149,16 +150,18 @@ std::vector<PolynomialRoot> monic_quadratic_roots(const Surd& B, const Surd& C) 
     const double c = approximate(half);
     const int sign_of_d = sign(D);
     if (sign_of_d == 0) return {real_root(center, c)};
-    const Expression offset = times(exact(mpq_class(1, 2)), square_root(sign_of_d > 0 ? D : -D));
+    const Expression offset = times(fraction(mpq_class(1, 2)), square_root(sign_of_d > 0 ? D : -D));
     const double d = std::sqrt(std::fabs(approximate(D))) / 2;
     const Expression minus_offset = times(Expression::integer(-1), offset);
-    if (sign_of_d > 0) return {real_root(plus(center, offset), c + d), real_root(plus(center, minus_offset), c - d)};
+    if (sign_of_d > 0)
+        return {real_root(plus(center, offset), c + d),
+                real_root(plus(center, minus_offset), c - d)};
     return {complex_root(center, offset, {c, d}), complex_root(center, minus_offset, {c, -d})};
 }
 
 // ---- The formulas ----
 
-std::vector<mpq_class> monic(const IntegerPolynomial& P) {
+std::vector<mpq_class> monic(const poly::BigDensePoly& P) {
     std::vector<mpq_class> out;
     for (const mpz_class& c : P) out.push_back(ratio(c, P.back()));
     return out;
@@ -168,9 +171,9 @@ PolynomialRoot shifted(const PolynomialRoot& root, const mpq_class& shift) {
     const double d = approximate(shift);
     if (root.value.is(ExprKind::Complex)) {
         const ComplexData& z = root.value.as_complex();
-        return {Expression::complex(plus(z.real, exact(shift)), z.imag), root.approximation + d};
+        return {Expression::complex(plus(z.real, fraction(shift)), z.imag), root.approximation + d};
     }
-    return {plus(root.value, exact(shift)), root.approximation + d};
+    return {plus(root.value, fraction(shift)), root.approximation + d};
 }
 
 // x³ + a·x² + b·x + c = 0 through t = x + a/3: t³ + p·t + q = 0.
@@ -183,9 +186,9 @@ std::vector<PolynomialRoot> cubic_roots(const std::vector<mpq_class>& m) {
     std::vector<PolynomialRoot> roots;
     if (sgn(D) == 0) {
         // A repeated root: all roots rational.
-        if (sgn(p) == 0) return {real_root(exact(shift), approximate(shift))};
+        if (sgn(p) == 0) return {real_root(fraction(shift), approximate(shift))};
         const mpq_class simple = 3 * q / p + shift, twice = -3 * q / (2 * p) + shift;
-        return {real_root(exact(simple), approximate(simple)), real_root(exact(twice), approximate(twice))};
+        return {real_root(fraction(simple), approximate(simple)), real_root(fraction(twice), approximate(twice))};
     }
     if (sgn(D) > 0) {
         // Cardano: t = u − p/(3u) with u³ = −q/2 + √D, written so that the
@@ -199,11 +202,13 @@ std::vector<PolynomialRoot> cubic_roots(const std::vector<mpq_class>& m) {
         // p/(3u) = s·(p/3)·R^(−1/3).
         const Expression inverse_cube_root =
             is_rational(R) ? real_cube_root(mpq_class(1 / R.a)) : power(expression(R), -1, 3);
-        const Expression w = times(exact(mpq_class(s * p / 3)), inverse_cube_root);
+        const Expression w = times(fraction(mpq_class(s * p / 3)), inverse_cube_root);
         const double dw = approximate(mpq_class(p / 3)) / du;
         const Expression t1 = plus(u, times(Expression::integer(-1), w));
-        const Expression half = times(exact(mpq_class(-1, 2)), t1);
-        const Expression im = times(times(exact(mpq_class(1, 2)), power(Expression::integer(3), 1, 2)), plus(u, w));
+        const Expression half = times(fraction(mpq_class(-1, 2)), t1);
+        const Expression half_root_3 =
+            times(fraction(mpq_class(1, 2)), power(Expression::integer(3), 1, 2));
+        const Expression im = times(half_root_3, plus(u, w));
         const double dt = du - dw, dim = std::sqrt(3.0) / 2 * (du + dw);
         roots.push_back(real_root(t1, dt));
         roots.push_back(complex_root(half, im, {-dt / 2, dim}));
@@ -217,8 +222,9 @@ std::vector<PolynomialRoot> cubic_roots(const std::vector<mpq_class>& m) {
         const double dtheta = std::acos(std::clamp(approximate(argument), -1.0, 1.0));
         const double damplitude = 2 * approximate(root);
         for (int k = 0; k < 3; ++k) {
-            const Expression angle = plus(times(exact(mpq_class(1, 3)), theta),
-                                          times(exact(mpq_class(-2 * k, 3)), Expression::constant(MathConstant::Pi)));
+            const Expression pi = Expression::constant(MathConstant::Pi);
+            const Expression angle = plus(times(fraction(mpq_class(1, 3)), theta),
+                                                    times(fraction(mpq_class(-2 * k, 3)), pi));
             const Expression value = times(amplitude, Expression::function("cos", {angle}).simplify());
             roots.push_back(real_root(value, damplitude * std::cos(dtheta / 3 - 2 * std::numbers::pi * k / 3)));
         }
@@ -266,8 +272,8 @@ std::vector<PolynomialRoot> biquadratic_roots(const mpq_class& p, const mpq_clas
     const double dA = std::sqrt(approximate(A2)), dB = std::sqrt(approximate(B2));
     for (int re : {1, -1})
         for (int im : {1, -1})
-            roots.push_back(complex_root(times(Expression::integer(re), A), times(Expression::integer(im), B),
-                                         {re * dA, im * dB}));
+            roots.push_back(complex_root(times(Expression::integer(re), A),
+                                         times(Expression::integer(im), B), {re * dA, im * dB}));
     return roots;
 }
 
@@ -284,7 +290,7 @@ std::optional<std::vector<PolynomialRoot>> quartic_roots(const std::vector<mpq_c
     if (sgn(q) == 0) {
         roots = biquadratic_roots(p, r);
     } else {
-        IntegerPolynomial resolvent = primitive_integer_polynomial({4 * p * r - q * q, -8 * r, -4 * p, mpq_class(8)});
+        poly::BigDensePoly resolvent = primitive_integer_polynomial({4 * p * r - q * q, -8 * r, -4 * p, mpq_class(8)});
         std::vector<RationalRoot> found = take_rational_roots(resolvent);
         auto usable =
             std::find_if(found.rbegin(), found.rend(), [&](const RationalRoot& x) { return 2 * x.value - p > 0; });
@@ -304,12 +310,12 @@ std::optional<std::vector<PolynomialRoot>> quartic_roots(const std::vector<mpq_c
 }
 
 // The roots of the rest by formula, or nothing.
-std::optional<std::vector<PolynomialRoot>> formula_roots(const IntegerPolynomial& P) {
+std::optional<std::vector<PolynomialRoot>> formula_roots(const poly::BigDensePoly& P) {
     const std::vector<mpq_class> m = monic(P);
     switch (degree(P)) {
         case 1: {
             const mpq_class root = -m[0];
-            return std::vector<PolynomialRoot>{real_root(exact(root), approximate(root))};
+            return std::vector<PolynomialRoot>{real_root(fraction(root), approximate(root))};
         }
         case 2: return exact_quadratic_roots(1, m[1], m[0]);
         case 3: return cubic_roots(m);
@@ -336,7 +342,7 @@ std::vector<Complex> approximate_quadratic_roots(const RationalPolynomial& monic
 // where one s_k alone is not 1, each root has multiplicity k.  Otherwise the
 // s_k are quadratics (the square-free part has degree 4 at most and no
 // linear factor), and each root goes to the one with the nearest root.
-void assign_multiplicities(std::vector<PolynomialRoot>& roots, const IntegerPolynomial& other) {
+void assign_multiplicities(std::vector<PolynomialRoot>& roots, const poly::BigDensePoly& other) {
     const std::vector<RationalPolynomial> parts =
         squarefree_decomposition(RationalPolynomial(std::vector<mpq_class>(other.begin(), other.end())));
     std::vector<std::uint64_t> exponents;
@@ -377,12 +383,12 @@ std::vector<PolynomialRoot> exact_quadratic_roots(const mpq_class& a, const mpq_
 
 PolynomialRoots polynomial_roots(const std::vector<mpq_class>& coefficients, int formula_degree) {
     PolynomialRoots result;
-    IntegerPolynomial P = primitive_integer_polynomial(coefficients);
+    poly::BigDensePoly P = primitive_integer_polynomial(coefficients);
     for (const RationalRoot& r : take_rational_roots(P))
-        result.roots.push_back({exact(r.value), {approximate(r.value), 0.0}, r.multiplicity});
+        result.roots.push_back({fraction(r.value), {approximate(r.value), 0.0}, r.multiplicity});
     result.rational_count = result.roots.size();
     // Repeated factors without rational roots ((x² + 1)²) are solved once.
-    IntegerPolynomial S = squarefree_part(P);
+    poly::BigDensePoly S = squarefree_part(P);
     if (degree(S) >= 1 && degree(S) <= formula_degree) {
         if (std::optional<std::vector<PolynomialRoot>> rest = formula_roots(S)) {
             if (degree(S) < degree(P)) assign_multiplicities(*rest, P);

@@ -25,7 +25,7 @@ std::optional<std::int64_t> small(const mpz_class& z) {
 // divisor pairs to list them all (the bounds of the candidate list: a
 // factoring of the denominator declines there rather than search further).
 std::optional<std::vector<mpq_class>> listed_rational_roots(const RationalPolynomial& p) {
-    IntegerPolynomial P = primitive_integer_polynomial(p.coefficients());
+    poly::BigDensePoly P = primitive_integer_polynomial(p.coefficients());
     // The end coefficients with their signs as written.
     const int sign = sgn(p.leading());
     std::size_t first = 0;

@@ -5,12 +5,12 @@
 #include <optional>
 #include <utility>
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/guard/big_number_memory.hpp"
+#include "core/integer/prime_factorization.hpp"
 #include "core/polynomial/finite_field/finite_field_poly.hpp"
 #include "core/polynomial/poly/rational_polynomial.hpp"
 #include "core/polynomial/roots/partial_factorization.hpp"
-#include "functions/number_theory_eval/prime_factorization.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {
@@ -21,11 +21,11 @@ mpz_class to_mpz(std::uint64_t u) {
     return z;
 }
 
-void drop_trailing_zeros(IntegerPolynomial& p) {
+void drop_trailing_zeros(poly::BigDensePoly& p) {
     while (!p.empty() && sgn(p.back()) == 0) p.pop_back();
 }
 
-std::int64_t degree(const IntegerPolynomial& p) { return static_cast<std::int64_t>(p.size()) - 1; }
+std::int64_t degree(const poly::BigDensePoly& p) { return static_cast<std::int64_t>(p.size()) - 1; }
 
 mpq_class ratio(const mpz_class& n, const mpz_class& d) {
     mpq_class q(n, d);
@@ -36,9 +36,9 @@ mpq_class ratio(const mpz_class& n, const mpz_class& d) {
 double approximate(const mpq_class& q) { return nearest_double(q); }
 
 // P / (q·x − p) for a root p/q of P: exact over the integers (Gauss).
-IntegerPolynomial divided_by_root(const IntegerPolynomial& P, const mpq_class& r) {
+poly::BigDensePoly divided_by_root(const poly::BigDensePoly& P, const mpq_class& r) {
     const std::size_t n = P.size() - 1;
-    IntegerPolynomial S(n);
+    poly::BigDensePoly S(n);
     mpz_class carry = 0;  // s_k, from the top
     for (std::size_t k = n; k >= 1; --k) {
         ensure_room_for_bits(kGmpWorkspaceFactor * (bits_of(P[k]) + bits_of(r) + bits_of(carry)));
@@ -51,7 +51,7 @@ IntegerPolynomial divided_by_root(const IntegerPolynomial& P, const mpq_class& r
 }
 
 // q^n·P(p/q) = Σ c_i·p^i·q^(n-i) = 0, by Horner in integers.
-bool vanishes_at(const IntegerPolynomial& P, const mpq_class& r) {
+bool vanishes_at(const poly::BigDensePoly& P, const mpq_class& r) {
     mpz_class value = 0, q_power = 1;
     for (auto c = P.rbegin(); c != P.rend(); ++c) {
         ensure_room_for_bits(kGmpWorkspaceFactor * (bits_of(value) + bits_of(*c) + 2 * bits_of(q_power) + bits_of(r)));
@@ -65,7 +65,7 @@ bool vanishes_at(const IntegerPolynomial& P, const mpq_class& r) {
 // 2^61 − 1 (r's denominator invertible there).  False means no root.
 class ModularFilter {
 public:
-    explicit ModularFilter(const IntegerPolynomial& P) {
+    explicit ModularFilter(const poly::BigDensePoly& P) {
         for (const mpz_class& c : P) residues_.push_back(reduce(c));
     }
     bool may_vanish_at(const mpq_class& r) const {
@@ -102,7 +102,7 @@ private:
 
 // Every root lies within 1 + max |c_i / c_n| (Cauchy); infinity when that
 // bound is no double.
-double root_bound(const IntegerPolynomial& P) {
+double root_bound(const poly::BigDensePoly& P) {
     double largest = 0;
     for (std::size_t i = 0; i + 1 < P.size(); ++i)
         largest = std::max(largest, std::fabs(approximate(ratio(P[i], P.back()))));
@@ -112,7 +112,7 @@ double root_bound(const IntegerPolynomial& P) {
 // The candidates ±p/q within the bound, ascending; `complete` false when the
 // divisors of an end coefficient were out of reach or too many, and only
 // part of the candidates are listed.
-RationalRootCandidates candidates_for(const IntegerPolynomial& P) {
+RationalRootCandidates candidates_for(const poly::BigDensePoly& P) {
     RationalRootCandidates out;
     std::optional<std::vector<mpz_class>> numerators = divisors(P.front(), kMaxRationalRootPairs);
     if (!numerators) {
@@ -148,7 +148,7 @@ RationalRootCandidates candidates_for(const IntegerPolynomial& P) {
 // Whether P is certainly square-free: modulo a prime that does not divide
 // its leading coefficient, P and P′ have no common factor.  (A repeated
 // factor over Q stays one modulo every prime.)
-bool squarefree_modulo_prime(const IntegerPolynomial& P) {
+bool squarefree_modulo_prime(const poly::BigDensePoly& P) {
     constexpr std::uint64_t kPrime = (std::uint64_t{1} << 61) - 1;
     const mpz_class modulus(kPrime);
     auto residue = [&](const mpz_class& c) {
@@ -238,7 +238,7 @@ bool split_into_roots(const FieldPoly& f, std::vector<std::uint64_t>& roots) {
     return false;
 }
 
-mpz_class value_modulo(const IntegerPolynomial& P, const mpz_class& x, const mpz_class& m) {
+mpz_class value_modulo(const poly::BigDensePoly& P, const mpz_class& x, const mpz_class& m) {
     mpz_class value = 0;
     for (auto c = P.rbegin(); c != P.rend(); ++c) {
         value = value * x + *c;
@@ -264,7 +264,7 @@ std::optional<mpq_class> reconstruct(const mpz_class& r, const mpz_class& m, con
 
 // The rational roots of a square-free P with P(0) ≠ 0; nothing when no
 // suitable prime was found among the first few tried.
-std::optional<std::vector<mpq_class>> modular_rational_roots(const IntegerPolynomial& P) {
+std::optional<std::vector<mpq_class>> modular_rational_roots(const poly::BigDensePoly& P) {
     mpz_class ell = (mpz_class(1) << 61) - 1;
     for (int attempt = 0; attempt < 8; ++attempt, mpz_nextprime(ell.get_mpz_t(), ell.get_mpz_t())) {
         const std::uint64_t prime = ell.get_ui();
@@ -291,7 +291,7 @@ std::optional<std::vector<mpq_class>> modular_rational_roots(const IntegerPolyno
         // Lift each image beyond 2·|P(0)|·|lc| and read the fraction back.
         const mpz_class n = abs(P.front()), d = abs(P.back());
         const mpz_class bound = 2 * n * d;
-        IntegerPolynomial dP;
+        poly::BigDensePoly dP;
         for (std::size_t i = 1; i < P.size(); ++i) dP.push_back(P[i] * static_cast<unsigned long>(i));
         std::vector<mpq_class> roots;
         for (std::uint64_t image : images) {
@@ -356,13 +356,13 @@ bool vanishes_at(const poly::DensePoly& polynomial, const mpq_class& r) {
 
 // The coefficients times the least common multiple of their denominators,
 // divided by their content, the leading one positive.
-IntegerPolynomial primitive_integer_polynomial(const std::vector<mpq_class>& p) {
+poly::BigDensePoly primitive_integer_polynomial(const std::vector<mpq_class>& p) {
     mpz_class denominator = 1;
     for (const mpq_class& c : p) {
         ensure_room_for(denominator, c);
         mpz_lcm(denominator.get_mpz_t(), denominator.get_mpz_t(), c.get_den_mpz_t());
     }
-    IntegerPolynomial integers;
+    poly::BigDensePoly integers;
     mpz_class content = 0;
     for (const mpq_class& c : p) {
         ensure_room_for(denominator, c);
@@ -377,7 +377,7 @@ IntegerPolynomial primitive_integer_polynomial(const std::vector<mpq_class>& p) 
 }
 
 // P / gcd(P, P′): the same roots, each simple.
-IntegerPolynomial squarefree_part(const IntegerPolynomial& P) {
+poly::BigDensePoly squarefree_part(const poly::BigDensePoly& P) {
     if (degree(P) < 2 || squarefree_modulo_prime(P)) return P;
     const RationalPolynomial p(std::vector<mpq_class>(P.begin(), P.end()));
     const RationalPolynomial g = gcd(p, p.derivative());
@@ -388,7 +388,7 @@ IntegerPolynomial squarefree_part(const IntegerPolynomial& P) {
 // The rational roots of P, each once with its multiplicity, ascending,
 // divided out of P: from the candidates where they can all be listed, else
 // from the modular roots.
-std::vector<RationalRoot> take_rational_roots(IntegerPolynomial& P) {
+std::vector<RationalRoot> take_rational_roots(poly::BigDensePoly& P) {
     std::vector<RationalRoot> roots;
     if (degree(P) >= 1 && sgn(P.front()) == 0) {
         const auto zeros = std::find_if(P.begin(), P.end(), [](const mpz_class& c) { return sgn(c) != 0; });

@@ -45,14 +45,12 @@ RationalRootCandidates rational_root_candidates(std::int64_t constant, std::int6
 // Whether the polynomial is exactly 0 at r.
 bool vanishes_at(const poly::DensePoly& polynomial, const mpq_class& r);
 
-// Integer coefficients of any size, ascending, no trailing zeros.
-using IntegerPolynomial = std::vector<mpz_class>;
-
-// The coefficients times the least common multiple of their denominators,
-// divided by their content, the leading one positive.
-IntegerPolynomial primitive_integer_polynomial(const std::vector<mpq_class>& p);
+// The coefficients (ascending, no trailing zeros) times the least common
+// multiple of their denominators, divided by their content, the leading one
+// positive.
+poly::BigDensePoly primitive_integer_polynomial(const std::vector<mpq_class>& p);
 // P / gcd(P, P′): the same roots, each simple.
-IntegerPolynomial squarefree_part(const IntegerPolynomial& P);
+poly::BigDensePoly squarefree_part(const poly::BigDensePoly& P);
 
 struct RationalRoot {
     mpq_class value;
@@ -63,6 +61,6 @@ struct RationalRoot {
 // The rational roots of P, each once, ascending, divided out of P (as often
 // as each divides): from the candidates where they can all be listed, else
 // from the modular roots.
-std::vector<RationalRoot> take_rational_roots(IntegerPolynomial& P);
+std::vector<RationalRoot> take_rational_roots(poly::BigDensePoly& P);
 
 }  // namespace zentrope

@@ -4,12 +4,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "core/guard/stop_request.hpp"
 #include "core/polynomial/sparse_polynomial/integer_terms.hpp"
 #include "core/polynomial/sparse_polynomial/recursive_view.hpp"
-#include "simplify/arithmetic/arithmetic.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {
@@ -43,6 +43,159 @@ SparsePolynomial rational_constant(std::size_t n, const mpq_class& value) {
     if (sgn(value) == 0) return SparsePolynomial(n);
     return SparsePolynomial::from_sorted_integer_terms(n, std::vector<std::uint64_t>(n, 0), {mpz_class(1)}, value);
 }
+
+// ---- Operands already expanded ----
+//
+// A sum of monomials with number coefficients (the form every expanded or
+// canonical polynomial has) is read term by term into one list of terms and
+// sorted once, instead of being taken apart by the expander, which builds a
+// polynomial for every factor and multiplies x^k out k times.  The reader
+// keeps the expander's limits exactly: a term the expander would refuse is
+// refused, and anything else than such a sum is left to the expander.
+
+// One term: its coefficient (a machine integer while it fits) and exponents.
+struct MonomialTerm {
+    bool small = true;
+    std::int64_t small_coefficient = 1;
+    mpq_class coefficient;  // when not small
+    std::vector<std::uint64_t> exponents;
+
+    void reset(std::size_t n) {
+        small = true;
+        small_coefficient = 1;
+        exponents.assign(n, 0);
+    }
+    bool is_zero() const { return small ? small_coefficient == 0 : sgn(coefficient) == 0; }
+    bool is_integer() const { return small || coefficient.get_den() == 1; }
+    mpq_class exact() const { return small ? mpq_class(mpz_class(static_cast<long>(small_coefficient))) : coefficient; }
+    mpz_class integer() const { return small ? mpz_class(static_cast<long>(small_coefficient)) : coefficient.get_num(); }
+
+    void set(const Number& n) {
+        if (n.is_integer()) {
+            small = true;
+            small_coefficient = n.as_integer();
+        } else {
+            small = false;
+            coefficient = *exact_value(n);
+        }
+    }
+    void multiply(const MonomialTerm& factor) {
+        std::int64_t product_of_small = 0;
+        if (small && factor.small &&
+            !__builtin_mul_overflow(small_coefficient, factor.small_coefficient, &product_of_small)) {
+            small_coefficient = product_of_small;
+            return;
+        }
+        mpq_class product = exact();
+        const mpq_class other = factor.exact();
+        ensure_room_for(product, other);
+        product *= other;
+        small = false;
+        coefficient = std::move(product);
+    }
+
+    // The expander's degree of the term's polynomial: the highest
+    // exponent, 0 for a zero term (which has no monomial).
+    std::uint64_t max_degree() const {
+        if (is_zero() || exponents.empty()) return 0;
+        return *std::max_element(exponents.begin(), exponents.end());
+    }
+};
+
+enum class Reading : std::uint8_t { Read, Refused, NotAMonomial };
+
+class MonomialSumReader {
+public:
+    explicit MonomialSumReader(std::span<const Symbol> variables) : variables_(variables) {}
+
+    // The polynomial, or nothing with whether the expander would refuse it
+    // too (Refused) or must look at it (NotAMonomial).
+    Reading read(const Expression& e, std::optional<SparsePolynomial>& out) {
+        const ExprList single{e};
+        const ExprList& terms = e.is_add() ? e.operands() : single;
+        std::vector<std::uint64_t> exponents;
+        std::vector<mpz_class> numerators;
+        exponents.reserve(terms.size() * n());
+        numerators.reserve(terms.size());
+        TermCollector rational_terms(n());
+        bool all_integers = true;
+        for (const Expression& t : terms) {
+            poll_stop_request();
+            const MonomialTerm* term = nullptr;
+            if (Reading r = monomial(t, 0, term); r != Reading::Read) return r;
+            if (term->is_zero()) continue;
+            if (all_integers && !term->is_integer()) {
+                all_integers = false;
+                for (std::size_t i = 0; i < numerators.size(); ++i)
+                    rational_terms.add(ExponentView(exponents).subspan(i * n(), n()), mpq_class(numerators[i]));
+            }
+            if (all_integers) {
+                exponents.insert(exponents.end(), term->exponents.begin(), term->exponents.end());
+                numerators.push_back(term->integer());
+            } else {
+                rational_terms.add(term->exponents, term->exact());
+            }
+        }
+        out = all_integers ? from_integer_terms(n(), std::move(exponents), std::move(numerators))
+                           : std::move(rational_terms).finish();
+        return Reading::Read;
+    }
+
+private:
+    std::size_t n() const { return variables_.size(); }
+
+    // A number, a listed scalar symbol, such a symbol to an Integer power,
+    // or a product of these, checked as the expander checks its product.
+    // The term is built in the scratch term of its nesting depth.
+    Reading monomial(const Expression& e, std::size_t depth, const MonomialTerm*& term) {
+        check_stack_depth();
+        if (scratch_.size() <= depth) scratch_.resize(depth + 1);
+        MonomialTerm& out = scratch_[depth];
+        out.reset(n());
+        term = &out;
+        switch (e.kind()) {
+            case ExprKind::Number:
+                if (e.as_number().is_float()) return Reading::Refused;
+                if (e.as_number().is_rational() && !rational_value(e.as_number())) return Reading::Refused;
+                out.set(e.as_number());
+                return Reading::Read;
+            case ExprKind::Symbol: return power_of(e.as_symbol(), 1, out);
+            case ExprKind::Pow: {
+                const Expression& k = e.exponent();
+                if (!e.base().is_symbol() || !k.is_number() || !k.as_number().is_integer()) return Reading::NotAMonomial;
+                if (k.as_number().as_integer() < 0) return Reading::Refused;
+                const auto exponent = static_cast<std::uint64_t>(k.as_number().as_integer());
+                if (exponent > kMaxExpandedDegree) return Reading::Refused;
+                return power_of(e.base().as_symbol(), exponent, out);
+            }
+            case ExprKind::Mul: {
+                for (const Expression& f : e.operands()) {
+                    const MonomialTerm* factor = nullptr;
+                    if (Reading r = monomial(f, depth + 1, factor); r != Reading::Read) return r;
+                    MonomialTerm& product = scratch_[depth];  // the scratch list may have moved
+                    term = &product;
+                    if (product.max_degree() + factor->max_degree() > kMaxExpandedDegree) return Reading::Refused;
+                    product.multiply(*factor);
+                    if (product.is_zero()) continue;  // no monomial: its degree counts as 0
+                    for (std::size_t v = 0; v < n(); ++v) product.exponents[v] += factor->exponents[v];
+                }
+                return Reading::Read;
+            }
+            default: return Reading::NotAMonomial;
+        }
+    }
+
+    Reading power_of(const Symbol& s, std::uint64_t k, MonomialTerm& out) const {
+        if (!s.is_scalar()) return Reading::Refused;  // noncommuting: no polynomial ring
+        std::optional<std::size_t> index = variable_index(s, variables_);
+        if (!index) return Reading::Refused;
+        out.exponents[*index] = k;
+        return Reading::Read;
+    }
+
+    std::span<const Symbol> variables_;
+    std::vector<MonomialTerm> scratch_;  // one term per nesting depth, reused
+};
 
 class Expander {
 public:
@@ -132,7 +285,13 @@ private:
 }  // namespace
 
 std::optional<SparsePolynomial> expanded_polynomial(const Expression& e, std::span<const Symbol> variables) {
-    return Expander(variables).convert(e);
+    std::optional<SparsePolynomial> read;
+    switch (MonomialSumReader(variables).read(e, read)) {
+        case Reading::Read: return read;
+        case Reading::Refused: return std::nullopt;
+        case Reading::NotAMonomial: return Expander(variables).convert(e);
+    }
+    return std::nullopt;
 }
 
 PolynomialFraction over_common_denominator(const SparsePolynomial& p) {
@@ -153,13 +312,13 @@ Expression canonical_expression(const SparsePolynomial& p, std::span<const Symbo
         for (std::size_t v = 0; v < variables.size(); ++v) {
             if (e[v] == 0) continue;
             Expression x = Expression::symbol(variables[v]);
-            factors.push_back(e[v] == 1 ? x : simplify_power(x, Expression::integer(static_cast<std::int64_t>(e[v]))));
+            factors.push_back(e[v] == 1 ? x : Expression::pow(x, Expression::integer(static_cast<std::int64_t>(e[v]))));
         }
-        monomials.push_back(simplify_multiplication(factors));
+        monomials.push_back(Expression::mul(std::move(factors)));
     }
     if (monomials.empty()) return Expression::integer(0);
     if (monomials.size() == 1) return monomials.front();
-    return simplify_addition(monomials);
+    return Expression::add(std::move(monomials));
 }
 
 }  // namespace zentrope

@@ -38,8 +38,8 @@ struct PolynomialFraction {
 PolynomialFraction over_common_denominator(const SparsePolynomial& p);
 
 // The canonical sum of the polynomial's monomials, each built through the
-// simplifier (simplify_multiplication, simplify_power), then
-// simplify_addition.
+// canonical constructors (Expression::mul, Expression::pow), then
+// Expression::add.
 Expression canonical_expression(const SparsePolynomial& p, std::span<const Symbol> variables);
 
 }  // namespace zentrope

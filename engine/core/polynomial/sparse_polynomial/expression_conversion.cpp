@@ -9,12 +9,11 @@
 
 #include <utility>
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "core/polynomial/sparse_polynomial/monomial_expressions.hpp"
 #include "core/polynomial/sparse_polynomial/sparse_polynomial.hpp"
-#include "simplify/arithmetic/arithmetic.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {

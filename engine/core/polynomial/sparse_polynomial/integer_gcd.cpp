@@ -108,23 +108,25 @@ constexpr int kMaxHeuristicCalls = 64;
 // size the remainder sequence is the cheaper way.
 constexpr std::size_t kMaxPointBits = std::size_t{1} << 16;
 
-// The polynomial whose value at x_level = xi is g (free of x_level): every
-// coefficient read as balanced base-xi digits, digit k the coefficient of
-// x_level^k.
-Poly interpolated(const Poly& g, const mpz_class& xi, std::size_t level) {
+// The polynomial whose value at x_level = 2^bits is g (free of x_level):
+// every coefficient read as balanced digits of `bits` bits, digit k the
+// coefficient of x_level^k.
+Poly interpolated(const Poly& g, mp_bitcnt_t bits, std::size_t level) {
     const std::size_t n = g.variable_count();
-    const mpz_class half = xi / 2;
+    mpz_class half;
+    mpz_setbit(half.get_mpz_t(), bits - 1);
     std::vector<std::uint64_t> exponents;
     std::vector<mpz_class> digits;
     for (std::size_t i = 0; i < g.term_count(); ++i) {
         mpz_class rest = integer_coefficient(g, i);
         ExponentView e = g.exponents(i);
         for (std::uint64_t k = 0; sgn(rest) != 0; ++k) {
+            poll_stop_request();
             mpz_class digit;
-            mpz_fdiv_r(digit.get_mpz_t(), rest.get_mpz_t(), xi.get_mpz_t());
-            if (digit > half) digit -= xi;
+            mpz_fdiv_r_2exp(digit.get_mpz_t(), rest.get_mpz_t(), bits);
+            if (digit > half) mpz_submul_ui(digit.get_mpz_t(), half.get_mpz_t(), 2);
             rest -= digit;
-            mpz_divexact(rest.get_mpz_t(), rest.get_mpz_t(), xi.get_mpz_t());
+            mpz_fdiv_q_2exp(rest.get_mpz_t(), rest.get_mpz_t(), bits);  // exact
             if (sgn(digit) == 0) continue;
             exponents.insert(exponents.end(), e.begin(), e.end());
             exponents[exponents.size() - n + level] = k;
@@ -134,9 +136,29 @@ Poly interpolated(const Poly& g, const mpz_class& xi, std::size_t level) {
     return from_integer_terms(n, std::move(exponents), std::move(digits));
 }
 
-bool divides(const Poly& h, const Poly& p) { return divide_exact(p, h).has_value(); }
+// The exponent of the least power of two that is at least n (n ≥ 2).
+mp_bitcnt_t power_of_two_at_least(const mpz_class& n) {
+    const mpz_class below = n - 1;
+    return mpz_sizeinbase(below.get_mpz_t(), 2);
+}
 
-std::optional<Poly> primitive_heuristic_gcd(const Poly& a, const Poly& b, std::size_t level, int& calls);
+// A common divisor with the two quotients it leaves.
+struct Divisor {
+    Poly gcd;
+    Poly cofactor_a;
+    Poly cofactor_b;
+};
+
+// h with a/h and b/h when h divides both.
+std::optional<Divisor> dividing_both(Poly h, const Poly& a, const Poly& b) {
+    std::optional<Poly> qa = divide_exact(a, h);
+    if (!qa) return std::nullopt;
+    std::optional<Poly> qb = divide_exact(b, h);
+    if (!qb) return std::nullopt;
+    return Divisor{std::move(h), std::move(*qa), std::move(*qb)};
+}
+
+std::optional<Divisor> primitive_heuristic_gcd(const Poly& a, const Poly& b, std::size_t level, int& calls);
 
 mpz_class common_integer_content(const Poly& a, const Poly& b) {
     mpz_class c;
@@ -144,19 +166,36 @@ mpz_class common_integer_content(const Poly& a, const Poly& b) {
     return c;
 }
 
+// The gcd of two nonzero constants and their quotients by it, which are
+// exact by construction (no test of divisibility, the costly part on
+// the huge values of the last level).
+Divisor integer_gcd_of_constants(const Poly& a, const Poly& b) {
+    const std::size_t n = a.variable_count();
+    const mpz_class va = integer_coefficient(a, 0), vb = integer_coefficient(b, 0);
+    ensure_room_for(va, vb);
+    mpz_class g, qa, qb;
+    mpz_gcd(g.get_mpz_t(), va.get_mpz_t(), vb.get_mpz_t());
+    mpz_divexact(qa.get_mpz_t(), va.get_mpz_t(), g.get_mpz_t());
+    mpz_divexact(qb.get_mpz_t(), vb.get_mpz_t(), g.get_mpz_t());
+    return {integer_constant(n, g), integer_constant(n, qa), integer_constant(n, qb)};
+}
+
 // A common divisor of a and b found through their values at large integer
 // points (the gcd of the images, rebuilt from its digits), verified by
-// division; nothing when no point gives one.  Their common integer content
-// is part of it, so that the images' gcd carries what the outer level needs
-// (x·(1 + y) has the image ξ·(1 + y)).
-std::optional<Poly> heuristic_gcd(const Poly& a, const Poly& b, std::size_t level, int& calls) {
+// division, with the quotients that verify it; nothing when no point gives
+// one.  Their common integer content is part of it, so that the images' gcd
+// carries what the outer level needs (x·(1 + y) has the image ξ·(1 + y)).
+std::optional<Divisor> heuristic_gcd(const Poly& a, const Poly& b, std::size_t level, int& calls) {
     if (++calls > kMaxHeuristicCalls || a.is_zero() || b.is_zero()) return std::nullopt;
-    if (level == a.variable_count()) return gcd_at(a, b, level);
+    // A variable that neither holds needs no point: its level would only
+    // make the next point as large as these values.
+    while (level < a.variable_count() && degree_in(a, level) == 0 && degree_in(b, level) == 0) ++level;
+    if (level == a.variable_count()) return integer_gcd_of_constants(a, b);
     const mpz_class content = common_integer_content(a, b);
-    std::optional<Poly> h =
+    std::optional<Divisor> found =
         primitive_heuristic_gcd(divided_by_integer(a, content), divided_by_integer(b, content), level, calls);
-    if (!h) return std::nullopt;
-    return scaled(*h, content);
+    if (found) found->gcd = scaled(found->gcd, content);
+    return found;
 }
 
 // Whether the points stay below kMaxPointBits all the way down: each level's
@@ -168,6 +207,7 @@ bool heuristic_is_affordable(const Poly& a, const Poly& b, std::size_t level) {
                                                mpz_sizeinbase(max_norm(b).get_mpz_t(), 2)));
     const double terms = static_cast<double>(std::max(a.term_count(), b.term_count()));
     for (std::size_t i = level; i < a.variable_count(); ++i) {
+        if (degree_in(a, i) == 0 && degree_in(b, i) == 0) continue;  // no point there
         const double point_bits = bits + 6;
         if (point_bits > static_cast<double>(kMaxPointBits)) return false;
         const auto degree = static_cast<double>(std::min(degree_in(a, i), degree_in(b, i)));
@@ -176,30 +216,36 @@ bool heuristic_is_affordable(const Poly& a, const Poly& b, std::size_t level) {
     return true;
 }
 
-std::optional<Poly> primitive_heuristic_gcd(const Poly& a, const Poly& b, std::size_t level, int& calls) {
+std::optional<Divisor> primitive_heuristic_gcd(const Poly& a, const Poly& b, std::size_t level, int& calls) {
     check_stack_depth();
     const mpz_class na = max_norm(a), nb = max_norm(b);
     // The leading coefficient in lex order, read down to a number.
     const mpz_class la = abs(integer_coefficient(a, 0)), lb = abs(integer_coefficient(b, 0));
-    mpz_class xi = std::max(mpz_class(2 * std::min(na, nb) + 29), mpz_class(2 * std::min(na / la, nb / lb) + 2));
-    for (int attempt = 0; attempt < 6 && mpz_sizeinbase(xi.get_mpz_t(), 2) <= kMaxPointBits; ++attempt) {
+    const mpz_class least =
+        std::max(mpz_class(2 * std::min(na, nb) + 29), mpz_class(2 * std::min(na / la, nb / lb) + 2));
+    // Points are powers of two, the first at least `least`: evaluating is
+    // then shifting, and reading digits is reading bits.
+    mp_bitcnt_t bits = power_of_two_at_least(least);
+    for (int attempt = 0; attempt < 6 && bits <= kMaxPointBits; ++attempt) {
+        mpz_class xi;
+        mpz_setbit(xi.get_mpz_t(), bits);
         Poly ea = evaluated_at(a, level, xi), eb = evaluated_at(b, level, xi);
         if (!ea.is_zero() && !eb.is_zero()) {
-            if (std::optional<Poly> image = heuristic_gcd(ea, eb, level + 1, calls)) {
-                Poly h = primitive_form(interpolated(*image, xi, level));
-                if (divides(h, a) && divides(h, b)) return h;
-                for (const auto& [p, ep, other] : {std::tie(a, ea, b), std::tie(b, eb, a)}) {
-                    std::optional<Poly> cofactor_image = divide_exact(ep, *image);
-                    if (!cofactor_image) continue;
-                    std::optional<Poly> g = divide_exact(p, interpolated(*cofactor_image, xi, level));
-                    if (g && divides(primitive_form(*g), other)) return primitive_form(*g);
-                }
+            if (std::optional<Divisor> image = heuristic_gcd(ea, eb, level + 1, calls)) {
+                if (auto found = dividing_both(primitive_form(interpolated(image->gcd, bits, level)), a, b))
+                    return found;
+                // The gcd is also the quotient of an operand by its cofactor.
+                if (std::optional<Poly> g = divide_exact(a, interpolated(image->cofactor_a, bits, level)))
+                    if (auto found = dividing_both(primitive_form(*g), a, b)) return found;
+                if (std::optional<Poly> g = divide_exact(b, interpolated(image->cofactor_b, bits, level)))
+                    if (auto found = dividing_both(primitive_form(*g), a, b)) return found;
             }
         }
+        // The next point grows by about the fourth root of this one.
         mpz_class root;
         mpz_sqrt(root.get_mpz_t(), xi.get_mpz_t());
         mpz_sqrt(root.get_mpz_t(), root.get_mpz_t());
-        xi = xi * 73794 * root / 27011;
+        bits = power_of_two_at_least(xi * 73794 * root / 27011);
     }
     return std::nullopt;
 }
@@ -251,9 +297,12 @@ Poly gcd_at(const Poly& a, const Poly& b, std::size_t level) {
     const Poly pa = divided_by_integer(a, integer_content(a)), pb = divided_by_integer(b, integer_content(b));
     if (is_constant(pa) || is_constant(pb)) return integer_constant(n, common);
     int calls = 0;
-    Poly h = heuristic_is_affordable(pa, pb, level) ? heuristic_gcd(pa, pb, level, calls).value_or(one(n)) : one(n);
-    const Poly ra = *divide_exact(pa, h), rb = *divide_exact(pb, h);
-    if (!provably_coprime(ra, rb, level)) h = integer_product(h, remainder_sequence_gcd(ra, rb, level));
+    std::optional<Divisor> found;
+    if (heuristic_is_affordable(pa, pb, level)) found = heuristic_gcd(pa, pb, level, calls);
+    if (!found) found = Divisor{one(n), pa, pb};
+    Poly& h = found->gcd;
+    if (!provably_coprime(found->cofactor_a, found->cofactor_b, level))
+        h = integer_product(h, remainder_sequence_gcd(found->cofactor_a, found->cofactor_b, level));
     return with_positive_lead(scaled(h, common));
 }
 

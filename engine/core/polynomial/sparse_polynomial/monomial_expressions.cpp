@@ -2,7 +2,6 @@
 
 #include "core/guard/depth_guard.hpp"
 #include "core/polynomial/sparse_polynomial/sparse_polynomial.hpp"
-#include "simplify/arithmetic/arithmetic.hpp"
 
 namespace zentrope {
 namespace {
@@ -17,7 +16,7 @@ Expression product_of_factors(const Expression& product, bool numbers) {
     }
     if (chosen.empty()) return Expression::integer(1);
     if (chosen.size() == 1) return std::move(chosen[0]);
-    return simplify_multiplication(chosen);
+    return Expression::mul(std::move(chosen));
 }
 
 std::optional<std::size_t> variable_position(const Expression& e, std::span<const Symbol> variables) {
@@ -55,7 +54,7 @@ ExprList powers_of(std::span<const Entry> exponents, std::span<const Symbol> var
             factors.push_back(std::move(variable));
         } else {
             Expression power = Expression::number(integer_number(mpz_class(exponents[i])));
-            factors.push_back(simplify_power(variable, power));
+            factors.push_back(Expression::pow(variable, power));
         }
     }
     return factors;

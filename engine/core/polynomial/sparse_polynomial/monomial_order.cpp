@@ -9,16 +9,4 @@ std::optional<MonomialOrder> monomial_order_from_name(std::string_view name) {
     return std::nullopt;
 }
 
-std::string_view monomial_order_name(MonomialOrder order) {
-    switch (order) {
-        case MonomialOrder::Lex:
-            return "lex";
-        case MonomialOrder::Grlex:
-            return "grlex";
-        case MonomialOrder::Grevlex:
-            break;
-    }
-    return "grevlex";
-}
-
 }  // namespace zentrope

@@ -21,7 +21,6 @@ enum class MonomialOrder : std::uint8_t { Lex, Grlex, Grevlex };
 
 // "lex", "grlex" or "grevlex" exactly (case-sensitive, no trimming).
 std::optional<MonomialOrder> monomial_order_from_name(std::string_view name);
-std::string_view monomial_order_name(MonomialOrder order);
 
 namespace detail {
 

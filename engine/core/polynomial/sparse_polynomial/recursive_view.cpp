@@ -69,6 +69,9 @@ SparsePolynomial leading_coefficient_in(const SparsePolynomial& p, std::size_t m
 
 SparsePolynomial evaluated_at(const SparsePolynomial& p, std::size_t variable, const mpz_class& value) {
     const std::size_t n = p.variable_count();
+    // A power of two (the gcd's evaluation points) multiplies by shifting.
+    const bool power_of_two = sgn(value) > 0 && mpz_popcount(value.get_mpz_t()) == 1;
+    const mp_bitcnt_t shift = power_of_two ? mpz_scan1(value.get_mpz_t(), 0) : 0;
     std::map<std::uint64_t, mpz_class> powers;
     auto power = [&](std::uint64_t k) -> const mpz_class& {
         auto [at, inserted] = powers.try_emplace(k);
@@ -84,9 +87,16 @@ SparsePolynomial evaluated_at(const SparsePolynomial& p, std::size_t variable, c
     numerators.reserve(p.term_count());
     for (std::size_t i = 0; i < p.term_count(); ++i) {
         ExponentView e = p.exponents(i);
-        const mpz_class& factor = power(e[variable]);
-        ensure_room_for(factor, p.numerator(i));
-        numerators.push_back(p.numerator(i) * factor);
+        if (power_of_two) {
+            const double bits = static_cast<double>(shift) * static_cast<double>(e[variable]);
+            ensure_room_for_result(bits + bits_of(p.numerator(i)));
+            mpz_mul_2exp(numerators.emplace_back().get_mpz_t(), p.numerator(i).get_mpz_t(),
+                         static_cast<mp_bitcnt_t>(shift * e[variable]));
+        } else {
+            const mpz_class& factor = power(e[variable]);
+            ensure_room_for(factor, p.numerator(i));
+            numerators.push_back(p.numerator(i) * factor);
+        }
         exponents.insert(exponents.end(), e.begin(), e.end());
         exponents[exponents.size() - n + variable] = 0;
     }

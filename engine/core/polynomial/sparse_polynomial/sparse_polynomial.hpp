@@ -76,7 +76,7 @@ public:
                                                                            std::span<const Symbol> variables);
     // The terms in descending lex order, built as unsimplified nodes: a
     // coefficient 1 is left out, -1 is the Integer -1, a variable's power is
-    // simplify_power(variable, exponent); one term stands alone, no term is 0.
+    // Expression::pow(variable, exponent); one term stands alone, no term is 0.
     Expression to_expression(std::span<const Symbol> variables) const;
 
     // ---- Terms ----

@@ -8,8 +8,8 @@
 
 #include <optional>
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/expression/expression_fwd.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 

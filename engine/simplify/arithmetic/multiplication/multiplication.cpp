@@ -7,20 +7,21 @@
 #include <variant>
 #include <vector>
 
+#include "core/expression/exact_numbers.hpp"
+#include "core/expression/math_error.hpp"
 #include "core/expression/operand_log.hpp"
 #include "core/expression/ordering.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "functions/registry/function_id.hpp"
+#include "matrices/unified/matrix.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/arithmetic_steps.hpp"
 #include "simplify/arithmetic/helpers/canonical_join.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 #include "simplify/arithmetic/helpers/key_index.hpp"
 #include "simplify/arithmetic/helpers/numeric_fold.hpp"
 #include "simplify/arithmetic/helpers/splice.hpp"
 #include "simplify/arithmetic/helpers/undefined_values.hpp"
-#include "simplify/arithmetic/matrix_product.hpp"
 #include "simplify/canonical.hpp"
 
 namespace zentrope {
@@ -219,12 +220,15 @@ Expression fold_product(ExprList factors) {
     return final_product(std::move(result));
 }
 
-// Two factors: a pair rule, a matrix product, or a sum factor that stops
-// being a sum once simplified.
+// Two factors: a pair rule, a matrix product (two matrices whose shapes do
+// not fit stay in written order), or a sum factor that stops being a sum
+// once simplified.
 std::optional<Expression> two_factor_rules(const Expression& f, const Expression& g) {
     if (auto combined = combine_factor_pair(f, g)) return combined;
-    if (f.is(ExprKind::Matrix) && g.is(ExprKind::Matrix))
-        if (auto product = multiply_matrix_factors(f.as_matrix(), g.as_matrix())) return product;
+    if (f.is(ExprKind::Matrix) && g.is(ExprKind::Matrix)) {
+        auto product = Matrix::multiply(f.as_matrix(), g.as_matrix());
+        if (auto* matrix = std::get_if<Matrix>(&product)) return Expression::matrix(std::move(*matrix));
+    }
     if (g.is_add()) {
         Expression sum = g.simplify();
         if (!sum.is_add()) return detail::product_step({f, std::move(sum)});

@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
+#include "core/expression/exact_numbers.hpp"
 #include "functions/registry/function_id.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 #include "simplify/arithmetic/helpers/key_index.hpp"
 #include "simplify/arithmetic/helpers/numeric_fold.hpp"
 #include "simplify/arithmetic/helpers/undefined_values.hpp"

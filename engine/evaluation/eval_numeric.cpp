@@ -1,18 +1,19 @@
-#include "core/expression/eval_numeric.hpp"
+#include "evaluation/eval_numeric.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string_view>
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/expression/shared_nodes.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "functions/evaluate_function.hpp"
 #include "functions/real_kernels.hpp"
 #include "functions/registry/function_id.hpp"
+#include "matrices/unified/matrix.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
 
 namespace zentrope {
 namespace {
@@ -117,7 +118,7 @@ std::optional<double> constant_value(MathConstant c) {
 // new evaluation, so the bound keeps a value that names itself from looping.
 constexpr unsigned kMaxValueNesting = 8;
 
-Expression numeric_call_value(const std::string& name, const ExprList& args, unsigned nesting);
+Expression numeric_call_value(const Expression& call, const ExprList& args, unsigned nesting);
 
 class NumericEvaluation {
 public:
@@ -183,7 +184,7 @@ private:
 
     EvalResult function(const Expression& e) {
         return then(e.function_args(),
-                    [&](ExprList& args) -> EvalResult { return numeric_call_value(e.function_name(), args, nesting_); });
+                    [&](ExprList& args) -> EvalResult { return numeric_call_value(e, args, nesting_); });
     }
 
     EvalResult piecewise(const PiecewiseData& data) {
@@ -284,14 +285,15 @@ std::vector<ExprList> float_readings(const ExprList& args) {
     return readings;
 }
 
-// What numeric evaluation makes of name(args), the arguments evaluated: the
+// What numeric evaluation makes of the call with its arguments evaluated: the
 // function's value; a value that is a closed form (sqrt(pi) for gamma(0.5),
 // -EulerGamma for digamma(1)) evaluated in turn; and where no number comes
 // of it, the value at the arguments read as floats when that is a finite
 // number (gamma(3/2), sec(1), polygamma(1, 2)).  Otherwise the value (or
 // the call) as it is.
-Expression numeric_call_value(const std::string& name, const ExprList& args, unsigned nesting) {
-    std::optional<Expression> value = evaluate_function(name, args);
+Expression numeric_call_value(const Expression& call, const ExprList& args, unsigned nesting) {
+    const std::string& name = call.function_name();
+    std::optional<Expression> value = evaluate_function(call.function_id(), args);
     Expression result = value ? *value : Expression::function(name, args);
     if (result.is_number() || nesting >= kMaxValueNesting) return result;
     if (value && !is_same_call(result, name, args)) {
@@ -301,7 +303,7 @@ Expression numeric_call_value(const std::string& name, const ExprList& args, uns
         if (result.is_number()) return result;
     }
     for (const ExprList& reading : float_readings(args)) {
-        Expression at_floats = numeric_call_value(name, reading, nesting + 1);
+        Expression at_floats = numeric_call_value(call, reading, nesting + 1);
         if (is_finite_number(at_floats)) return at_floats;
     }
     return result;
@@ -354,10 +356,9 @@ private:
     }
 
     EvalResult function(const Expression& e) {
-        const std::string& name = e.function_name();
         // A value that does not exist has no value in any domain.
         if (is_call(e, FunctionId::Undefined)) return MathError::DivisionByZero{};
-        return then(e.function_args(), [&](ExprList& args) { return evaluate_call(name, std::move(args)); });
+        return then(e.function_args(), [&](ExprList& args) { return evaluate_call(e, std::move(args)); });
     }
 
     SharedNodeMemo<Expression> values_;
@@ -365,14 +366,14 @@ private:
 
 }  // namespace
 
-EvalResult evaluate_call(const std::string& name, ExprList evaluated_args) {
-    const FunctionId id = function_id(name);
+EvalResult evaluate_call(const Expression& call, ExprList evaluated_args) {
+    const FunctionId id = call.function_id();
     if (id == FunctionId::Undefined) return MathError::DivisionByZero{};
     if (!evaluated_args.empty())
         if (std::optional<double> v = to_f64(evaluated_args.front()))
             if (auto error = real_domain_error(id, *v, evaluated_args.front())) return std::move(*error);
     if (auto value = evaluate_function(id, evaluated_args)) return std::move(*value);
-    return Expression::function(name, std::move(evaluated_args)).simplify();
+    return Expression::function(call.function_name(), std::move(evaluated_args)).simplify();
 }
 
 EvalResult eval_numeric(const Expression& e) { return NumericEvaluation()(e); }

@@ -1,4 +1,4 @@
-#include "core/expression/compiled_evaluation.hpp"
+#include "evaluation/compiled_evaluation.hpp"
 
 #include <algorithm>
 #include <array>
@@ -10,11 +10,11 @@
 #include <unordered_map>
 #include <variant>
 
-#include "core/expression/eval_numeric.hpp"
-#include "core/expression/point_evaluation.hpp"
 #include "core/expression/substitution.hpp"
 #include "core/expression/symbol_queries.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "evaluation/eval_numeric.hpp"
+#include "evaluation/point_evaluation.hpp"
 #include "functions/real_kernels.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 
@@ -178,9 +178,9 @@ struct CompiledFunction::Program {
     // whose variables kept their values (bit for bit) keeps its value too,
     // so sin(x) in a right-hand side is computed once for the stages of a
     // step that share x.  `complete` says whether the last run finished.
-    mutable std::vector<double> registers;
-    mutable std::vector<std::uint64_t> input_bits;
-    mutable bool complete = false;
+    std::vector<double> registers;
+    std::vector<std::uint64_t> input_bits;
+    bool complete = false;
 
     // Whether the i-th value of a point goes to the i-th input (no name
     // repeated): then a point of one or two values can be run from the
@@ -195,8 +195,8 @@ struct CompiledFunction::Program {
     // Inlined into the CompiledFunction calls, the places that run it for
     // every point.  `Point` is one of the point types below.
     template <typename Point>
-    [[gnu::always_inline]] inline Outcome run_at(const Point& point, std::span<const std::string> names) const;
-    Outcome run(std::span<const double> values, std::span<const std::string> names) const;
+    [[gnu::always_inline]] inline Outcome run_at(const Point& point, std::span<const std::string> names);
+    Outcome run(std::span<const double> values, std::span<const std::string> names);
 
     // The common shape of a right-hand side f(x, y): the last op computes
     // the value from y and from what the ops before it computed from x
@@ -206,18 +206,22 @@ struct CompiledFunction::Program {
     enum class YOperation : std::uint8_t { None, Add, SubtractFrom, SubtractFromY, Multiply, Negate };
     YOperation y_operation = YOperation::None;
     std::uint32_t y_partner = 0;  // the register y is combined with
-    [[gnu::always_inline]] inline Outcome run_last_op_on_y(double x, double y,
-                                                           std::span<const std::string> names) const;
+    [[gnu::always_inline]] inline Outcome run_last_op_on_y(double x, double y, std::span<const std::string> names);
     // The ops before the last, for a new x (already in its register).
-    [[gnu::noinline]] Outcome run_x_part(double x, double y, std::span<const std::string> names) const;
-    std::optional<double> rounding_scale(std::span<const double> values, std::span<const std::string> names) const;
+    [[gnu::noinline]] Outcome run_x_part(double x, double y, std::span<const std::string> names);
+    // The size of the quantities the program computes the value at this
+    // point from, carried through its operations, so that roundings of
+    // relative size u in each of them move the value by about u times this
+    // (the largest summand of a sum that cancels, scaled by what is done
+    // with the sum).  Nothing where the point is not computed by the program.
+    std::optional<double> rounding_scale(std::span<const double> values, std::span<const std::string> names);
 
 private:
     // Runs the ops in [first, last) that read a variable in `changed`;
     // Exit::Value when all of them gave a value.
     template <typename Point>
     [[gnu::always_inline]] inline Outcome run_ops(const Op* first, const Op* last, std::uint64_t changed,
-                                                  const Point& point, std::span<const std::string> names) const;
+                                                  const Point& point, std::span<const std::string> names);
     [[gnu::noinline]] Outcome tested_op(const Op& op) const;
     // Out of line: it builds trees, and the loop of run stays lean.
     [[gnu::noinline]] Outcome subtree_value(const Op& op, std::span<const double> values,
@@ -289,7 +293,7 @@ struct PointInArguments {
 }  // namespace
 
 template <typename Point>
-inline Outcome CompiledFunction::Program::run_at(const Point& point, std::span<const std::string> names) const {
+inline Outcome CompiledFunction::Program::run_at(const Point& point, std::span<const std::string> names) {
     double* r = registers.data();
     std::uint64_t changed = complete ? 0 : ~std::uint64_t{0};
     complete = false;  // until the last op is done
@@ -310,7 +314,7 @@ inline Outcome CompiledFunction::Program::run_at(const Point& point, std::span<c
 
 template <typename Point>
 inline Outcome CompiledFunction::Program::run_ops(const Op* first, const Op* last, std::uint64_t changed,
-                                                  const Point& point, std::span<const std::string> names) const {
+                                                  const Point& point, std::span<const std::string> names) {
     double* r = registers.data();
     for (const Op* op = first; op != last; ++op) {
         if (!(op->inputs & changed)) continue;
@@ -345,8 +349,7 @@ inline Outcome CompiledFunction::Program::run_ops(const Op* first, const Op* las
     return {Exit::Value};
 }
 
-inline Outcome CompiledFunction::Program::run_last_op_on_y(double x, double y,
-                                                           std::span<const std::string> names) const {
+inline Outcome CompiledFunction::Program::run_last_op_on_y(double x, double y, std::span<const std::string> names) {
     if (!std::isfinite(x) || !std::isfinite(y)) return to_reference();
     double* r = registers.data();
     const bool was_complete = complete;
@@ -381,11 +384,11 @@ inline Outcome CompiledFunction::Program::run_last_op_on_y(double x, double y,
     return {Exit::Value, v};
 }
 
-Outcome CompiledFunction::Program::run_x_part(double x, double y, std::span<const std::string> names) const {
+Outcome CompiledFunction::Program::run_x_part(double x, double y, std::span<const std::string> names) {
     return run_ops(ops.data(), &ops.back(), ~std::uint64_t{0}, PointInArguments<2>{{x, y}}, names);
 }
 
-Outcome CompiledFunction::Program::run(std::span<const double> values, std::span<const std::string> names) const {
+Outcome CompiledFunction::Program::run(std::span<const double> values, std::span<const std::string> names) {
     return run_at(PointValues{values, value_of_input}, names);
 }
 
@@ -429,7 +432,7 @@ Outcome CompiledFunction::Program::subtree_value(const Op& op, std::span<const d
 }
 
 std::optional<double> CompiledFunction::Program::rounding_scale(std::span<const double> values,
-                                                                std::span<const std::string> names) const {
+                                                                std::span<const std::string> names) {
     if (run(values, names).exit != Exit::Value) return std::nullopt;
     const double* r = registers.data();
     // scale[k]: the size the rounding error of register k is measured in.
@@ -723,7 +726,7 @@ private:
 
     std::optional<Slot> call(const Expression& e) {
         const ExprList& args = e.function_args();
-        const RealKernel* kernel = find_real_kernel(function_id(e.function_name()));
+        const RealKernel* kernel = find_real_kernel(e.function_id());
         if (kernel && args.size() == 1 && kernel->unary) {
             std::optional<Slot> a = slot(args[0]);
             if (!a) return std::nullopt;
@@ -910,7 +913,7 @@ constexpr std::array<double, 2> kProbes = {1.3247179572447458, -0.57721566490153
 
 // Whether the program gives the reference's values at the probe points (to
 // rounding, relative to the scale of what it computes them from).
-bool agrees_with_reference(const CompiledFunction::Program& program, const Expression& e,
+bool agrees_with_reference(CompiledFunction::Program& program, const Expression& e,
                            std::span<const std::string> names) {
     std::vector<double> point(names.size());
     for (std::size_t p = 0; p < kProbes.size(); ++p) {
@@ -958,7 +961,7 @@ CompiledFunction::~CompiledFunction() = default;
 CompiledFunction::CompiledFunction(CompiledFunction&&) noexcept = default;
 CompiledFunction& CompiledFunction::operator=(CompiledFunction&&) noexcept = default;
 
-double CompiledFunction::operator()(std::span<const double> values) const {
+double CompiledFunction::operator()(std::span<const double> values) {
     if (constant_) return *constant_;
     if (program_) {
         Outcome outcome = program_->run(values, names_);
@@ -969,22 +972,22 @@ double CompiledFunction::operator()(std::span<const double> values) const {
 }
 
 template <typename Outcome>
-double CompiledFunction::value_of(const Outcome& outcome, std::span<const double> values) const {
+double CompiledFunction::value_of(const Outcome& outcome, std::span<const double> values) {
     if (outcome.exit == Exit::Value) return outcome.value;
     if (outcome.exit == Exit::Failure) return kNaN;
     return reference(values);
 }
 
 template <std::size_t N>
-double CompiledFunction::at_point(std::array<double, N> values) const {
+double CompiledFunction::at_point(std::array<double, N> values) {
     if (constant_) return *constant_;
     if (!values_in_order_) return (*this)(std::span<const double>(values));
     return value_of(program_->run_at(PointInArguments<N>{values}, names_), values);
 }
 
-double CompiledFunction::operator()(double x) const { return at_point(std::array<double, 1>{x}); }
+double CompiledFunction::operator()(double x) { return at_point(std::array<double, 1>{x}); }
 
-double CompiledFunction::operator()(double x, double y) const {
+double CompiledFunction::operator()(double x, double y) {
     if (!last_op_on_y_) return at_point(std::array<double, 2>{x, y});
     Outcome outcome = program_->run_last_op_on_y(x, y, names_);
     if (outcome.exit == Exit::Value) [[likely]]
@@ -997,12 +1000,7 @@ CompiledFunction::Mode CompiledFunction::mode() const {
     return program_ ? Mode::Program : Mode::Reference;
 }
 
-std::optional<double> CompiledFunction::rounding_scale(std::span<const double> values) const {
-    if (!program_) return std::nullopt;
-    return program_->rounding_scale(values, names_);
-}
-
-double CompiledFunction::reference(std::span<const double> values) const {
+double CompiledFunction::reference(std::span<const double> values) {
     ++reference_points_;
     return evaluate_at_values(expression_, names_, values);
 }

@@ -3,7 +3,7 @@
 // numerical integration and the right-hand side of the ODE steppers.
 //
 // Its value at a point is the value evaluate_at_values gives there
-// (core/expression/point_evaluation.hpp: substitute the Float values,
+// (evaluation/point_evaluation.hpp: substitute the Float values,
 // evaluate in the real domain, NaN on any failure), computed without
 // building trees:
 // - an expression in which no variable occurs has one value, computed once;
@@ -21,11 +21,13 @@
 // The values agree with evaluate_at_values to rounding.  The reference
 // folds floats in an order it picks by value, so the two differ by a few
 // units in the last place of the quantities a value is computed from, which
-// under cancellation can be much larger than the value itself
-// (rounding_scale).  Where the reference fails, the value is NaN.
+// under cancellation can be much larger than the value itself.  Where the
+// reference fails, the value is NaN.
 //
-// The program keeps its registers between points, so one CompiledFunction
-// is not for use by several threads at once.
+// The program keeps its registers between points (a part whose variables
+// kept their values keeps its value), so a call writes to the object: the
+// call operators are not const, and one CompiledFunction is not for use by
+// several threads at once.
 
 #include <array>
 #include <cstddef>
@@ -49,26 +51,18 @@ public:
     CompiledFunction& operator=(CompiledFunction&&) noexcept;
 
     // `values` holds one value per name.
-    double operator()(std::span<const double> values) const;
+    double operator()(std::span<const double> values);
     // The same for one name (an integrand) or two (a right-hand side
     // f(x, y)): the calls of the rules and steppers, run without gathering
     // the values into memory.
-    double operator()(double x) const;
-    double operator()(double x, double y) const;
+    double operator()(double x);
+    double operator()(double x, double y);
 
     // How points are computed, and how many took evaluate_at_values so far:
     // for tests and benchmarks.
     enum class Mode { Constant, Program, Reference };
     Mode mode() const;
     std::size_t reference_points() const { return reference_points_; }
-
-    // For tests: the size of the quantities the program computes the value
-    // at this point from, carried through its operations, so that roundings
-    // of relative size u in each of them move the value by about u times
-    // this (the largest summand of a sum that cancels, scaled by what is
-    // done with the sum).  Nothing where the point is not computed by the
-    // program.
-    std::optional<double> rounding_scale(std::span<const double> values) const;
 
     struct Program;
 
@@ -77,12 +71,12 @@ private:
     // operator()(x, y) keeps its common case (a right-hand side whose last
     // op alone reads y) small.
     template <std::size_t N>
-    [[gnu::noinline]] double at_point(std::array<double, N> values) const;
+    [[gnu::noinline]] double at_point(std::array<double, N> values);
     // The value of a run of the program: NaN where it failed, the
     // reference's where it could not decide.
     template <typename Outcome>
-    double value_of(const Outcome& outcome, std::span<const double> values) const;
-    double reference(std::span<const double> values) const;
+    double value_of(const Outcome& outcome, std::span<const double> values);
+    double reference(std::span<const double> values);
 
     Expression expression_;
     std::vector<std::string> names_;
@@ -92,7 +86,7 @@ private:
     bool values_in_order_ = false;
     // The program has two variables, and only its last op reads y.
     bool last_op_on_y_ = false;
-    mutable std::size_t reference_points_ = 0;
+    std::size_t reference_points_ = 0;
 };
 
 }  // namespace zentrope

@@ -1,9 +1,9 @@
-#include "core/expression/complex_values.hpp"
+#include "evaluation/complex_values.hpp"
 
 #include <cmath>
 
-#include "core/expression/eval_numeric.hpp"
 #include "core/expression/notation.hpp"
+#include "evaluation/eval_numeric.hpp"
 #include "functions/registry/function_id.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 

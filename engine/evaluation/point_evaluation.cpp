@@ -1,10 +1,10 @@
-#include "core/expression/point_evaluation.hpp"
+#include "evaluation/point_evaluation.hpp"
 
 #include <limits>
 #include <variant>
 
-#include "core/expression/eval_numeric.hpp"
 #include "core/expression/substitution.hpp"
+#include "evaluation/eval_numeric.hpp"
 
 namespace zentrope {
 
@@ -14,11 +14,6 @@ double evaluate_at_values(const Expression& e, std::span<const std::string> name
     std::variant<double, MathError> value = evaluate_to_f64(substitute(e, map));
     if (const double* number = std::get_if<double>(&value)) return *number;
     return std::numeric_limits<double>::quiet_NaN();
-}
-
-double evaluate_at_point(const Expression& e, std::string_view variable, double x) {
-    const std::string name(variable);
-    return evaluate_at_values(e, std::span(&name, 1), std::span(&x, 1));
 }
 
 }  // namespace zentrope

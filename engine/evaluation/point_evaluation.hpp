@@ -7,7 +7,6 @@
 
 #include <span>
 #include <string>
-#include <string_view>
 
 #include "core/expression/expression.hpp"
 
@@ -16,7 +15,5 @@ namespace zentrope {
 // `names[i]` takes the value `values[i]`; when a name repeats, the later
 // value wins.  The spans have the same length.
 double evaluate_at_values(const Expression& e, std::span<const std::string> names, std::span<const double> values);
-
-double evaluate_at_point(const Expression& e, std::string_view variable, double x);
 
 }  // namespace zentrope

@@ -1,4 +1,4 @@
-#include "functions/number_theory_eval/prime_factorization.hpp"
+#include "core/integer/prime_factorization.hpp"
 
 #include <algorithm>
 #include <map>

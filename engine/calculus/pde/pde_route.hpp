@@ -1,23 +1,21 @@
 #pragma once
 // The smart solver's route for partial differential equations.  The PDE
 // solvers build on the equation solvers (calculus sits above algebra), so
-// the route is only declared here and defined with those solvers, in
-// calculus/pde/pde_route.cpp: the smart solver holds and runs them without
-// including them.
+// whoever builds a solver hands it this route (SmartEquationSolver::new_,
+// MathSolver::new_).
 
-#include <memory>
 #include <vector>
 
-#include "algebra/solvers/solver_support.hpp"
+#include "algebra/solvers/smart_solver.hpp"
 
 namespace zentrope {
 
 class PdeSolverRegistry;  // calculus/pde/pde_registry.hpp
 
-// A registry of the standard heat, wave and Laplace solvers
-// (PdeSolverRegistry::new_), built once for each smart solver and only read
-// afterwards.
-std::shared_ptr<const PdeSolverRegistry> standard_pde_registry();
+// The route through a registry of the standard heat, wave and Laplace
+// solvers (PdeSolverRegistry::new_), built anew for each route and only read
+// afterwards: copies of the route, like copies of its solver, share it.
+PdeRoute standard_pde_route();
 
 // Solves "equation = 0" for the dependent `variable` with the registry's
 // solvers: an equation without "∂" and with fewer than two symbol names is

@@ -1,10 +1,9 @@
-#include "formatter/text_size.hpp"
+#include "core/expression/text_size.hpp"
 
 #include <algorithm>
 
 #include "core/expression/expression.hpp"
 #include "core/expression/tree_size.hpp"
-#include "core/guard/memory_headroom.hpp"
 
 namespace zentrope {
 namespace {
@@ -63,15 +62,6 @@ std::size_t children_written(const Expression& e, OutputFormat format) {
     }
 }
 
-// The formatters hold the text as it grows (up to twice its size while a
-// string doubles) and hand a copy to Python.
-constexpr std::uint64_t kTextCopies = 3;
-// Below this the question is not worth the system calls it costs.
-constexpr std::uint64_t kUnaskedTextBytes = std::uint64_t{4} << 20;
-// Trees of up to this many nodes are not measured: their text is small
-// unless a number in them is huge, and number texts check their own room.
-constexpr std::size_t kUnmeasuredNodes = std::size_t{1} << 16;
-
 }  // namespace
 
 std::uint64_t TextSizer::least_size(const Expression& e) {
@@ -106,16 +96,6 @@ std::uint64_t least_structural_text_size(const Expression& e) {
             }
         },
         [](const Expression&) { return kAll; });
-}
-
-std::optional<FormattingError> text_too_large(const Expression& e, OutputFormat format) {
-    if (!tree_size_exceeds(e, kUnmeasuredNodes)) return std::nullopt;
-    const std::uint64_t size = least_text_size(e, format);
-    const std::uint64_t needed = size > UINT64_MAX / kTextCopies ? UINT64_MAX : size * kTextCopies;
-    if (needed < kUnaskedTextBytes) return std::nullopt;
-    const std::uint64_t headroom = memory_headroom();
-    if (needed <= headroom) return std::nullopt;
-    return FormattingError(FormattingError::MemoryLimitExceeded{size, headroom});
 }
 
 }  // namespace zentrope

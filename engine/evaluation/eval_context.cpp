@@ -1,4 +1,4 @@
-#include "core/expression/eval_context.hpp"
+#include "evaluation/eval_context.hpp"
 
 namespace zentrope {
 

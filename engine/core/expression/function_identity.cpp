@@ -1,15 +1,15 @@
-#include "functions/registry/function_id.hpp"
+#include "core/expression/function_identity.hpp"
 
 #include <algorithm>
 
 namespace zentrope {
 namespace {
 
-using function_ids::kIdentities;
+using function_ids::kNames;
 
 constexpr bool table_follows_the_ids() {
-    for (std::size_t i = 0; i < kIdentities.size(); ++i)
-        if (index_of(kIdentities[i].id) != i) return false;
+    for (std::size_t i = 0; i < kNames.size(); ++i)
+        if (index_of(kNames[i].id) != i) return false;
     return true;
 }
 static_assert(table_follows_the_ids(), "the identity table must list the ids in their order");
@@ -18,14 +18,14 @@ constexpr std::size_t kLetters = 26;
 
 constexpr std::size_t longest_name() {
     std::size_t longest = 0;
-    for (const FunctionIdentity& f : kIdentities) longest = std::max(longest, f.name.size());
+    for (const FunctionIdName& f : kNames) longest = std::max(longest, f.name.size());
     return longest;
 }
 constexpr std::size_t kLongestName = longest_name();
 
 constexpr bool names_start_with_a_letter() {
-    for (std::size_t i = 1; i < kIdentities.size(); ++i) {
-        const std::string_view name = kIdentities[i].name;
+    for (std::size_t i = 1; i < kNames.size(); ++i) {
+        const std::string_view name = kNames[i].name;
         if (name.empty() || name[0] < 'a' || name[0] > 'z') return false;
     }
     return true;
@@ -45,7 +45,7 @@ constexpr std::size_t group_of(std::string_view name) {
 // Every id but None, ordered by length, then first letter.
 constexpr std::array<FunctionId, kFunctionIdCount - 1> kOrdered = [] {
     std::array<FunctionId, kFunctionIdCount - 1> ids{};
-    for (std::size_t i = 1; i < kIdentities.size(); ++i) ids[i - 1] = kIdentities[i].id;
+    for (std::size_t i = 1; i < kNames.size(); ++i) ids[i - 1] = kNames[i].id;
     std::sort(ids.begin(), ids.end(), [](FunctionId a, FunctionId b) {
         return group_of(function_name(a)) < group_of(function_name(b));
     });

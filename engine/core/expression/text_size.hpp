@@ -2,14 +2,14 @@
 // The size of a rendering, known before it is written.  A tree that shares
 // subtrees can stand for a text far larger than memory (the determinant of
 // a 16 × 16 matrix of symbols is a small graph whose text takes gigabytes),
-// so the formatters measure first, in time linear in the graph, and refuse
-// a text that cannot be held.
+// so the formatters (text_too_large, formatter/formatting_error.hpp) and the
+// symbolic determinant measure first, in time linear in the graph, and
+// refuse a text that cannot be held.
 
 #include <cstdint>
-#include <optional>
 
+#include "core/expression/rendering_limits.hpp"
 #include "core/expression/shared_nodes.hpp"
-#include "formatter/formatting_error.hpp"
 
 namespace zentrope {
 
@@ -33,11 +33,5 @@ private:
 // The same for the structural text (the text that hashes and compares
 // expressions).
 std::uint64_t least_structural_text_size(const Expression& e);
-
-// MemoryLimitExceeded, naming the size, when the rendering of `e` in
-// `format` cannot be held in memory beside its copies (the text grows
-// while written, then becomes a Python string); nothing otherwise.  Asks the
-// system only for texts of several megabytes.
-std::optional<FormattingError> text_too_large(const Expression& e, OutputFormat format);
 
 }  // namespace zentrope

@@ -1,4 +1,4 @@
-#include "simplify/arithmetic/helpers/exact_numbers.hpp"
+#include "core/expression/exact_numbers.hpp"
 
 #include "core/expression/expression.hpp"
 #include "core/guard/big_number_memory.hpp"

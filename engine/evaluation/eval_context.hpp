@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "core/expression/eval_numeric.hpp"
 #include "core/expression/substitution.hpp"
+#include "evaluation/eval_numeric.hpp"
 
 namespace zentrope {
 

@@ -30,10 +30,10 @@ using EvalResult = std::variant<Expression, MathError>;
 EvalResult eval_numeric(const Expression& e);
 EvalResult evaluate(const Expression& e);
 
-// What evaluate makes of the call name(args) once its arguments are
-// evaluated: the real-domain checks on the first argument, then the
-// function's value, else the simplified call.
-EvalResult evaluate_call(const std::string& name, ExprList evaluated_args);
+// What evaluate makes of a call once its arguments are evaluated (given
+// apart): the real-domain checks on the first argument, then the function's
+// value, else the simplified call.
+EvalResult evaluate_call(const Expression& call, ExprList evaluated_args);
 
 // The value of a Number as a double (BigInteger and the parts of a Rational
 // rounded to nearest; a Rational is the quotient of the two, so one whose
