@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -65,7 +66,7 @@ public:
         }
         if (a.refcount.load(std::memory_order_relaxed) <= 1 && b.refcount.load(std::memory_order_relaxed) <= 1)
             return true;
-        return seen_.insert({&a, &b}).second;
+        return recorded(&a, &b);
     }
     bool first_visit(const Expression& a, const Expression& b) {
         return first_visit(detail::Node::of(a), detail::Node::of(b));
@@ -78,8 +79,17 @@ private:
             return hash(p.first) * 0x9E3779B97F4A7C15u ^ hash(p.second);
         }
     };
+    using Pairs = std::unordered_set<std::pair<const void*, const void*>, PairHash>;
+
+    // Out of line, and the table made only here: the comparisons of
+    // ordinary trees, which never get this far, neither build nor free one.
+    [[gnu::noinline]] bool recorded(const void* a, const void* b) {
+        if (!seen_) seen_ = std::make_unique<Pairs>();
+        return seen_->insert({a, b}).second;
+    }
+
     std::size_t unrecorded_ = kUnrecordedVisits;
-    std::unordered_set<std::pair<const void*, const void*>, PairHash> seen_;
+    std::unique_ptr<Pairs> seen_;
 };
 
 // What one walk made for the shared nodes it met, keyed by node.  Nodes held
