@@ -213,12 +213,23 @@ public:
     Expression tree(int depth) {
         if (depth == 0 || pick(3) == 0) return leaves_[pick(static_cast<int>(leaves_.size()))];
         static const char* const names[] = {"f", "sin", "sinh", "f!", "α", "a\"b"};
-        switch (pick(7)) {
+        switch (pick(10)) {
             case 0: return Expression::make_add(children(depth));
             case 1: return Expression::make_mul(children(depth));
             case 2: return Expression::make_set(children(depth));
             case 3: return raw_pow(tree(depth - 1), tree(depth - 1));
             case 4: return Expression::complex(tree(depth - 1), tree(depth - 1));
+            // Rarer kinds whose children are trees too, their texts between them.
+            case 5:
+                return relation(tree(depth - 1), pick(2) ? RelationType::Less : RelationType::LessEqual, tree(depth - 1));
+            case 6: {
+                const int columns = 1 + pick(2);
+                std::vector<ExprList> rows(1 + pick(2));
+                for (ExprList& row : rows)
+                    for (int j = 0; j < columns; ++j) row.push_back(tree(depth - 1));
+                return Expression::matrix(MatrixData{std::move(rows)});
+            }
+            case 7: return Expression::interval(tree(depth - 1), tree(depth - 1), pick(2) == 0, pick(2) == 0);
             default: return Expression::function(names[pick(6)], children(depth));
         }
     }

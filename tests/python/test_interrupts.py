@@ -55,9 +55,6 @@ PRELUDE = textwrap.dedent('''
             e = e * x + (k + 2)
         return e
 
-    def symbols_matrix(n):
-        return E.matrix([[E.symbol(f"a{i}_{j}") for j in range(n)] for i in range(n)])
-
     def integer_matrix(n):
         return E.matrix([[E.integer((i * 7 + j * 13) % 17 + (i == j)) for j in range(n)] for i in range(n)])
 
@@ -80,9 +77,6 @@ LONG_CALLS = {
     "expand of a Horner form": ("e = horner(3000)", "e.expand()"),
     "nth_derivative of x^10000 exp(x)": ("e = x**10000 * z.exp(x)", "e.nth_derivative('x', 10000)"),
     "characteristic polynomial of an identity": ("m = E.identity_matrix(8000)", "m.characteristic_polynomial()"),
-    # The determinant itself takes milliseconds: its elimination builds a
-    # graph of shared subtrees.
-    "characteristic polynomial of a symbolic matrix": ("m = symbols_matrix(16)", "m.characteristic_polynomial()"),
     "eigenvalues of an integer matrix": ("m = integer_matrix(300)", "m.eigenvalues()"),
     "exact power of an integer matrix": ("m = unipotent_matrix(120)", "m.matrix_power(2**63 - 1)"),
     "schoolbook PolyZp product": ("p = z.poly_zp(list(range(1, 10**6)), 1000003)", "p.mul(p)"),

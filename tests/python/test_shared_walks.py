@@ -97,6 +97,11 @@ CAPPED = textwrap.dedent('''
         return E.matrix([[E.symbol(f"a{i}_{j}") for j in range(n)] for i in range(n)])
 
     d14 = symbols_matrix(14).determinant()
+    twin = symbols_matrix(14).determinant()  # equal to d14, sharing no node with it
+    entries = [[E.symbol(f"a{i}_{j}") for j in range(14)] for i in range(14)]
+    entries[13][13] = E.symbol("b")
+    other = E.matrix(entries).determinant()  # differs from d14 in the last pivot only
+    a00, two = E.symbol("a0_0"), E.integer(2)
     # 100 products of two sums of 512 terms: 100 · 2^18 terms multiplied out.
     a = z.parse(" + ".join(f"a{i}" for i in range(512)))
     b = z.parse(" + ".join(f"b{i}" for i in range(512)))
@@ -115,6 +120,17 @@ CAPPED = textwrap.dedent('''
         "expand": lambda: products.expand(),
         "nth_derivative": lambda: z.parse("x^(10^18)").nth_derivative("x", 2**32 - 1),
         "derivative": lambda: d14.derivative("a0_0").derivative("y"),
+        "equal": lambda: (d14 == twin, d14 != twin, d14 == other, d14 - twin),
+        "hash of the difference": lambda: hash(d14 - twin) == hash(E.integer(0)),
+        "degree": lambda: (z.degree(d14, "a0_0"), z.degree(d14, "y")),
+        # Replaced everywhere: nothing is left to differentiate.
+        "replace": lambda: d14.replace(z.PyPattern.exact(a00), z.PyPattern.exact(two)).derivative("a0_0"),
+        "matches": lambda: d14.matches(z.PyPattern.wildcard("w"))["w"] == twin,
+        "collect": lambda: d14.collect("y") == d14,
+        "limit": lambda: type(d14.limit("a0_0", E.integer(0))).__name__,
+        "limit at infinity": lambda: type(d14.limit_at_infinity("a0_0")).__name__,
+        "derivative_with_steps": lambda: d14.derivative_with_steps("a0_0"),
+        "explain_simplification": lambda: d14.explain_simplification(),
     }
     for name, call in CALLS.items():
         before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
@@ -138,6 +154,16 @@ EXPECTED = {
     "expand": "MemoryError: expand needs a list of up to 26214400 terms: at least ",
     "nth_derivative": "MemoryError: nth_derivative of order 4294967295 needs coefficients of about ",
     "derivative": "0",
+    "equal": "(True, False, False, PyExpression(0))",
+    "hash of the difference": "True",
+    "degree": "(PyExpression(1), PyExpression(0))",
+    "replace": "0",
+    "matches": "True",
+    "collect": "True",
+    "limit": "PyExpression",
+    "limit at infinity": "PyExpression",
+    "derivative_with_steps": "MemoryError: the plain display of an expression needs its text: at least ",
+    "explain_simplification": "MemoryError: the plain display of an expression needs its text: at least ",
 }
 
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <initializer_list>
 #include <vector>
 
@@ -58,12 +59,8 @@ bool EquationAnalyzer::has_transcendental_functions(const Expression& e) {
 }
 
 std::uint32_t EquationAnalyzer::count_transcendental_functions(const Expression& e) {
-    std::uint32_t count = 0;
-    any_reachable_tree_node(e, [&](const Expression& node) {
-        if (is_transcendental_call(node)) ++count;
-        return false;
-    });
-    return count;
+    const std::uint64_t count = count_reachable_tree_nodes(e, is_transcendental_call);
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(count, UINT32_MAX));
 }
 
 void EquationAnalyzer::collect_variables(const Expression& e, SymbolNameSet& names) { collect_symbol_names(e, names); }

@@ -11,6 +11,7 @@
 #include "calculus/integrals/search_strategies.hpp"
 #include "core/expression/exact_numbers.hpp"
 #include "core/expression/notation.hpp"
+#include "core/expression/shared_nodes.hpp"
 #include "core/expression/substitution.hpp"
 #include "core/guard/depth_guard.hpp"
 
@@ -94,48 +95,69 @@ bool matches_derivative(const Expression& factor, const Expression& derivative, 
 
 // The candidates of e in collection order, as slots: a slot is reserved
 // where a part may be appended before the part's own candidates, and filled
-// once the walk below it has told whether the part holds x.  Returns whether
-// e holds x, so that every node is looked at once.
-bool collect_candidate_slots(const Expression& e, const Symbol& x, std::vector<std::optional<Expression>>& slots) {
-    check_stack_depth();
-    switch (e.kind()) {
-        case ExprKind::Symbol: return is_symbol(e, x);
-        case ExprKind::Pow: {
-            const std::size_t base_slot = slots.size();
-            slots.emplace_back();
-            slots.emplace_back();
-            const bool in_base = collect_candidate_slots(e.base(), x, slots);
-            const bool in_exponent = collect_candidate_slots(e.exponent(), x, slots);
-            if (in_base && !is_symbol(e.base(), x)) slots[base_slot] = e.base();
-            if (in_exponent && !is_symbol(e.exponent(), x)) slots[base_slot + 1] = e.exponent();
-            return in_base || in_exponent;
-        }
-        case ExprKind::Add:
-        case ExprKind::Mul: {
-            bool found = false;
-            for (const Expression& operand : e.operands()) found = collect_candidate_slots(operand, x, slots) || found;
-            return found;
-        }
-        case ExprKind::Function: {
-            // The call itself (for an argument x) or its one argument first,
-            // then each argument before its own candidates.
-            const ExprList& args = e.function_args();
-            const std::size_t call_slot = slots.size();
-            slots.emplace_back();
-            bool found = false;
-            for (const Expression& arg : args) {
-                const std::size_t arg_slot = slots.size();
-                slots.emplace_back();
-                const bool in_arg = collect_candidate_slots(arg, x, slots);
-                if (in_arg && !is_symbol(arg, x)) slots[arg_slot] = arg;
-                found = found || in_arg;
-            }
-            if (args.size() == 1 && found) slots[call_slot] = is_symbol(args[0], x) ? e : args[0];
-            return found;
-        }
-        default: return contains_symbol(e, x);
+// once the walk below it has told whether the part holds x.  Every node is
+// looked at once: a shared subtree met again adds only candidates found
+// already (which the ordering drops as repeats), so it only tells whether
+// it holds x, from `holds`.
+class CandidateSlots {
+public:
+    CandidateSlots(const Symbol& x, std::vector<std::optional<Expression>>& slots) : x_(x), slots_(slots) {}
+
+    // Returns whether e holds x.
+    bool operator()(const Expression& e) {
+        if (e.is_symbol() || e.is_number() || e.has_flag(Expression::ContainsNaN)) return collect(e);
+        if (const bool* known = holds_.find(e)) return *known;
+        const bool holds = collect(e);
+        holds_.remember(e, holds);
+        return holds;
     }
-}
+
+private:
+    bool collect(const Expression& e) {
+        check_stack_depth();
+        switch (e.kind()) {
+            case ExprKind::Symbol: return is_symbol(e, x_);
+            case ExprKind::Pow: {
+                const std::size_t base_slot = slots_.size();
+                slots_.emplace_back();
+                slots_.emplace_back();
+                const bool in_base = (*this)(e.base());
+                const bool in_exponent = (*this)(e.exponent());
+                if (in_base && !is_symbol(e.base(), x_)) slots_[base_slot] = e.base();
+                if (in_exponent && !is_symbol(e.exponent(), x_)) slots_[base_slot + 1] = e.exponent();
+                return in_base || in_exponent;
+            }
+            case ExprKind::Add:
+            case ExprKind::Mul: {
+                bool found = false;
+                for (const Expression& operand : e.operands()) found = (*this)(operand) || found;
+                return found;
+            }
+            case ExprKind::Function: {
+                // The call itself (for an argument x) or its one argument first,
+                // then each argument before its own candidates.
+                const ExprList& args = e.function_args();
+                const std::size_t call_slot = slots_.size();
+                slots_.emplace_back();
+                bool found = false;
+                for (const Expression& arg : args) {
+                    const std::size_t arg_slot = slots_.size();
+                    slots_.emplace_back();
+                    const bool in_arg = (*this)(arg);
+                    if (in_arg && !is_symbol(arg, x_)) slots_[arg_slot] = arg;
+                    found = found || in_arg;
+                }
+                if (args.size() == 1 && found) slots_[call_slot] = is_symbol(args[0], x_) ? e : args[0];
+                return found;
+            }
+            default: return contains_symbol(e, x_);
+        }
+    }
+
+    const Symbol& x_;
+    std::vector<std::optional<Expression>>& slots_;
+    SharedNodeMemo<bool> holds_;
+};
 
 // The candidates of f in the order they are tried: largest first, equal
 // sizes in collection order, each once.
@@ -229,7 +251,7 @@ std::optional<Expression> try_candidate(const Expression& f, const Expression& g
 
 void collect_substitution_candidates(const Expression& e, const Symbol& x, ExprList& out) {
     std::vector<std::optional<Expression>> slots;
-    collect_candidate_slots(e, x, slots);
+    CandidateSlots(x, slots)(e);
     for (std::optional<Expression>& slot : slots)
         if (slot) out.push_back(std::move(*slot));
 }

@@ -26,13 +26,17 @@
 // What cannot be decided comes back as the unevaluated call
 // limit(expression, variable, point), the point being ∞ at infinity; so does
 // any answer that still depends on the variable or is no value (∞
-// arithmetic, ln(0), 0 to a negative or symbolic power).  An infinite answer
+// arithmetic, ln(0), 0 to a negative or symbolic power), and so does an
+// expression of more than kMaxLimitNodes nodes written out as a tree (the
+// rules read it part by part, and a small graph of shared subtrees can stand
+// for an astronomically large tree).  An infinite answer
 // carries its sign (∞ or −∞), and is given only when the sign is known: at a
 // point, both sides must agree (the logarithm of what tends to 0 through
 // positive values is −∞, its left side having no real values; b^p with
 // b → 0 and p → p₀ < 0 is ∞ where b stays positive).  Neither operation
 // fails.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/expression/expression.hpp"
@@ -41,6 +45,10 @@ namespace zentrope {
 
 // L'Hôpital's rule is applied at most this many times in a row.
 inline constexpr unsigned kMaxLhopitalDepth = 5;
+
+// The largest expression whose limit is looked for, in nodes written out as a
+// tree: as large as a derivative is taken (kMaxDifferentiatedNodes).
+inline constexpr std::size_t kMaxLimitNodes = 250'000;
 
 Expression limit(const Expression& f, const Symbol& v, const Expression& a);
 Expression limit_at_infinity(const Expression& e, const Symbol& v);

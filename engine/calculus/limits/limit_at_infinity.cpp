@@ -8,6 +8,7 @@
 #include "calculus/limits/next_to_point.hpp"
 #include "core/expression/notation.hpp"
 #include "core/expression/symbol_queries.hpp"
+#include "core/expression/tree_size.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "core/polynomial/cache.hpp"
 #include "core/polynomial/properties.hpp"
@@ -333,6 +334,7 @@ private:
 }  // namespace
 
 Expression limit_at_infinity(const Expression& e, const Symbol& v) {
+    if (tree_size_exceeds(e, kMaxLimitNodes)) return unevaluated_limit(e, v, infinity());
     InfinityLimit limit(v);
     Expression answer = limit.of(e, 0);
     if (is_unevaluated_limit(answer)) return answer;

@@ -3,6 +3,7 @@
 #include "calculus/derivatives/derivative.hpp"
 #include "calculus/limits/complex_parts.hpp"
 #include "calculus/limits/limit.hpp"
+#include "core/expression/shared_nodes.hpp"
 #include "core/expression/substitution.hpp"
 #include "core/expression/symbol_queries.hpp"
 #include "core/guard/depth_guard.hpp"
@@ -79,35 +80,11 @@ public:
         bool holds_jump() const { return jump_inside || jump_at_root; }
     };
 
+    // A shared node is continued once and its result reused where it comes
+    // again, so that a graph of shared subtrees costs time linear in it.
     Result of(const Expression& e) const {
-        check_stack_depth();
-        if (!contains_symbol(e, v_)) return {e};
-        switch (e.kind()) {
-            case ExprKind::Add:
-            case ExprKind::Mul: {
-                Parts parts = of_parts(e.operands());
-                if (!parts.changed) return {e, false, parts.jump};
-                Expression rebuilt =
-                    e.is_add() ? Expression::add(std::move(parts.list)) : Expression::mul(std::move(parts.list));
-                return {rebuilt, true, parts.jump};
-            }
-            case ExprKind::Pow: {
-                Parts parts = of_parts({e.base(), e.exponent()});
-                Expression rebuilt = parts.changed ? Expression::pow(parts.list[0], parts.list[1]) : e;
-                if (parts.jump) return {rebuilt, parts.changed, true};
-                if (!rebuilt.is_pow()) return {rebuilt, parts.changed};
-                const Expression& k = rebuilt.exponent();
-                if (k.is_number() && k.as_number().is_integer()) return {rebuilt, parts.changed};
-                return of_branch(rebuilt, rebuilt.base(), Branch::Power, parts.changed);
-            }
-            case ExprKind::Function: {
-                Parts parts = of_parts(e.function_args());
-                Expression rebuilt = parts.changed ? Expression::function(e.function_name(), std::move(parts.list)) : e;
-                if (parts.jump) return {rebuilt, parts.changed, true};
-                return of_call(rebuilt, parts.changed);
-            }
-            default: return {e};
-        }
+        if (!e.is_add() && !e.is_mul() && !e.is_pow() && !e.is_function()) return continued(e);
+        return continued_.remembered(e, [&] { return continued(e); });
     }
 
     SideSign sign_of_real(const Expression& g, Sides sides) const {
@@ -201,6 +178,37 @@ private:
         bool changed = false;
         bool jump = false;
     };
+
+    Result continued(const Expression& e) const {
+        check_stack_depth();
+        if (!contains_symbol(e, v_)) return {e};
+        switch (e.kind()) {
+            case ExprKind::Add:
+            case ExprKind::Mul: {
+                Parts parts = of_parts(e.operands());
+                if (!parts.changed) return {e, false, parts.jump};
+                Expression rebuilt =
+                    e.is_add() ? Expression::add(std::move(parts.list)) : Expression::mul(std::move(parts.list));
+                return {rebuilt, true, parts.jump};
+            }
+            case ExprKind::Pow: {
+                Parts parts = of_parts({e.base(), e.exponent()});
+                Expression rebuilt = parts.changed ? Expression::pow(parts.list[0], parts.list[1]) : e;
+                if (parts.jump) return {rebuilt, parts.changed, true};
+                if (!rebuilt.is_pow()) return {rebuilt, parts.changed};
+                const Expression& k = rebuilt.exponent();
+                if (k.is_number() && k.as_number().is_integer()) return {rebuilt, parts.changed};
+                return of_branch(rebuilt, rebuilt.base(), Branch::Power, parts.changed);
+            }
+            case ExprKind::Function: {
+                Parts parts = of_parts(e.function_args());
+                Expression rebuilt = parts.changed ? Expression::function(e.function_name(), std::move(parts.list)) : e;
+                if (parts.jump) return {rebuilt, parts.changed, true};
+                return of_call(rebuilt, parts.changed);
+            }
+            default: return {e};
+        }
+    }
 
     Parts of_parts(const ExprList& operands) const {
         Parts parts;
@@ -308,6 +316,7 @@ private:
 
     const Symbol& v_;
     const Expression& a_;
+    mutable SharedNodeMemo<Result> continued_;
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/expression/notation.hpp"
 #include "core/expression/substitution.hpp"
 #include "core/expression/symbol_queries.hpp"
+#include "core/expression/tree_size.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "functions/registry/function_id.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
@@ -394,6 +395,7 @@ Expression limit_at_negative_infinity(const Expression& f, const Symbol& v, cons
 }  // namespace
 
 Expression limit(const Expression& f, const Symbol& v, const Expression& a) {
+    if (tree_size_exceeds(f, kMaxLimitNodes)) return unevaluated_limit(f, v, a);
     // Substituting ∞ would only leave forms such as ∞^-1 behind.
     switch (limits::infinity_point_sign(a)) {
         case 1: return limit_at_infinity(f, v);

@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <variant>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "core/expression/rendering_limits.hpp"
 #include "core/expression/smart_display.hpp"
 #include "core/expression/structural_text.hpp"
+#include "core/expression/tree_size.hpp"
+#include "core/guard/refusal.hpp"
 #include "matrices/unified/matrix.hpp"
 
 namespace zentrope {
@@ -51,10 +54,34 @@ std::string_view relation_unicode_symbol(RelationType type) {
 
 namespace {
 
+// What the display of a node writes at least besides its children: a
+// symbol its name, a number or constant a character, a list a separator
+// between its items, a call its name and brackets, anything else a
+// character.
+std::uint64_t least_display_own_size(const Expression& e) {
+    switch (e.kind()) {
+        case ExprKind::Symbol: return e.as_symbol().name->size();
+        case ExprKind::Add:
+        case ExprKind::Mul:
+        case ExprKind::Set: return e.operands().empty() ? 1 : e.operands().size() - 1;
+        case ExprKind::Function: return e.function_name().size() + 2;
+        default: return 1;
+    }
+}
+
 // Displays through PieceWriter, so any depth displays without recursion.
 class DisplayWriter : public PieceWriter<DisplayWriter> {
 public:
     using PieceWriter::PieceWriter;
+
+    // A long display may be a small graph of shared subtrees standing for
+    // far more text than memory holds: it is measured (in time linear in
+    // the graph) and refused when it cannot be held as it grows (up to twice
+    // its size) and then copied.
+    void check_long_text(const Expression& root) {
+        const std::uint64_t least = written_size(root, least_display_own_size, [](const Expression&) { return SIZE_MAX; });
+        ensure_memory_for("the plain display of an expression", "its text", 3.0 * static_cast<double>(least));
+    }
 
 private:
     friend class PieceWriter<DisplayWriter>;

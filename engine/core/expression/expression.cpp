@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "core/expression/operand_log.hpp"
+#include "core/expression/shared_nodes.hpp"
 #include "core/guard/stop_request.hpp"
 #include "matrices/unified/matrix.hpp"
 
@@ -537,11 +538,20 @@ bool shallow_equal(const Node& a, const Node& b, Equality mode) {
     return false;
 }
 
-// Iterative, so comparing trees of any depth uses constant stack.
+bool is_leaf_kind(ExprKind kind) {
+    return kind == ExprKind::Number || kind == ExprKind::Symbol || kind == ExprKind::Constant;
+}
+
+// Iterative, so comparing trees of any depth uses constant stack.  A pair of
+// nodes met again (through a shared subtree on either side) is not compared
+// again: the first meeting compares everything below it, and any difference
+// there ends the comparison.  So two graphs of shared subtrees compare in
+// time linear in the pairs of nodes they hold, not in their trees.
 bool equal_trees(const Node* a, const Node* b, Equality mode) {
     std::vector<std::pair<const Node*, const Node*>> work;
     work.emplace_back(a, b);
     std::vector<const Node*> left_children, right_children;
+    SeenNodePairs seen;
     while (!work.empty()) {
         poll_stop_request();
         auto [x, y] = work.back();
@@ -550,6 +560,7 @@ bool equal_trees(const Node* a, const Node* b, Equality mode) {
         if (x == y && (mode == Equality::Text || !(x->flags.load(std::memory_order_relaxed) & Expression::ContainsNaN)))
             continue;
         if (x->kind != y->kind || !shallow_equal(*x, *y, mode)) return false;
+        if (is_leaf_kind(x->kind) || !seen.first_visit(*x, *y)) continue;
         left_children.clear();
         right_children.clear();
         detail::for_each_child(*x, [&](const Expression& e) { left_children.push_back(ExpressionBuilder::node(e)); });

@@ -4,6 +4,7 @@
 
 #include "core/expression/expression.hpp"
 #include "core/expression/inline_stack.hpp"
+#include "core/expression/shared_nodes.hpp"
 #include "core/expression/structural_text.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/stop_request.hpp"
@@ -93,6 +94,9 @@ double exact_sort_value(const Number& n) {
 
 // Operand and argument lists are compared pairwise with an explicit stack of
 // lists, so nested sums, products and calls of any depth cost no native stack.
+// One node is equivalent to itself, and a pair of nodes met again (through a
+// shared subtree) was found equivalent the first time, as any difference
+// ends the comparison: shared subtrees are compared once.
 std::weak_ordering canonical_order(const Expression& a_in, const Expression& b_in) {
     struct ArgumentFrame {
         const ExprList* left;
@@ -102,9 +106,13 @@ std::weak_ordering canonical_order(const Expression& a_in, const Expression& b_i
     InlineStack<ArgumentFrame, 8> frames;
     const Expression* a = &a_in;
     const Expression* b = &b_in;
+    SeenNodePairs seen;
     for (;;) {
         poll_stop_request();
-        Step step = compare_step(a, b);
+        const bool known_equivalent =
+            a->identity() == b->identity() ||
+            ((a->is_add() || a->is_mul() || a->is_function()) && !seen.first_visit(*a, *b));
+        Step step = known_equivalent ? Step{std::weak_ordering::equivalent} : compare_step(a, b);
         if (!step.result) {
             frames.push({step.left_args, step.right_args, 0});
         } else if (*step.result != 0 || frames.empty()) {

@@ -14,18 +14,43 @@
 namespace zentrope {
 
 // `Derived` provides `void describe(const Expression&)`, which calls text,
-// owned, write, expr and held in the order the pieces are to appear.
+// owned, write, expr and held in the order the pieces are to appear.  It may
+// provide `void check_long_text(const Expression& root)`, called once when
+// the output first reaches kLongText bytes: a tree that shares subtrees can
+// stand for a text far larger than memory, and ordinary texts never pay for
+// measuring it.
 template <typename Derived>
 class PieceWriter {
 public:
+    static constexpr std::size_t kLongText = std::size_t{4} << 20;
+    // Text, a sub-expression of the root, or an expression made while
+    // describing (whose children's pieces point into it).
+    using Piece = std::variant<std::string_view, std::string, const Expression*, Expression>;
+
     explicit PieceWriter(std::string& out) : out_(out) {}
+
+    // The pieces of one node, none of them written: for walks that handle
+    // the children themselves.
+    std::vector<Piece> pieces_of(const Expression& e) {
+        pieces_.clear();
+        direct_ = false;
+        static_cast<Derived*>(this)->describe(e);
+        return std::move(pieces_);
+    }
 
     void run(const Expression& root) {
         stack_.reserve(16);
         pieces_.reserve(16);
         stack_.emplace_back(&root);
+        bool long_text_checked = false;
         while (!stack_.empty()) {
             poll_stop_request();
+            if constexpr (requires(Derived& d) { d.check_long_text(root); }) {
+                if (!long_text_checked && out_.size() >= kLongText) {
+                    long_text_checked = true;
+                    static_cast<Derived*>(this)->check_long_text(root);
+                }
+            }
             Item item = std::move(stack_.back());
             stack_.pop_back();
             if (auto* text = std::get_if<std::string_view>(&item)) {
@@ -80,7 +105,7 @@ protected:
     }
 
 private:
-    using Item = std::variant<std::string_view, std::string, const Expression*, Expression>;
+    using Item = Piece;
 
     // The pieces before a node's first sub-expression would be the next ones
     // taken off the stack, so they go straight to the output.

@@ -7,6 +7,9 @@
 // again: its cost is then linear in the graph, not in the tree.
 
 #include <atomic>
+#include <cstddef>
+#include <functional>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -48,6 +51,47 @@ private:
     std::unordered_set<const void*> seen_;
 };
 
+// The pairs of nodes a walk over two graphs side by side (a comparison) has
+// entered, so that it enters each pair once: a pair comes again only through
+// a shared node on one side, and what the walk learns below it is the same
+// each time.  Both roots must outlive the set.
+class SeenNodePairs {
+public:
+    // False when the pair (a, b), one of them shared, was entered before;
+    // records it otherwise.
+    bool first_visit(const detail::Node& a, const detail::Node& b) {
+        if (unrecorded_ > 0) {
+            --unrecorded_;
+            return true;
+        }
+        if (a.refcount.load(std::memory_order_relaxed) <= 1 && b.refcount.load(std::memory_order_relaxed) <= 1)
+            return true;
+        return recorded(&a, &b);
+    }
+    bool first_visit(const Expression& a, const Expression& b) {
+        return first_visit(detail::Node::of(a), detail::Node::of(b));
+    }
+
+private:
+    struct PairHash {
+        std::size_t operator()(const std::pair<const void*, const void*>& p) const {
+            const std::hash<const void*> hash;
+            return hash(p.first) * 0x9E3779B97F4A7C15u ^ hash(p.second);
+        }
+    };
+    using Pairs = std::unordered_set<std::pair<const void*, const void*>, PairHash>;
+
+    // Out of line, and the table made only here: the comparisons of
+    // ordinary trees, which never get this far, neither build nor free one.
+    [[gnu::noinline]] bool recorded(const void* a, const void* b) {
+        if (!seen_) seen_ = std::make_unique<Pairs>();
+        return seen_->insert({a, b}).second;
+    }
+
+    std::size_t unrecorded_ = kUnrecordedVisits;
+    std::unique_ptr<Pairs> seen_;
+};
+
 // What one walk made for the shared nodes it met, keyed by node.  Nodes held
 // once are never stored: they cannot come again.  Each lookup counts as a
 // visit; the first kUnrecordedVisits find nothing and store nothing.
@@ -68,6 +112,14 @@ public:
     }
     void remember(const Expression& e, const Value& value) {
         if (unrecorded_ == 0 && is_shared_node(e)) store(e, value);
+    }
+    // The value remembered for `e`, else `compute()`, remembered.
+    template <typename Compute>
+    Value remembered(const Expression& e, Compute&& compute) {
+        if (const Value* known = find(e)) return *known;
+        Value value = compute();
+        remember(e, value);
+        return value;
     }
 
 private:

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -16,6 +17,7 @@
 #include "core/expression/expression.hpp"
 #include "core/expression/inline_stack.hpp"
 #include "core/expression/piece_writer.hpp"
+#include "core/expression/shared_nodes.hpp"
 #include "matrices/unified/matrix.hpp"
 
 namespace zentrope {
@@ -730,10 +732,19 @@ private:
     std::string texts_;
 };
 
+using StructuralPiece = StructuralWriter::Piece;
+
+// The pieces of a node of a rarer kind (a matrix, a relation, …), as
+// StructuralWriter describes it: its texts, and its children in their places.
+std::vector<StructuralPiece> rare_kind_pieces(const Expression& e) {
+    std::string unused;
+    return StructuralWriter(unused).pieces_of(e);
+}
+
 // Writes the text node by node from an explicit stack, so any depth writes
-// without recursion.  Nodes of the common kinds are written here; a node of
-// a rarer kind (a matrix, a relation, …) is written whole by
-// StructuralWriter.
+// without recursion.  Nodes of the common kinds are laid out here; a node
+// of a rarer kind is written from its pieces, its children in turn from
+// this stack (they may be as large as any).
 class DirectWriter {
 public:
     DirectWriter(std::string* out, const std::function<void(std::string_view)>* reader) : out_(out, reader) {}
@@ -744,6 +755,22 @@ public:
         while (!stack.empty()) {
             poll_stop_request();
             Frame& top = stack.back();
+            if (top.pieces) {
+                if (top.next < top.pieces->size()) {
+                    const StructuralPiece& piece = (*top.pieces)[top.next++];
+                    if (const auto* text = std::get_if<std::string_view>(&piece))
+                        out_ += *text;
+                    else if (const auto* owned = std::get_if<std::string>(&piece))
+                        out_ += *owned;
+                    else if (const auto* child = std::get_if<const Expression*>(&piece))
+                        enter(**child, stack);  // may move `top`
+                    else
+                        enter(std::get<Expression>(piece), stack);  // the pieces keep it alive
+                } else {
+                    stack.pop_back();
+                }
+                continue;
+            }
             if (top.next < top.layout.children.size) {
                 if (top.next) out_ += top.layout.separator;
                 const Expression& child = top.layout.children[top.next++];
@@ -763,6 +790,8 @@ private:
         std::size_t next;
         const Expression* shared;  // a node whose text is to be kept, or null
         std::size_t start;         // where its text begins
+        // The pieces of a node of a rarer kind, written in place of `layout`.
+        std::unique_ptr<std::vector<StructuralPiece>> pieces = nullptr;
     };
 
     // A short text comes out whole before the first few thousand bytes are
@@ -787,9 +816,7 @@ private:
             stack.push_back({*layout, 0, shared ? &e : nullptr, start});
             return;
         }
-        std::string text;
-        StructuralWriter(text).run(e);
-        out_ += text;
+        stack.push_back({{}, 0, nullptr, start, std::make_unique<std::vector<StructuralPiece>>(rare_kind_pieces(e))});
     }
 
     void remember(const Expression& e, std::size_t start) {
@@ -909,20 +936,95 @@ std::weak_ordering compare_symbol_texts(const Symbol& a, const Symbol& b) {
     return compare_bytes(symbol_type_name(a.symbol_type), symbol_type_name(b.symbol_type));
 }
 
+// Two nodes of one rarer kind (a matrix, a relation, …) as their pieces
+// give them: the texts between their children, and their children.  Their
+// texts agree up to `children` pairs of children, which decide the order
+// unless they are equivalent; then `after` does.  `aligned` is false when
+// the texts cannot be compared piece by piece (one text goes on where the
+// other has a child), which takes the texts written out.
+class RarePair {
+public:
+    RarePair(const Expression& a, const Expression& b) : left_(a), right_(b) {
+        std::size_t k = 0;
+        for (;; ++k) {
+            const std::string& x = left_.runs[k];
+            const std::string& y = right_.runs[k];
+            const std::size_t common = std::min(x.size(), y.size());
+            after = compare_bytes(std::string_view(x).substr(0, common), std::string_view(y).substr(0, common));
+            if (after != 0) break;
+            const bool x_child = k < left_.children.size(), y_child = k < right_.children.size();
+            if (x.size() != y.size() || x_child != y_child) {
+                aligned = false;
+                break;
+            }
+            if (!x_child) break;  // both texts end here
+        }
+        children = k;
+    }
+
+    const Expression& left(std::size_t i) const { return *left_.children[i]; }
+    const Expression& right(std::size_t i) const { return *right_.children[i]; }
+
+    std::size_t children = 0;
+    std::weak_ordering after = std::weak_ordering::equivalent;
+    bool aligned = true;
+
+private:
+    struct Split {
+        explicit Split(const Expression& e) : pieces(rare_kind_pieces(e)) {
+            runs.emplace_back();
+            for (const StructuralPiece& piece : pieces) {
+                if (const auto* text = std::get_if<std::string_view>(&piece)) {
+                    runs.back() += *text;
+                } else if (const auto* owned = std::get_if<std::string>(&piece)) {
+                    runs.back() += *owned;
+                } else {
+                    const auto* child = std::get_if<const Expression*>(&piece);
+                    children.push_back(child ? *child : &std::get<Expression>(piece));
+                    runs.emplace_back();
+                }
+            }
+        }
+        std::vector<StructuralPiece> pieces;  // holds the values made while describing
+        std::vector<std::string> runs;        // one more than the children
+        std::vector<const Expression*> children;
+    };
+    Split left_, right_;
+};
+
 struct TextFrame {
     TextChildren left, right;
     std::size_t next = 0;
+    const RarePair* rare = nullptr;  // the children of two rarer nodes, in place of left and right
+
+    std::size_t pairs() const { return rare ? rare->children : std::min(left.size, right.size); }
+    // The order once every pair of children is equivalent.
+    std::weak_ordering after() const {
+        if (rare) return rare->after;
+        // A list that is a proper prefix of another writes "]" where the
+        // other goes on with ", ".
+        return right.size <=> left.size;
+    }
 };
 
 }  // namespace
 
 std::weak_ordering compare_structural_texts(const Expression& a_in, const Expression& b_in) {
     InlineStack<TextFrame, 8> frames;
+    std::vector<std::unique_ptr<RarePair>> rare_pairs;
     const Expression* a = &a_in;
     const Expression* b = &b_in;
+    // A pair met again was found equal the first time (a difference ends
+    // the walk), so shared subtrees are compared once.
+    SeenNodePairs seen;
+    auto met_before = [&] {
+        const ExprKind kind = a->kind();
+        const bool leaf = kind == ExprKind::Number || kind == ExprKind::Symbol || kind == ExprKind::Constant;
+        return !leaf && !seen.first_visit(*a, *b);
+    };
     for (;;) {
         poll_stop_request();
-        if (a->identity() != b->identity()) {  // one node has one text
+        if (a->identity() != b->identity() && !met_before()) {  // one node has one text
             if (a->kind() != b->kind()) return compare_bytes(kind_word(a->kind()), kind_word(b->kind()));
             std::weak_ordering order = std::weak_ordering::equivalent;
             switch (a->kind()) {
@@ -945,7 +1047,18 @@ std::weak_ordering compare_structural_texts(const Expression& a_in, const Expres
                     order = compare_quoted_texts(a->function_name(), b->function_name());
                     if (order == 0) frames.push({list_children(a->function_args()), list_children(b->function_args())});
                     break;
-                default: order = compare_bytes(structural_text(*a), structural_text(*b)); break;
+                default: {
+                    // Their children may be as large as any: compared pair
+                    // by pair like those of a sum.
+                    const RarePair& pair = *rare_pairs.emplace_back(std::make_unique<RarePair>(*a, *b));
+                    if (!pair.aligned)
+                        order = compare_bytes(structural_text(*a), structural_text(*b));
+                    else if (pair.children == 0)
+                        order = pair.after;
+                    else
+                        frames.push({{}, {}, 0, &pair});
+                    break;
+                }
             }
             if (order != 0) return order;
         }
@@ -953,15 +1066,15 @@ std::weak_ordering compare_structural_texts(const Expression& a_in, const Expres
         for (;;) {
             if (frames.empty()) return std::weak_ordering::equivalent;
             TextFrame& top = frames.back();
-            if (top.next < std::min(top.left.size, top.right.size)) {
-                a = &top.left[top.next];
-                b = &top.right[top.next];
+            if (top.next < top.pairs()) {
+                a = top.rare ? &top.rare->left(top.next) : &top.left[top.next];
+                b = top.rare ? &top.rare->right(top.next) : &top.right[top.next];
                 ++top.next;
                 break;
             }
-            const std::weak_ordering shorter_is_greater = top.right.size <=> top.left.size;
+            const std::weak_ordering after = top.after();
             frames.pop();
-            if (shorter_is_greater != 0) return shorter_is_greater;
+            if (after != 0) return after;
         }
     }
 }

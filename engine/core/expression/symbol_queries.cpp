@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <utility>
+#include <variant>
 #include <vector>
 
+#include "core/expression/tree_size.hpp"
 #include "matrices/unified/matrix.hpp"
 
 namespace zentrope {
@@ -35,109 +37,107 @@ bool is_arithmetic_kind(ExprKind kind) {
 
 // ---- Counting: every variant ----
 
-// Walks a tree with each subtree weighted by how often it is read: the
-// entries of a scalar or symmetric matrix stand at several positions.  A
-// symbol counts when `counts(symbol)` holds.
-template <typename Counts>
-class OccurrenceCounter {
-public:
-    OccurrenceCounter(Counts counts, bool stop_at_first) : counts_(std::move(counts)), stop_at_first_(stop_at_first) {}
-
-    std::size_t run(const Expression& root) {
-        push(root, 1);
-        while (!pending_.empty() && !(stop_at_first_ && count_ > 0)) {
-            poll_stop_request();
-            auto [e, weight] = pending_.back();
-            pending_.pop_back();
-            // A search for the first occurrence enters a shared subtree once.
-            if (stop_at_first_ && !is_leaf(*e) && !seen_.first_visit(*e)) continue;
-            visit(*e, weight);
-        }
-        return count_;
-    }
-
-private:
-    void push(const Expression& e, std::uint64_t weight) {
-        if (weight > 0) pending_.emplace_back(&e, weight);
-    }
-    void push_all(const ExprList& list, std::uint64_t weight) {
-        for (const Expression& e : list) push(e, weight);
-    }
-
-    void visit(const Expression& e, std::uint64_t weight) {
-        switch (e.kind()) {
-            case ExprKind::Symbol:
-                if (counts_(e.as_symbol())) count_ += weight;
-                return;
-            case ExprKind::Matrix: return push_matrix(e.as_matrix(), weight);
-            case ExprKind::Calculus: {
-                std::visit([&](const auto& c) { if (counts_(c.variable)) count_ += weight; }, e.as_calculus().value);
-                break;
-            }
-            default: break;
-        }
-        for_each_child(e, [&](const Expression& child) { push(child, weight); });
-    }
-
-    // Every position (i, j) of the shape reads one stored entry (or a fixed
-    // 0 or 1, which holds no symbol); each entry is weighted by how many
-    // positions read it, so huge identity or scalar matrices cost nothing.
-    void push_matrix(const Matrix& m, std::uint64_t weight) {
-        switch (m.kind()) {
-            case Matrix::Kind::Dense: {
-                const auto& rows = m.get<MatrixData>().rows;
-                const std::size_t cols = rows.empty() ? 0 : rows.front().size();
-                for (const ExprList& row : rows)
-                    for (std::size_t j = 0; j < row.size() && j < cols; ++j) push(row[j], weight);
-                return;
-            }
-            case Matrix::Kind::Diagonal: return push_all(m.get<DiagonalMatrixData>().diagonal_elements, weight);
-            case Matrix::Kind::Scalar: {
-                const auto& s = m.get<ScalarMatrixData>();
-                return push(s.scalar_value, weight * s.size);
-            }
-            case Matrix::Kind::UpperTriangular: {
-                const auto& t = m.get<UpperTriangularMatrixData>();
-                return push_packed_triangle(t.elements, t.size, weight, weight);
-            }
-            case Matrix::Kind::LowerTriangular: {
-                const auto& t = m.get<LowerTriangularMatrixData>();
-                return push_packed_triangle(t.elements, t.size, weight, weight);
-            }
-            case Matrix::Kind::Symmetric: {
-                // An entry off the diagonal stands at (i, j) and at (j, i).
-                const auto& s = m.get<SymmetricMatrixData>();
-                return push_packed_triangle(s.elements, s.size, weight, 2 * weight);
-            }
-            case Matrix::Kind::Identity:
-            case Matrix::Kind::Zero:
-            case Matrix::Kind::Permutation:
-                return;
-        }
-    }
-
+// Every position (i, j) of a matrix's shape reads one stored entry (or a
+// fixed 0 or 1, which holds no symbol): `add(entry, times)` for each entry
+// read, with how many positions read it, so huge identity or scalar
+// matrices cost nothing.
+template <typename Add>
+void each_read_entry(const Matrix& m, Add&& add) {
     // The n(n+1)/2 entries of a triangle of size n, packed row by row from
     // the diagonal (so the first entry of each row is a diagonal one); what
-    // lies beyond them is never read.  Only a symmetric matrix weighs its
+    // lies beyond them is never read.  Only a symmetric matrix reads its
     // diagonal differently, and it packs its upper triangle this way.
-    void push_packed_triangle(const ExprList& elements, std::uint64_t n, std::uint64_t diagonal_weight,
-                              std::uint64_t off_diagonal_weight) {
+    auto packed_triangle = [&](const ExprList& elements, std::uint64_t n, std::uint64_t off_diagonal_times) {
         std::size_t k = 0;
         for (std::uint64_t row = 0; row < n && k < elements.size(); ++row)
             for (std::uint64_t t = 0; t < n - row && k < elements.size(); ++t, ++k)
-                push(elements[k], t == 0 ? diagonal_weight : off_diagonal_weight);
+                add(elements[k], t == 0 ? 1 : off_diagonal_times);
+    };
+    switch (m.kind()) {
+        case Matrix::Kind::Dense: {
+            const auto& rows = m.get<MatrixData>().rows;
+            const std::size_t cols = rows.empty() ? 0 : rows.front().size();
+            for (const ExprList& row : rows)
+                for (std::size_t j = 0; j < row.size() && j < cols; ++j) add(row[j], 1);
+            return;
+        }
+        case Matrix::Kind::Diagonal:
+            for (const Expression& e : m.get<DiagonalMatrixData>().diagonal_elements) add(e, 1);
+            return;
+        case Matrix::Kind::Scalar: {
+            const auto& s = m.get<ScalarMatrixData>();
+            return add(s.scalar_value, s.size);
+        }
+        case Matrix::Kind::UpperTriangular: {
+            const auto& t = m.get<UpperTriangularMatrixData>();
+            return packed_triangle(t.elements, t.size, 1);
+        }
+        case Matrix::Kind::LowerTriangular: {
+            const auto& t = m.get<LowerTriangularMatrixData>();
+            return packed_triangle(t.elements, t.size, 1);
+        }
+        case Matrix::Kind::Symmetric: {
+            // An entry off the diagonal stands at (i, j) and at (j, i).
+            const auto& s = m.get<SymmetricMatrixData>();
+            return packed_triangle(s.elements, s.size, 2);
+        }
+        case Matrix::Kind::Identity:
+        case Matrix::Kind::Zero:
+        case Matrix::Kind::Permutation:
+            return;
     }
+}
 
-    static bool is_leaf(const Expression& e) {
-        return e.kind() == ExprKind::Symbol || e.kind() == ExprKind::Number || e.kind() == ExprKind::Constant;
+// How often a symbol for which `counts(symbol)` holds occurs in the tree,
+// a subtree held in several places counted in each (through a memo of the
+// counts of shared nodes, so in time linear in the graph).
+template <typename Counts>
+std::uint64_t count_occurrences(const Expression& root, Counts&& counts) {
+    auto own = [&](const Expression& e) -> std::uint64_t {
+        if (e.is_symbol()) return counts(e.as_symbol()) ? 1 : 0;
+        if (e.is(ExprKind::Calculus))
+            return std::visit([&](const auto& c) { return counts(c.variable) ? 1 : 0; }, e.as_calculus().value);
+        return 0;
+    };
+    auto each_child = [](const Expression& e, auto&& add) {
+        if (e.is(ExprKind::Matrix)) return each_read_entry(e.as_matrix(), add);
+        for_each_child(e, [&](const Expression& child) { add(child, 1); });
+    };
+    return tree_total(root, own, each_child);
+}
+
+// Whether a symbol for which `counts(symbol)` holds occurs anywhere the
+// count looks (a shared subtree is searched once).
+template <typename Counts>
+bool occurs(const Expression& root, Counts&& counts) {
+    std::vector<const Expression*> pending{&root};
+    SeenNodes seen;
+    while (!pending.empty()) {
+        poll_stop_request();
+        const Expression& e = *pending.back();
+        pending.pop_back();
+        switch (e.kind()) {
+            case ExprKind::Number:
+            case ExprKind::Constant: continue;
+            case ExprKind::Symbol:
+                if (counts(e.as_symbol())) return true;
+                continue;
+            default: break;
+        }
+        if (!seen.first_visit(e)) continue;
+        if (e.is(ExprKind::Matrix)) {
+            each_read_entry(e.as_matrix(), [&](const Expression& entry, std::uint64_t times) {
+                if (times > 0) pending.push_back(&entry);
+            });
+            continue;
+        }
+        if (e.is(ExprKind::Calculus) &&
+            std::visit([&](const auto& c) { return counts(c.variable); }, e.as_calculus().value))
+            return true;
+        for_each_child(e, [&](const Expression& child) { pending.push_back(&child); });
     }
-
-    Counts counts_;
-    bool stop_at_first_;
-    SeenNodes seen_;
-    std::size_t count_ = 0;
-    std::vector<std::pair<const Expression*, std::uint64_t>> pending_;
-};
+    return false;
+}
 
 }  // namespace
 
@@ -167,16 +167,16 @@ void collect_symbol_names(const Expression& e, SymbolNameSet& out) {
 }
 
 std::size_t count_symbol_occurrences(const Expression& e, const Symbol& symbol) {
-    return OccurrenceCounter([&](const Symbol& s) { return s == symbol; }, false).run(e);
+    const std::uint64_t count = count_occurrences(e, [&](const Symbol& s) { return s == symbol; });
+    return static_cast<std::size_t>(std::min<std::uint64_t>(count, SIZE_MAX));  // saturates
 }
 
 bool contains_symbol(const Expression& e, const Symbol& symbol) {
-    return OccurrenceCounter([&](const Symbol& s) { return s == symbol; }, true).run(e) > 0;
+    return occurs(e, [&](const Symbol& s) { return s == symbol; });
 }
 
 bool mentions_any_name(const Expression& e, std::span<const std::string> names) {
-    auto named = [&](const Symbol& s) { return std::find(names.begin(), names.end(), s.text()) != names.end(); };
-    return OccurrenceCounter(named, true).run(e) > 0;
+    return occurs(e, [&](const Symbol& s) { return std::find(names.begin(), names.end(), s.text()) != names.end(); });
 }
 
 bool occurs_in_arithmetic(const Expression& e, const Symbol& symbol, CallArguments calls) {

@@ -12,6 +12,7 @@
 // All walks keep their own stack, so trees of any depth are fine.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -20,6 +21,7 @@
 
 #include "core/expression/expression.hpp"
 #include "core/expression/shared_nodes.hpp"
+#include "core/expression/tree_size.hpp"
 #include "core/guard/stop_request.hpp"
 
 namespace zentrope {
@@ -92,6 +94,33 @@ bool any_reachable_tree_node(const Expression& root, Visit visit, CallArguments 
     return detail::visit_reachable_nodes<false>(root, visit, calls);
 }
 
+// How many of the nodes any_reachable_tree_node visits satisfy `counts`: a
+// subtree held in several places counts in each, yet the count takes time
+// linear in the graph (saturating at the largest 64-bit value).
+template <typename Counts>
+std::uint64_t count_reachable_tree_nodes(const Expression& root, Counts counts,
+                                         CallArguments calls = CallArguments::Searched) {
+    auto own = [&](const Expression& e) -> std::uint64_t { return counts(e) ? 1 : 0; };
+    auto each_child = [&](const Expression& e, auto&& add) {
+        switch (e.kind()) {
+            case ExprKind::Add:
+            case ExprKind::Mul:
+                for (const Expression& operand : e.operands()) add(operand, 1);
+                return;
+            case ExprKind::Pow:
+                add(e.base(), 1);
+                add(e.exponent(), 1);
+                return;
+            case ExprKind::Function:
+                if (calls == CallArguments::Searched)
+                    for (const Expression& arg : e.function_args()) add(arg, 1);
+                return;
+            default: return;
+        }
+    };
+    return tree_total(root, own, each_child);
+}
+
 // Adds the symbols (respectively their names) of `e` to `out`; never removes.
 void collect_symbols(const Expression& e, SymbolSet& out);
 void collect_symbol_names(const Expression& e, SymbolNameSet& out);
@@ -105,7 +134,9 @@ std::vector<Symbol> sorted_symbols_of(const Expression& a, const Expression& b);
 // How often `symbol` occurs in `e`: name and symbol type must both match.
 // Matrix entries count once per position of the matrix's shape (a scalar
 // matrix's value n times), and the variable of a calculus node counts as
-// one more occurrence.
+// one more occurrence.  A subtree held in several places counts in each, yet
+// the count takes time linear in the graph; it saturates at the largest
+// std::size_t.
 std::size_t count_symbol_occurrences(const Expression& e, const Symbol& symbol);
 
 // Whether `e` depends on `symbol`: count_symbol_occurrences(e, symbol) > 0,

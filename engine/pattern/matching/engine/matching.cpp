@@ -1,6 +1,8 @@
 #include "pattern/matching/engine/matching.hpp"
 
+#include "core/expression/shared_nodes.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "core/guard/stop_request.hpp"
 
 namespace zentrope {
 namespace {
@@ -55,9 +57,12 @@ bool match_pattern(const Expression& e, const Pattern& p, PatternBindings& bindi
 
 bool contains_subexpression(const Expression& e, const Expression& target) {
     std::vector<const Expression*> pending{&e};
+    SeenNodes seen;  // a shared subtree is searched once
     while (!pending.empty()) {
+        poll_stop_request();
         const Expression& current = *pending.back();
         pending.pop_back();
+        if (!seen.first_visit(current)) continue;
         if (current == target) return true;
         switch (current.kind()) {
             case ExprKind::Add:

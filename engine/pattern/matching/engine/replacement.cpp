@@ -1,5 +1,6 @@
 #include "pattern/matching/engine/replacement.hpp"
 
+#include "core/expression/shared_nodes.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "pattern/matching/engine/matching.hpp"
 
@@ -47,7 +48,16 @@ class Replacer {
 public:
     Replacer(const Pattern& pattern, const Pattern& replacement) : pattern_(pattern), replacement_(replacement) {}
 
-    ReplacementResult operator()(const Expression& e) const {
+    // A shared node is replaced in once and its result reused where it comes
+    // again: the cost is linear in the graph, and the result shares as the
+    // input did.
+    ReplacementResult operator()(const Expression& e) {
+        if (!e.is_add() && !e.is_mul() && !e.is_pow() && !e.is_function()) return replaced(e);
+        return done_.remembered(e, [&] { return replaced(e); });
+    }
+
+private:
+    ReplacementResult replaced(const Expression& e) {
         check_stack_depth();
         PatternBindings bindings;
         if (match_pattern(e, pattern_, bindings)) return instantiate_replacement(replacement_, bindings);
@@ -67,16 +77,15 @@ public:
         }
     }
 
-private:
     template <typename Build>
-    ReplacementResult rebuilt(const Expression& e, const ExprList& children, Build build) const {
-        return build_from(map_items(children, *this), [&](ExprList replaced) {
-            return same_nodes(replaced, children) ? e : build(std::move(replaced));
-        });
+    ReplacementResult rebuilt(const Expression& e, const ExprList& children, Build build) {
+        return build_from(map_items(children, [this](const Expression& child) { return (*this)(child); }),
+                          [&](ExprList replaced) { return same_nodes(replaced, children) ? e : build(std::move(replaced)); });
     }
 
     const Pattern& pattern_;
     const Pattern& replacement_;
+    SharedNodeMemo<ReplacementResult> done_;
 };
 
 }  // namespace
