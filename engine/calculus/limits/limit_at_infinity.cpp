@@ -88,24 +88,10 @@ private:
     // A product with factors that have no limit but stay bounded (sin(x),
     // sign(x)), whose other factors tend to 0, tends to 0.
     std::optional<Expression> bounded_times_vanishing(const Expression& e, unsigned depth) const {
-        const std::function<bool(const Expression&)> is_positive = [&](const Expression& g) {
-            return positive(g, depth);
-        };
-        const std::function<bool(const Expression&)> has_finite_limit = [&](const Expression& g) {
-            std::optional<Expression> l = decided(g, depth);
-            return l && !is_infinite(*l);
-        };
-        ExprList bounded;
-        ExprList rest;
-        for (const Expression& factor : e.operands()) {
-            const bool without_limit = !decided(factor, depth);
-            (without_limit && limits::is_bounded(factor, v_, is_positive, has_finite_limit) ? bounded : rest)
-                .push_back(factor);
-        }
-        if (bounded.empty() || rest.empty()) return std::nullopt;
-        std::optional<Expression> l = decided(notation::product_of(std::move(rest)), depth);
-        if (!l || is_infinite(*l) || limits::vanishing_value(*l) != Vanishing::Yes) return std::nullopt;
-        return Expression::integer(0);
+        return limits::bounded_times_vanishing(
+            e, v_, [&](const Expression& g) { return positive(g, depth); },
+            [&](const Expression& g) { return decided(g, depth); },
+            [](const Expression& l) { return limits::vanishing_value(l) == Vanishing::Yes; });
     }
 
     // f(u) from the limit of u: the function's limit where u grows without

@@ -12,6 +12,7 @@
 #include "calculus/limits/complex_parts.hpp"
 #include "calculus/limits/limit.hpp"
 #include "calculus/singular_values.hpp"
+#include "core/expression/notation.hpp"
 #include "core/expression/parts_mapped.hpp"
 #include "core/expression/substitution.hpp"
 #include "core/expression/symbol_queries.hpp"
@@ -456,6 +457,26 @@ bool is_bounded(const Expression& e, const Symbol& v, const std::function<bool(c
         default: break;
     }
     return has_finite_limit(e);
+}
+
+std::optional<Expression> bounded_times_vanishing(
+    const Expression& product, const Symbol& v, const std::function<bool(const Expression&)>& positive,
+    const std::function<std::optional<Expression>(const Expression&)>& limit_of,
+    const std::function<bool(const Expression&)>& vanishes) {
+    const std::function<bool(const Expression&)> has_finite_limit = [&](const Expression& part) {
+        std::optional<Expression> l = limit_of(part);
+        return l && !is_infinite(*l);
+    };
+    ExprList bounded;
+    ExprList rest;
+    for (const Expression& factor : product.operands()) {
+        const bool without_limit = !limit_of(factor);
+        (without_limit && is_bounded(factor, v, positive, has_finite_limit) ? bounded : rest).push_back(factor);
+    }
+    if (bounded.empty() || rest.empty()) return std::nullopt;
+    std::optional<Expression> l = limit_of(notation::product_of(std::move(rest)));
+    if (!l || is_infinite(*l) || !vanishes(*l)) return std::nullopt;
+    return Expression::integer(0);
 }
 
 bool positive_next_to_point(const Expression& u, const Symbol& v, const Expression& a) {

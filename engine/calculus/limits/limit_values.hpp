@@ -96,6 +96,15 @@ std::optional<Expression> zero_to_negative_power(SideSign base, const Expression
 bool is_bounded(const Expression& e, const Symbol& v, const std::function<bool(const Expression&)>& positive,
                 const std::function<bool(const Expression&)>& has_finite_limit);
 
+// 0 for a product whose factors without a limit of their own are bounded
+// (is_bounded) while the other factors together tend to 0: x·sin(1/x).
+// Nothing otherwise.  `limit_of` gives the decided limit of a part, a value
+// or ±∞; `vanishes` tells whether such a finite limit is 0 there.
+std::optional<Expression> bounded_times_vanishing(
+    const Expression& product, const Symbol& v, const std::function<bool(const Expression&)>& positive,
+    const std::function<std::optional<Expression>(const Expression&)>& limit_of,
+    const std::function<bool(const Expression&)>& vanishes);
+
 // Whether u takes positive values next to the point a (a number), on
 // either side: where ln(u) has real values as u tends to 0.
 bool positive_next_to_point(const Expression& u, const Symbol& v, const Expression& a);

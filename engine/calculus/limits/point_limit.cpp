@@ -238,24 +238,10 @@ private:
     // A product with factors that have no limit but stay bounded (sin(1/x),
     // sign(x)), whose other factors tend to 0, tends to 0.
     std::optional<Expression> bounded_times_vanishing(const Expression& g, unsigned nesting) const {
-        const std::function<bool(const Expression&)> positive = [this](const Expression& e) {
-            return limits::positive_at_point(e, v_, a_);
-        };
-        const std::function<bool(const Expression&)> has_finite_limit = [&](const Expression& e) {
-            std::optional<Expression> l = decided_limit(e, nesting);
-            return l && !is_infinite(*l);
-        };
-        ExprList bounded;
-        ExprList rest;
-        for (const Expression& factor : g.operands()) {
-            const bool without_limit = !decided_limit(factor, nesting);
-            (without_limit && limits::is_bounded(factor, v_, positive, has_finite_limit) ? bounded : rest)
-                .push_back(factor);
-        }
-        if (bounded.empty() || rest.empty()) return std::nullopt;
-        std::optional<Expression> l = decided_limit(notation::product_of(std::move(rest)), nesting);
-        if (!l || zero_limit(*l) != Vanishing::Yes) return std::nullopt;
-        return Expression::integer(0);
+        return limits::bounded_times_vanishing(
+            g, v_, [this](const Expression& e) { return limits::positive_at_point(e, v_, a_); },
+            [&](const Expression& e) { return decided_limit(e, nesting); },
+            [this](const Expression& l) { return zero_limit(l) == Vanishing::Yes; });
     }
 
     // N/D with N or D singular at the point: from the limits of both.
