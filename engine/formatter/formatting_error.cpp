@@ -30,12 +30,43 @@ bool FormattingFailure::record(FormattingError error) {
     return false;
 }
 
+FormattingFailure::FormattingFailure(const Expression& root, OutputFormat format)
+    : root_(&root), format_(format), measured_from_(kUnmeasuredNodes) {}
+
+bool FormattingFailure::root_fits() {
+    if (!root_) return !refusal_;
+    const Expression& root = *root_;
+    root_ = nullptr;
+    measured_from_ = UINT64_MAX;
+    refusal_ = text_too_large(root, format_);
+    return !refusal_ || record(*refusal_);
+}
+
+// Past many nodes the tree may be a small graph of shared subtrees standing
+// for more text than memory holds: it is measured before it is written on.
+bool FormattingFailure::entered_checked(std::uint64_t depth) {
+    if (!root_fits()) return false;
+    return depth <= kFormattingDepthLimit || depth_exceeded(depth);
+}
+
 bool FormattingFailure::depth_exceeded(std::uint64_t depth) {
+    if (!root_fits()) return false;
     return record(FormattingError::RecursionLimitExceeded{depth, kFormattingDepthLimit});
 }
 
 bool FormattingFailure::terms_exceeded(std::uint64_t count) {
+    if (!root_fits()) return false;
     return record(FormattingError::TooManyTerms{count, kFormattingTermLimit});
+}
+
+FormatResult FormattingFailure::result(bool written, std::string&& text) {
+    // A writer's errors give way to the refusal of the whole text.  A text
+    // shorter than the least one refused is not measured: the measure is a
+    // lower bound of what is written.
+    if (!written || text.size() >= kUnaskedTextBytes / kTextCopies) root_fits();
+    if (refusal_) return *refusal_;
+    if (!written) return take();
+    return std::move(text);
 }
 
 std::string FormattingError::fmt_display() const {

@@ -82,11 +82,20 @@ using FormatResult = std::variant<std::string, FormattingError>;
 // a tree of kFormattingDepthLimit levels renders on a 512 KiB thread stack.
 class FormattingFailure {
 public:
+    FormattingFailure() = default;
+    // The failure of a whole text: the rendering of `root` in `format`.  A
+    // text too large to hold (text_too_large) is refused in place of any
+    // text or other error, but an ordinary tree is not measured ahead of
+    // its writing: only once the writer has entered many nodes, has failed,
+    // or has written a text long enough to be refused (see result).  `root`
+    // must outlive this.
+    FormattingFailure(const Expression& root, OutputFormat format);
+
     // The checks every formatter makes: on entering a node at `depth`, and
     // before formatting the operands of a limited list of `count` entries.
     // Beyond the limit the error is recorded and the result is false.
     bool depth_within_limit(std::uint64_t depth) {
-        return depth <= kFormattingDepthLimit || depth_exceeded(depth);
+        return (depth <= kFormattingDepthLimit && ++entered_ < measured_from_) || entered_checked(depth);
     }
     bool terms_within_limit(std::uint64_t count) { return count <= kFormattingTermLimit || terms_exceeded(count); }
     // A matrix counts its entries before any is read (see matrix_places).
@@ -97,11 +106,25 @@ public:
     // The recorded error; present once a writer has returned false.
     FormattingError take() { return std::move(*error_); }
 
+    // What the rendering of the root gives once its writer has returned
+    // `written`, with `text` written: the refusal of a text too large, else
+    // the text or the recorded error.
+    FormatResult result(bool written, std::string&& text);
+
 private:
     std::optional<FormattingError> error_;
+    const Expression* root_ = nullptr;  // measured once, then null
+    std::optional<FormattingError> refusal_;
+    OutputFormat format_{};
+    std::uint64_t entered_ = 0;
+    std::uint64_t measured_from_ = UINT64_MAX;
 
     // Record the error and return false.
     bool record(FormattingError error);
+    // False, with the refusal recorded, when the root's text is too large
+    // (measured on the first call).
+    bool root_fits();
+    [[gnu::noinline]] bool entered_checked(std::uint64_t depth);
     bool depth_exceeded(std::uint64_t depth);
     bool terms_exceeded(std::uint64_t count);
 };

@@ -262,9 +262,12 @@ private:
 }  // namespace
 
 FormatResult to_simple_with_depth(const Expression& e, const SimpleContext& context, std::uint64_t depth) {
-    if (depth == 0)
-        if (std::optional<FormattingError> too_large = text_too_large(e, OutputFormat::Simple)) return *too_large;
     std::string text;
+    if (depth == 0) {
+        FormattingFailure failure(e, OutputFormat::Simple);
+        const bool written = SimpleWriter(text, context, failure).write(e, depth);
+        return failure.result(written, std::move(text));
+    }
     FormattingFailure failure;
     if (!SimpleWriter(text, context, failure).write(e, depth)) return failure.take();
     return text;

@@ -355,9 +355,12 @@ private:
 }  // namespace
 
 FormatResult to_wolfram_with_depth(const Expression& e, const WolframContext& context, std::uint64_t depth) {
-    if (depth == 0)
-        if (std::optional<FormattingError> too_large = text_too_large(e, OutputFormat::Wolfram)) return *too_large;
     std::string text;
+    if (depth == 0) {
+        FormattingFailure failure(e, OutputFormat::Wolfram);
+        const bool written = WolframWriter(text, context, failure).write(e, depth);
+        return failure.result(written, std::move(text));
+    }
     FormattingFailure failure;
     if (!WolframWriter(text, context, failure).write(e, depth)) return failure.take();
     return text;

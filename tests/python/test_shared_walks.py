@@ -179,3 +179,13 @@ def test_what_cannot_be_written_out_is_refused_at_once_with_its_size():
             assert "this process can still allocate" in outcome, (name, outcome)
         assert int(grown_mib) < 128, (name, grown_mib)
         assert float(seconds) < 10, (name, seconds)
+
+
+@pytest.mark.parametrize("write", [str, E.to_wolfram], ids=["str", "to_wolfram"])
+def test_a_text_too_large_is_refused_for_its_size_before_its_depth(write):
+    # Deeper than any text is written and 2^2000 symbols long: the size
+    # decides, whichever limit the writer would meet first.
+    e = E.symbol("x")
+    for _ in range(2000):
+        e = E.function("k", [e, e])
+    assert write(e).startswith("Error: Memory limit exceeded during formatting: the text needs at least ")

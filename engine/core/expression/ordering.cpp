@@ -109,10 +109,10 @@ std::weak_ordering canonical_order(const Expression& a_in, const Expression& b_i
     SeenNodePairs seen;
     for (;;) {
         poll_stop_request();
-        const bool known_equivalent =
-            a->identity() == b->identity() ||
-            ((a->is_add() || a->is_mul() || a->is_function()) && !seen.first_visit(*a, *b));
-        Step step = known_equivalent ? Step{std::weak_ordering::equivalent} : compare_step(a, b);
+        Step step = a->identity() == b->identity() ? Step{std::weak_ordering::equivalent} : compare_step(a, b);
+        // Only a pair that would be entered is looked up: the pairs decided
+        // at once cost what they did before the walk kept pairs.
+        if (!step.result && !seen.first_visit(*a, *b)) step = Step{std::weak_ordering::equivalent};
         if (!step.result) {
             frames.push({step.left_args, step.right_args, 0});
         } else if (*step.result != 0 || frames.empty()) {

@@ -755,9 +755,11 @@ public:
         while (!stack.empty()) {
             poll_stop_request();
             Frame& top = stack.back();
-            if (top.pieces) {
-                if (top.next < top.pieces->size()) {
-                    const StructuralPiece& piece = (*top.pieces)[top.next++];
+            if (top.rare) {
+                // A rarer node's frame is the innermost one that has pieces.
+                const std::vector<StructuralPiece>& pieces = rare_pieces_.back();
+                if (top.next < pieces.size()) {
+                    const StructuralPiece& piece = pieces[top.next++];
                     if (const auto* text = std::get_if<std::string_view>(&piece))
                         out_ += *text;
                     else if (const auto* owned = std::get_if<std::string>(&piece))
@@ -767,6 +769,7 @@ public:
                     else
                         enter(std::get<Expression>(piece), stack);  // the pieces keep it alive
                 } else {
+                    rare_pieces_.pop_back();
                     stack.pop_back();
                 }
                 continue;
@@ -790,8 +793,10 @@ private:
         std::size_t next;
         const Expression* shared;  // a node whose text is to be kept, or null
         std::size_t start;         // where its text begins
-        // The pieces of a node of a rarer kind, written in place of `layout`.
-        std::unique_ptr<std::vector<StructuralPiece>> pieces = nullptr;
+        // A node of a rarer kind, written from its pieces (the last of
+        // rare_pieces_) in place of `layout`.  Frames stay trivial to move:
+        // the writer's hot path pushes and pops them for every node.
+        bool rare = false;
     };
 
     // A short text comes out whole before the first few thousand bytes are
@@ -816,7 +821,8 @@ private:
             stack.push_back({*layout, 0, shared ? &e : nullptr, start});
             return;
         }
-        stack.push_back({{}, 0, nullptr, start, std::make_unique<std::vector<StructuralPiece>>(rare_kind_pieces(e))});
+        rare_pieces_.push_back(rare_kind_pieces(e));  // moving the outer list keeps each list's items in place
+        stack.push_back({{}, 0, nullptr, start, true});
     }
 
     void remember(const Expression& e, std::size_t start) {
@@ -825,6 +831,7 @@ private:
 
     TextBuffer out_;
     SharedTexts shared_texts_;
+    std::vector<std::vector<StructuralPiece>> rare_pieces_;  // one list per open frame of a rarer node
     SymbolTexts& symbol_texts_ = thread_symbol_texts();  // read once per run, not per symbol
 };
 

@@ -344,9 +344,12 @@ bool format_power(const Rendering& r, const Expression& base, const Expression& 
 }  // namespace latex
 
 FormatResult to_latex_with_depth(const Expression& e, const LaTeXContext& context, std::uint64_t depth) {
-    if (depth == 0)
-        if (std::optional<FormattingError> too_large = text_too_large(e, OutputFormat::LaTeX)) return *too_large;
     std::string text;
+    if (depth == 0) {
+        FormattingFailure failure(e, OutputFormat::LaTeX);
+        const bool written = latex::write(latex::Rendering{text, context, failure}, e, depth);
+        return failure.result(written, std::move(text));
+    }
     FormattingFailure failure;
     if (!latex::write(latex::Rendering{text, context, failure}, e, depth)) return failure.take();
     return text;
