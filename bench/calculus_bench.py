@@ -93,12 +93,17 @@ def symengine_cases(symengine):
 
 
 def fastest(case):
+    """The best time over RUNS calls, or None when a call fails (SymPy's
+    recursive walks exceed Python's recursion limit on the deep nestings)."""
     build, run = case
     best = float("inf")
     for _ in range(RUNS):
-        f = build()
-        start = time.perf_counter()
-        hash(run(f))
+        try:
+            f = build()
+            start = time.perf_counter()
+            hash(run(f))
+        except (RecursionError, ValueError, TypeError, MemoryError):
+            return None
         best = min(best, time.perf_counter() - start)
     return best
 
@@ -116,9 +121,14 @@ def main():
     header = f"{'case':<13}{'zentrope':>12}" + "".join(f"{name:>14}{'ratio':>8}" for name in peers)
     print(header)
     for case, seconds in ours.items():
-        row = f"{case:<13}{seconds * 1e3:>10.2f}ms"
+        row = f"{case:<13}" + (f"{seconds * 1e3:>10.2f}ms" if seconds is not None else f"{'failed':>12}")
         for times in peers.values():
-            row += f"{times[case] * 1e3:>12.2f}ms{seconds / times[case]:>8.2f}"
+            peer = times[case]
+            if peer is None:
+                row += f"{'failed':>14}{'-':>8}"
+            else:
+                ratio = f"{seconds / peer:>8.2f}" if seconds is not None else f"{'-':>8}"
+                row += f"{peer * 1e3:>12.2f}ms{ratio}"
         print(row)
 
 

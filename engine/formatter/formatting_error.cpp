@@ -6,6 +6,7 @@
 #include "core/expression/tree_size.hpp"
 #include "core/guard/memory_headroom.hpp"
 #include "core/guard/refusal.hpp"
+#include "formatter/latex/functions.hpp"
 
 namespace zentrope {
 namespace {
@@ -133,7 +134,7 @@ std::string FormattingError::fmt_debug() const {
 
 std::optional<FormattingError> text_too_large(const Expression& e, OutputFormat format) {
     if (!tree_size_exceeds(e, kUnmeasuredNodes)) return std::nullopt;
-    const std::uint64_t size = least_text_size(e, format);
+    const std::uint64_t size = least_text_size(e, format, latex::arguments_written);
     const std::uint64_t needed = size > UINT64_MAX / kTextCopies ? UINT64_MAX : size * kTextCopies;
     if (needed < kUnaskedTextBytes) return std::nullopt;
     const std::uint64_t headroom = memory_headroom();

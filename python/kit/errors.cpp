@@ -15,8 +15,10 @@ void set_error_from_current_exception() noexcept {
         rearm_big_number_reserve();
         set_error(PyExc_MemoryError, refused.what());
     } catch (const std::bad_alloc&) {
+        // An allocation failed that no size check foresaw: say so, rather
+        // than raise a MemoryError without a word.
         rearm_big_number_reserve();
-        PyErr_NoMemory();
+        set_error(PyExc_MemoryError, "Out of memory: this computation needed more memory than the process could allocate");
     } catch (const DepthLimitExceeded& e) {
         PyErr_SetString(PyExc_RecursionError, e.what());
     } catch (const StopRequested&) {

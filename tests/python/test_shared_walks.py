@@ -181,11 +181,13 @@ def test_what_cannot_be_written_out_is_refused_at_once_with_its_size():
         assert float(seconds) < 10, (name, seconds)
 
 
-@pytest.mark.parametrize("write", [str, E.to_wolfram], ids=["str", "to_wolfram"])
-def test_a_text_too_large_is_refused_for_its_size_before_its_depth(write):
-    # Deeper than any text is written and 2^2000 symbols long: the size
-    # decides, whichever limit the writer would meet first.
+@pytest.mark.parametrize("levels", [60, 2000])
+@pytest.mark.parametrize("write", [str, E.to_wolfram, E.to_latex], ids=["str", "to_wolfram", "to_latex"])
+def test_a_text_too_large_is_refused_for_its_size_before_its_depth(write, levels):
+    # 2^levels symbols long, a call of every argument: at 2000 levels deeper
+    # than any text is written, and the size decides, whichever limit the
+    # writer would meet first.
     e = E.symbol("x")
-    for _ in range(2000):
+    for _ in range(levels):
         e = E.function("k", [e, e])
     assert write(e).startswith("Error: Memory limit exceeded during formatting: the text needs at least ")

@@ -66,17 +66,21 @@ std::size_t children_written(const Expression& e, OutputFormat format) {
 
 std::uint64_t TextSizer::least_size(const Expression& e) {
     if (format_ == OutputFormat::LaTeX) {
-        // A call counts its first argument only: some calls are written
-        // without their name ("|x|") or their other arguments.
+        // A call counts no name: some calls are written without it ("|x|").
         auto own = [](const Expression& node) { return node.is_function() ? 0 : least_own_size(node); };
-        auto children = [](const Expression& node) { return children_written(node, OutputFormat::LaTeX); };
+        auto children = [this](const Expression& node) {
+            if (node.is_function() && latex_call_arguments_) return latex_call_arguments_(node);
+            return children_written(node, OutputFormat::LaTeX);
+        };
         return written_size(e, own, children, sizes_);
     }
     auto children = [this](const Expression& node) { return children_written(node, format_); };
     return written_size(e, least_own_size, children, sizes_);
 }
 
-std::uint64_t least_text_size(const Expression& e, OutputFormat format) { return TextSizer(format).least_size(e); }
+std::uint64_t least_text_size(const Expression& e, OutputFormat format, CallArgumentsWritten latex_call_arguments) {
+    return TextSizer(format, latex_call_arguments).least_size(e);
+}
 
 std::uint64_t least_structural_text_size(const Expression& e) {
     // Each node writes at least its kind's name and brackets: "Symbol(Symbol

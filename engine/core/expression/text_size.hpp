@@ -6,6 +6,7 @@
 // symbolic determinant measure first, in time linear in the graph, and
 // refuse a text that cannot be held.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/expression/rendering_limits.hpp"
@@ -13,20 +14,28 @@
 
 namespace zentrope {
 
+// How many arguments of a call a notation writes, first ones first.  The
+// LaTeX formatter knows which calls leave arguments out (\sqrt{x}, |x|);
+// without it, only the first argument of a call counts in LaTeX.
+using CallArgumentsWritten = std::size_t (*)(const Expression& call);
+
 // A lower bound on the bytes of the rendering of `e` in `format` (LaTeX,
 // Wolfram or Simple): what its numbers, names and separators write, every
 // shared subtree counted in each place it holds.
-std::uint64_t least_text_size(const Expression& e, OutputFormat format);
+std::uint64_t least_text_size(const Expression& e, OutputFormat format,
+                              CallArgumentsWritten latex_call_arguments = nullptr);
 
 // least_text_size of several expressions that share nodes, each shared
 // node measured once over all of them.
 class TextSizer {
 public:
-    explicit TextSizer(OutputFormat format) : format_(format) {}
+    explicit TextSizer(OutputFormat format, CallArgumentsWritten latex_call_arguments = nullptr)
+        : format_(format), latex_call_arguments_(latex_call_arguments) {}
     std::uint64_t least_size(const Expression& e);
 
 private:
     OutputFormat format_;
+    CallArgumentsWritten latex_call_arguments_;
     SharedNodeMemo<std::uint64_t> sizes_;
 };
 

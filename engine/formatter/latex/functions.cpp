@@ -1,5 +1,6 @@
 #include "formatter/latex/functions.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -357,6 +358,15 @@ void append_name(std::string& out, std::string_view name) {
     out += "\\text{";
     append_text_escaped(out, name);
     out += '}';
+}
+
+std::size_t arguments_written(const Expression& call) {
+    const std::string_view name = call.function_name();
+    const std::size_t n = call.function_args().size();
+    if (name == "sqrt") return n == 2 ? 2 : std::min<std::size_t>(n, 1);
+    if (name == "derivative" && n == 3) return 2;  // an order of 1 is not written
+    if (find_wrapper(name) != nullptr) return std::min<std::size_t>(n, 1);
+    return n;
 }
 
 }  // namespace zentrope::latex

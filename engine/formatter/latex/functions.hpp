@@ -29,4 +29,9 @@ std::optional<std::string> function_command(std::string_view name);
 // LaTeX's special characters escaped ("\text{legendre\_p\_indexed}").
 void append_name(std::string& out, std::string_view name);
 
+// How many arguments of a call, first ones first, its LaTeX form writes at
+// least: all, but the first one or two where the form leaves the others out
+// (\sqrt{x}, |x|, \exp(x) called with more).
+std::size_t arguments_written(const Expression& call);
+
 }  // namespace zentrope::latex
