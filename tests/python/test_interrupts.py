@@ -91,7 +91,8 @@ LONG_CALLS = {
     "substitute in a large tree": ("e = shared_calls(5000, 40)", "e.substitute({'v0': x})"),
     "Bessel function of a huge order": ("n, v = E.integer(2**31 - 1), E.float(2.0**32)",
                                         "z.bessel_j(n, v).evaluate()"),
-    # A formatter may refuse this size at once instead ("Error: ...").
+    # The to_latex rows: a formatter may refuse the size at once instead
+    # ("Error: ..."), where the memory left cannot hold the text.
     "to_latex of an identity of 10^6 rows": ("m = E.identity_matrix(10**6)", "m.to_latex()"),
 }
 
@@ -148,7 +149,7 @@ def interrupted():
 @pytest.mark.parametrize("name", LONG_CALLS)
 def test_ctrl_c_stops_the_call_and_the_interpreter_goes_on(interrupted, name):
     result = interrupted[name]
-    if name.startswith("to_latex of an identity") and str(result.get("outcome")).startswith("finished Error: "):
+    if name.startswith("to_latex") and str(result.get("outcome")).startswith("finished Error: "):
         return  # refused at once, before the signal
     assert result.get("outcome") == "interrupted", result
     assert result["seconds"] < (NTT_INTERRUPT_SECONDS if name.startswith("NTT") else INTERRUPT_SECONDS), result
