@@ -190,7 +190,12 @@ REFUSED = textwrap.dedent('''
 def test_sizes_out_of_reach_are_refused_at_once():
     # Without the refusal each call would run for hours: the timeout is a
     # generous bound, the peak memory must stay flat.
-    result = subprocess.run([sys.executable, "-c", REFUSED], capture_output=True, text=True, timeout=SETUP_SECONDS)
+    # Under AddressSanitizer freed memory waits in a quarantine of 256 MiB
+    # by default, which the peak would count as growth: keep it small here.
+    # Without the sanitizer the variable means nothing.
+    asan_options = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "quarantine_size_mb=16"]))
+    result = subprocess.run([sys.executable, "-c", REFUSED], capture_output=True, text=True, timeout=SETUP_SECONDS,
+                            env=dict(os.environ, ASAN_OPTIONS=asan_options))
     assert result.returncode == 0, result.stderr[-3000:]
     outcomes = dict(line.split(": ", 1) for line in result.stdout.splitlines())
     for name, outcome in outcomes.items():
