@@ -48,6 +48,31 @@ Split split_by_variable(const Expression& u, const Symbol& v) {
     return {sum(std::move(varying)), sum(std::move(constant))};
 }
 
+// Where u goes relative to the negative real axis, once its varying part
+// is known not to be real along the way: its finite limit `value` and, on
+// the cut, the sign of its imaginary part close to the limit point
+// (`side_sign`, read next to a point or for large values) decide.
+template <typename SideSignOf>
+Cut cut_by_value(const Split& split, const std::optional<ComplexParts>& varying, const Expression& value,
+                 SideSignOf&& side_sign) {
+    std::optional<ComplexParts> at = complex_parts_of_value(value);
+    if (!at) return Cut::Undecided;
+    std::optional<int> im = sign_of(at->imaginary);
+    if (!im) return Cut::Undecided;
+    if (*im != 0) return Cut::Continuous;
+    std::optional<int> re = sign_of(at->real);
+    if (re && *re >= 0) return Cut::Continuous;
+    // On the cut (or perhaps): the side of the imaginary part decides.
+    std::optional<ComplexParts> constant = complex_parts_of_value(split.constant);
+    if (!varying || !constant) return Cut::Undecided;
+    Expression imaginary = simplify_addition({constant->imaginary, varying->imaginary}).simplify();
+    switch (side_sign(imaginary)) {
+        case SideSign::Positive: return Cut::Continuous;
+        case SideSign::Negative: return re && *re < 0 ? Cut::FromBelow : Cut::Undecided;
+        default: return Cut::Undecided;
+    }
+}
+
 // The function as it is next to a point of its cut approached from
 // below, where -u tends to a positive number: the continuation of the
 // principal branch from the lower half-plane.
@@ -297,21 +322,8 @@ private:
         if (varying && is_exact_zero(varying->imaginary)) return Cut::Continuous;
         std::optional<Expression> u0 = value_at(u);
         if (!u0) return Cut::Undecided;
-        std::optional<ComplexParts> at = complex_parts_of_value(*u0);
-        if (!at) return Cut::Undecided;
-        std::optional<int> im0 = sign_of(at->imaginary);
-        if (!im0) return Cut::Undecided;
-        if (*im0 != 0) return Cut::Continuous;
-        std::optional<int> re0 = sign_of(at->real);
-        if (re0 && *re0 >= 0) return Cut::Continuous;
-        std::optional<ComplexParts> constant = complex_parts_of_value(split.constant);
-        if (!varying || !constant) return Cut::Undecided;
-        Expression imaginary = simplify_addition({constant->imaginary, varying->imaginary}).simplify();
-        switch (sign_of_real(imaginary, Sides::Both)) {
-            case SideSign::Positive: return Cut::Continuous;
-            case SideSign::Negative: return re0 && *re0 < 0 ? Cut::FromBelow : Cut::Undecided;
-            default: return Cut::Undecided;
-        }
+        return cut_by_value(split, varying, *u0,
+                            [this](const Expression& g) { return sign_of_real(g, Sides::Both); });
     }
 
     const Symbol& v_;
@@ -353,22 +365,7 @@ BranchCutApproach branch_cut_approach_at_infinity(const Expression& u, const Exp
     std::optional<ComplexParts> varying = complex_parts(split.varying, positive);
     if (varying && is_exact_zero(varying->imaginary)) return Cut::Continuous;
     if (is_infinite(l)) return sign_of_infinity(l) > 0 ? Cut::Continuous : Cut::Undecided;
-    std::optional<ComplexParts> at = complex_parts_of_value(l);
-    if (!at) return Cut::Undecided;
-    std::optional<int> im = sign_of(at->imaginary);
-    if (!im) return Cut::Undecided;
-    if (*im != 0) return Cut::Continuous;
-    std::optional<int> re = sign_of(at->real);
-    if (re && *re >= 0) return Cut::Continuous;
-    // On the cut (or perhaps): the side of the imaginary part decides.
-    std::optional<ComplexParts> constant = complex_parts_of_value(split.constant);
-    if (!varying || !constant) return Cut::Undecided;
-    Expression imaginary = simplify_addition({constant->imaginary, varying->imaginary}).simplify();
-    switch (sign_for_large_values(imaginary, v)) {
-        case SideSign::Positive: return Cut::Continuous;
-        case SideSign::Negative: return re && *re < 0 ? Cut::FromBelow : Cut::Undecided;
-        default: return Cut::Undecided;
-    }
+    return cut_by_value(split, varying, l, [&v](const Expression& g) { return sign_for_large_values(g, v); });
 }
 
 std::optional<Expression> value_from_below(const Expression& node) {
