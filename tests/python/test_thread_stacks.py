@@ -88,9 +88,19 @@ PRELUDE = textwrap.dedent('''
 ''')
 
 
+# A child may compute for 300 s of its processor time (the sanitized build
+# is slow), which a loaded machine does not stretch; the time that passes
+# may be many times longer there (CI shares its machines), so the bound on
+# it only catches a child that hangs without computing.  A child past its
+# processor time ends by SIGXCPU (exit -24).
+PROCESSOR_SECONDS = 300
+WALL_SECONDS = 1800
+CPU_LIMIT = f"import resource\nresource.setrlimit(resource.RLIMIT_CPU, ({PROCESSOR_SECONDS}, {PROCESSOR_SECONDS + 10}))\n"
+
+
 def run_child(body):
-    result = subprocess.run([sys.executable, "-c", PRELUDE + textwrap.dedent(body)], capture_output=True,
-                            text=True, timeout=300)
+    result = subprocess.run([sys.executable, "-c", CPU_LIMIT + PRELUDE + textwrap.dedent(body)], capture_output=True,
+                            text=True, timeout=WALL_SECONDS)
     assert result.returncode == 0, f"exit {result.returncode}\n{result.stderr[-3000:]}"
     return result.stdout.splitlines()
 
