@@ -1,5 +1,6 @@
 #include "core/integer/stoppable_big_integers.hpp"
 
+#include <pthread.h>
 #include <signal.h>
 
 #include <chrono>
@@ -28,9 +29,18 @@ struct LeftRunning {
     int count = 0;
 };
 
+LeftRunning* left_running_calls = nullptr;
+
 LeftRunning& left_running() {
-    static LeftRunning* const calls = new LeftRunning;
-    return *calls;
+    // A child made by fork has no worker threads: it starts with none left
+    // running (and a mutex no thread of its own holds).
+    static const bool registered = [] {
+        left_running_calls = new LeftRunning;
+        pthread_atfork(nullptr, nullptr, [] { left_running_calls = new LeftRunning; });
+        return true;
+    }();
+    (void)registered;
+    return *left_running_calls;
 }
 
 // One call on a worker and its caller's wait for it.
