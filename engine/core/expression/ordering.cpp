@@ -9,6 +9,7 @@
 #include "core/expression/structural_text.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/stop_request.hpp"
+#include "core/integer/stoppable_big_integers.hpp"
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -87,10 +88,8 @@ double exact_sort_value(const Number& n) {
         case Number::Kind::Rational: {
             const BigRational& r = n.as_rational();
             if (sgn(r.denom) == 0) return 0.0;
-            ensure_room_for(r.numer, r.denom);
-            mpq_class q(r.numer, r.denom);
-            q.canonicalize();
-            return q.get_d();
+            ensure_room_for(r.numer, r.denom, BigWork::Sum);
+            return big::canonical(mpq_class(r.numer, r.denom)).get_d();
         }
     }
     return 0.0;

@@ -537,8 +537,9 @@ std::optional<Expression> join_settled_operands(const ExprList& operands) {
     ExprList factors;
     factors.reserve(size);
     RunStarts runs;  // where each operand's factors, in order already, begin
-    NumericProduct numbers;
-    std::size_t number_count = 0;
+    // Folded only once the join is known to apply: a product of big numbers
+    // is not made twice.
+    std::vector<Expression> numbers;
     for (const Expression& operand : operands) {
         std::optional<Expression> storage;
         const Expression* value = settled_value(operand, ExprKind::Mul, storage);
@@ -549,8 +550,7 @@ std::optional<Expression> join_settled_operands(const ExprList& operands) {
         for (const Expression& factor : parts) {
             if (factor.is_number()) {
                 if (!is_foldable_number(factor)) return std::nullopt;
-                numbers.absorb(factor);
-                ++number_count;
+                numbers.push_back(factor);
             } else if (is_settled_factor(factor)) {
                 factors.push_back(factor);
             } else {
@@ -559,9 +559,12 @@ std::optional<Expression> join_settled_operands(const ExprList& operands) {
         }
     }
     // Two factors take the pair rules; a lone factor, the fold's own shapes.
-    if (factors.size() < 2 || factors.size() + number_count < 3 || numbers.is_zero()) return std::nullopt;
+    if (factors.size() < 2 || factors.size() + numbers.size() < 3) return std::nullopt;
     if (!distinct_bases(factors)) return std::nullopt;
-    if (std::optional<Expression> coefficient = numbers.coefficient()) {
+    NumericProduct product;
+    for (const Expression& number : numbers) product.absorb(number);
+    if (product.is_zero()) return std::nullopt;
+    if (std::optional<Expression> coefficient = product.coefficient()) {
         if (!is_own_coefficient(*coefficient)) return std::nullopt;
         factors.insert(factors.begin(), std::move(*coefficient));
         runs.shift_by_one();
