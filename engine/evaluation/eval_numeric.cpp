@@ -123,6 +123,7 @@ class IeeeValue {
 public:
     std::optional<double> operator()(const Expression& e) {
         if (++nodes_ > kMaxNodes) return std::nullopt;
+        check_stack_depth();
         switch (e.kind()) {
             case ExprKind::Number: return nearest_value(e.as_number());
             case ExprKind::Add:
@@ -165,7 +166,7 @@ private:
         return std::nullopt;
     }
 
-    static constexpr int kMaxNodes = 4096;
+    static constexpr int kMaxNodes = 256;
     int nodes_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/expression/exact_numbers.hpp"
+#include "core/guard/depth_guard.hpp"
 #include "core/guard/stop_request.hpp"
 
 namespace zentrope {
@@ -21,6 +22,7 @@ class FormReader {
 public:
     std::optional<WideForm> read(const Expression& e) {
         if (++nodes_ > kMaxNodes) return std::nullopt;
+        check_stack_depth();
         switch (e.kind()) {
             case ExprKind::Number: return number(e.as_number());
             case ExprKind::Add:
