@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         FunctionCase{"exp_float", "exp", {flt(-1.5)}, flt(std::exp(-1.5))},
         FunctionCase{"exp_of_e", "exp", {constant(MathConstant::E)}, call("exp", {constant(MathConstant::E)})},
         FunctionCase{"exp_rational", "exp", {ratio(1, 2)}, call("exp", {ratio(1, 2)})},
-        FunctionCase{"exp_overflows", "exp", {flt(1000.0)}, inf_f()},
+        FunctionCase{"exp_overflows", "exp", {flt(1000.0)}, call("exp", {flt(1000.0)})},
         FunctionCase{"sinh_zero", "sinh", {num(0)}, num(0)},
         FunctionCase{"cosh_zero", "cosh", {num(0)}, num(1)},
         FunctionCase{"tanh_zero", "tanh", {num(0)}, num(0)},
@@ -246,7 +246,8 @@ INSTANTIATE_TEST_SUITE_P(
         FunctionCase{"polygamma_negative_order", "polygamma", {num(-1), flt(1.0)}, nan()},
         FunctionCase{"polygamma_least_order", "polygamma", {num(INT64_MIN), flt(1.0)}, nan()},
         FunctionCase{"polygamma_pole", "polygamma", {num(3), flt(-2.0)}, nan()},
-        FunctionCase{"polygamma_largest_order", "polygamma", {num(INT64_MAX), flt(0.5)}, inf_f()},
+        FunctionCase{"polygamma_largest_order", "polygamma", {num(INT64_MAX), flt(0.5)},
+                     call("polygamma", {num(INT64_MAX), flt(0.5)})},
         FunctionCase{"beta_integers", "beta", {num(2), num(3)}, ratio(1, 12)},
         FunctionCase{"beta_symbols", "beta", {x(), y()},
                      product({call("gamma", {x()}), call("gamma", {y()}),
@@ -289,14 +290,16 @@ INSTANTIATE_TEST_SUITE_P(
                      flt(-std::numeric_limits<double>::infinity())},
         FunctionCase{"y_nan", "bessel_y", {num(0), nan()}, nan()},
         FunctionCase{"y_overflows_for_a_huge_order", "bessel_y", {num(INT32_MAX), flt(3.0)},
-                     flt(-std::numeric_limits<double>::infinity())},
-        FunctionCase{"j_underflows_for_a_huge_order", "bessel_j", {num(INT32_MAX), flt(3.0)}, flt(0.0)},
+                     call("bessel_y", {num(INT32_MAX), flt(3.0)})},
+        FunctionCase{"j_underflows_for_a_huge_order", "bessel_j", {num(INT32_MAX), flt(3.0)},
+                     call("bessel_j", {num(INT32_MAX), flt(3.0)})},
         FunctionCase{"j_symbol", "bessel_j", {num(1), x()}, call("bessel_j", {num(1), x()})}),
     function_case_label);
 
-// An exact argument whose value no normal double holds keeps the call, with
-// the argument as it was; a float argument keeps its IEEE value.  The
-// thresholds sit between the rows of each pair.
+// An argument whose value no normal double holds keeps the call, with the
+// argument as it was, an exact one as a float one; poles, zeros and
+// arguments without bound keep their IEEE values.  The thresholds sit
+// between the rows of each pair.
 // The doubles as the library computes them at run time, not as the
 // compiler folds a constant call (which may round the last place otherwise).
 double run_time(double v) {
@@ -306,6 +309,7 @@ double run_time(double v) {
 double exp_at(double v) { return std::exp(run_time(v)); }
 double sinh_at(double v) { return std::sinh(run_time(v)); }
 double erfc_at(double v) { return std::erfc(run_time(v)); }
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 Expression ten_to_400_over_3() { return exact(mpq_class(ten_to_the(400), 3)); }
 Expression one_over_ten_to_400() { return exact(mpq_class(1, ten_to_the(400))); }
 
@@ -317,18 +321,23 @@ INSTANTIATE_TEST_SUITE_P(
         FunctionCase{"exp_least_normal", "exp", {num(-708)}, flt(exp_at(-708.0))},
         FunctionCase{"exp_subnormal", "exp", {num(-709)}, call("exp", {num(-709)})},
         FunctionCase{"exp_underflows_to_zero", "exp", {num(-800)}, call("exp", {num(-800)})},
-        FunctionCase{"exp_float_underflows", "exp", {flt(-800.0)}, flt(0.0)},
+        FunctionCase{"exp_float_underflows", "exp", {flt(-800.0)}, call("exp", {flt(-800.0)})},
+        FunctionCase{"exp_of_infinity", "exp", {flt(-kInfinity)}, flt(0.0)},
         FunctionCase{"sinh_largest", "sinh", {num(-710)}, flt(sinh_at(-710.0))},
         FunctionCase{"sinh_overflows", "sinh", {num(-711)}, call("sinh", {num(-711)})},
         FunctionCase{"cosh_overflows", "cosh", {num(-711)}, call("cosh", {num(-711)})},
-        FunctionCase{"cosh_float_overflows", "cosh", {flt(-711.0)}, inf_f()},
+        FunctionCase{"cosh_float_overflows", "cosh", {flt(-711.0)}, call("cosh", {flt(-711.0)})},
         FunctionCase{"tanh_saturates", "tanh", {num(800)}, flt(1.0)},
         FunctionCase{"erfc_least_normal", "erfc", {num(26)}, flt(erfc_at(26.0))},
         FunctionCase{"erfc_subnormal", "erfc", {num(27)}, call("erfc", {num(27)})},
-        FunctionCase{"erfc_float_subnormal", "erfc", {flt(27.0)}, flt(erfc_at(27.0))},
+        FunctionCase{"erfc_float_subnormal", "erfc", {flt(27.0)}, call("erfc", {flt(27.0)})},
         FunctionCase{"erfc_negative", "erfc", {num(-30)}, flt(2.0)},
         FunctionCase{"zeta_overflows", "zeta", {num(-301)}, call("zeta", {num(-301)})},
-        FunctionCase{"zeta_float_overflows", "zeta", {flt(-301.0)}, flt(-std::numeric_limits<double>::infinity())},
+        FunctionCase{"zeta_float_overflows", "zeta", {flt(-301.0)}, call("zeta", {flt(-301.0)})},
+        FunctionCase{"zeta_float_trivial_zero", "zeta", {flt(-300.0)}, num(0)},
+        FunctionCase{"gamma_float_overflows", "gamma", {flt(200.0)}, call("gamma", {flt(200.0)})},
+        FunctionCase{"gamma_float_pole", "gamma", {flt(-3.0)}, inf_f()},
+        FunctionCase{"sinh_float_subnormal_argument", "sinh", {flt(1e-310)}, flt(1e-310)},
         FunctionCase{"j_underflows", "bessel_j", {num(300), num(1)}, call("bessel_j", {num(300), num(1)})},
         FunctionCase{"y_overflows", "bessel_y", {num(300), num(1)}, call("bessel_y", {num(300), num(1)})},
         FunctionCase{"y_at_a_negative_integer", "bessel_y", {num(2), num(-1)}, call("bessel_y", {num(2), num(-1)})},

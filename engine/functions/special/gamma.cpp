@@ -211,6 +211,8 @@ Expression evaluate_gamma(const Expression& x) {
     }
     if (auto v = float_of(x)) {
         if (auto exact = half_integer_gamma(*v)) return *exact;
+        // Away from the poles gamma is finite and not 0: gamma(200.0) keeps the call.
+        if (std::isfinite(*v) && !is_pole(*v)) return float_or_call(gamma_numeric(*v), "gamma", x);
         return float_result(gamma_numeric(*v));
     }
     return unevaluated("gamma", x);
@@ -233,7 +235,12 @@ Expression evaluate_polygamma(std::int64_t order, const Expression& x) {
         Expression pi_squared = Expression::pow(Expression::constant(MathConstant::Pi), Expression::integer(2));
         return Expression::mul({pi_squared, Expression::pow(Expression::integer(6), Expression::integer(-1))});
     }
-    if (auto v = float_of(x)) return float_result(polygamma_numeric(order, *v));
+    if (auto v = float_of(x)) {
+        // Of order 1 and above polygamma is finite and not 0 away from the poles.
+        if (order >= 1 && std::isfinite(*v) && !is_pole(*v))
+            return float_or_call(polygamma_numeric(order, *v), "polygamma", Expression::integer(order), x);
+        return float_result(polygamma_numeric(order, *v));
+    }
     return unevaluated("polygamma", Expression::integer(order), x);
 }
 
@@ -242,6 +249,9 @@ Expression evaluate_beta(const Expression& a, const Expression& b) {
     const Number* nb = number_of(b);
     if (is_integer_or_float(na) && is_integer_or_float(nb) && (na->is_float() || nb->is_float())) {
         double x = *integer_or_float_of(a), y = *integer_or_float_of(b);
+        // Away from the poles of its gamma values beta is finite and not 0.
+        if (std::isfinite(x) && std::isfinite(y) && !is_pole(x) && !is_pole(y) && !is_pole(x + y))
+            return float_or_call(real_beta(x, y), "beta", a, b);
         return float_result(real_beta(x, y));
     }
     Expression gamma_of_sum = evaluate_gamma(Expression::add({a, b}));
