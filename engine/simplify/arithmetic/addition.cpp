@@ -526,7 +526,7 @@ std::optional<Expression> term_into_long_sum(const Expression& sum, Expression e
 
 // A canonical sum with a number joining it, written before or after it.
 std::optional<Expression> number_into_sum(const Expression& sum, const Expression& number, bool number_first) {
-    if (holds_numbers_apart(sum.operands())) return std::nullopt;
+    if (holds_numbers_apart(sum)) return std::nullopt;
     if (grows_through_log(sum)) return number_into_long_sum(sum, number, number_first);
     const ExprList& terms = sum.operands();
     const bool has_number = terms.front().is_number();
@@ -540,7 +540,7 @@ std::optional<Expression> number_into_sum(const Expression& sum, const Expressio
 
 // A canonical sum with a new term (no number) joining it.
 std::optional<Expression> term_into_sum(const Expression& sum, const Expression& term, bool term_first) {
-    if (holds_numbers_apart(sum.operands())) return std::nullopt;
+    if (holds_numbers_apart(sum)) return std::nullopt;
     std::optional<Expression> entry = grouped_form(term);
     if (!entry) return std::nullopt;
     if (grows_through_log(sum)) return term_into_long_sum(sum, std::move(*entry), term_first);

@@ -24,6 +24,14 @@ inline bool holds_numbers_apart(const ExprList& operands) {
     return operands.size() >= 2 && operands[0].is_number() && operands[1].is_number();
 }
 
+// The same for a whole sum or product.  A version still pending in an
+// operand log holds one number at most (the joins never keep numbers
+// apart), and reading its operands would make its list: a chain of joins
+// would then cost the square of its length.
+inline bool holds_numbers_apart(const Expression& list) {
+    return list.pending_operands() == nullptr && holds_numbers_apart(list.operands());
+}
+
 // The value the full step of a sum or product (`list_kind`) reads for one
 // raw operand, when it is known canonical: the operand itself when it is,
 // else its simplification, kept in `storage`.  Null for an operand of the

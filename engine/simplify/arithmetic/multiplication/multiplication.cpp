@@ -409,7 +409,7 @@ std::optional<Expression> factor_into_long_product(const Expression& product, co
 // A canonical product with a number joining it, written before or after it.
 std::optional<Expression> number_into_product(const Expression& product, const Expression& number,
                                               bool number_first) {
-    if (holds_numbers_apart(product.operands())) return std::nullopt;
+    if (holds_numbers_apart(product)) return std::nullopt;
     if (grows_through_log(product)) return number_into_long_product(product, number, number_first);
     const ExprList& factors = product.operands();
     const bool has_number = factors.front().is_number();
@@ -424,7 +424,7 @@ std::optional<Expression> number_into_product(const Expression& product, const E
 // A canonical product with a new factor (no number) joining it.
 std::optional<Expression> factor_into_product(const Expression& product, const Expression& factor,
                                               bool factor_first) {
-    if (holds_numbers_apart(product.operands())) return std::nullopt;
+    if (holds_numbers_apart(product)) return std::nullopt;
     if (grows_through_log(product)) return factor_into_long_product(product, factor, factor_first);
     const ExprList& factors = product.operands();
     for (const Expression& old : factors)
