@@ -204,7 +204,7 @@ def test_numbers_beyond_the_range_stay_apart(text):
 
 
 def test_numbers_apart_beside_symbols_and_like_terms():
-    assert parse("1e308*2.0*x").to_wolfram().startswith("Times[2.0, 1000000000000000010979")
+    assert parse("1e308*2.0*x").to_wolfram() == "Times[2.0, 1" + "0" * 308 + ".0, x]"
     # Like terms whose coefficients would add up beyond the range stay as they are.
     twice = simplified("1e308*x + 1e308*x")
     assert twice.simplify() == twice and twice.to_wolfram().startswith("Plus[Times[")

@@ -2,6 +2,7 @@
 #include "core/expression/piece_writer.hpp"
 
 #include <charconv>
+#include <string_view>
 #include <cmath>
 #include <cstdint>
 #include <variant>
@@ -19,8 +20,29 @@ namespace zentrope {
 
 void append_positional_float(std::string& out, double value) {
     if (append_non_finite(out, value)) return;
-    // Fixed notation without a precision gives the shortest round-trip digits;
-    // the longest such text (the smallest subnormal) is well under 400 bytes.
+    if (std::fabs(value) >= 1e16) {
+        // A whole value beyond 17 digits: fixed notation would write the
+        // double's exact binary value (as short as the round-trip digits
+        // padded with zeros, and nearer), presenting its 17 digits as more.
+        // The shortest round-trip digits, then zeros up to the point.
+        char buffer[32];
+        auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+        const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+        const std::size_t e = text.find('e');
+        int exponent = 0;
+        std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), exponent);
+        std::size_t digits = 0;
+        for (char c : text.substr(0, e))
+            if (c != '.') {
+                out += c;
+                digits += c != '-';
+            }
+        out.append(static_cast<std::size_t>(exponent + 1) - digits, '0');
+        return;
+    }
+    // Fixed notation without a precision gives the shortest round-trip digits
+    // below 10^16; the longest such text (the smallest subnormal) is well
+    // under 400 bytes.
     char buffer[400];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     out.append(buffer, result.ptr);
