@@ -49,9 +49,14 @@ Poly with_positive_lead(Poly p) { return leading_sign(p) < 0 ? p.neg() : p; }
 // Every level retries up to six points, so failures deep down multiply;
 // this bounds the whole search, after which the exact steps take over.
 constexpr int kMaxHeuristicCalls = 64;
-// Evaluation points grow with the coefficients and the degrees; past this
-// size the remainder sequence is the cheaper way.
+// Evaluation points grow with the coefficients and the degrees; past these
+// sizes the modular gcd is the cheaper way, by a factor that grows with
+// them: a point of kMaxPointBits, and values at the last level of
+// kMinImageBits, or kImageBitsPerTerm per term of the larger operand (the
+// modular gcd's work grows with the terms, the heuristic's far less).
 constexpr std::size_t kMaxPointBits = std::size_t{1} << 16;
+constexpr double kMinImageBits = double(std::size_t{1} << 17);
+constexpr double kImageBitsPerTerm = 256;
 
 // The polynomial whose value at x_level = 2^bits is g (free of x_level):
 // every coefficient read as balanced digits of `bits` bits, digit k the
@@ -143,10 +148,11 @@ std::optional<Divisor> heuristic_gcd(const Poly& a, const Poly& b, std::size_t l
     return found;
 }
 
-// Whether the points stay below kMaxPointBits all the way down: each level's
-// point is about twice the largest coefficient of the level above, whose
-// values at it grow by the degree times the point's size.  Where they would
-// not, the search is not started at all.
+// Whether the points stay below kMaxPointBits all the way down, and the
+// values at the last level within their bound: each level's point is about
+// twice the largest coefficient of the level above, whose values at it grow
+// by the degree times the point's size.  Where they would not, the search
+// is not started at all.
 bool heuristic_is_affordable(const Poly& a, const Poly& b, std::size_t level) {
     double bits = static_cast<double>(std::min(mpz_sizeinbase(max_norm(a).get_mpz_t(), 2),
                                                mpz_sizeinbase(max_norm(b).get_mpz_t(), 2)));
@@ -158,7 +164,7 @@ bool heuristic_is_affordable(const Poly& a, const Poly& b, std::size_t level) {
         const auto degree = static_cast<double>(std::min(degree_in(a, i), degree_in(b, i)));
         bits += std::log2(terms + 1) + degree * point_bits;
     }
-    return true;
+    return bits <= std::max(kMinImageBits, kImageBitsPerTerm * terms);
 }
 
 std::optional<Divisor> primitive_heuristic_gcd(const Poly& a, const Poly& b, std::size_t level, int& calls) {
