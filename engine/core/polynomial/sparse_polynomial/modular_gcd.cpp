@@ -249,7 +249,6 @@ private:
         if (image_b_.back() == 0) return std::nullopt;
         const u64 p = mod_.modulus();
         FieldResult<FiniteFieldPoly> g = FiniteFieldPoly{image_a_, p}.gcd(FiniteFieldPoly{image_b_, p});
-        poll_stop_request(image_a_.size() * image_b_.size());
         if (FiniteFieldPoly* found = std::get_if<FiniteFieldPoly>(&g)) return std::move(*found);
         return std::nullopt;  // not for a prime modulus
     }
