@@ -82,7 +82,7 @@ Poly content_in(const Poly& p, std::size_t main) {
     });
     Poly g = primitive_form(coefficients.front().coefficient);
     for (std::size_t k = 1; k < coefficients.size() && !is_constant(g); ++k)
-        g = integer_gcd(g, coefficients[k].coefficient);
+        if (!divide_exact(coefficients[k].coefficient, g)) g = integer_gcd(g, coefficients[k].coefficient);
     return is_constant(g) ? one(n) : g;
 }
 

@@ -42,8 +42,10 @@ public:
 
     // Whether every interpolant already takes these values at x.
     bool agrees(u64 x, std::span<const u64> values) const {
-        for (std::size_t i = 0; i < coefficients_.size(); ++i)
+        for (std::size_t i = 0; i < coefficients_.size(); ++i) {
+            poll_stop_request(basis_.size());
             if (horner(coefficients_[i], x, mod_) != values[i]) return false;
+        }
         return true;
     }
 
@@ -52,6 +54,7 @@ public:
         const u64 p = mod_.modulus();
         const u64 scale = inverse_of(horner(basis_, x, mod_), p);
         for (std::size_t i = 0; i < coefficients_.size(); ++i) {
+            poll_stop_request(basis_.size());
             std::vector<u64>& c = coefficients_[i];
             const u64 step = mod_.mul(modular::sub(values[i], horner(c, x, mod_), p), scale);
             c.resize(basis_.size(), 0);

@@ -37,7 +37,8 @@ enum class Probe : std::uint8_t {
 using BlackBox = std::function<Probe(std::span<const u64> point, std::span<u64> values)>;
 
 // A polynomial over Z/pZ in the coordinates of a point: term i has the
-// exponents [i * width, (i + 1) * width) and a nonzero value.
+// exponents [i * width, (i + 1) * width) and a value (nonzero, except on a
+// support given in advance, whose terms all stay).
 struct ModularPolynomial {
     std::vector<u64> exponents;
     std::vector<u64> values;
