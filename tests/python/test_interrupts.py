@@ -97,6 +97,11 @@ LONG_CALLS = {
     "exact power of 10^9 bits": ("", "z.parse('3^650000000')"),
     "Bessel function of a huge order": ("n, v = E.integer(2**31 - 1), E.float(2.0**32)",
                                         "z.bessel_j(n, v).evaluate()"),
+    # The modular gcd's images have degree 9000 in x: every one is a long Euclid.
+    "multivariate gcd of degree 9000": (
+        "g = '(x^5000*y^3 + 7^900*x*y + 1)'; "
+        "p, q = (z.parse(f'{g}*({c})').expand() for c in ('x^4000*y^2 + y^2 + 3', 'x^4500*y + 2^900'))",
+        "E.multivariate_gcd(p, q, ['x', 'y'])"),
     # The to_latex rows: a formatter may refuse the size at once instead
     # ("Error: ..."), where the memory left cannot hold the text.
     "to_latex of an identity of 10^6 rows": ("m = E.identity_matrix(10**6)", "m.to_latex()"),
