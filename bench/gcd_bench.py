@@ -6,6 +6,15 @@ Rows, each the gcd of two expanded products g·a and g·b:
   terms: 231, 861 and 2556 for d = 10, 20 and 35;
 - f = expand((x + y + z + 1)^10), the gcd of f·(f + 1) and f·(f + 2)
   (1771 terms each; the answer is f).
+Rows where the heuristic gives up and the modular gcd answers (SymPy is
+left out of them: it takes minutes):
+- monomial gcd: the gcd y^6·z^40·a^16 of that monomial times a quadratic
+  in five variables and times x^36·z^20 + z^8·b^34;
+- sparse n=k: g, a and b of 8 terms in k variables, partial degrees up to
+  40, coefficients up to 100 digits (seeded);
+- sparse coprime n=6: a·g and b alone, the same shapes (the answer is 1);
+- dense trivariate 100 digits: g, a and b dense of total degree 6 in x, y,
+  z with coefficients up to 100 digits.
 Every library gets the same prebuilt inputs (parsed or built before timing:
 our PyExpression, flint's fmpz_mpoly, SymPy's Poly).  Each time is the best
 of three runs; a run repeats the call until 50 ms have passed and counts the
@@ -58,6 +67,47 @@ def text_of(terms, names):
         factors = [str(c)] + [f"{n}^{e}" for n, e in zip(names, exponents) if e]
         parts.append("*".join(factors))
     return " + ".join(parts).replace("+ -", "- ") or "0"
+
+
+def sparse_terms(rng, n, terms, max_degree, digits):
+    """The terms of a sparse polynomial in n variables."""
+    return {tuple(rng.randint(0, max_degree) for _ in range(n)): rng.choice([-1, 1]) * rng.randint(1, 10 ** digits)
+            for _ in range(terms)}
+
+
+def dense_terms(rng, n, degree, digits):
+    """The terms of a dense polynomial in n variables of total degree `degree`."""
+    def monomials(k, left):
+        if k == 0:
+            yield ()
+            return
+        for e in range(left + 1):
+            for rest in monomials(k - 1, left - e):
+                yield (e,) + rest
+    return {m: rng.choice([-1, 1]) * rng.randint(1, 10 ** digits) for m in monomials(n, degree)}
+
+
+def modular_cases(flint):
+    """The rows where the heuristic gives up, as for cases()."""
+    rng = random.Random(52)
+    out = []
+    names5 = ("x", "y", "z", "a", "b")
+    ctx5 = flint.fmpz_mpoly_ctx.get(names5, "lex")
+    x, y, z, a, b = ctx5.gens()
+    q = (-x**2 - 5*x*y - 7*x*z - 9*x*a + x*b - 9*x - 8*y**2 - 4*y*z - 5*y*a + 3*y*b + 8*y + 6*z**2 - 7*z*a
+         - 7*z*b + 3*a*b + 5*b**2 - 7)
+    m = y**6 * z**40 * a**16
+    out.append(("monomial gcd n=5", names5, m * q, m * (x**36 * z**20 + z**8 * b**34)))
+    for n in (3, 6):
+        ctx = flint.fmpz_mpoly_ctx.get(("x", "y", "z", "a", "b", "c")[:n], "lex")
+        g, f1, f2 = (ctx.from_dict(sparse_terms(rng, n, 8, 40, 100)) for _ in range(3))
+        out.append((f"sparse n={n} 100 digits", ctx.names(), g * f1, g * f2))
+        if n == 6:
+            out.append((f"sparse coprime n={n}", ctx.names(), g * f1, f2))
+    ctx3 = flint.fmpz_mpoly_ctx.get(("x", "y", "z"), "lex")
+    g, f1, f2 = (ctx3.from_dict(dense_terms(rng, 3, 6, 100)) for _ in range(3))
+    out.append(("dense trivariate 100 digits", ctx3.names(), g * f1, g * f2))
+    return [(label, tuple(names), p1, p2, (len(p1) + len(p2)) // 2) for label, names, p1, p2 in out]
 
 
 def cases(flint):
@@ -122,7 +172,12 @@ def main():
     print("-" * len(header))
     growth = {}
     failures = 0
-    for label, names, p1, p2, terms in cases(flint):
+    heuristic_rows = cases(flint)
+    all_rows = heuristic_rows + modular_cases(flint)
+    for index, (label, names, p1, p2, terms) in enumerate(all_rows):
+        if index == len(heuristic_rows):
+            print("-- where the heuristic gives up: the modular gcd")
+        with_sympy = sympy and index < len(heuristic_rows)
         ctx = p1.context()
         ours_1, ours_2 = zentrope.parse(str(p1)), zentrope.parse(str(p2))
         names_list = list(names)
@@ -131,7 +186,7 @@ def main():
         t_ours = seconds_per_call(lambda: ours_result.append(E.multivariate_gcd(ours_1, ours_2, names_list)))
         t_flint = seconds_per_call(lambda: flint_result.append(p1.gcd(p2)))
         row = f"{label:<26}{terms:>6}{t_ours * 1e3:>10.2f}ms{t_flint * 1e3:>10.3f}ms{t_ours / t_flint:>7.1f}x"
-        if sympy:
+        if with_sympy:
             symbols = sympy.symbols(names)
             s1 = sympy.Poly(sympy.sympify(str(p1).replace("^", "**")), *symbols)
             s2 = sympy.Poly(sympy.sympify(str(p2).replace("^", "**")), *symbols)
@@ -143,14 +198,15 @@ def main():
         if not all(same_up_to_sign(as_flint(str(r), ctx), expected) for r in ours_result[-1:]):
             failures += 1
             print(f"  MISMATCH: zentrope's gcd differs from flint's for {label}")
-        if sympy and not same_up_to_sign(as_flint(str(sympy_result[-1].as_expr()).replace("**", "^"), ctx), expected):
+        if with_sympy and not same_up_to_sign(as_flint(str(sympy_result[-1].as_expr()).replace("**", "^"), ctx),
+                                              expected):
             failures += 1
             print(f"  MISMATCH: SymPy's gcd differs from flint's for {label}")
-        if label.startswith("dense"):
+        if label.startswith("dense bivariate"):
             growth[terms] = (t_ours, t_flint)
 
     print(f"\n{'cancel (g*a)/(g*b)':<26}{'terms':>6}{'zentrope':>12}{'flint':>12}{'ratio':>8}")
-    for label, names, p1, p2, terms in cases(flint):
+    for label, names, p1, p2, terms in all_rows:
         ctx = p1.context()
         quotient = zentrope.parse(f"({p1})/({p2})")
         ours_result, flint_result = [], []
@@ -165,7 +221,7 @@ def main():
         print(f"{label:<26}{terms:>6}{t_ours * 1e3:>10.2f}ms{t_flint * 1e3:>10.3f}ms{t_ours / t_flint:>7.1f}x",
               flush=True)
         # c·P·Q^(-1) against g·a / g·b at two points, exactly.
-        points = [dict(zip(names, values)) for values in ((3, -7, 11), (-5, 13, 2))]
+        points = [dict(zip(names, values)) for values in ((3, -7, 11, 2, -3, 5), (-5, 13, 2, 7, 4, -2))]
         if not all(value_at(str(ours_result[-1]), pt) == value_at(str(p1), pt) / value_at(str(p2), pt)
                    for pt in points):
             failures += 1

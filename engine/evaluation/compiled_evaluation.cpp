@@ -255,6 +255,32 @@ Outcome non_finite_at(const Op& op, double v) {
     return {std::isnan(v) && op.fails_whole ? Exit::Failure : Exit::Reference};
 }
 
+// Whether a 0 or a subnormal that an op gave from operands that are not 0
+// may have lost its value by underflow.  The reference carries such a value
+// through (a product that comes back into the range has its double there),
+// so the point is the reference's.  Sums and negations below the normal
+// doubles are exact.
+bool underflowed(const Op& op, const double* r, const std::vector<std::uint32_t>& operand_lists) {
+    switch (op.code) {
+        case Code::Add2:
+        case Code::Subtract:
+        case Code::Negate:
+        case Code::AddN:
+        case Code::Subtree: return false;
+        case Code::MulN: {
+            const std::uint32_t* list = operand_lists.data() + op.a;
+            for (std::uint32_t k = 0; k < op.b; ++k)
+                if (r[list[k]] == 0.0) return false;
+            return true;
+        }
+        default: {
+            // A zero factor, or a function at 0, gives 0 as it is.
+            if (r[op.a] == 0.0) return false;
+            return !((op.code == Code::Mul2 || op.code == Code::Call2) && r[op.b] == 0.0);
+        }
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -343,7 +369,10 @@ inline Outcome CompiledFunction::Program::run_ops(const Op* first, const Op* las
                 break;
             }
         }
-        if (!std::isfinite(v)) return non_finite_at(*op, v);
+        if (!std::isnormal(v)) [[unlikely]] {
+            if (!std::isfinite(v)) return non_finite_at(*op, v);
+            if (underflowed(*op, r, operand_lists)) return to_reference();
+        }
         r[op->dst] = v;
     }
     return {Exit::Value};
@@ -377,8 +406,10 @@ inline Outcome CompiledFunction::Program::run_last_op_on_y(double x, double y, s
         case YOperation::None: break;
     }
     const Op& final_op = ops.back();
-    if (!std::isfinite(v)) [[unlikely]]
-        return non_finite_at(final_op, v);
+    if (!std::isnormal(v)) [[unlikely]] {
+        if (!std::isfinite(v)) return non_finite_at(final_op, v);
+        if (y_operation == YOperation::Multiply && other != 0.0 && y != 0.0) return to_reference();
+    }
     r[final_op.dst] = v;
     complete = true;
     return {Exit::Value, v};

@@ -9,6 +9,7 @@
 #include "core/expression/shared_nodes.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "evaluation/wide_forms.hpp"
 #include "functions/evaluate_function.hpp"
 #include "functions/real_kernels.hpp"
 #include "functions/registry/function_id.hpp"
@@ -79,21 +80,98 @@ double nearest_value(const Number& n) {
     return n.is_rational() ? rational_to_f64(n.as_rational()) : rounded_parts(n);
 }
 
+// Whether an exact number has a double to compute with: 0, or a normal one.
+bool exact_has_double(const Number& n, double nearest) {
+    return n.is_float() || n.is_exactly(0) || std::isnormal(nearest);
+}
+
 // A power of two numbers that the exact simplifier left standing (a float
 // base or exponent, an irrational root such as 2^(1/2)) computed in doubles.
 // Absent when the power has no real double value: a negative base to a
-// fractional exponent (a complex value), or a result beyond the double range
-// from finite operands.
+// fractional exponent (a complex value), or, from finite operands, a result
+// beyond the double range or below the normal doubles (0.5^2000 is no 0),
+// or an exact operand without a double.  The power then stays, and its
+// value is read through the range (wide_forms.hpp).
 std::optional<Expression> power_in_doubles(const Expression& power) {
     if (!power.is_pow() || !power.base().is_number() || !power.exponent().is_number()) return std::nullopt;
-    double base = nearest_value(power.base().as_number());
-    double exponent = nearest_value(power.exponent().as_number());
+    const Number& b = power.base().as_number();
+    const Number& x = power.exponent().as_number();
+    double base = nearest_value(b);
+    double exponent = nearest_value(x);
+    if (!exact_has_double(b, base) || !exact_has_double(x, exponent)) return std::nullopt;
     double value = std::pow(base, exponent);
     bool finite_operands = std::isfinite(base) && std::isfinite(exponent);
-    if (std::isnan(value) && finite_operands) return std::nullopt;
-    if (std::isinf(value) && finite_operands) return std::nullopt;
+    if (finite_operands && base != 0.0 && !std::isnormal(value)) return std::nullopt;
     return Expression::float_value(value);
 }
+
+// A node that evaluation left as a numeric form because a double on the way
+// left the range: the double of its value where that lies inside the range
+// again (0.5^2000·2^1990 is 2^-10), else the form as it is.
+Expression through_the_range(Expression value) {
+    if (value.is_number()) return value;
+    if (std::optional<double> v = double_through_the_range(value)) return Expression::float_value(*v);
+    return value;
+}
+
+// The doubles that IEEE arithmetic gives a numeric tree, infinities and
+// flushed zeros included: the nearest double of a form beyond the range
+// that the wide forms do not read (a call of a special function that
+// underflowed, inside a product).  Numbers, sums, products, powers and
+// calls that have a real kernel; nothing for anything else.
+class IeeeValue {
+public:
+    std::optional<double> operator()(const Expression& e) {
+        if (++nodes_ > kMaxNodes) return std::nullopt;
+        check_stack_depth();
+        switch (e.kind()) {
+            case ExprKind::Number: return nearest_value(e.as_number());
+            case ExprKind::Add:
+            case ExprKind::Mul: {
+                const bool product = e.is_mul();
+                double total = product ? 1.0 : 0.0;
+                for (const Expression& operand : e.operands()) {
+                    std::optional<double> v = (*this)(operand);
+                    if (!v) return std::nullopt;
+                    total = product ? total * *v : total + *v;
+                }
+                return total;
+            }
+            case ExprKind::Pow: {
+                std::optional<double> base = (*this)(e.base()), exponent = (*this)(e.exponent());
+                if (!base || !exponent) return std::nullopt;
+                return std::pow(*base, *exponent);
+            }
+            case ExprKind::Function: return call(e);
+            default: return std::nullopt;
+        }
+    }
+
+private:
+    std::optional<double> call(const Expression& e) {
+        const RealKernel* kernel = find_real_kernel(e.function_id());
+        const ExprList& args = e.function_args();
+        if (!kernel) return std::nullopt;
+        if (args.size() == 1 && kernel->unary) {
+            std::optional<double> v = (*this)(args[0]);
+            if (v) return kernel->unary(*v);
+        } else if (args.size() == 2 && kernel->binary) {
+            std::optional<double> a = (*this)(args[0]), b = (*this)(args[1]);
+            if (a && b) return kernel->binary(*a, *b);
+        } else if (args.size() == 2 && kernel->indexed && args[0].is_number() && args[0].as_number().is_integer()) {
+            const std::int64_t n = args[0].as_number().as_integer();
+            std::optional<double> v = (*this)(args[1]);
+            if (v && n >= kernel->min_index && n <= kernel->max_index) return kernel->indexed(n, *v);
+        }
+        return std::nullopt;
+    }
+
+    static constexpr int kMaxNodes = 256;
+    int nodes_ = 0;
+};
+
+// The numeric form `e` beyond the double range, as an error of evaluation.
+MathError beyond_the_double_range() { return MathError::NumericOverflow{"evaluation beyond the double range"}; }
 
 bool involves_float(const Expression& power) {
     return power.is_pow() && ((power.base().is_number() && power.base().as_number().is_float()) ||
@@ -141,8 +219,10 @@ private:
                 auto value = constant_value(e.as_constant());
                 return value ? Expression::float_value(*value) : e;
             }
-            case ExprKind::Add: return then(e.operands(), simplify_addition);
-            case ExprKind::Mul: return then(e.operands(), simplify_multiplication);
+            case ExprKind::Add:
+                return then(e.operands(), [](ExprList& t) { return through_the_range(simplify_addition(t)); });
+            case ExprKind::Mul:
+                return then(e.operands(), [](ExprList& f) { return through_the_range(simplify_multiplication(f)); });
             case ExprKind::Pow: return then({e.base(), e.exponent()}, power);
             case ExprKind::Function: return function(e);
             case ExprKind::Set: return then(e.operands(), Expression::make_set);
@@ -179,12 +259,13 @@ private:
             return MathError::DivisionByZero{};
         Expression power = Expression::pow(base, exponent);
         if (auto value = power_in_doubles(power)) return std::move(*value);
-        return power;
+        return through_the_range(std::move(power));
     }
 
     EvalResult function(const Expression& e) {
-        return then(e.function_args(),
-                    [&](ExprList& args) -> EvalResult { return numeric_call_value(e, args, nesting_); });
+        return then(e.function_args(), [&](ExprList& args) -> EvalResult {
+            return through_the_range(numeric_call_value(e, args, nesting_));
+        });
     }
 
     EvalResult piecewise(const PiecewiseData& data) {
@@ -334,9 +415,11 @@ private:
         return with_evaluated(*this, items, [&](ExprList& evaluated) -> EvalResult { return build(evaluated); });
     }
 
-    static Expression simplified_sum(const ExprList& terms) { return simplify_addition(terms).simplify(); }
+    static Expression simplified_sum(const ExprList& terms) {
+        return through_the_range(simplify_addition(terms).simplify());
+    }
     static Expression simplified_product(const ExprList& factors) {
-        return simplify_multiplication(factors).simplify();
+        return through_the_range(simplify_multiplication(factors).simplify());
     }
 
     // [base, exponent], evaluated.
@@ -352,13 +435,17 @@ private:
         // as 2^(1/2) stays exact, as constants do.
         if (involves_float(power))
             if (auto value = power_in_doubles(power)) return std::move(*value);
-        return power;
+        return through_the_range(std::move(power));
     }
 
     EvalResult function(const Expression& e) {
         // A value that does not exist has no value in any domain.
         if (is_call(e, FunctionId::Undefined)) return MathError::DivisionByZero{};
-        return then(e.function_args(), [&](ExprList& args) { return evaluate_call(e, std::move(args)); });
+        return then(e.function_args(), [&](ExprList& args) -> EvalResult {
+            EvalResult value = evaluate_call(e, std::move(args));
+            if (Expression* v = std::get_if<Expression>(&value)) *v = through_the_range(std::move(*v));
+            return value;
+        });
     }
 
     SharedNodeMemo<Expression> values_;
@@ -378,7 +465,15 @@ EvalResult evaluate_call(const Expression& call, ExprList evaluated_args) {
 
 EvalResult eval_numeric(const Expression& e) { return NumericEvaluation()(e); }
 
-EvalResult evaluate(const Expression& e) { return RealEvaluation()(e); }
+// Evaluation in the real domain keeps a numeric form whose value lies
+// beyond the double range as it is (evaluate_to_f64 reads its nearest
+// double); evaluate reports it.
+EvalResult evaluate(const Expression& e) {
+    EvalResult result = RealEvaluation()(e);
+    if (const Expression* value = std::get_if<Expression>(&result); value && lies_beyond_the_double_range(*value))
+        return beyond_the_double_range();
+    return result;
+}
 
 std::optional<double> to_f64(const Expression& e) {
     if (!e.is_number()) return std::nullopt;
@@ -394,13 +489,19 @@ double rational_to_f64(const BigRational& value) {
 }
 
 std::variant<double, MathError> evaluate_to_f64(const Expression& e) {
-    EvalResult evaluated = evaluate(e);
+    EvalResult evaluated = RealEvaluation()(e);
     if (failed(evaluated)) return take_error(evaluated);
     // Constants and exact roots that evaluation keeps take their double values.
     if (!std::get<Expression>(evaluated).is_number()) evaluated = eval_numeric(std::get<Expression>(evaluated));
     if (failed(evaluated)) return take_error(evaluated);
     Expression value = take_value(evaluated);
-    if (!value.is_number()) return MathError::NonNumericalResult{std::move(value)};
+    // A numeric form beyond the double range reads as its nearest double, as
+    // an exact number does: ±inf beyond it, 0 below it.
+    if (!value.is_number()) {
+        if (std::optional<WideForm> form = wide_form(value)) return form->value.nearest_double();
+        if (std::optional<double> ieee = IeeeValue()(value)) return *ieee;
+        return MathError::NonNumericalResult{std::move(value)};
+    }
     double result = nearest_value(value.as_number());
     if (std::isnan(result) && value.as_number().is_rational())
         return MathError::NumericOverflow{"rational to f64 conversion"};

@@ -23,17 +23,25 @@ Expression unevaluated(std::string_view name, const Args&... args) {
 
 inline Expression float_result(double value) { return Expression::float_value(value); }
 
-// The float value of a function at exact arguments, or the call itself
-// when the double cannot stand for the value: beyond the double range (an
-// infinity or a NaN), or so small that it underflowed to a subnormal or to
-// 0.  The routines use it only where the true value is never 0, so every
-// double that is not normal is such a failure.  A float argument keeps its
-// IEEE value: this is only for exact ones.
+// The float value of a function, or the call itself when the double cannot
+// stand for the value: beyond the double range (an infinity or a NaN), or so
+// small that it underflowed to a subnormal or to 0.  The routines use it
+// only where the true value is finite and never 0 (no pole, no zero of the
+// function, finite arguments), so every double that is not normal is such a
+// failure; at exact arguments and at float ones alike, a value that leaves
+// the range keeps the call rather than turning into ±inf or 0.
 template <typename... Args>
 Expression float_or_call(double value, std::string_view name, const Args&... args) {
     if (std::isnormal(value)) return float_result(value);
     return unevaluated(name, args...);
 }
+
+// A float argument that is a normal double: a function whose value there is
+// finite and not 0 keeps the call where its double leaves the range.  (A
+// subnormal argument is as small as it is; what it gives keeps its IEEE
+// value.)
+inline bool is_normal_argument(double v) { return std::isnormal(v); }
+inline bool is_finite_argument(double v) { return std::isfinite(v); }
 
 // The Rational numerator/denominator (denominator non-zero), reduced.
 inline Expression exact_rational(std::int64_t numerator, std::int64_t denominator) {

@@ -134,7 +134,13 @@ std::optional<Expression> evaluate_orthogonal_polynomial(OrthogonalFamily family
     std::optional<std::uint64_t> n = degree_of(degree);
     if (!n) return std::nullopt;
     if (a.is_symbol() && a.as_symbol().text() == "x") return orthogonal_polynomial(family, *n);
-    if (auto v = float_of(a)) return float_result(orthogonal_polynomial_value(family, *n, *v));
+    if (auto v = float_of(a)) {
+        // A polynomial at a finite point is finite: where the double
+        // overflows, the call stays.  (A value of 0 is a root.)
+        const double value = orthogonal_polynomial_value(family, *n, *v);
+        if (std::isfinite(*v) && !std::isfinite(value)) return std::nullopt;
+        return float_result(value);
+    }
     return polynomial_at(coefficients(family, *n), a).simplify();
 }
 

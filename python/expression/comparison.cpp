@@ -4,7 +4,6 @@
 #include <string>
 
 #include "core/expression/structural_text.hpp"
-#include "core/expression/text_size.hpp"
 #include "core/guard/refusal.hpp"
 #include "expression/expression_methods.hpp"
 #include "expression/py_expression.hpp"
@@ -45,25 +44,22 @@ PyObject* expression_richcompare(PyObject* self, PyObject* other, int op) {
 
 namespace {
 
-// The hash reads the structural text as it is written and keeps none of
-// it, but a text that memory could not hold takes too long to read: a
-// small graph of shared subtrees can stand for hundreds of gigabytes.  Once
-// the text read passes this size, it is measured, and refused with
-// MemoryError naming its size when memory could not hold it.
-constexpr std::uint64_t kMeasuredTextFrom = std::uint64_t{64} << 20;
-
 // SipHash-1-3 with both keys 0 over the structural text and one byte 0xFF,
-// the text hashed piece by piece as it is written.  Kept out of line, so
-// that the cached case below stays a few instructions.
+// the text hashed piece by piece as it is written and none of it kept.  So
+// memory does not bound it, but time does: a small graph of shared subtrees
+// can stand for hundreds of gigabytes of text, which is refused, naming its
+// size, once it is known to be longer than can be written in about a
+// second.  Kept out of line, so that the cached case below stays a few
+// instructions.
 [[gnu::noinline]] Py_hash_t first_hash(PyExpressionObject* object) {
     return guarded(Py_hash_t{-1}, [&]() -> Py_hash_t {
         SipHash13 digest(0, 0);
-        std::uint64_t read = 0;
-        stream_structural_text(object->expression, [&](std::string_view piece) {
-            digest.update(piece);
-            if (read < kMeasuredTextFrom && (read += piece.size()) >= kMeasuredTextFrom)
-                ensure_memory_for("hash", "the structural text", least_structural_text_size(object->expression));
-        });
+        stream_measured_structural_text(
+            object->expression, [&](std::string_view piece) { digest.update(piece); },
+            [](std::uint64_t size) {
+                ensure_time_for_text("hash", "the structural text, streamed into the hash and not held",
+                                     static_cast<double>(size));
+            });
         digest.update("\xFF");
         auto hash = static_cast<Py_hash_t>(digest.finish());
         object->cached_hash = hash == -1 ? -2 : hash;  // -1 signals an error to the interpreter

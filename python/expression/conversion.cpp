@@ -34,7 +34,7 @@ std::optional<mpz_class> big_integer_value(PyObject* integer) {
     bool negative = digits.starts_with('-');
     if (negative) digits.remove_prefix(1);
     digits.remove_prefix(2);  // "0x"
-    ensure_room_for_result(4.0 * static_cast<double>(digits.size()));
+    ensure_room_for_bits(kGmpWorkspaceFactor * 4.0 * static_cast<double>(digits.size()));  // linear work
     mpz_class value(std::string(digits), 16);
     if (negative) value = -value;
     return value;

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "core/expression/structural_text.hpp"
+#include "core/guard/refusal.hpp"
 #include "expression/expression_methods.hpp"
 #include "expression/py_expression.hpp"
 #include "expression/printing_config.hpp"
@@ -107,9 +108,32 @@ PyObject* expression_repr(PyObject* self) {
     return rendered(self, [](const Expression& e) { return "PyExpression(" + to_simple_string(e) + ")"; });
 }
 
+namespace {
+
+// The structural text that the notebook shows in place of LaTeX that
+// cannot be written; absent when it would take too long to write or could
+// not be held (a graph of shared subtrees can stand for gigabytes).
+std::optional<std::string> structural_text_to_show(const Expression& e) {
+    std::string text;
+    try {
+        stream_measured_structural_text(
+            e, [&](std::string_view piece) { text += piece; },
+            [](std::uint64_t size) {
+                ensure_time_for_text("the notebook's text", "the structural text", static_cast<double>(size));
+                ensure_memory_for("the notebook's text", "the structural text", 3.0 * static_cast<double>(size));
+            });
+    } catch (const Refused&) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+}  // namespace
+
 // LaTeX between dollar signs for notebooks, or None when init_printing
 // turned LaTeX off or the text cannot be held in memory.  Another
-// formatting failure shows the structural text instead.
+// formatting failure shows the structural text instead, or None when that
+// is too long.
 PyObject* expression_repr_latex(PyObject* self, PyObject*) {
     return guarded([&]() -> PyObject* {
         BorrowedExpression receiver(self);
@@ -122,7 +146,9 @@ PyObject* expression_repr_latex(PyObject* self, PyObject*) {
         // for memory: the notebook shows the plain text instead, which
         // tells why.
         if (std::get<FormattingError>(latex).kind() == FormattingError::Kind::MemoryLimitExceeded) Py_RETURN_NONE;
-        return new_str("${" + structural_text(*receiver) + "}$");
+        std::optional<std::string> shown = structural_text_to_show(*receiver);
+        if (!shown) Py_RETURN_NONE;
+        return new_str("${" + *shown + "}$");
     });
 }
 

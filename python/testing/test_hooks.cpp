@@ -76,7 +76,8 @@ PyMethodDef test_hooks[] = {
 bool add_test_hooks(PyObject* module) {
     return PyModule_AddFunctions(module, test_hooks) == 0 && add_pattern_test_hooks(module) &&
            add_solver_test_hooks(module) && add_node_test_hooks(module) &&
-           add_groebner_test_hooks(module) && add_series_test_hooks(module);
+           add_groebner_test_hooks(module) && add_series_test_hooks(module) &&
+           add_text_test_hooks(module);
 }
 
 }  // namespace zentrope::py

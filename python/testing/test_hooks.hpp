@@ -22,6 +22,8 @@ bool add_node_test_hooks(PyObject* module);
 bool add_groebner_test_hooks(PyObject* module);
 // series_hooks.cpp: the Taylor series by differentiation alone.
 bool add_series_test_hooks(PyObject* module);
+// text_hooks.cpp: a node of every kind, the text measures, the plain display.
+bool add_text_test_hooks(PyObject* module);
 #endif
 
 }  // namespace zentrope::py

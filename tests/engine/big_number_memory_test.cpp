@@ -42,26 +42,38 @@ std::string refusal_of(Check check) {
     return "";
 }
 
-TEST(BigNumberMemory, OneOperationBeyondItsCapIsRefusedNamingItsSizeAndBound) {
-    // At the caps: the smaller operand of 2^23 bits, 2^26 bits in all.
-    const mpz_class smaller_cap = power_of_two((1ul << 23) - 1), big = power_of_two((1ul << 26) - (1ul << 23) - 1);
-    EXPECT_NO_THROW(ensure_room_for(smaller_cap, smaller_cap));
-    EXPECT_NO_THROW(ensure_room_for(smaller_cap, big));
-    EXPECT_NO_THROW(ensure_room_for_decimal(1e7));
-    // One limb more.
-    const mpz_class beyond = power_of_two(1ul << 23);
-    std::string message = refusal_of([&] { ensure_room_for(beyond, beyond); });
-    EXPECT_EQ(message, "big-number arithmetic on numbers of 8388672 and 8388672 bits is refused: one operation is "
-                       "bounded at 67108864 bits in all and 8388608 bits for the smaller number, so that one step ends "
-                       "within about a second and Ctrl-C is not kept waiting");
-    message = refusal_of([&] { ensure_room_for(mpq_class(1), power_of_two(1ul << 26)); });
-    EXPECT_NE(message.find("numbers of 128 and 67108928 bits is refused"), std::string::npos) << message;
-    message = refusal_of([] { ensure_room_for_result(1e8); });
-    EXPECT_NE(message.find("a big number of 100000000 bits is refused: one number is bounded at 67108864 bits"),
-              std::string::npos)
+TEST(BigNumberMemory, OnlyWorkBeyondMemoryOrAnyUseIsRefused) {
+    // Far beyond the sizes that were once fixed caps on one operation
+    // (2^23 bits for the smaller operand, 10^7 decimal digits).
+    const mpz_class big = power_of_two((1ul << 24) - 1);
+    EXPECT_NO_THROW(ensure_room_for(big, big));
+    EXPECT_NO_THROW(ensure_room_for_decimal(1e7 + 1));
+    // Work that no one can wait for, also where the memory is there.
+    EXPECT_LT(beyond_use_seconds(), 600.0);
+    EXPECT_GT(estimated_seconds(BigWork::Product, 0x1p36, 0x1p36), beyond_use_seconds());
+    EXPECT_FALSE(result_within_reach(1e12));  // 10^(10^12) stays a power at once
+    EXPECT_TRUE(result_within_reach(1e7));
+    const std::string message =
+        refusal_of([] { detail::check_operation_slowly(BigWork::Product, 0x1p36, 0x1p36, false); });
+    EXPECT_EQ(message.rfind("a product of numbers of 68719476736 and 68719476736 bits is refused: it would take about ",
+                            0),
+              0u)
         << message;
-    message = refusal_of([] { ensure_room_for_decimal(1e7 + 1); });
-    EXPECT_NE(message.find("decimal text of a number of 10000001 digits is refused"), std::string::npos) << message;
+    EXPECT_NE(message.find(" minutes, beyond any use of one operation (the bound is 5 minutes)"), std::string::npos)
+        << message;
+}
+
+TEST(BigNumberMemory, ACallInPlaceIsBoundedByTheTimeCtrlCWaits) {
+    // A gcd of numbers of 2^26 bits takes tens of seconds in one GMP call:
+    // refused in place (the stoppable operations run it).
+    const mpz_class big = power_of_two((1ul << 26) - 1);
+    std::string message = refusal_of([&] { ensure_room_for(big, big, BigWork::Gcd); });
+    EXPECT_EQ(message.rfind("a gcd of numbers of 67108864 and 67108864 bits is refused here: it would take about ", 0),
+              0u)
+        << message;
+    EXPECT_NE(message.find(" in one step that Ctrl-C cannot stop (the bound is 4 s)"), std::string::npos) << message;
+    // Their product is short.
+    EXPECT_NO_THROW(ensure_room_for(big, big, BigWork::Product));
 }
 
 TEST(Refusal, ABufferBeyondMemoryIsRefusedNamingTheWork) {

@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         FunctionCase{"exp_float", "exp", {flt(-1.5)}, flt(std::exp(-1.5))},
         FunctionCase{"exp_of_e", "exp", {constant(MathConstant::E)}, call("exp", {constant(MathConstant::E)})},
         FunctionCase{"exp_rational", "exp", {ratio(1, 2)}, call("exp", {ratio(1, 2)})},
-        FunctionCase{"exp_overflows", "exp", {flt(1000.0)}, inf_f()},
+        FunctionCase{"exp_overflows", "exp", {flt(1000.0)}, call("exp", {flt(1000.0)})},
         FunctionCase{"sinh_zero", "sinh", {num(0)}, num(0)},
         FunctionCase{"cosh_zero", "cosh", {num(0)}, num(1)},
         FunctionCase{"tanh_zero", "tanh", {num(0)}, num(0)},
@@ -225,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
         FunctionCase{"gamma_22", "gamma", {num(22)}, big("51090942171709440000")},
         FunctionCase{"gamma_zero_pole", "gamma", {num(0)}, call("gamma", {num(0)})},
         FunctionCase{"gamma_negative_pole", "gamma", {num(-3)}, call("gamma", {num(-3)})},
-        FunctionCase{"gamma_beyond_the_size_cap", "gamma", {num(1000000)}, call("gamma", {num(1000000)})},
+        FunctionCase{"gamma_out_of_reach", "gamma", {num(10000000000)}, call("gamma", {num(10000000000)})},
         FunctionCase{"gamma_half", "gamma", {flt(0.5)}, sqrt_pi()},
         FunctionCase{"gamma_three_halves", "gamma", {flt(1.5)}, raw_mul({ratio(1, 2), sqrt_pi()})},
         FunctionCase{"gamma_five_halves", "gamma", {flt(2.5)}, raw_mul({ratio(3, 4), sqrt_pi()})},
@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
         FunctionCase{"digamma_three", "digamma", {num(3)}, sum({ratio(3, 2), product({num(-1), euler()})})},
         FunctionCase{"digamma_zero", "digamma", {num(0)}, call("digamma", {num(0)})},
         FunctionCase{"digamma_float_pole", "digamma", {flt(0.0)}, nan()},
-        FunctionCase{"digamma_beyond_the_size_cap", "digamma", {num(1LL << 40)}, call("digamma", {num(1LL << 40)})},
+        FunctionCase{"digamma_out_of_reach", "digamma", {num(1LL << 40)}, call("digamma", {num(1LL << 40)})},
         FunctionCase{"trigamma_one", "polygamma", {num(1), num(1)}, pi_power_over(2, 6)},
         FunctionCase{"trigamma_two", "polygamma", {num(1), num(2)}, call("polygamma", {num(1), num(2)})},
         FunctionCase{"polygamma_zero_is_digamma", "polygamma", {num(0), num(3)},
@@ -246,7 +246,8 @@ INSTANTIATE_TEST_SUITE_P(
         FunctionCase{"polygamma_negative_order", "polygamma", {num(-1), flt(1.0)}, nan()},
         FunctionCase{"polygamma_least_order", "polygamma", {num(INT64_MIN), flt(1.0)}, nan()},
         FunctionCase{"polygamma_pole", "polygamma", {num(3), flt(-2.0)}, nan()},
-        FunctionCase{"polygamma_largest_order", "polygamma", {num(INT64_MAX), flt(0.5)}, inf_f()},
+        FunctionCase{"polygamma_largest_order", "polygamma", {num(INT64_MAX), flt(0.5)},
+                     call("polygamma", {num(INT64_MAX), flt(0.5)})},
         FunctionCase{"beta_integers", "beta", {num(2), num(3)}, ratio(1, 12)},
         FunctionCase{"beta_symbols", "beta", {x(), y()},
                      product({call("gamma", {x()}), call("gamma", {y()}),
@@ -289,14 +290,16 @@ INSTANTIATE_TEST_SUITE_P(
                      flt(-std::numeric_limits<double>::infinity())},
         FunctionCase{"y_nan", "bessel_y", {num(0), nan()}, nan()},
         FunctionCase{"y_overflows_for_a_huge_order", "bessel_y", {num(INT32_MAX), flt(3.0)},
-                     flt(-std::numeric_limits<double>::infinity())},
-        FunctionCase{"j_underflows_for_a_huge_order", "bessel_j", {num(INT32_MAX), flt(3.0)}, flt(0.0)},
+                     call("bessel_y", {num(INT32_MAX), flt(3.0)})},
+        FunctionCase{"j_underflows_for_a_huge_order", "bessel_j", {num(INT32_MAX), flt(3.0)},
+                     call("bessel_j", {num(INT32_MAX), flt(3.0)})},
         FunctionCase{"j_symbol", "bessel_j", {num(1), x()}, call("bessel_j", {num(1), x()})}),
     function_case_label);
 
-// An exact argument whose value no normal double holds keeps the call, with
-// the argument as it was; a float argument keeps its IEEE value.  The
-// thresholds sit between the rows of each pair.
+// An argument whose value no normal double holds keeps the call, with the
+// argument as it was, an exact one as a float one; poles, zeros and
+// arguments without bound keep their IEEE values.  The thresholds sit
+// between the rows of each pair.
 // The doubles as the library computes them at run time, not as the
 // compiler folds a constant call (which may round the last place otherwise).
 double run_time(double v) {
@@ -306,6 +309,7 @@ double run_time(double v) {
 double exp_at(double v) { return std::exp(run_time(v)); }
 double sinh_at(double v) { return std::sinh(run_time(v)); }
 double erfc_at(double v) { return std::erfc(run_time(v)); }
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 Expression ten_to_400_over_3() { return exact(mpq_class(ten_to_the(400), 3)); }
 Expression one_over_ten_to_400() { return exact(mpq_class(1, ten_to_the(400))); }
 
@@ -317,18 +321,23 @@ INSTANTIATE_TEST_SUITE_P(
         FunctionCase{"exp_least_normal", "exp", {num(-708)}, flt(exp_at(-708.0))},
         FunctionCase{"exp_subnormal", "exp", {num(-709)}, call("exp", {num(-709)})},
         FunctionCase{"exp_underflows_to_zero", "exp", {num(-800)}, call("exp", {num(-800)})},
-        FunctionCase{"exp_float_underflows", "exp", {flt(-800.0)}, flt(0.0)},
+        FunctionCase{"exp_float_underflows", "exp", {flt(-800.0)}, call("exp", {flt(-800.0)})},
+        FunctionCase{"exp_of_infinity", "exp", {flt(-kInfinity)}, flt(0.0)},
         FunctionCase{"sinh_largest", "sinh", {num(-710)}, flt(sinh_at(-710.0))},
         FunctionCase{"sinh_overflows", "sinh", {num(-711)}, call("sinh", {num(-711)})},
         FunctionCase{"cosh_overflows", "cosh", {num(-711)}, call("cosh", {num(-711)})},
-        FunctionCase{"cosh_float_overflows", "cosh", {flt(-711.0)}, inf_f()},
+        FunctionCase{"cosh_float_overflows", "cosh", {flt(-711.0)}, call("cosh", {flt(-711.0)})},
         FunctionCase{"tanh_saturates", "tanh", {num(800)}, flt(1.0)},
         FunctionCase{"erfc_least_normal", "erfc", {num(26)}, flt(erfc_at(26.0))},
         FunctionCase{"erfc_subnormal", "erfc", {num(27)}, call("erfc", {num(27)})},
-        FunctionCase{"erfc_float_subnormal", "erfc", {flt(27.0)}, flt(erfc_at(27.0))},
+        FunctionCase{"erfc_float_subnormal", "erfc", {flt(27.0)}, call("erfc", {flt(27.0)})},
         FunctionCase{"erfc_negative", "erfc", {num(-30)}, flt(2.0)},
         FunctionCase{"zeta_overflows", "zeta", {num(-301)}, call("zeta", {num(-301)})},
-        FunctionCase{"zeta_float_overflows", "zeta", {flt(-301.0)}, flt(-std::numeric_limits<double>::infinity())},
+        FunctionCase{"zeta_float_overflows", "zeta", {flt(-301.0)}, call("zeta", {flt(-301.0)})},
+        FunctionCase{"zeta_float_trivial_zero", "zeta", {flt(-300.0)}, num(0)},
+        FunctionCase{"gamma_float_overflows", "gamma", {flt(200.0)}, call("gamma", {flt(200.0)})},
+        FunctionCase{"gamma_float_pole", "gamma", {flt(-3.0)}, inf_f()},
+        FunctionCase{"sinh_float_subnormal_argument", "sinh", {flt(1e-310)}, flt(1e-310)},
         FunctionCase{"j_underflows", "bessel_j", {num(300), num(1)}, call("bessel_j", {num(300), num(1)})},
         FunctionCase{"y_overflows", "bessel_y", {num(300), num(1)}, call("bessel_y", {num(300), num(1)})},
         FunctionCase{"y_at_a_negative_integer", "bessel_y", {num(2), num(-1)}, call("bessel_y", {num(2), num(-1)})},
@@ -377,7 +386,7 @@ INSTANTIATE_TEST_SUITE_P(
         FunctionCase{"factorial_21", "factorial", {num(21)}, big("51090942171709440000")},
         FunctionCase{"factorial_negative", "factorial", {num(-1)}, call("factorial", {num(-1)})},
         FunctionCase{"factorial_float", "factorial", {flt(5.0)}, call("factorial", {flt(5.0)})},
-        FunctionCase{"factorial_beyond_the_size_cap", "factorial", {num(INT64_MAX)}, call("factorial", {num(INT64_MAX)})},
+        FunctionCase{"factorial_out_of_reach", "factorial", {num(INT64_MAX)}, call("factorial", {num(INT64_MAX)})},
         FunctionCase{"isprime_one", "isprime", {num(1)}, num(0)},
         FunctionCase{"isprime_zero", "isprime", {num(0)}, num(0)},
         FunctionCase{"isprime_negative", "isprime", {num(-7)}, num(0)},

@@ -163,18 +163,22 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 INSTANTIATE_TEST_SUITE_P(
     BeyondTheDoubleRange, SumCases,
     ::testing::Values(
-        // An exact part that is no double adds to the floats exactly.
-        SimplifyCase{"huge_exact_plus_float", raw_add({ten_to_400(), flt(1.5)}),
-                     exact(mpq_class(2 * ten_to_the(400) + 3, 2))},
+        // A sum that no double holds keeps its numbers apart: the floats,
+        // and the exact part exact.  Inside the range it is the double.
+        SimplifyCase{"huge_exact_plus_float", raw_add({ten_to_400(), flt(1.5)}), raw_add({ten_to_400(), flt(1.5)})},
         SimplifyCase{"huge_exacts_cancel_first", raw_add({ten_to_400(), flt(1.5), neg(ten_to_400())}), flt(1.5)},
         SimplifyCase{"tiny_exact_plus_float_zero", raw_add({over_ten_to_400(), flt(0.0), x()}),
                      raw_add({over_ten_to_400(), x()})},
         SimplifyCase{"tiny_exact_beside_a_float", raw_add({over_ten_to_400(), flt(2.0)}), flt(2.0)},
         SimplifyCase{"infinite_float_beside_huge_exact", raw_add({flt(kInf), neg(ten_to_400())}), flt(kInf)},
         SimplifyCase{"float_plus_exact_overflows", raw_add({flt(1.7e308), exact(ten_to_the(308))}),
-                     exact(mpq_class(1.7e308) + ten_to_the(308))},
-        // Floats among themselves keep their IEEE arithmetic.
-        SimplifyCase{"floats_overflow", raw_add({flt(1.7e308), flt(1e308), x()}), raw_add({flt(kInf), x()})},
+                     raw_add({exact(ten_to_the(308)), flt(1.7e308)})},
+        SimplifyCase{"floats_overflow", raw_add({flt(1.7e308), flt(1e308), x()}),
+                     raw_add({flt(1e308), flt(1.7e308), x()})},
+        SimplifyCase{"floats_come_back_into_the_range", raw_add({flt(1e308), flt(1e308), flt(-1e308)}), flt(1e308)},
+        // Like terms whose coefficients would add up beyond the range stay apart.
+        SimplifyCase{"like_terms_beyond_the_range", raw_add({raw_mul({flt(1e308), x()}), raw_mul({flt(1e308), x()})}),
+                     raw_add({raw_mul({flt(1e308), x()}), raw_mul({flt(1e308), x()})})},
         SimplifyCase{"exp_calls_cancel", raw_add({fn("exp", {num(710)}), neg(fn("exp", {num(710)}))}), num(0)}),
     case_label);
 

@@ -17,7 +17,8 @@ namespace {
 using namespace zentrope::testing;
 
 // Random raw trees over the cases that stress the rules: mixed number
-// kinds, tiny floats, undefined values, values without bound, squares of
+// kinds, tiny floats, floats and exact numbers near the edges of the double
+// range, undefined values, values without bound, squares of
 // sin and cos, noncommutative symbols, sums inside products inside sums.
 class RandomTrees {
 public:
@@ -65,7 +66,11 @@ private:
                 default: return constant(MathConstant::Undefined);
             }
         }
-        switch (pick(18)) {
+        switch (pick(21)) {
+            // Numbers whose sums and products leave the double range.
+            case 18: return flt(1e300);
+            case 19: return flt(-1e-300);
+            case 20: return two_to(1100);
             case 0: return num(0);
             case 1: return num(1);
             case 2: return num(-1);

@@ -132,21 +132,31 @@ double ten_to_400_times_float(double f) { return nearest_double(mpq_class(ten_to
 INSTANTIATE_TEST_SUITE_P(
     BeyondTheDoubleRange, ProductCases,
     ::testing::Values(
-        // An exact part that is no double folds with the floats exactly.
-        SimplifyCase{"huge_exact_times_float_one", raw_mul({ten_to_400(), flt(1.0)}), ten_to_400()},
+        // A fold that no double holds keeps its numbers apart: the floats,
+        // and the exact part exact.  Inside the range it is the double.
+        SimplifyCase{"huge_exact_times_float_one", raw_mul({ten_to_400(), flt(1.0)}),
+                     raw_mul({ten_to_400(), flt(1.0)})},
         SimplifyCase{"huge_exact_times_tiny_float", raw_mul({ten_to_400(), flt(1e-300), x()}),
                      raw_mul({flt(ten_to_400_times_float(1e-300)), x()})},
-        SimplifyCase{"tiny_exact_times_float", raw_mul({over_ten_to_400(1), flt(2.0)}), over_ten_to_400(2)},
+        SimplifyCase{"tiny_exact_times_float", raw_mul({over_ten_to_400(1), flt(2.0)}),
+                     raw_mul({over_ten_to_400(1), flt(2.0)})},
         SimplifyCase{"infinite_float_times_tiny_exact", raw_mul({flt(-kInf), over_ten_to_400(1), x()}),
                      raw_mul({flt(-kInf), x()})},
         SimplifyCase{"float_zero_times_huge_exact", raw_mul({flt(0.0), ten_to_400(), x()}), num(0)},
-        // An exact factor that makes a float overflow does not make it infinite.
-        SimplifyCase{"float_times_exact_overflows", raw_mul({flt(1e308), num(10)}),
-                     exact(mpq_class(1e308) * 10)},
+        SimplifyCase{"float_times_exact_overflows", raw_mul({flt(1e308), num(10)}), raw_mul({num(10), flt(1e308)})},
         SimplifyCase{"float_times_exact_underflows", raw_mul({flt(1e-300), over_ten_to_400(1), x()}),
-                     raw_mul({exact(mpq_class(1e-300) / ten_to_the(400)), x()})},
-        // Floats among themselves keep their IEEE arithmetic.
-        SimplifyCase{"floats_overflow", raw_mul({flt(1e308), flt(10.0), x()}), raw_mul({flt(kInf), x()})},
+                     raw_mul({over_ten_to_400(1), flt(1e-300), x()})},
+        SimplifyCase{"floats_overflow", raw_mul({flt(1e308), flt(10.0), x()}), raw_mul({flt(10.0), flt(1e308), x()})},
+        SimplifyCase{"floats_underflow", raw_mul({flt(1e-200), flt(1e-200), x()}),
+                     raw_mul({flt(1e-200), flt(1e-200), x()})},
+        // Back inside the range, the double nearest to the floats' exact product.
+        SimplifyCase{"floats_come_back_into_the_range", raw_mul({flt(1e300), flt(1e300), flt(1e-300)}),
+                     flt(nearest_double(mpq_class(1e300) * mpq_class(1e300) * mpq_class(1e-300)))},
+        SimplifyCase{"apart_numbers_fold_once_in_range",
+                     raw_mul({raw_mul({flt(0.3), ten_to_400()}), over_ten_to_400(10)}),
+                     flt(nearest_double(mpq_class(0.3) * 10))},
+        SimplifyCase{"two_floats_that_overflow_stay_apart", raw_mul({flt(1e308), flt(2.0)}),
+                     raw_mul({flt(2.0), flt(1e308)})},
         // exp(q) of an exact q merges as e^q.
         SimplifyCase{"exp_calls_cancel", raw_mul({exp_of(num(-800)), exp_of(num(800))}), num(1)},
         SimplifyCase{"exp_calls_merge_into_a_power_of_e", raw_mul({exp_of(num(800)), exp_of(num(800))}),

@@ -1,5 +1,5 @@
 // Power simplification: the zero and one rules, exact integer and rational
-// powers, powers of products and of powers, square roots, and the size cap.
+// powers, powers of products and of powers, square roots, and powers out of reach.
 #include <gtest/gtest.h>
 
 #include "simplify/arithmetic/arithmetic.hpp"
@@ -95,13 +95,15 @@ INSTANTIATE_TEST_SUITE_P(
         SimplifyCase{"negative_base_cube_root_stays", raw_pow(num(-8), ratio(1, 3)), raw_pow(num(-8), ratio(1, 3))},
         SimplifyCase{"float_base_stays", raw_pow(flt(2.0), num(2)), raw_pow(flt(2.0), num(2))},
         SimplifyCase{"minus_one_to_a_large_odd_power", raw_pow(num(-1), num(4294967295)), num(-1)},
-        // Beyond the exponent range or the size cap the power is left alone.
+        // Beyond the exponent range, or out of reach (writing the value out
+        // would take longer than any use), the power is left alone.
         SimplifyCase{"exponent_at_two_to_32", raw_pow(num(2), num(4294967296)), raw_pow(num(2), num(4294967296))},
         SimplifyCase{"negative_exponent_at_two_to_32", raw_pow(num(2), num(-4294967296)),
                      raw_pow(num(2), num(-4294967296))},
         SimplifyCase{"enormous_result", raw_pow(num(9), num(4294967295)), raw_pow(num(9), num(4294967295))},
-        SimplifyCase{"enormous_reciprocal", raw_pow(num(3), num(-100000000)), raw_pow(num(3), num(-100000000))},
-        SimplifyCase{"enormous_rational", raw_pow(ratio(2, 3), num(100000000)), raw_pow(ratio(2, 3), num(100000000))}),
+        SimplifyCase{"enormous_reciprocal", raw_pow(num(3), num(-4294967295)), raw_pow(num(3), num(-4294967295))},
+        SimplifyCase{"enormous_rational", raw_pow(ratio(2, 3), num(4294967295)),
+                     raw_pow(ratio(2, 3), num(4294967295))}),
     case_label);
 
 INSTANTIATE_TEST_SUITE_P(

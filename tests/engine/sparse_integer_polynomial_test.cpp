@@ -1,6 +1,6 @@
 // Sparse polynomials with integer coefficients: the recursive view in a main
 // variable, evaluation and images modulo a prime, exact division and the
-// pseudo-remainder, the exact gcd on its remainder-sequence path, and random
+// pseudo-remainder, the exact gcd on its modular path, and random
 // properties of division and the gcd, operands aliased.
 
 #include <gtest/gtest.h>
@@ -92,9 +92,9 @@ TEST(IntegerDivision, PseudoRemainder) {
     EXPECT_EQ(pseudo_remainder(poly("y^2 - 1"), poly("z*y + 1"), 1), poly("1 - z^2"));
 }
 
-TEST(IntegerGcd, RemainderSequenceWhereTheHeuristicIsTooDear) {
+TEST(IntegerGcd, ModularWhereTheHeuristicIsTooDear) {
     // Coefficients of 11 000 bits make every evaluation point too large, so
-    // the gcd comes from the subresultant remainder sequence alone.
+    // the gcd comes from the modular gcd alone.
     const SparsePolynomial g = poly("7^4000*x^3 + y^2*x + 5*y + 1");
     const SparsePolynomial a = integer_product(g, poly("x^2*y + 3*x + 7^4000*y^3 + 2"));
     const SparsePolynomial b = integer_product(g, poly("x*y^2 + 11*y + 2*x^3 + 7"));
@@ -178,8 +178,7 @@ TEST_P(RandomPolynomials, DivisionLeavesWhatReductionLeaves) {
     }
 }
 
-// The gcd on the shapes of moderate degree: on the others a remainder
-// sequence can take minutes.
+// The gcd on the shapes of moderate degree and on sparse high degrees.
 class RandomGcd : public RandomPolynomials {};
 
 TEST_P(RandomGcd, OfProductsIsAMultipleOfTheCommonFactor) {
@@ -215,6 +214,7 @@ auto shape_label = [](const auto& info) { return std::string(info.param.label); 
 INSTANTIATE_TEST_SUITE_P(Moderate, RandomPolynomials, ::testing::ValuesIn(kModerateShapes), shape_label);
 INSTANTIATE_TEST_SUITE_P(HighDegrees, RandomPolynomials, ::testing::ValuesIn(kHighDegreeShapes), shape_label);
 INSTANTIATE_TEST_SUITE_P(Moderate, RandomGcd, ::testing::ValuesIn(kModerateShapes), shape_label);
+INSTANTIATE_TEST_SUITE_P(HighDegrees, RandomGcd, ::testing::Values(kHighDegreeShapes[0]), shape_label);
 
 }  // namespace
 }  // namespace zentrope

@@ -352,6 +352,75 @@ def test_multivariate_gcd_of_random_products_matches_sympy(seed):
     assert sympy.simplify(ours / expected) in (1, -1)
 
 
+def test_monomial_contents_come_out_before_the_gcd():
+    # Once taking minutes: high degrees and five variables around a
+    # monomial gcd, with nothing else in common.
+    q = ("-x^2 - 5*x*y - 7*x*z - 9*x*a + x*b - 9*x - 8*y^2 - 4*y*z - 5*y*a + 3*y*b + 8*y + 6*z^2 - 7*z*a"
+         " - 7*z*b + 3*a*b + 5*b^2 - 7")
+    p1 = parse(f"(y^6*z^40*a^16)*({q})").expand()
+    p2 = parse("(y^6*z^40*a^16)*(x^36*z^20 + z^8*b^34)").expand()
+    assert E.multivariate_gcd(p1, p2, ["x", "y", "z", "a", "b"]) == parse("y^6*z^40*a^16")
+    # rational_simplify cancels it through the same gcd: q over z^8·(x^36·z^12 + b^34).
+    assert_cancelled_to((p1 / p2).rational_simplify(), sympy.sympify(q.replace("^", "**")),
+                        sympy.sympify("z**8*(x**36*z**12 + b**34)"))
+
+
+def assert_cancelled_to(result, top, bottom):
+    """result is top/bottom (coprime) up to a constant factor in each part."""
+    numerator, denominator = sympy.fraction(sympy.together(to_sympy(result)))
+    assert sympy.expand(numerator * bottom - denominator * top) == 0
+    symbols = sorted(bottom.free_symbols | top.free_symbols, key=str)
+    assert sympy.Poly(denominator, *symbols).total_degree() == sympy.Poly(bottom, *symbols).total_degree()
+
+
+def proven_coprime(a, b, symbols, rng):
+    """Whether a and b (sympy polynomials of integer content 1) share no
+    factor: for each variable, images at a point that keeps both leading
+    coefficients have a constant gcd (a common factor of positive degree in
+    it would survive there)."""
+    for v in symbols:
+        pa, pb = sympy.Poly(a, v), sympy.Poly(b, v)
+        if pa.degree() == 0 or pb.degree() == 0:
+            continue
+        point = {s: rng.randint(-10**6, 10**6) for s in symbols if s != v}
+        ia, ib = sympy.Poly(a.subs(point), v), sympy.Poly(b.subs(point), v)
+        if ia.degree() != pa.degree() or ib.degree() != pb.degree() or sympy.gcd(ia, ib).degree() > 0:
+            return False
+    return True
+
+
+def primitive_random_polynomial(rng, symbols, terms, degree, bound, constant=0):
+    p = constant + sum(rng.randint(-bound, bound) * sympy.prod(s ** rng.randint(0, degree) for s in symbols)
+                       for _ in range(terms))
+    return sympy.primitive(sympy.Poly(p, *symbols))[1].as_expr() if p != 0 else sympy.Integer(1)
+
+
+def known_gcd_case(seed):
+    """Variables, g, a and b: big coefficients and degrees in up to six
+    variables, a and b primitive and proven coprime."""
+    rng = random.Random(1000 + seed)
+    symbols = sympy.symbols("x y z a b c")[:2 + seed % 5]
+    bound = 10 ** rng.choice([3, 30, 100])
+    g = primitive_random_polynomial(rng, symbols, rng.randint(2, 4), 30, bound) * rng.randint(1, 9)
+    while True:
+        # A constant term: no variable divides them.
+        a, b = (primitive_random_polynomial(rng, symbols, rng.randint(1, 4), 30, bound, rng.randint(1, bound))
+                for _ in range(2))
+        if proven_coprime(a, b, symbols, rng):
+            return symbols, g, a, b
+
+
+@pytest.mark.parametrize("seed", range(12))
+def test_multivariate_gcd_where_the_heuristic_gives_up(seed):
+    # Where SymPy's own gcd takes minutes: g·a and g·b for coprime a and b
+    # have the gcd g, and rational_simplify cancels it.
+    symbols, g, a, b = known_gcd_case(seed)
+    p1, p2 = sympy.expand(g * a), sympy.expand(g * b)
+    ours = to_sympy(E.multivariate_gcd(from_sympy(p1), from_sympy(p2), [str(s) for s in symbols]))
+    assert sympy.expand(ours - g) == 0 or sympy.expand(ours + g) == 0
+    assert_cancelled_to((from_sympy(p1) / from_sympy(p2)).rational_simplify(), a, b)
+
+
 def test_deep_input_raises_recursion_error_not_a_crash():
     deep = parse("sin(" * 30000 + "x" + ")" * 30000)
     for method in (E.expand, E.factor):

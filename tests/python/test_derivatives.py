@@ -145,10 +145,12 @@ def test_canonical_results(text, expected):
 
 @pytest.mark.parametrize("text, variable, expected", [
     # A constant factor's 0 meets an unbounded or undefined factor: no value.
-    ("x*Infinity", "y", "undefined"), ("0^(-1)*x", "y", "undefined"), ("1e308*x*1e10", "y", "NaN"),
+    ("x*Infinity", "y", "undefined"), ("0^(-1)*x", "y", "undefined"), ("1e400*x", "y", "NaN"),
     ("x*undefined(y)", "y", "undefined"),
     # Beside finite factors the constants' terms drop out of the product rule.
     ("x*y*z", "y", "x * z"), ("7/3*x*y", "x", "7/3 * y"), ("2.5*x*y", "y", "2.5 * x"), ("pi*x*y", "y", "x * π"),
+    # A coefficient beyond the double range is finite: its numbers stay apart.
+    ("1e308*x*1e10", "y", "0"),
     # The one term left is still added up as a sum: a number times a sum is distributed.
     ("2*(x + 1)*y", "y", "2 + 2 * x"),
     ("1 + 5*x", "x", "5"), ("1 + 2.5*x", "x", "2.5"),

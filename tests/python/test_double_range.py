@@ -1,14 +1,16 @@
-"""Exact values at the edges of the double range.
+"""Values at the edges of the double range.
 
-A function of exact arguments gives a float only where a normal double holds
-its value; beyond the range (or below the normal doubles) the call stays,
-with its arguments exactly as given.  Floats keep their IEEE values.  Exact
-numbers that meet floats in a sum or product fold exactly where doubles
-would overflow or underflow, exp of exact numbers multiply as powers of e,
-and 0 to a positive exponent is 0.
+A function value, at exact arguments and at float ones alike, is a float
+only where a normal double holds it; beyond the range (or below the normal
+doubles) the call stays, with its arguments exactly as given.  A sum or a
+product of numbers whose value no double holds keeps its numbers apart (the
+floats as they are, the exact part exact): no infinity, no flushed 0, and
+no float turned into an exact number.  exp of exact numbers multiply as
+powers of e, and 0 to a positive exponent is 0.
 
 mpmath is the oracle for function values, SymPy (reading our printed result,
-decimals as exact fractions) for exact values.
+decimals as exact fractions) for exact values; double_range_corpus.py holds
+the differential against mpmath, of which a seeded sample runs here.
 """
 
 import random
@@ -20,6 +22,8 @@ import pytest
 import sympy
 
 import zentrope
+from double_range_corpus import Generator, exact_numbers, is_smooth_fraction, judge, read_wolfram
+from double_range_corpus import mp_value as tree_value
 from zentrope import PyExpression as E
 
 parse = zentrope.parse
@@ -119,12 +123,26 @@ def test_exact_arguments_give_a_normal_double_or_keep_the_call(name, args):
     assert abs(mpmath.mpf(ours.p) / ours.q / value - 1) < 1e-13, (text, str(result), value)
 
 
-@pytest.mark.parametrize("text, printed", [
-    ("exp(710.0)", "inf"), ("exp(-800.0)", "0"), ("cosh(-711.0)", "inf"), ("erfc(30.0)", "0"),
-    ("zeta(-301.0)", "-inf"), ("bessel_y(300, 1.0)", "-inf"),
+@pytest.mark.parametrize("text", [
+    "exp(710.0)", "exp(-800.0)", "cosh(-711.0)", "sinh(-711.0)", "sech(800.0)", "erfc(30.0)", "zeta(-301.0)",
+    "bessel_y(300, 1.0)", "bessel_j(300, 1.0)",
 ])
-def test_float_arguments_keep_their_ieee_values(text, printed):
-    assert str(simplified(text)) == printed
+def test_float_arguments_beyond_the_range_keep_the_call(text):
+    call = parse(text)
+    assert simplified(text).to_wolfram() == call.to_wolfram()
+
+
+@pytest.mark.parametrize("build, printed", [
+    # Poles, zeros and arguments without bound keep their IEEE values.
+    (lambda: zentrope.gamma(E.float(-3.0)), "inf"),
+    (lambda: zentrope.gamma(E.float(200.0)), "gamma(200)"),
+    (lambda: parse("exp(1e400)"), "inf"),
+    (lambda: parse("exp(-1e400)"), "0"),
+    (lambda: parse("zeta(-4.0)"), "0"),
+    (lambda: parse("sinh(0.0)"), "0"),
+])
+def test_float_arguments_at_poles_zeros_and_infinities(build, printed):
+    assert str(build().simplify()) == printed
 
 
 def test_module_constructors_keep_the_exact_argument():
@@ -155,40 +173,78 @@ def test_exp_of_exact_numbers_multiply_as_powers_of_e(text, printed):
     assert abs(difference.evalf(50)) <= 1e-40 * abs(sympy_of(text).subs(point).evalf(50))
 
 
-# ---- Exact numbers meeting floats ----
+# ---- Numbers meeting beyond the double range ----
 
-def exact_text(value):
-    """A Fraction in our notation."""
-    return str(value.numerator) if value.denominator == 1 else f"{value.numerator}/{value.denominator}"
+def numbers_of(result):
+    """The numbers of a result read back from its Wolfram text (floats
+    exactly), kinds kept: ("float", value) or ("int", Fraction)."""
+    tree = read_wolfram(result.to_wolfram())
+    assert tree is not None, result.to_wolfram()
+    return tree
 
 
-@pytest.mark.parametrize("text, reference, stays_exact", [
-    ("10^400*1.0", Fraction(10**400), True),
-    ("10^400 + 1.5", Fraction(10**400) + Fraction(3, 2), True),
-    ("10^400*1e-300", Fraction(10**400) * Fraction(1e-300), False),
-    ("1/10^400*2.0", Fraction(2, 10**400), True),
-    ("1/10^400 + 2.0", Fraction(2) + Fraction(1, 10**400), False),
-    ("1e308*10", Fraction(1e308) * 10, True),
-    ("1e-300/10^100", Fraction(1e-300) / 10**100, True),
-    ("1.7e308 + 10^308", Fraction(1.7e308) + 10**308, True),
+@pytest.mark.parametrize("text", [
+    "10^400*1.0", "10^400 + 1.5", "1/10^400*2.0", "1e308*10", "1e-300/10^100", "1.7e308 + 10^308",
+    "1e308*2.0", "1e308*1e10", "1e308 + 1e308", "1e-200*1e-200", "2.0*3.0*1e308",
+    "exp(-28)*10^400", "tanh(1)*10^400", "sqrt(14)*10^400", "sinh(701)*exp(49)",
 ])
-def test_exact_numbers_meeting_floats_fold_exactly_beyond_the_range(text, reference, stays_exact):
+def test_numbers_beyond_the_range_stay_apart(text):
     result = simplified(text)
     assert result.simplify() == result
-    value = sympy_of(str(result))
-    if stays_exact:
-        assert value == sympy.Rational(reference.numerator, reference.denominator)
-        assert str(result) == exact_text(reference)
-    else:
-        # The float nearest to the exact value.
-        assert value == sympy.Rational(Fraction(float(reference)))
+    tree = numbers_of(result)
+    assert tree[0] in ("mul", "add"), result.to_wolfram()
+    # The floats are still floats, and the exact numbers are the exact
+    # part: 7-smooth here (10^400, 1/10^400, 10) or their exact sum.
+    assert any(leaf[0] == "float" for leaf in tree[1])
+    assert all(is_smooth_fraction(q) for q in exact_numbers(tree, []))
+    # The value is the one the floats and exact numbers make: no double holds it.
+    value = tree_value(tree)
+    assert value is not None and mpmath.isfinite(value) and value != 0
+    assert not is_normal_double(value)
 
 
-@pytest.mark.parametrize("text, printed", [
-    ("1e308*1e10", "inf"), ("1e308 + 1e308", "inf"), ("1e-200*1e-200", "0"),
+def test_numbers_apart_beside_symbols_and_like_terms():
+    assert parse("1e308*2.0*x").to_wolfram() == "Times[2.0, 1" + "0" * 308 + ".0, x]"
+    # Like terms whose coefficients would add up beyond the range stay as they are.
+    twice = simplified("1e308*x + 1e308*x")
+    assert twice.simplify() == twice and twice.to_wolfram().startswith("Plus[Times[")
+    assert str(simplified("1e308*x + 1e308*x - 1e308*x")) == str(parse("1e308*x"))
+
+
+@pytest.mark.parametrize("text, reference", [
+    ("10^400*1e-300", Fraction(10**400) * Fraction(1e-300)),
+    ("1/10^400 + 2.0", Fraction(2) + Fraction(1, 10**400)),
+    ("1e300*1e300*1e-300", Fraction(1e300) ** 2 * Fraction(1e-300)),
+    ("1e308 + 1e308 - 1e308", Fraction(1e308)),
+    ("(10^400*0.3)/10^399", Fraction(0.3) * 10),
+    ("sqrt(13)*1e300", None),
+    ("1e308*2.0*(1/4)", Fraction(1e308) / 2),
 ])
-def test_floats_among_themselves_keep_their_ieee_arithmetic(text, printed):
-    assert str(simplified(text)) == printed
+def test_numbers_that_come_back_into_the_range_fold(text, reference):
+    result = simplified(text)
+    tree = numbers_of(result)
+    assert tree[0] == "float", result.to_wolfram()
+    if reference is not None:
+        # The double nearest to their exact value.
+        assert tree[1] == float(reference)
+
+
+def test_a_float_coefficient_of_one_goes_as_before():
+    # 0.1·10 folds to the float 1.0, and a coefficient of one is dropped.
+    assert str(simplified("(10^400*0.1)/10^399")) == "1"
+    assert str(simplified("(10^400*0.1)/10^399*x")) == "x"
+
+
+def test_the_reported_lines_of_the_overflow_issue():
+    # Each was an infinity, a 0 or an exact number made from a double.
+    for text in ["sinh(701)*exp(49)", "sqrt(13)*1.7976931348623157e308", "1e308*exp(10)", "exp(709)*exp(1)"]:
+        wolfram = parse(text).to_wolfram()
+        assert wolfram.startswith("Times[") and "Infinity" not in wolfram, text
+    cosh = parse("cosh(exp(sinh(3)))").simplify()
+    assert cosh.to_wolfram().startswith("cosh[22423.72720395")
+    series = parse("cosh(exp(sinh(x)))").taylor_series("x", E.integer(3), 2)
+    assert "inf" not in str(series) and "cosh(22423.72720395" in str(series)
+    assert parse("0.5^2000*2^1990").evaluate().to_wolfram() == "0.0009765625"
 
 
 # ---- 0 to a positive exponent ----
@@ -285,11 +341,6 @@ def random_term(rng, with_floats):
     return term, "*".join(f"({t})" for t in texts)
 
 
-def is_float(e):
-    wolfram = e.to_wolfram()
-    return "." in wolfram and "[" not in wolfram
-
-
 @pytest.fixture
 def long_integer_texts():
     """Exact values such as gamma(2000) print with more digits than Python
@@ -302,7 +353,7 @@ def long_integer_texts():
 
 def test_exact_arguments_never_become_infinite_nan_or_a_flushed_zero(long_integer_texts):
     rng = random.Random(44)
-    checked = float_sums_beyond_the_range = 0
+    checked = 0
     for case in range(300):
         terms = [random_term(rng, with_floats=case % 3 == 0) for _ in range(rng.choice([1, 2, 3]))]
         result = terms[0][0]
@@ -313,13 +364,6 @@ def test_exact_arguments_never_become_infinite_nan_or_a_flushed_zero(long_intege
         printed = str(result)
         assert result.simplify() == result, text
         term_values = [sympy_of(t).evalf(40) for _, t in terms]
-        # Floats among themselves keep their IEEE arithmetic: two function
-        # values near the top of the range (cosh(710) + sinh(710)) may add
-        # up beyond it.
-        floats = [v for (term, _), v in zip(terms, term_values) if is_float(term.simplify())]
-        if len(floats) > 1 and sum(abs(v) for v in floats) > 1.7e308:
-            float_sums_beyond_the_range += 1
-            continue
         assert "inf" not in printed and "NaN" not in printed and "undefined" not in printed, (text, printed)
         ours = sympy_of(printed).evalf(40)
         reference = sympy_of(text).evalf(40)
@@ -331,4 +375,18 @@ def test_exact_arguments_never_become_infinite_nan_or_a_flushed_zero(long_intege
         assert ours != 0 or abs(reference) <= tolerance, (text, printed)
         assert abs(ours - reference) <= tolerance, (text, printed[:200], ours, reference)
         checked += 1
-    assert checked >= 280, (checked, float_sums_beyond_the_range)
+    assert checked == 300
+
+
+# ---- The differential against mpmath, a seeded sample ----
+
+@pytest.mark.parametrize("seed", [52, 53])
+def test_mixes_near_the_double_limits_agree_with_mpmath(seed, long_integer_texts):
+    generator = Generator(seed)
+    failures = []
+    for _ in range(250):
+        mode, tree = generator.case()
+        verdict, detail = judge(mode, tree)
+        if verdict not in ("ok", "no value"):
+            failures.append((verdict, detail))
+    assert not failures, failures[:3]

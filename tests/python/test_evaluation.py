@@ -334,6 +334,72 @@ def test_integrators_sample_tiny_values():
     assert reciprocal.integrate_simpson("x", 1e-11, 2e-11, None) == pytest.approx(math.log(2), rel=1e-9)
 
 
+# ---- evaluation passes through the double range ----
+
+def double_of(value):
+    """The double a Float result holds (its Wolfram text reads back exactly)."""
+    text = value.to_wolfram()
+    assert re.fullmatch(r"-?[0-9]+\.[0-9]+", text), text
+    return float(text)
+
+
+def ulps(got, want):
+    return abs(mpmath.mpf(got) - want) / math.ulp(got)
+
+
+@pytest.mark.parametrize("text, reference", [
+    ("0.5^2000*2^1990", lambda: mpmath.mpf(2) ** -10),
+    ("1.5^(-2000)*10^300", lambda: mpmath.mpf(1.5) ** -2000 * mpmath.mpf(10) ** 300),
+    ("exp(1000.0)*exp(-999.0)", lambda: mpmath.e),
+    ("sinh(800.0)/cosh(799.0)", lambda: mpmath.sinh(800) / mpmath.cosh(799)),
+    ("2.0^3000/2^2990", lambda: mpmath.mpf(2) ** 10),
+    ("1e-200*1e-200*exp(900.0)", lambda: mpmath.mpf(1e-200) ** 2 * mpmath.exp(900)),
+    ("(10^400)^0.5", lambda: mpmath.mpf(10) ** 200),
+    ("sqrt(10^401)*1e-200", lambda: mpmath.sqrt(mpmath.mpf(10) ** 401) * mpmath.mpf(1e-200)),
+    ("ln(0.5^2000)", lambda: 2000 * mpmath.log(0.5)),
+    ("exp(1000)*exp(-999.5)", lambda: mpmath.exp(0.5)),
+    ("e^1600*1e-300*1e-300*1e-100", lambda: mpmath.e ** 1600 * mpmath.mpf(1e-300) ** 2 * mpmath.mpf(1e-100)),
+])
+def test_evaluate_passes_through_overflow_and_underflow_on_the_way(text, reference):
+    with mpmath.workdps(50):
+        want = reference()
+        assert ulps(double_of(zentrope.parse(text).evaluate()), want) <= 4
+
+
+def test_evaluate_passes_through_the_range_inside_larger_expressions():
+    assert zentrope.parse("x + 0.5^2000*2^1990").evaluate().to_wolfram() == "Plus[0.0009765625, x]"
+    assert zentrope.parse("0.5^2000*2^1990").evaluate_with_context(EvalContext()).to_wolfram() == "0.0009765625"
+
+
+@pytest.mark.parametrize("text", [
+    "0.5^2000", "2.0^2000", "sinh(701)*exp(49)", "1e308*2.0", "exp(1000)", "exp(-800.0)", "0.1*10^400",
+    "1.5^(-2000)*10^(-100)", "e^2000*0.5",
+])
+def test_evaluate_reports_a_value_beyond_the_double_range(text):
+    with pytest.raises(ValueError, match="^Numeric overflow in evaluation beyond the double range$"):
+        zentrope.parse(text).evaluate()
+
+
+@pytest.mark.parametrize("text, printed", [
+    # Exact numbers stay exact, constants stay constants, and a power or a
+    # call kept for its exactness is no overflow.
+    ("10^400", "1" + "0" * 400), ("e^2000", "e^2000"), ("exp(1/2)*0.5", "0.5 * exp(1/2)"),
+    ("0.5*2^(1/2)", "0.5 * 2^(1/2)"),
+])
+def test_evaluate_leaves_exact_values_alone(text, printed):
+    assert str(zentrope.parse(text).evaluate()) == printed
+
+
+def test_sampled_values_pass_through_the_range_too():
+    # The integrators sample through evaluate_to_f64: e^-x^2 underflows to
+    # 0 far out, a value for a sum, not a failure; e^(x^2)·e^(-x^2) is 1
+    # where its factors are 0 and ∞ in doubles.
+    gauss = zentrope.parse("exp(-x^2)")
+    assert gauss.integrate_romberg("x", -30.0, 30.0, None) == pytest.approx(math.sqrt(math.pi), rel=1e-6)
+    one = zentrope.parse("exp(x^2)*exp(-x^2)")
+    assert one.integrate_romberg("x", 20.0, 30.0, None) == pytest.approx(10.0, rel=1e-12)
+
+
 # ---- numeric evaluation gives the number a value has ----
 
 @pytest.mark.parametrize("text, reference", [

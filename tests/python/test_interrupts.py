@@ -93,8 +93,19 @@ LONG_CALLS = {
                                             "z.PyODESolver().runge_kutta_4(f, 'x', 'y', 0.0, 1.0, 9000.0, 0.01)"),
     "to_latex of a large tree": ("e = shared_calls(5000, 40)", "e.to_latex()"),
     "substitute in a large tree": ("e = shared_calls(5000, 40)", "e.substitute({'v0': x})"),
+    # One GMP call each, of seconds to minutes: the caller stops waiting.
+    "gcd of two numbers of 10^7 digits": ("import random; a, b = (z.parse('0') + random.getrandbits(33_300_000) "
+                                          "for _ in range(2))", "z.gcd(a, b).simplify()"),
+    "decimal text of a number of 10^8 digits": ("import random; a = z.parse('0') + random.getrandbits(333_000_000)",
+                                                "str(a)"),
+    "exact power of 10^9 bits": ("", "z.parse('3^650000000')"),
     "Bessel function of a huge order": ("n, v = E.integer(2**31 - 1), E.float(2.0**32)",
                                         "z.bessel_j(n, v).evaluate()"),
+    # The modular gcd's images have degree 9000 in x: every one is a long Euclid.
+    "multivariate gcd of degree 9000": (
+        "g = '(x^5000*y^3 + 7^900*x*y + 1)'; "
+        "p, q = (z.parse(f'{g}*({c})').expand() for c in ('x^4000*y^2 + y^2 + 3', 'x^4500*y + 2^900'))",
+        "E.multivariate_gcd(p, q, ['x', 'y'])"),
     # The to_latex rows: a formatter may refuse the size at once instead
     # ("Error: ..."), where the memory left cannot hold the text.
     "to_latex of an identity of 10^6 rows": ("m = E.identity_matrix(10**6)", "m.to_latex()"),

@@ -78,8 +78,8 @@ CASES = {
                 last[0] = last[0] * last[0]
         outcome_text = outcome(square) + " " + outcome(lambda: str(last[0]))
     ''',
-    # Exact powers stay within their size cap (or stay unevaluated); their
-    # products grow without one.
+    # Exact powers are made where they fit (or stay unevaluated); products of
+    # them grow until the memory left refuses them.
     "powers of big integers": '''
         def powers():
             big = z.parse("7") ** 600_000

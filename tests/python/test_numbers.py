@@ -300,26 +300,31 @@ def test_values_agree_with_sympy_and_survive_printing():
     assert checked > 1000
 
 
-def big(bits):
-    """An exact integer expression of `bits` bits, made from a Python int."""
-    return parse("0") + (1 << (bits - 1))
+# Big numbers are refused only where they cannot fit or their work is beyond
+# any use: sizes that were once fixed caps on one operation (2^23 bits for the
+# smaller operand, 10^7 decimal digits) answer exactly.
+def test_numbers_of_millions_of_digits_add_multiply_and_divide_exactly():
+    a, b = parse("7" * 3_000_000 + "1"), parse("3" * 2_999_999 + "7")
+    assert (a + b) - b == a and (a - b) + b == a
+    product = a * b
+    assert product / b == a
+    assert zentrope.gcd(product, b * 3).simplify() == b
+    text = str(product)
+    # Its last digits, and its length, from the operands' own.
+    assert text[-30:] == str(int("7" * 29 + "1") * int("3" * 29 + "7") % 10**30).zfill(30)
+    assert len(text) == 6_000_001
 
 
-# One big-number operation is kept to about a second, since GMP cannot be
-# interrupted: larger ones are refused before they start, naming the sizes.
-@pytest.mark.parametrize("call, message", [
-    (lambda: big(2**25) * big(2**25), "numbers of 33554432 and 33554432 bits is refused"),
-    (lambda: big(2**23 + 1) * big(2**23 + 1), "numbers of 8388672 and 8388672 bits is refused"),
-    (lambda: x + (1 << 2**27), "a big number of 134217732 bits is refused"),
-    (lambda: str(big(2**25)), r"decimal text of a number of 1010089\d digits is refused"),
-    (lambda: parse("9" * (10**7 + 1)), "decimal text of a number of 10000001 digits is refused"),
-])
-def test_a_big_number_operation_beyond_its_cap_is_refused(call, message):
-    with pytest.raises(MemoryError, match=message):
-        call()
+def test_decimal_text_beyond_ten_million_digits_reads_and_writes():
+    n = parse("9" * (10**7 + 1)) + 1
+    assert n == parse("10") ** (10**7 + 1)
+    text = str(n)
+    assert len(text) == 10**7 + 2 and text.strip("0") == "1"
 
 
-def test_big_numbers_within_the_caps_are_exact():
-    square = big(2**23) * big(2**23)
-    assert square == parse("0") + (1 << (2**24 - 2))
-    assert str(parse("9" * 10**6) + 1) == "1" + "0" * 10**6
+# Beyond the memory left, or beyond any use, exact powers and factorials stay
+# as they are, at once.
+@pytest.mark.parametrize("text", ["10^(10^12)", "(10^(10^6))^(10^6)", "2^(2^40)", "factorial(10^12)",
+                                  "(3/7)^(10^13)"])
+def test_results_out_of_reach_stay_unevaluated(text):
+    assert parse(text).simplify().to_wolfram().split("[")[0] in ("Power", "factorial")

@@ -94,6 +94,24 @@ def test_other_function_powers_keep_the_operator_form(exponent, latex):
     assert (E.function("sin", [x]) ** exponent).to_latex() == latex
 
 
+@pytest.mark.parametrize("value, digits", [
+    (1e308, "1" + "0" * 308),
+    (-3.605551275463989e300, "-3605551275463989" + "0" * 285),
+    (1.5e20, "150000000000000000000"),
+    (2.0**60, "1152921504606847000"),
+    (1e16, "10000000000000000"),
+    (123.25, "123.25"),
+    (1e-5, "0.00001"),
+])
+def test_a_float_is_written_with_its_shortest_digits(value, digits):
+    # A large whole float shows the digits that read back as it, then zeros:
+    # never its binary value's exact expansion, which claims digits it has not.
+    f = E.float(value)
+    assert str(f) == f.to_latex() == digits
+    assert f.to_wolfram() == digits + ("" if "." in digits else ".0")
+    assert float(digits) == value
+
+
 def test_renderings_of_a_too_deep_tree_are_error_texts():
     deep = nested(1001)
     message = "Error: Recursion limit exceeded: 1001 > 1000"

@@ -150,7 +150,7 @@ EXPECTED = {
     "to_latex": "Error: Memory limit exceeded during formatting: the text needs at least ",
     "to_wolfram": "Error: Memory limit exceeded during formatting: the text needs at least ",
     "repr_latex": "None",
-    "hash": "MemoryError: hash needs the structural text: at least ",
+    "hash": "MemoryError: hash needs the structural text, streamed into the hash and not held: at least ",
     "expand": "MemoryError: expand needs a list of up to 26214400 terms: at least ",
     "nth_derivative": "MemoryError: nth_derivative of order 4294967295 needs coefficients of about ",
     "derivative": "0",
@@ -175,7 +175,9 @@ def test_what_cannot_be_written_out_is_refused_at_once_with_its_size():
     assert rows.keys() == EXPECTED.keys()
     for name, (outcome, grown_mib, seconds) in rows.items():
         assert outcome.startswith(EXPECTED[name]), (name, outcome)
-        if outcome.startswith(("MemoryError", "Error")):
+        if name == "hash":  # bounded by time, the text being streamed: on a machine of any size
+            assert outcome.endswith("more than the 256 MiB of text that can be written in about a second"), outcome
+        elif outcome.startswith(("MemoryError", "Error")):
             assert "this process can still allocate" in outcome, (name, outcome)
         assert int(grown_mib) < 128, (name, grown_mib)
         assert float(seconds) < 10, (name, seconds)

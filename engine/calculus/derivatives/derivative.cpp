@@ -14,6 +14,7 @@
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "core/guard/refusal.hpp"
+#include "core/integer/stoppable_big_integers.hpp"
 #include "core/polynomial/properties.hpp"
 #include "functions/registry/function_id.hpp"
 #include "functions/registry/function_registry.hpp"
@@ -436,8 +437,7 @@ mpz_class falling_product(std::int64_t n, std::uint64_t count) {
     const std::uint64_t half = count / 2;
     mpz_class left = falling_product(n, half);
     mpz_class right = falling_product(n - static_cast<std::int64_t>(half), count - half);
-    ensure_room_for(left, right);
-    return left * right;
+    return big::product(left, right);
 }
 
 // The order-th derivative of a polynomial in x with exact coefficients,
@@ -466,12 +466,19 @@ std::optional<Expression> polynomial_nth_derivative(const Expression& e, const S
                               " decimal digits in " + std::to_string(surviving) +
                               (surviving == 1 ? " term" : " terms") + ", with working space",
                           bytes >= 1.8e19 ? UINT64_MAX : static_cast<std::uint64_t>(bytes));
+    // Each level of the falling products' trees costs about one product of
+    // the coefficients' size.
+    const double seconds = estimated_seconds(BigWork::Product, bits) * std::log2(std::max(2.0, double(order)));
+    if (seconds > beyond_use_seconds())
+        throw Refused("nth_derivative of order " + std::to_string(order) + " needs coefficients of about " +
+                      std::to_string(static_cast<std::uint64_t>(bits * 0.30103)) +
+                      " decimal digits: their products would take longer than any use");
     ExprList derivatives;
     for (const MonomialTerm& t : *terms) {
         if (vanishes_by_order(t.exponent, order)) continue;
         mpz_class factor = falling_product(t.exponent, order);
-        ensure_room_for(t.coefficient, factor);
-        mpq_class coefficient = t.coefficient * factor;
+        const mpq_class coefficient =
+            big::canonical(mpq_class(big::product(t.coefficient.get_num(), factor), t.coefficient.get_den()));
         Expression power = simplify_power(Expression::symbol(x), Expression::integer(t.exponent - order));
         derivatives.push_back(simplify_multiplication(notation::pair_of(notation::fraction(coefficient), power)));
     }

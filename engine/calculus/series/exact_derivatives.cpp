@@ -19,6 +19,11 @@ constexpr std::size_t kMaxDepth = 200;
 // Past it the derivatives are left to differentiation.
 constexpr std::uint64_t kWorkLimit = std::uint64_t{1} << 30;
 
+// The powers of a value met in the derivatives (up to the order past its
+// exponent) stay below this many bits (about 1.26 million digits); past it
+// the derivatives are left to differentiation too.
+constexpr double kMaxPowerBits = double(1 << 22);
+
 using OptionalJet = std::optional<RationalJet>;
 
 class JetWalk {
@@ -63,9 +68,7 @@ private:
         if (std::optional<mpq_class> r = exact_value(exponent)) {
             OptionalJet b = of(base, depth + 1);
             if (!b) return std::nullopt;
-            // The cap of the simplifier's exact powers: beyond it the value
-            // stays a power.
-            return jet::power(*b, *r, kMaxExactBits, work_);
+            return jet::power(*b, *r, kMaxPowerBits, work_);
         }
         if (base.is_constant(MathConstant::E)) {
             OptionalJet g = of(exponent, depth + 1);
@@ -131,7 +134,7 @@ private:
         const mpq_class value = g.value();
         if (value.get_den() != 1 || sgn(value) <= 0 || !mpz_perfect_square_p(value.get_num_mpz_t()))
             return std::nullopt;
-        return jet::power(g, mpq_class(1, 2), kMaxExactBits, work_);
+        return jet::power(g, mpq_class(1, 2), kMaxPowerBits, work_);
     }
 
     // abs is ±g near a point where g is not 0.

@@ -2,6 +2,7 @@
 #include "core/expression/piece_writer.hpp"
 
 #include <charconv>
+#include <string_view>
 #include <cmath>
 #include <cstdint>
 #include <variant>
@@ -11,7 +12,7 @@
 #include "core/expression/rendering_limits.hpp"
 #include "core/expression/smart_display.hpp"
 #include "core/expression/structural_text.hpp"
-#include "core/expression/tree_size.hpp"
+#include "core/expression/text_size.hpp"
 #include "core/guard/refusal.hpp"
 #include "matrices/unified/matrix.hpp"
 
@@ -19,8 +20,29 @@ namespace zentrope {
 
 void append_positional_float(std::string& out, double value) {
     if (append_non_finite(out, value)) return;
-    // Fixed notation without a precision gives the shortest round-trip digits;
-    // the longest such text (the smallest subnormal) is well under 400 bytes.
+    if (std::fabs(value) >= 1e16) {
+        // A whole value beyond 17 digits: fixed notation would write the
+        // double's exact binary value (as short as the round-trip digits
+        // padded with zeros, and nearer), presenting its 17 digits as more.
+        // The shortest round-trip digits, then zeros up to the point.
+        char buffer[32];
+        auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+        const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+        const std::size_t e = text.find('e');
+        int exponent = 0;
+        std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), exponent);
+        std::size_t digits = 0;
+        for (char c : text.substr(0, e))
+            if (c != '.') {
+                out += c;
+                digits += c != '-';
+            }
+        out.append(static_cast<std::size_t>(exponent + 1) - digits, '0');
+        return;
+    }
+    // Fixed notation without a precision gives the shortest round-trip digits
+    // below 10^16; the longest such text (the smallest subnormal) is well
+    // under 400 bytes.
     char buffer[400];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     out.append(buffer, result.ptr);
@@ -54,19 +76,10 @@ std::string_view relation_unicode_symbol(RelationType type) {
 
 namespace {
 
-// What the display of a node writes at least besides its children: a
-// symbol its name, a number or constant a character, a list a separator
-// between its items, a call its name and brackets, anything else a
-// character.
-std::uint64_t least_display_own_size(const Expression& e) {
-    switch (e.kind()) {
-        case ExprKind::Symbol: return e.as_symbol().name->size();
-        case ExprKind::Add:
-        case ExprKind::Mul:
-        case ExprKind::Set: return e.operands().empty() ? 1 : e.operands().size() - 1;
-        case ExprKind::Function: return e.function_name().size() + 2;
-        default: return 1;
-    }
+// A display of `bytes` is held as it grows (up to twice its size) and then
+// copied: refused when memory could not hold that.
+void ensure_room_for_display(std::uint64_t bytes) {
+    ensure_memory_for("the plain display of an expression", "its text", 3.0 * static_cast<double>(bytes));
 }
 
 // Displays through PieceWriter, so any depth displays without recursion.
@@ -78,10 +91,7 @@ public:
     // far more text than memory holds: it is measured (in time linear in
     // the graph) and refused when it cannot be held as it grows (up to twice
     // its size) and then copied.
-    void check_long_text(const Expression& root) {
-        const std::uint64_t least = written_size(root, least_display_own_size, [](const Expression&) { return SIZE_MAX; });
-        ensure_memory_for("the plain display of an expression", "its text", 3.0 * static_cast<double>(least));
-    }
+    void check_long_text(const Expression& root) { ensure_room_for_display(least_display_size(root)); }
 
 private:
     friend class PieceWriter<DisplayWriter>;
@@ -228,6 +238,10 @@ private:
         const Matrix& m = e.as_matrix();
         const auto [rows, cols] = m.dimensions();
         if (matrix_places(rows, cols) > kFormattingTermLimit) {
+            // Measured before it is made: its entries may be a small graph
+            // standing for more text than memory holds.
+            if (const std::uint64_t least = least_structural_text_size(e); least >= kLongText / 3)
+                ensure_room_for_display(least);
             owned(structural_text(e));
             return;
         }

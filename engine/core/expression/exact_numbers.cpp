@@ -2,6 +2,7 @@
 
 #include "core/expression/expression.hpp"
 #include "core/guard/big_number_memory.hpp"
+#include "core/integer/stoppable_big_integers.hpp"
 
 #include <cmath>
 #include <cstdlib>
@@ -48,13 +49,13 @@ void ExactInteger::add(std::int64_t value) {
         return;
     }
     promote();
-    ensure_room_for_result(bits_of(big_value_));
+    ensure_room_for_bits(kGmpWorkspaceFactor * bits_of(big_value_));
     big_value_ += static_cast<long>(value);
 }
 
 void ExactInteger::add(const mpz_class& value) {
     promote();
-    ensure_room_for(big_value_, value);
+    ensure_room_for(big_value_, value, BigWork::Sum);
     big_value_ += value;
 }
 
@@ -65,14 +66,13 @@ void ExactInteger::multiply(std::int64_t value) {
         return;
     }
     promote();
-    ensure_room_for_result(bits_of(big_value_) + 64);
+    ensure_room_for_bits(kGmpWorkspaceFactor * (bits_of(big_value_) + 64));
     big_value_ *= static_cast<long>(value);
 }
 
 void ExactInteger::multiply(const mpz_class& value) {
     promote();
-    ensure_room_for(big_value_, value);
-    big_value_ *= value;
+    big_value_ = big::product(big_value_, value);
 }
 
 mpz_class ExactInteger::value() const { return big_ ? big_value_ : mpz_class(static_cast<long>(small_)); }
@@ -83,7 +83,7 @@ Number ExactInteger::to_number() const { return big_ ? integer_number(big_value_
 
 mpz_class integer_value(const Number& n) {
     if (n.is_integer()) return mpz_class(static_cast<long>(n.as_integer()));
-    ensure_room_for_result(bits_of(n.as_big_integer()));
+    ensure_room_for_bits(kGmpWorkspaceFactor * bits_of(n.as_big_integer()));
     return n.as_big_integer();
 }
 
@@ -119,17 +119,15 @@ double nearest_double(const mpq_class& value) {
 std::optional<mpq_class> rational_value(const Number& n) {
     const BigRational& r = n.as_rational();
     if (sgn(r.denom) == 0) return std::nullopt;
-    ensure_room_for(r.numer, r.denom);
-    mpq_class q(r.numer, r.denom);
-    q.canonicalize();
-    return q;
+    ensure_room_for(r.numer, r.denom, BigWork::Sum);
+    return big::canonical(mpq_class(r.numer, r.denom));
 }
 
 std::optional<mpq_class> exact_value(const Number& n) {
     switch (n.kind()) {
         case Number::Kind::Integer: return mpq_class(mpz_class(static_cast<long>(n.as_integer())));
         case Number::Kind::BigInteger:
-            ensure_room_for_result(bits_of(n.as_big_integer()));
+            ensure_room_for_bits(kGmpWorkspaceFactor * bits_of(n.as_big_integer()));
             return mpq_class(n.as_big_integer());
         case Number::Kind::Rational: return rational_value(n);
         case Number::Kind::Float: return std::nullopt;

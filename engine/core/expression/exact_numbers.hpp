@@ -71,11 +71,6 @@ inline bool is_exact_integer(const Number& n) { return n.is_integer() || n.is_bi
 // The value of an Integer or BigInteger.
 mpz_class integer_value(const Number& n);
 
-// Exact results (powers, factorials, ...) are built only while they stay
-// below this many bits (about 1.26 million decimal digits); a larger one
-// stays unevaluated rather than exhausting memory.
-inline constexpr double kMaxExactBits = double(1 << 22);
-
 // log2 of |value| (value non-zero); used to bound the size of exact powers.
 double log2_magnitude(const mpz_class& value);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/guard/big_number_memory.hpp"
+#include "core/integer/stoppable_big_integers.hpp"
 
 namespace zentrope {
 
@@ -18,14 +19,10 @@ Number integer_number(const mpz_class& value) {
     return Number::big_integer(value);
 }
 
-std::string decimal_text(const mpz_class& value) {
-    ensure_room_for_decimal(static_cast<double>(mpz_sizeinbase(value.get_mpz_t(), 10)));
-    return value.get_str();
-}
+std::string decimal_text(const mpz_class& value) { return big::decimal_text(value); }
 
 Number exact_number(mpq_class value) {
-    ensure_room_for(value.get_num(), value.get_den());
-    value.canonicalize();
+    value = big::canonical(std::move(value));
     if (value.get_den() == 1) return integer_number(value.get_num());
     return Number::from_big_rational(BigRational{value.get_num(), value.get_den()});
 }
@@ -98,9 +95,8 @@ bool operator==(const Number& a, const Number& b) {
         case Number::Kind::Rational: {
             const BigRational& x = a.as_rational();
             const BigRational& y = b.as_rational();
-            ensure_room_for_bits(kGmpWorkspaceFactor *
-                                 (bits_of(x.numer) + bits_of(x.denom) + bits_of(y.numer) + bits_of(y.denom)));
-            return x.numer * y.denom == y.numer * x.denom;
+            if (x.numer == y.numer && x.denom == y.denom) return true;
+            return big::product(x.numer, y.denom) == big::product(y.numer, x.denom);
         }
     }
     return false;

@@ -95,8 +95,9 @@ ExprList merged_operands(OperandLog& log, std::size_t count) {
         const Expression* operand;
         std::int64_t tie;
     };
-    auto before = [](const Placed& a, const Placed& b) {
-        const std::weak_ordering order = canonical_order(*a.operand, *b.operand);
+    OrderMemo memo;
+    auto before = [&memo](const Placed& a, const Placed& b) {
+        const std::weak_ordering order = canonical_order(*a.operand, *b.operand, memo);
         return order < 0 || (order == 0 && a.tie < b.tie);
     };
     std::vector<Placed> changed;

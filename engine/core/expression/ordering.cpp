@@ -1,6 +1,7 @@
 #include "core/expression/ordering.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "core/expression/expression.hpp"
 #include "core/expression/inline_stack.hpp"
@@ -8,7 +9,11 @@
 #include "core/expression/structural_text.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/stop_request.hpp"
+#include "core/integer/stoppable_big_integers.hpp"
 #include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace zentrope {
 namespace {
@@ -83,40 +88,92 @@ double exact_sort_value(const Number& n) {
         case Number::Kind::Rational: {
             const BigRational& r = n.as_rational();
             if (sgn(r.denom) == 0) return 0.0;
-            ensure_room_for(r.numer, r.denom);
-            mpq_class q(r.numer, r.denom);
-            q.canonicalize();
-            return q.get_d();
+            ensure_room_for(r.numer, r.denom, BigWork::Sum);
+            return big::canonical(mpq_class(r.numer, r.denom)).get_d();
         }
     }
     return 0.0;
 }
 
-// Operand and argument lists are compared pairwise with an explicit stack of
-// lists, so nested sums, products and calls of any depth cost no native stack.
-// One node is equivalent to itself, and a pair of nodes met again (through a
-// shared subtree) was found equivalent the first time, as any difference
-// ends the comparison: shared subtrees are compared once.
-std::weak_ordering canonical_order(const Expression& a_in, const Expression& b_in) {
+struct OrderMemo::Table {
+    struct PairHash {
+        std::size_t operator()(const std::pair<const void*, const void*>& p) const {
+            const std::hash<const void*> hash;
+            return hash(p.first) * 0x9E3779B97F4A7C15u ^ hash(p.second);
+        }
+    };
+    std::unordered_map<std::pair<const void*, const void*>, std::weak_ordering, PairHash> orders;
+};
+
+OrderMemo::OrderMemo() = default;
+OrderMemo::~OrderMemo() = default;
+
+const std::weak_ordering* OrderMemo::find(const void* a, const void* b) const {
+    auto it = table_->orders.find({a, b});
+    return it == table_->orders.end() ? nullptr : &it->second;
+}
+
+void OrderMemo::remember(const void* a, const void* b, std::weak_ordering order) {
+    if (!table_) table_ = std::make_unique<Table>();
+    table_->orders.emplace(std::pair{a, b}, order);
+    size_ = table_->orders.size();
+}
+
+namespace {
+
+// Pairs entered within this many steps of a comparison are not kept: an
+// ordinary comparison decides within a few and never touches the memo.
+constexpr std::size_t kKeptAfterSteps = 32;
+
+// Only one pair in about 32 is kept or looked up, chosen by the pair alone,
+// so that a walk through a kept pair looks it up: a comparison walks at most
+// some 32 steps down a chain that an earlier one walked, and keeping costs
+// a table entry per 32 steps, not one per step.
+bool is_sampled(const void* a, const void* b) {
+    const auto x = reinterpret_cast<std::uintptr_t>(a) >> 4;
+    const auto y = reinterpret_cast<std::uintptr_t>(b) >> 4;
+    return ((x * 0x9E3779B97F4A7C15u) ^ (y * 0xC2B2AE3D27D4EB4Fu)) * 0xFF51AFD7ED558CCDu >> 59 == 0;
+}
+
+std::weak_ordering compare_canonically(const Expression& a_in, const Expression& b_in, OrderMemo* memo) {
     struct ArgumentFrame {
         const ExprList* left;
         const ExprList* right;
         std::size_t index;
     };
+    struct KeptPair {
+        const void* a;
+        const void* b;
+        std::size_t depth;  // the frame it opened
+    };
     InlineStack<ArgumentFrame, 8> frames;
+    std::size_t depth = 0;
+    std::vector<KeptPair> kept;  // open pairs to be kept, innermost last
+    std::size_t entered = 0;
     const Expression* a = &a_in;
     const Expression* b = &b_in;
     SeenNodePairs seen;
+    auto finish = [&](std::weak_ordering order) {
+        for (const KeptPair& pair : kept) memo->remember(pair.a, pair.b, order);
+        return order;
+    };
     for (;;) {
         poll_stop_request();
         Step step = a->identity() == b->identity() ? Step{std::weak_ordering::equivalent} : compare_step(a, b);
+        const bool sampled = !step.result && memo && is_sampled(a->identity(), b->identity());
+        if (sampled && !memo->empty()) {
+            if (const std::weak_ordering* known = memo->find(a->identity(), b->identity())) step = Step{*known};
+        }
         // Only a pair that would be entered is looked up: the pairs decided
         // at once cost what they did before the walk kept pairs.
         if (!step.result && !seen.first_visit(*a, *b)) step = Step{std::weak_ordering::equivalent};
         if (!step.result) {
             frames.push({step.left_args, step.right_args, 0});
-        } else if (*step.result != 0 || frames.empty()) {
-            return *step.result;  // unequal decides the whole comparison
+            ++depth;
+            if (memo && ++entered > kKeptAfterSteps && sampled && (is_shared_node(*a) || is_shared_node(*b)))
+                kept.push_back({a->identity(), b->identity(), depth});
+        } else if (*step.result != 0 || depth == 0) {
+            return finish(*step.result);  // unequal decides the whole comparison
         }
         // Move to the next argument pair of the innermost list.
         for (;;) {
@@ -130,18 +187,36 @@ std::weak_ordering canonical_order(const Expression& a_in, const Expression& b_i
             }
             std::weak_ordering by_length = top.left->size() <=> top.right->size();
             frames.pop();
-            if (by_length != 0 || frames.empty()) return by_length;
+            if (by_length == 0 && !kept.empty() && kept.back().depth == depth) {
+                memo->remember(kept.back().a, kept.back().b, by_length);
+                kept.pop_back();
+            }
+            --depth;
+            if (by_length != 0 || depth == 0) return finish(by_length);
         }
     }
 }
 
+}  // namespace
+
+std::weak_ordering canonical_order(const Expression& a, const Expression& b) {
+    return compare_canonically(a, b, nullptr);
+}
+
+std::weak_ordering canonical_order(const Expression& a, const Expression& b, OrderMemo& memo) {
+    return compare_canonically(a, b, &memo);
+}
+
 void canonical_sort(ExprList& operands) {
-    stable_sort_by(operands, [](const Expression& a, const Expression& b) { return canonical_order(a, b) < 0; });
+    OrderMemo memo;
+    stable_sort_by(operands, [&](const Expression& a, const Expression& b) { return canonical_order(a, b, memo) < 0; });
 }
 
 void canonical_sort_runs(ExprList& operands, std::span<const std::size_t> run_starts) {
+    OrderMemo memo;
     stable_sort_runs(
-        operands, [](const Expression& a, const Expression& b) { return canonical_order(a, b) < 0; }, run_starts);
+        operands, [&](const Expression& a, const Expression& b) { return canonical_order(a, b, memo) < 0; },
+        run_starts);
 }
 
 }  // namespace zentrope

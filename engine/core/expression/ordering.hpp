@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <compare>
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -16,6 +17,34 @@ namespace zentrope {
 // Less / equal / greater.  Not a strict weak order (NaN compares equal to
 // every number; big integers compare as 0), so sort only with stable_sort_by.
 std::weak_ordering canonical_order(const Expression& a, const Expression& b);
+
+// The order of pairs of shared nodes that earlier comparisons of one sort
+// walked deep into.  The operands of a product rule's result hold one chain
+// at every depth (cos(g), cos(sin(g)), cos(sin(sin(g))), ...), and each
+// comparison of two of them walks down the chains until they differ: a sort
+// would cost the square of the depth.  With the pairs kept, a comparison
+// stops where an earlier one met the same pair, and the sort costs the graph.
+// Every node of a pair kept must outlive the memo (the operands being sorted
+// hold them).
+class OrderMemo {
+public:
+    OrderMemo();
+    ~OrderMemo();
+    OrderMemo(const OrderMemo&) = delete;
+    OrderMemo& operator=(const OrderMemo&) = delete;
+
+    bool empty() const { return size_ == 0; }
+    const std::weak_ordering* find(const void* a, const void* b) const;
+    void remember(const void* a, const void* b, std::weak_ordering order);
+
+private:
+    struct Table;
+    std::unique_ptr<Table> table_;
+    std::size_t size_ = 0;
+};
+
+// canonical_order, with the pairs of one sort kept in `memo`.
+std::weak_ordering canonical_order(const Expression& a, const Expression& b, OrderMemo& memo);
 
 // The value a number sorts by: its value as a double, a Rational's
 // truncated; big integers deliberately sort as 0.

@@ -18,6 +18,7 @@
 #include "core/expression/inline_stack.hpp"
 #include "core/expression/piece_writer.hpp"
 #include "core/expression/shared_nodes.hpp"
+#include "core/expression/tree_size.hpp"
 #include "matrices/unified/matrix.hpp"
 
 namespace zentrope {
@@ -741,6 +742,83 @@ std::vector<StructuralPiece> rare_kind_pieces(const Expression& e) {
     return StructuralWriter(unused).pieces_of(e);
 }
 
+// Decimal digits of a big integer, at least (sizeinbase is exact or one
+// more), and its sign.
+std::uint64_t least_decimal_size(const mpz_class& value) {
+    const std::uint64_t digits = mpz_sizeinbase(value.get_mpz_t(), 10);
+    return std::max<std::uint64_t>(digits, 2) - 1 + (sgn(value) < 0 ? 1 : 0);
+}
+
+// Counts what a writer appends, in place of a text buffer.
+struct ByteCount {
+    std::uint64_t bytes = 0;
+    ByteCount& operator+=(std::string_view text) {
+        bytes += text.size();
+        return *this;
+    }
+    ByteCount& operator+=(char) {
+        ++bytes;
+        return *this;
+    }
+};
+
+// What the structural text of a node writes besides its children, counted
+// from the writers' own pieces, and its children; big numbers count their
+// least digits rather than being written.
+class StructuralSizes {
+public:
+    std::uint64_t own(const Expression& e) {
+        children_.clear();
+        if (e.is_number() && (e.as_number().is_big_integer() || e.as_number().is_rational()))
+            return big_number_size(e.as_number());
+        if (e.is_symbol()) return symbol_size(e.as_symbol());
+        ByteCount count;
+        if (append_leaf_text(count, e)) return count.bytes;
+        if (std::optional<CompoundLayout> layout = open_compound(count, e)) {
+            const std::size_t n = layout->children.size;
+            for (std::size_t i = 0; i < n; ++i) children_.push_back(&layout->children[i]);
+            return count.bytes + (n == 0 ? 0 : (n - 1) * layout->separator.size()) + layout->close.size();
+        }
+        for (const StructuralPiece& piece : rare_kind_pieces(e)) {
+            if (const auto* text = std::get_if<std::string_view>(&piece))
+                count += *text;
+            else if (const auto* owned = std::get_if<std::string>(&piece))
+                count += *owned;
+            else if (const auto* child = std::get_if<const Expression*>(&piece))
+                children_.push_back(*child);
+            // The structural writer holds no values of its own: every child
+            // is one the node stores.
+        }
+        return count.bytes;
+    }
+    // The children of the node last given to own().
+    template <typename Add>
+    void each_child(Add&& add) const {
+        for (const Expression* child : children_) add(*child, 1);
+    }
+
+private:
+    // Counted here rather than through the writer's cache of symbol texts,
+    // which the writing keeps for itself.
+    static std::uint64_t symbol_size(const Symbol& s) {
+        constexpr std::string_view open = "Symbol(Symbol { name: ", type = ", symbol_type: ", close = " })";
+        ByteCount quoted;
+        append_quoted_name(quoted, *s.name);
+        return open.size() + quoted.bytes + type.size() + symbol_type_name(s.symbol_type).size() + close.size();
+    }
+    static std::uint64_t big_number_size(const Number& n) {
+        constexpr std::string_view big_open = "Number(BigInteger(", big_close = "))";
+        constexpr std::string_view ratio_open = "Number(Rational(Ratio { numer: ", ratio_middle = ", denom: ",
+                                   ratio_close = " }))";
+        if (n.is_big_integer()) return big_open.size() + least_decimal_size(n.as_big_integer()) + big_close.size();
+        const BigRational& r = n.as_rational();
+        return ratio_open.size() + least_decimal_size(r.numer) + ratio_middle.size() + least_decimal_size(r.denom) +
+               ratio_close.size();
+    }
+
+    std::vector<const Expression*> children_;
+};
+
 // Writes the text node by node from an explicit stack, so any depth writes
 // without recursion.  Nodes of the common kinds are laid out here; a node
 // of a rarer kind is written from its pieces, its children in turn from
@@ -847,6 +925,24 @@ std::string structural_text(const Expression& e) {
 
 void stream_structural_text(const Expression& e, const std::function<void(std::string_view)>& reader) {
     DirectWriter(nullptr, &reader).run(e);
+}
+
+void stream_measured_structural_text(const Expression& e, const std::function<void(std::string_view)>& reader,
+                                     const std::function<void(std::uint64_t)>& check) {
+    std::uint64_t read = 0;
+    const std::function<void(std::string_view)> measured = [&](std::string_view piece) {
+        reader(piece);
+        if (read < kMeasuredStructuralTextFrom && (read += piece.size()) >= kMeasuredStructuralTextFrom)
+            check(least_structural_text_size(e));
+    };
+    stream_structural_text(e, measured);
+}
+
+std::uint64_t least_structural_text_size(const Expression& e) {
+    StructuralSizes sizes;
+    return tree_total(
+        e, [&](const Expression& node) { return sizes.own(node); },
+        [&](const Expression&, auto&& add) { sizes.each_child(add); });
 }
 
 // ---- Comparing texts without rendering them ----

@@ -4,6 +4,7 @@
 // order, Python hashing and equality), so its format is fixed to the byte.
 
 #include <compare>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,22 @@ std::string structural_text(const Expression& e);
 // Hands the structural text of `e` to `reader` in order, a few kilobytes at
 // a time, so that a reader such as a hash never holds the whole text.
 void stream_structural_text(const Expression& e, const std::function<void(std::string_view)>& reader);
+
+// stream_structural_text for a reader that keeps or reads the whole text
+// (a hash, a copy): the text of a small graph of shared subtrees can be far
+// longer than memory or time allows.  Once the text read passes
+// kMeasuredStructuralTextFrom bytes, its whole length is measured
+// (least_structural_text_size) and handed to `check`, which may throw to
+// stop the writing.  Ordinary texts end before they are measured.
+inline constexpr std::uint64_t kMeasuredStructuralTextFrom = std::uint64_t{64} << 20;
+void stream_measured_structural_text(const Expression& e, const std::function<void(std::string_view)>& reader,
+                                     const std::function<void(std::uint64_t)>& check);
+
+// The length of the structural text of `e`, found without writing it, in
+// time linear in the graph (a shared subtree is measured once, and counted
+// in each place it holds): exact, but for the digits of big integers and
+// fractions, of which it counts the fewest their bits allow.
+std::uint64_t least_structural_text_size(const Expression& e);
 
 // The byte order of the structural texts of `a` and `b`, found without
 // rendering them: the texts are compared node by node, as far as they agree.

@@ -2,9 +2,14 @@
 // The size of a rendering, known before it is written.  A tree that shares
 // subtrees can stand for a text far larger than memory (the determinant of
 // a 16 × 16 matrix of symbols is a small graph whose text takes gigabytes),
-// so the formatters (text_too_large, formatter/formatting_error.hpp) and the
-// symbolic determinant measure first, in time linear in the graph, and
-// refuse a text that cannot be held.
+// so the formatters (text_too_large, formatter/formatting_error.hpp), the
+// plain display and the symbolic determinant measure first, in time linear
+// in the graph, and refuse a text that cannot be held.  The structural text
+// has its own measure, beside its writer (structural_text.hpp).
+//
+// Every kind of node is measured as its writers write it: the children they
+// write (a scalar matrix its value at every place of the diagonal, a LaTeX
+// call only the arguments its form shows) and at least the bytes they add.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +26,9 @@ using CallArgumentsWritten = std::size_t (*)(const Expression& call);
 
 // A lower bound on the bytes of the rendering of `e` in `format` (LaTeX,
 // Wolfram or Simple): what its numbers, names and separators write, every
-// shared subtree counted in each place it holds.
+// shared subtree counted in each place it holds.  Lists that the format
+// refuses for their length (sums of more than kFormattingTermLimit terms,
+// matrices of more places) count nothing: they are never written.
 std::uint64_t least_text_size(const Expression& e, OutputFormat format,
                               CallArgumentsWritten latex_call_arguments = nullptr);
 
@@ -39,8 +46,8 @@ private:
     SharedNodeMemo<std::uint64_t> sizes_;
 };
 
-// The same for the structural text (the text that hashes and compares
-// expressions).
-std::uint64_t least_structural_text_size(const Expression& e);
+// The same for the plain display (display.hpp), which writes every child and
+// has no limit of its own.
+std::uint64_t least_display_size(const Expression& e);
 
 }  // namespace zentrope

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -86,15 +87,97 @@ void install_big_number_allocator() {
     });
 }
 
-namespace detail {
 namespace {
 
-[[noreturn]] void refuse_long_operation(const std::string& work, const std::string& bound) {
-    throw Refused(work + " is refused: " + bound +
-                  ", so that one step ends within about a second and Ctrl-C is not kept waiting");
+double n_log_n(double n) { return n * std::log2(std::max(n, 1024.0)); }
+double n_log2_n(double n) { return n_log_n(n) * std::log2(std::max(n, 1024.0)); }
+
+// Seconds per n·log2(n) (or n·log2(n)^2) bits, measured on random operands
+// of 2^22 to 2^26 bits (the larger sizes cost a little more per bit).
+constexpr double kSumSecondsPerBit = 1e-10;  // page faults of the fresh result included
+constexpr double kProductSeconds = 1.2e-10;
+constexpr double kQuotientSeconds = 4.5e-10;
+constexpr double kRootSeconds = 3.5e-10;
+constexpr double kPowerSeconds = 3.3e-10;  // a product tree (factorial) costs twice a power
+constexpr double kGcdSeconds = 2.6e-10;    // per n·log2(n)^2 of the smaller operand
+constexpr double kDecimalTextSeconds = 6.5e-11;
+constexpr double kDecimalReadSeconds = 2.7e-11;
+
+std::string time_text(double seconds) {
+    char text[64];
+    if (seconds < 90)
+        std::snprintf(text, sizeof text, "%.0f s", std::max(seconds, 1.0));
+    else if (seconds < 5400)
+        std::snprintf(text, sizeof text, "%.0f minutes", seconds / 60);
+    else if (seconds < 48 * 3600.0)
+        std::snprintf(text, sizeof text, "%.0f hours", seconds / 3600);
+    else
+        std::snprintf(text, sizeof text, "%.0f days", seconds / 86400);
+    return text;
+}
+
+std::string work_text(BigWork work, double a_bits, double b_bits) {
+    const std::string sizes = count_text(a_bits) + " and " + count_text(b_bits) + " bits";
+    switch (work) {
+        case BigWork::Sum: return "a sum of numbers of " + sizes;
+        case BigWork::Product: return "a product of numbers of " + sizes;
+        case BigWork::Quotient: return "a quotient of numbers of " + sizes;
+        case BigWork::Gcd: return "a gcd of numbers of " + sizes;
+        case BigWork::Root: return "a root of a number of " + count_text(a_bits) + " bits";
+        case BigWork::Power: return "a big number of " + count_text(a_bits) + " bits";
+        case BigWork::DecimalText:
+        case BigWork::DecimalRead:
+            return "the decimal text of a number of " + count_text(std::ceil(a_bits * 0.30103)) + " digits";
+        case BigWork::Any: return "big-number arithmetic on numbers of " + sizes;
+    }
+    return "big-number arithmetic";
+}
+
+// Refuses work estimated beyond any use, and, for a call made in place,
+// work that would keep Ctrl-C waiting too long.
+void check_time(BigWork work, double a_bits, double b_bits, bool in_place) {
+    const double seconds = estimated_seconds(work, a_bits, b_bits);
+    if (seconds > beyond_use_seconds())
+        throw Refused(work_text(work, a_bits, b_bits) + " is refused: it would take about " + time_text(seconds) +
+                      ", beyond any use of one operation (the bound is " + time_text(beyond_use_seconds()) + ")");
+    if (in_place && seconds > longest_uninterrupted_seconds())
+        throw Refused(work_text(work, a_bits, b_bits) + " is refused here: it would take about " +
+                      time_text(seconds) + " in one step that Ctrl-C cannot stop (the bound is " +
+                      time_text(longest_uninterrupted_seconds()) + ")");
 }
 
 }  // namespace
+
+double estimated_seconds(BigWork work, double a_bits, double b_bits) {
+    const double total = a_bits + b_bits;
+    switch (work) {
+        case BigWork::Sum: return kSumSecondsPerBit * total;
+        case BigWork::Product: return kProductSeconds * n_log_n(total);
+        case BigWork::Quotient: return kQuotientSeconds * n_log_n(total);
+        case BigWork::Root: return kRootSeconds * n_log_n(a_bits);
+        case BigWork::Power: return kPowerSeconds * n_log_n(a_bits);
+        case BigWork::Gcd:
+        case BigWork::Any:
+            // The first division brings the larger operand down to the
+            // smaller; the rest is a gcd of numbers of the smaller size.
+            return kQuotientSeconds * n_log_n(total) + kGcdSeconds * n_log2_n(std::min(a_bits, b_bits));
+        case BigWork::DecimalText: return kDecimalTextSeconds * n_log2_n(a_bits);
+        case BigWork::DecimalRead: return kDecimalReadSeconds * n_log2_n(a_bits);
+    }
+    return 0;
+}
+
+double beyond_use_seconds() {
+    static const double seconds = estimated_seconds(BigWork::Product, double(std::uint64_t{1} << 36));
+    return seconds;
+}
+
+double longest_uninterrupted_seconds() {
+    static const double seconds = estimated_seconds(BigWork::Product, double(std::uint64_t{1} << 30));
+    return seconds;
+}
+
+namespace detail {
 
 void ensure_room_slowly(double bits) {
     if (big_number_reserve_spent.load())
@@ -111,26 +194,18 @@ void ensure_room_slowly(double bits) {
                       " this process can still allocate");
 }
 
-void check_operands_slowly(double a_bits, double b_bits) {
-    if (a_bits + b_bits > kMaxOperationBits || std::min(a_bits, b_bits) > kMaxSmallerOperandBits)
-        refuse_long_operation("big-number arithmetic on numbers of " + count_text(a_bits) + " and " +
-                                  count_text(b_bits) + " bits",
-                              "one operation is bounded at " + count_text(kMaxOperationBits) + " bits in all and " +
-                                  count_text(kMaxSmallerOperandBits) + " bits for the smaller number");
+void check_operation_slowly(BigWork work, double a_bits, double b_bits, bool in_place) {
+    check_time(work, a_bits, b_bits, in_place);
     ensure_room_slowly(kGmpWorkspaceFactor * (a_bits + b_bits));
 }
 
-void check_result_slowly(double bits) {
-    if (bits > kMaxOperationBits)
-        refuse_long_operation("a big number of " + count_text(bits) + " bits",
-                              "one number is bounded at " + count_text(kMaxOperationBits) + " bits");
+void check_result_slowly(double bits, bool in_place) {
+    check_time(BigWork::Power, bits, 0, in_place);
     ensure_room_slowly(kGmpWorkspaceFactor * bits);
 }
 
-void check_decimal_slowly(double digits) {
-    if (digits > kMaxDecimalDigits)
-        refuse_long_operation("the decimal text of a number of " + count_text(digits) + " digits",
-                              "decimal text is bounded at " + count_text(kMaxDecimalDigits) + " digits");
+void check_decimal_slowly(double digits, BigWork work, bool in_place) {
+    check_time(work, 3.33 * digits, 0, in_place);
     ensure_room_slowly(2 * kGmpWorkspaceFactor * 3.33 * digits);
 }
 
@@ -143,6 +218,14 @@ void rearm_big_number_reserve() {
 bool room_for_bits(double bits) {
     if (bits > kMaxBits) return false;
     return bits < kUnaskedBits || bits / 8 <= static_cast<double>(memory_headroom());
+}
+
+bool result_within_reach(double bits, BigWork work) {
+    // A number is of use only as far as it can be written out too: its
+    // decimal text costs more than most ways of making it.
+    return estimated_seconds(work, bits) <= beyond_use_seconds() &&
+           estimated_seconds(BigWork::DecimalText, bits) <= beyond_use_seconds() &&
+           room_for_bits(kGmpWorkspaceFactor * bits);
 }
 
 }  // namespace zentrope

@@ -1,5 +1,5 @@
 #pragma once
-// Big numbers and the memory they need.
+// Big numbers: the memory and the time one operation on them needs.
 //
 // GMP cannot fail an allocation: its allocation functions must return
 // memory.  A null pointer would be written through, and an exception
@@ -9,9 +9,14 @@
 // result or working space may be large is preceded by one of the checks
 // below, which throws Refused (a std::bad_alloc) from our own C++ code
 // (MemoryError at the Python edge) when the operation would not fit in what
-// the process can still allocate (memory_headroom), or would take longer
-// than one step may (the caps on one operation below).  Nothing has been
-// changed at that point, so unwinding leaves every existing value intact.
+// the process can still allocate (memory_headroom), or when its estimated
+// time is beyond any use.  Nothing has been changed at that point, so
+// unwinding leaves every existing value intact.
+//
+// Nor can one GMP call be interrupted.  The operations of
+// core/integer/stoppable_big_integers.hpp run a long call on a worker while
+// the caller keeps polling for Ctrl-C; a call made in place, after the
+// checks below, is also bounded by the time Ctrl-C may be kept waiting.
 //
 // Behind the checks stands a reserve.  GMP allocates through our functions
 // (install_big_number_allocator): plain malloc, and when malloc fails
@@ -32,14 +37,44 @@ namespace zentrope {
 // reserve.  Call once, before the first big number is made.
 void install_big_number_allocator();
 
+// ---- Time ----
+
+// The kinds of big-number work whose time is estimated from operand sizes.
+enum class BigWork {
+    Sum,          // sums, differences, comparisons, copies, shifts: linear
+    Product,      // a product of the two operands
+    Quotient,     // a quotient or remainder of the first operand by the second, also exact division
+    Gcd,          // a greatest common divisor (also the one that reduces a fraction)
+    Root,         // an integer square or higher root
+    Power,        // a power, factorial or product tree: the result's bits are given
+    DecimalText,  // writing decimal text
+    DecimalRead,  // reading decimal text
+    Any,          // not told: the dearest of sum, product, quotient and gcd
+};
+
+// Seconds on one core of an ordinary machine, upper estimates measured on
+// random operands of `a_bits` and `b_bits` bits (for Power, DecimalText and
+// DecimalRead: the result or the number, b_bits unused).
+double estimated_seconds(BigWork work, double a_bits, double b_bits = 0);
+
+// Work beyond any use: longer than a product of 2^36 bits (8 GiB, 20
+// billion digits; about 4 minutes).  Refused at once, or (powers,
+// factorials) left unevaluated.
+double beyond_use_seconds();
+// What one GMP call made in place may take: a product of 2^30 bits (about
+// 3 s).  Longer calls go to the stoppable operations or are refused.
+double longest_uninterrupted_seconds();
+// Estimates below this are run in place by the stoppable operations too.
+inline constexpr double kStoppableSeconds = 0.05;
+
 namespace detail {
 // Set when an allocation inside GMP needed the reserve; cleared when the
 // reserve is armed again.
 extern std::atomic<bool> big_number_reserve_spent;
 void ensure_room_slowly(double bits);
-void check_operands_slowly(double a_bits, double b_bits);
-void check_result_slowly(double bits);
-void check_decimal_slowly(double digits);
+void check_operation_slowly(BigWork work, double a_bits, double b_bits, bool in_place);
+void check_result_slowly(double bits, bool in_place);
+void check_decimal_slowly(double digits, BigWork work, bool in_place);
 void rearm_big_number_reserve();
 }  // namespace detail
 
@@ -50,28 +85,9 @@ void rearm_big_number_reserve();
 inline constexpr double kGmpWorkspaceFactor = 5;
 
 // Operations on numbers below this many bits (working space included) do
-// not ask the system: the reserve covers them.
+// not ask the system: the reserve covers them, and none of them is long
+// (a gcd of numbers of 2^19 bits takes a few hundredths of a second).
 inline constexpr double kUnaskedBits = 8.0 * (std::uint64_t{4} << 20);
-
-// One GMP call cannot be interrupted: Ctrl-C is seen at the next poll after
-// it.  So one operation is kept to about a second of work (measured on a
-// loaded 8-core machine) and larger ones are refused before they start:
-// - two numbers together, or one result, at most kMaxOperationBits (8 MiB,
-//   about 20 million digits): a product takes 0.2 s, a quotient or square
-//   root up to 1 s;
-// - the smaller of two numbers at most kMaxSmallerOperandBits (1 MiB,
-//   about 2.5 million digits): a gcd, also the one inside every rational
-//   sum or product, takes about 1 s there and grows faster than a product;
-// - decimal text (reading a literal, writing a number) at most
-//   kMaxDecimalDigits: converting 10 million digits takes about 1 s.
-// Every number made by a checked operation stays within these caps, so the
-// operations on them stay short too.  Powers and factorials have their own,
-// smaller cap (kMaxExactBits) beyond which they stay unevaluated.
-inline constexpr double kMaxOperationBits = double(std::uint64_t{1} << 26);
-inline constexpr double kMaxSmallerOperandBits = double(std::uint64_t{1} << 23);
-inline constexpr double kMaxDecimalDigits = 1e7;
-static_assert(kUnaskedBits / kGmpWorkspaceFactor < kMaxSmallerOperandBits * 2,
-              "operations that do not ask must be within every cap");
 
 // Throws Refused (a std::bad_alloc) unless new numbers of `bits` bits in
 // all, working space included, fit in what the process can still allocate,
@@ -84,40 +100,50 @@ inline void ensure_room_for_bits(double bits) {
 inline double bits_of(const mpz_class& v) { return static_cast<double>(mpz_size(v.get_mpz_t())) * GMP_NUMB_BITS; }
 inline double bits_of(const mpq_class& v) { return bits_of(v.get_num()) + bits_of(v.get_den()); }
 
-// One operation on a and b whose result is no larger than both together: a
-// sum, difference, product, quotient, remainder or gcd of integers or
-// rationals (whose sums and products are cross products of their parts).
-// Also refuses operands beyond the caps on one operation.
+// Before one GMP call made in place on a and b whose result is no larger
+// than both together: a sum, difference, product, quotient, remainder or
+// gcd of integers or rationals (whose sums and products are cross products
+// of their parts).  Refuses what does not fit in memory, what takes longer
+// than any use, and what keeps Ctrl-C waiting longer than
+// longest_uninterrupted_seconds(); `work` names the operation where the
+// caller knows it (a product may be far larger than a gcd).
 template <typename A, typename B>
-void ensure_room_for(const A& a, const B& b) {
+void ensure_room_for(const A& a, const B& b, BigWork work = BigWork::Any) {
     const double a_bits = bits_of(a), b_bits = bits_of(b);
     if (kGmpWorkspaceFactor * (a_bits + b_bits) < kUnaskedBits &&
         !detail::big_number_reserve_spent.load(std::memory_order_relaxed))
         return;
-    detail::check_operands_slowly(a_bits, b_bits);
+    detail::check_operation_slowly(work, a_bits, b_bits, true);
 }
+
+// Whether a result of `bits` bits made by `work` is within reach: it fits,
+// with its working space, in what the process can still allocate, and
+// neither making it nor writing its decimal text takes longer than any use
+// (about 4.5·10^9 bits, 1.4 billion digits).  For sizes predicted before any
+// work is done (powers, factorials), so that a result out of reach stays
+// unevaluated at once.
+bool result_within_reach(double bits, BigWork work = BigWork::Power);
 
 // Whether numbers of `bits` bits in all (working space included) could be
 // made at all: within what one GMP number can hold and what the process can
-// still allocate.  For sizes predicted before any work is done, so that a
-// result that cannot fit is refused up front, naming its size.
+// still allocate.
 bool room_for_bits(double bits);
 
-// An operation whose result has about `result_bits` bits, from smaller
-// operands: a power, a factorial, a shift, a copy.
+// One GMP call made in place whose result has about `result_bits` bits,
+// from smaller operands: a shift, a copy, a small power.
 inline void ensure_room_for_result(double result_bits) {
     if (kGmpWorkspaceFactor * result_bits < kUnaskedBits &&
         !detail::big_number_reserve_spent.load(std::memory_order_relaxed))
         return;
-    detail::check_result_slowly(result_bits);
+    detail::check_result_slowly(result_bits, true);
 }
 
-// Reading or writing an integer of `digits` decimal digits.
-inline void ensure_room_for_decimal(double digits) {
+// Reading or writing, in place, an integer of `digits` decimal digits.
+inline void ensure_room_for_decimal(double digits, BigWork work = BigWork::DecimalText) {
     if (2 * kGmpWorkspaceFactor * 3.33 * digits < kUnaskedBits &&
         !detail::big_number_reserve_spent.load(std::memory_order_relaxed))
         return;
-    detail::check_decimal_slowly(digits);
+    detail::check_decimal_slowly(digits, work, true);
 }
 
 // Called by the Python edge before each call: after the reserve was spent,

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <limits>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace zentrope {
@@ -105,25 +106,112 @@ std::uint64_t machine_headroom() {
     return *available + meminfo_value(*text, "\nSwapFree:").value_or(0);
 }
 
-// What a cgroup's memory limit leaves: "max" or a huge number means none.
-std::uint64_t cgroup_headroom(const char* limit_file, const char* usage_file) {
+// The names of a cgroup version's files: its limit, its usage, and the key
+// of memory.stat that counts file pages the kernel can drop before it
+// fails an allocation (usage counts them too).
+struct CgroupFiles {
+    const char* limit;
+    const char* usage;
+    const char* reclaimable;
+};
+constexpr CgroupFiles kVersion2{"memory.max", "memory.current", "inactive_file"};
+constexpr CgroupFiles kVersion1{"memory.limit_in_bytes", "memory.usage_in_bytes", "total_inactive_file"};
+
+// The number of the line "key number" of a memory.stat text.
+std::optional<std::uint64_t> stat_value(std::string_view text, std::string_view key) {
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        if (line.starts_with(key) && line.substr(key.size()).starts_with(' '))
+            return leading_number(line.substr(key.size()));
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    }
+    return std::nullopt;
+}
+
+// What the memory limit of the group in `directory` leaves: "max" or a huge
+// number means none.
+std::uint64_t cgroup_headroom(const std::string& directory, const CgroupFiles& files) {
     std::array<char, 64> limit_buffer, usage_buffer;
-    std::optional<std::string_view> limit_text = read_small_file(limit_file, limit_buffer);
+    std::optional<std::string_view> limit_text = read_small_file((directory + files.limit).c_str(), limit_buffer);
     if (!limit_text) return kUnlimited;
     std::optional<std::uint64_t> limit = leading_number(*limit_text);
     if (!limit || *limit >= (std::uint64_t{1} << 62)) return kUnlimited;
-    std::optional<std::string_view> usage_text = read_small_file(usage_file, usage_buffer);
+    std::optional<std::string_view> usage_text = read_small_file((directory + files.usage).c_str(), usage_buffer);
     std::optional<std::uint64_t> usage = usage_text ? leading_number(*usage_text) : std::nullopt;
-    return usage ? left_under(*limit, *usage) : kUnlimited;
+    if (!usage) return *limit;
+    std::array<char, 8192> stat_buffer;
+    std::optional<std::string_view> stat = read_small_file((directory + "memory.stat").c_str(), stat_buffer);
+    const std::uint64_t reclaimable = stat ? stat_value(*stat, files.reclaimable).value_or(0) : 0;
+    return left_under(*limit, *usage - std::min(*usage, reclaimable));
+}
+
+// The path of the process's group in one hierarchy of /proc/self/cgroup
+// ("ID:CONTROLLERS:PATH" lines): v2's line has the ID 0 and no controllers,
+// v1's memory controller is named among the controllers of its line.
+std::optional<std::string_view> group_path(std::string_view self_cgroup, bool unified) {
+    while (!self_cgroup.empty()) {
+        const std::size_t end = self_cgroup.find('\n');
+        std::string_view line = self_cgroup.substr(0, end);
+        self_cgroup = end == std::string_view::npos ? std::string_view() : self_cgroup.substr(end + 1);
+        const std::size_t first = line.find(':');
+        const std::size_t second = first == std::string_view::npos ? first : line.find(':', first + 1);
+        if (second == std::string_view::npos) continue;
+        const std::string_view id = line.substr(0, first), controllers = line.substr(first + 1, second - first - 1);
+        const std::string_view path = line.substr(second + 1);
+        if (unified) {
+            if (id == "0" && controllers.empty()) return path;
+            continue;
+        }
+        for (std::string_view rest = controllers; !rest.empty();) {
+            const std::size_t comma = rest.find(',');
+            if (rest.substr(0, comma) == "memory") return path;
+            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        }
+    }
+    return std::nullopt;
+}
+
+// The least room that the limits of the group at `path` under `root` and
+// of each group above it leave.  A directory of the path that is not there
+// (the hierarchy is mounted from the container's own group, whose path
+// outside the container /proc still shows) is skipped: the mount's root
+// itself is always read.
+std::uint64_t least_room_up_the_tree(const std::string& root, std::string_view path, const CgroupFiles& files) {
+    std::uint64_t room = kUnlimited;
+    std::string group(path);
+    while (!group.empty() && group.back() == '/') group.pop_back();
+    for (;;) {
+        // A path that leads out of the mount (a group outside this cgroup
+        // namespace shows as "/../...") names no directory under it.
+        if (group.find("/..") == std::string::npos) room = std::min(room, cgroup_headroom(root + group + "/", files));
+        if (group.empty()) return room;
+        const std::size_t parent = group.rfind('/');
+        group.resize(parent == std::string::npos ? 0 : parent);
+    }
 }
 
 std::uint64_t container_headroom() {
-    return std::min(cgroup_headroom("/sys/fs/cgroup/memory.max", "/sys/fs/cgroup/memory.current"),
-                    cgroup_headroom("/sys/fs/cgroup/memory/memory.limit_in_bytes",
-                                    "/sys/fs/cgroup/memory/memory.usage_in_bytes"));
+    std::array<char, 4096> buffer;
+    // Unreadable, the roots of both hierarchies are still read.
+    const std::string_view self_cgroup = read_small_file("/proc/self/cgroup", buffer).value_or("0::/\n1:memory:/\n");
+    // v2 with its memory controller is mounted at /sys/fs/cgroup (beside v1
+    // it is mounted at /sys/fs/cgroup/unified, where v1 holds the memory
+    // controller).
+    return cgroup_headroom_from(self_cgroup, "/sys/fs/cgroup", "/sys/fs/cgroup/memory");
 }
 
 }  // namespace
+
+std::uint64_t cgroup_headroom_from(std::string_view self_cgroup, const std::string& unified_root,
+                                   const std::string& memory_root) {
+    std::uint64_t room = kUnlimited;
+    if (std::optional<std::string_view> path = group_path(self_cgroup, true))
+        room = std::min(room, least_room_up_the_tree(unified_root, *path, kVersion2));
+    if (std::optional<std::string_view> path = group_path(self_cgroup, false))
+        room = std::min(room, least_room_up_the_tree(memory_root, *path, kVersion1));
+    return room;
+}
 
 std::uint64_t memory_headroom() {
     return std::min({limits_headroom(), machine_headroom(), container_headroom()});

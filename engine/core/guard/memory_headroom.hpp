@@ -3,16 +3,28 @@
 // or the system steps in: the least of what its address-space and data-size
 // limits leave (RLIMIT_AS, RLIMIT_DATA), what the machine has available
 // (MemAvailable plus free swap) and what its container's memory limit
-// leaves (cgroup v2 or v1, as seen from inside the container).
+// leaves (cgroup v2 or v1: the least that the limits of the process's own
+// group and of every group above it leave, so that a systemd MemoryMax or a
+// container's limit is met as MemoryError rather than by the OOM killer).
 //
 // Reading it costs a few system calls, so the big-number checks ask only
 // before large operations.
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace zentrope {
 
 // Bytes; UINT64_MAX when nothing limits the process (or nothing can be read).
 std::uint64_t memory_headroom();
+
+// The cgroups' part of it, read from the given places: `self_cgroup` is the
+// text of /proc/self/cgroup, `unified_root` where the v2 hierarchy is
+// mounted (memory.max, memory.current), `memory_root` where v1's memory
+// controller is (memory.limit_in_bytes, memory.usage_in_bytes).  Bytes;
+// UINT64_MAX when no group has a limit.
+std::uint64_t cgroup_headroom_from(std::string_view self_cgroup, const std::string& unified_root,
+                                   const std::string& memory_root);
 
 }  // namespace zentrope

@@ -56,6 +56,13 @@ void ensure_memory_for(std::string_view operation, std::string_view what, double
                   more_than_room(room));
 }
 
+void ensure_time_for_text(std::string_view operation, std::string_view what, double bytes) {
+    if (bytes <= kLongestStreamedText) return;
+    throw Refused(std::string(operation) + " needs " + std::string(what) + ": at least " + byte_text(bytes) +
+                  ", more than the " + byte_text(kLongestStreamedText) +
+                  " of text that can be written in about a second");
+}
+
 namespace detail {
 
 void refuse_unless_room(double bytes, const std::string& work) {

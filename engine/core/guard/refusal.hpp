@@ -4,7 +4,8 @@
 // failing halfway through (or running for hours, or being killed by the
 // system).  A size is out of reach when it needs more memory than the
 // process can still allocate (memory_headroom), or when it passes one of
-// the fixed caps that keep a single step short enough for Ctrl-C.
+// the fixed caps that keep a single step short enough for Ctrl-C, or a
+// text that would take too long to write.
 //
 // A refusal is a std::bad_alloc, so it unwinds like running out of memory
 // and is MemoryError at the Python edge, whose message is the refusal's: the
@@ -49,6 +50,17 @@ void refuse_unless_room(double bytes, const std::string& work);
 // memory_headroom(); for results whose size is a lower bound (`what` names
 // the thing measured: "the structural text", "a list of up to 10 terms").
 void ensure_memory_for(std::string_view operation, std::string_view what, double bytes);
+
+// Texts read as they are written and never held (the structural text that a
+// hash reads) are bounded by time, not memory: writing more than this many
+// bytes of text takes longer than about a second on a loaded machine, on a
+// machine of any size.
+inline constexpr double kLongestStreamedText = double(std::uint64_t{256} << 20);
+
+// Throws Refused "<operation> needs <what>: at least <bytes>, more than the
+// 256 MiB of text that can be written in about a second" when `bytes`
+// exceed kLongestStreamedText.
+void ensure_time_for_text(std::string_view operation, std::string_view what, double bytes);
 
 // Before allocating about `bytes` for some work: throws Refused when they do
 // not fit in what the process can still allocate.  `describe()` names the

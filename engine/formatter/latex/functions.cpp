@@ -45,14 +45,15 @@ void append_operator(std::string& out, const NamedOperator& entry) {
 }
 
 // Special functions written as a letter with the first argument as index.
+constexpr std::pair<std::string_view, std::string_view> kIndexedLetters[] = {
+    {"bessel_j_indexed", "J"},        {"bessel_y_indexed", "Y"},
+    {"laguerre_indexed", "L"},        {"hermite_indexed", "H"},
+    {"legendre_p_indexed", "P"},      {"legendre_q_indexed", "Q"},
+    {"chebyshev_first_indexed", "T"},
+};
+
 std::string_view indexed_letter(std::string_view name) {
-    static constexpr std::pair<std::string_view, std::string_view> table[] = {
-        {"bessel_j_indexed", "J"},        {"bessel_y_indexed", "Y"},
-        {"laguerre_indexed", "L"},        {"hermite_indexed", "H"},
-        {"legendre_p_indexed", "P"},      {"legendre_q_indexed", "Q"},
-        {"chebyshev_first_indexed", "T"},
-    };
-    for (const auto& [function, letter] : table)
+    for (const auto& [function, letter] : kIndexedLetters)
         if (function == name) return letter;
     return {};
 }
@@ -358,6 +359,14 @@ void append_name(std::string& out, std::string_view name) {
     out += "\\text{";
     append_text_escaped(out, name);
     out += '}';
+}
+
+std::vector<std::string_view> names_with_own_form() {
+    std::vector<std::string_view> names{"sqrt", "log", "factorial", "double_factorial", "integrate", "derivative",
+                                        "sum"};
+    for (const Wrapper& w : kWrappers) names.push_back(w.name);
+    for (const auto& [name, letter] : kIndexedLetters) names.push_back(name);
+    return names;
 }
 
 std::size_t arguments_written(const Expression& call) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/expression/expression.hpp"
 #include "formatter/latex/expressions.hpp"
@@ -28,6 +29,11 @@ std::optional<std::string> function_command(std::string_view name);
 // math mode ("x", "alpha", "x_1", "bessel_j"), otherwise as upright text with
 // LaTeX's special characters escaped ("\text{legendre\_p\_indexed}").
 void append_name(std::string& out, std::string_view name);
+
+// The names whose calls are written in a form of their own rather than as
+// the name and its argument list: roots, logarithms, the wrappers (|x|,
+// \exp(x), ...), factorials, the calculus calls and the indexed functions.
+std::vector<std::string_view> names_with_own_form();
 
 // How many arguments of a call, first ones first, its LaTeX form writes at
 // least: all, but the first one or two where the form leaves the others out

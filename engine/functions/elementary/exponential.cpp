@@ -11,14 +11,19 @@ namespace {
 
 // exp, sinh, cosh and tanh share one rule: exact at the Integer 0, a float
 // for any other Integer whose value a double holds (exp(800) and exp(-800)
-// keep the call) and for every Float, otherwise the call.
+// keep the call) and for a Float the same, where `value_is_non_zero` says
+// the value is finite and not 0 (exp(800.0) keeps the call; exp(inf) is
+// inf); otherwise the call.
 Expression exponential_family(const char* name, std::int64_t at_zero, double (*numeric)(double),
-                              const Expression& x) {
+                              bool (*value_is_non_zero)(double), const Expression& x) {
     if (auto i = integer_of(x)) {
         if (*i == 0) return Expression::integer(at_zero);
         return float_or_call(numeric(static_cast<double>(*i)), name, x);
     }
-    if (auto v = float_of(x)) return float_result(numeric(*v));
+    if (auto v = float_of(x)) {
+        if (value_is_non_zero && value_is_non_zero(*v)) return float_or_call(numeric(*v), name, x);
+        return float_result(numeric(*v));
+    }
     return unevaluated(name, x);
 }
 
@@ -32,16 +37,16 @@ std::optional<double> logarithm(double (*numeric)(double), const Expression& x) 
 }  // namespace
 
 Expression evaluate_exp(const Expression& x) {
-    return exponential_family("exp", 1, real_exp, x);
+    return exponential_family("exp", 1, real_exp, is_finite_argument, x);
 }
 Expression evaluate_sinh(const Expression& x) {
-    return exponential_family("sinh", 0, real_sinh, x);
+    return exponential_family("sinh", 0, real_sinh, is_normal_argument, x);
 }
 Expression evaluate_cosh(const Expression& x) {
-    return exponential_family("cosh", 1, real_cosh, x);
+    return exponential_family("cosh", 1, real_cosh, is_finite_argument, x);
 }
 Expression evaluate_tanh(const Expression& x) {
-    return exponential_family("tanh", 0, real_tanh, x);
+    return exponential_family("tanh", 0, real_tanh, nullptr, x);  // never leaves the range
 }
 
 // The inverse hyperbolic functions: exact where the value is 0, a Float

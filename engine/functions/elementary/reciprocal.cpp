@@ -101,13 +101,18 @@ Expression evaluate_cot(const Expression& x) {
 
 Expression evaluate_sech(const Expression& x) {
     if (x.is_integer(0)) return Expression::integer(1);
-    if (auto v = float_of(x)) return float_result(real_sech(*v));
+    if (auto v = float_of(x)) {
+        // sech(800.0) is below the normal doubles: the call stays.
+        if (is_finite_argument(*v)) return float_or_call(real_sech(*v), "sech", x);
+        return float_result(real_sech(*v));
+    }
     return unevaluated("sech", x);
 }
 
 Expression evaluate_csch(const Expression& x) {
     if (auto v = float_of(x)) {
         if (*v == 0.0) return unevaluated("csch", x);
+        if (is_normal_argument(*v)) return float_or_call(real_csch(*v), "csch", x);
         return float_result(real_csch(*v));
     }
     return unevaluated("csch", x);

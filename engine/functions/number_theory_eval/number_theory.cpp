@@ -5,6 +5,7 @@
 
 #include "core/expression/exact_numbers.hpp"
 #include "core/guard/big_number_memory.hpp"
+#include "core/integer/stoppable_big_integers.hpp"
 #include "core/integer/modular_arithmetic.hpp"
 #include "functions/function_values.hpp"
 #include "functions/special/numeric_kernels.hpp"
@@ -13,12 +14,9 @@ namespace zentrope::functions {
 
 std::optional<Number> factorial_bigint(std::uint64_t n) {
     if (n <= 1) return Number::integer(1);
-    long double bits = log_gamma(static_cast<long double>(n) + 1) / std::log(2.0L);
-    if (bits > kMaxExactBits) return std::nullopt;
-    ensure_room_for_result(static_cast<double>(bits));
-    mpz_class value;
-    mpz_fac_ui(value.get_mpz_t(), static_cast<unsigned long>(n));
-    return integer_number(value);
+    const long double bits = log_gamma(static_cast<long double>(n) + 1) / std::log(2.0L);
+    if (!result_within_reach(static_cast<double>(bits))) return std::nullopt;
+    return integer_number(big::factorial(static_cast<unsigned long>(n)));
 }
 
 Expression evaluate_factorial(const Expression& x) {
@@ -37,11 +35,9 @@ Expression evaluate_isprime(const Expression& x) {
 Expression evaluate_lcm(const Expression& a, const Expression& b) {
     auto exact = [](const Expression& e) { return e.is_number() && is_exact_integer(e.as_number()); };
     if (!exact(a) || !exact(b)) return unevaluated("lcm", a, b);
-    const mpz_class m = integer_value(a.as_number()), n = integer_value(b.as_number());
-    ensure_room_for(m, n);
-    mpz_class value;
-    mpz_lcm(value.get_mpz_t(), m.get_mpz_t(), n.get_mpz_t());
-    return Expression::number(integer_number(value));
+    const mpz_class m = abs(integer_value(a.as_number())), n = abs(integer_value(b.as_number()));
+    if (sgn(m) == 0 || sgn(n) == 0) return Expression::integer(0);
+    return Expression::number(integer_number(big::product(big::exact_quotient(m, big::gcd(m, n)), n)));
 }
 
 Expression evaluate_mod(const Expression& a, const Expression& b, std::string_view name) {

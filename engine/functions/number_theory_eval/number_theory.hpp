@@ -12,7 +12,8 @@ namespace zentrope::functions {
 
 // ---- number_theory.cpp ----
 Expression evaluate_factorial(const Expression& x);
-// n! exactly (n <= 1 gives 1), or nothing when it would exceed kMaxExactBits.
+// n! exactly (n <= 1 gives 1), or nothing when it is out of reach: beyond
+// the memory left, or its work beyond any use.
 std::optional<Number> factorial_bigint(std::uint64_t n);
 // 1 for a prime, 0 otherwise; the call for anything but an Integer.
 Expression evaluate_isprime(const Expression& x);

@@ -259,7 +259,12 @@ Expression evaluate_bessel_j(std::int32_t order, const Expression& x) {
         const double value = bessel_j_numeric(order, static_cast<double>(*i));
         return float_or_call(value, "bessel_j", Expression::integer(order), x);
     }
-    if (auto v = float_of(x)) return float_result(bessel_j_numeric(order, *v));
+    if (auto v = float_of(x)) {
+        // J_300(1.0) is below the normal doubles: the call stays.
+        if (is_normal_argument(*v))
+            return float_or_call(bessel_j_numeric(order, *v), "bessel_j", Expression::integer(order), x);
+        return float_result(bessel_j_numeric(order, *v));
+    }
     return unevaluated("bessel_j", Expression::integer(order), x);
 }
 
@@ -268,7 +273,11 @@ Expression evaluate_bessel_y(std::int32_t order, const Expression& x) {
         const double value = bessel_y_numeric(order, static_cast<double>(*i));
         return float_or_call(value, "bessel_y", Expression::integer(order), x);
     }
-    if (auto v = float_of(x)) return float_result(bessel_y_numeric(order, *v));
+    if (auto v = float_of(x)) {
+        if (std::isfinite(*v) && *v > 0.0)
+            return float_or_call(bessel_y_numeric(order, *v), "bessel_y", Expression::integer(order), x);
+        return float_result(bessel_y_numeric(order, *v));
+    }
     return unevaluated("bessel_y", Expression::integer(order), x);
 }
 

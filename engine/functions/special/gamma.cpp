@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "core/guard/big_number_memory.hpp"
+#include "core/guard/stop_request.hpp"
+#include "core/integer/stoppable_big_integers.hpp"
 #include "functions/function_values.hpp"
 #include "functions/number_theory_eval/number_theory.hpp"
 #include "functions/real_kernels.hpp"
@@ -45,10 +47,8 @@ std::optional<Expression> half_integer_gamma(double x) {
     if (!k) return std::nullopt;
     Expression root_pi = Expression::sqrt(Expression::constant(MathConstant::Pi));
     if (*k == 0) return root_pi;
-    if (double_factorial_bits(*k) > kMaxExactBits) return std::nullopt;
-    ensure_room_for_result(double_factorial_bits(*k));
-    mpz_class odd_factorial;
-    mpz_2fac_ui(odd_factorial.get_mpz_t(), static_cast<unsigned long>(2 * *k - 1));
+    if (!result_within_reach(double_factorial_bits(*k))) return std::nullopt;
+    const mpz_class odd_factorial = big::double_factorial(static_cast<unsigned long>(2 * *k - 1));
     Expression numerator = Expression::mul({Expression::number(integer_number(odd_factorial)), root_pi});
     Expression denominator = Expression::pow(Expression::integer(2), Expression::integer(static_cast<std::int64_t>(*k)));
     return Expression::div(numerator, denominator);
@@ -64,28 +64,32 @@ void harmonic_range(std::uint64_t a, std::uint64_t b, mpz_class& p, mpz_class& q
         q = static_cast<unsigned long>(a);
         return;
     }
+    poll_stop_request();
     std::uint64_t middle = a + (b - a) / 2;
     mpz_class p2, q2;
     harmonic_range(a, middle, p, q);
     harmonic_range(middle, b, p2, q2);
-    p = p * q2 + p2 * q;
-    q *= q2;
+    p = big::product(p, q2) + big::product(p2, q);
+    q = big::product(q, q2);
 }
 
-// H(n) has about n / ln 2 bits in its denominator (near lcm(1..n) ~ e^n) and
-// as many in its numerator.
-constexpr std::int64_t kMaxHarmonicIndex = static_cast<std::int64_t>(kMaxExactBits * 0.6931471805599453 / 2);
+// The bits of H(n)'s numerator and denominator before reduction: the
+// product (n−1)! and as many again.
+double harmonic_bits(std::int64_t n) {
+    const long double m = static_cast<long double>(n);
+    return static_cast<double>(2 * log_gamma(m) / std::log(2.0L)) + 128;
+}
 
 std::optional<Expression> integer_digamma(std::int64_t n) {
     Expression minus_gamma = Expression::mul({Expression::integer(-1), euler_gamma()});
     if (n == 1) return minus_gamma;
-    if (n - 1 > kMaxHarmonicIndex) return std::nullopt;
-    ensure_room_for_result(2 * static_cast<double>(n) / 0.6931471805599453);
+    // Built as a product tree and reduced by one gcd of its two halves.
+    const double bits = harmonic_bits(n);
+    if (!result_within_reach(bits) || estimated_seconds(BigWork::Gcd, bits / 2, bits / 2) > beyond_use_seconds())
+        return std::nullopt;
     mpz_class numerator, denominator;
     harmonic_range(1, static_cast<std::uint64_t>(n), numerator, denominator);
-    mpq_class harmonic(numerator, denominator);
-    harmonic.canonicalize();
-    return Expression::add({minus_gamma, Expression::number(exact_number(harmonic))});
+    return Expression::add({minus_gamma, Expression::number(exact_number(mpq_class(numerator, denominator)))});
 }
 
 // ---- psi of a positive real ----
@@ -207,6 +211,8 @@ Expression evaluate_gamma(const Expression& x) {
     }
     if (auto v = float_of(x)) {
         if (auto exact = half_integer_gamma(*v)) return *exact;
+        // Away from the poles gamma is finite and not 0: gamma(200.0) keeps the call.
+        if (std::isfinite(*v) && !is_pole(*v)) return float_or_call(gamma_numeric(*v), "gamma", x);
         return float_result(gamma_numeric(*v));
     }
     return unevaluated("gamma", x);
@@ -229,7 +235,12 @@ Expression evaluate_polygamma(std::int64_t order, const Expression& x) {
         Expression pi_squared = Expression::pow(Expression::constant(MathConstant::Pi), Expression::integer(2));
         return Expression::mul({pi_squared, Expression::pow(Expression::integer(6), Expression::integer(-1))});
     }
-    if (auto v = float_of(x)) return float_result(polygamma_numeric(order, *v));
+    if (auto v = float_of(x)) {
+        // Of order 1 and above polygamma is finite and not 0 away from the poles.
+        if (order >= 1 && std::isfinite(*v) && !is_pole(*v))
+            return float_or_call(polygamma_numeric(order, *v), "polygamma", Expression::integer(order), x);
+        return float_result(polygamma_numeric(order, *v));
+    }
     return unevaluated("polygamma", Expression::integer(order), x);
 }
 
@@ -238,6 +249,9 @@ Expression evaluate_beta(const Expression& a, const Expression& b) {
     const Number* nb = number_of(b);
     if (is_integer_or_float(na) && is_integer_or_float(nb) && (na->is_float() || nb->is_float())) {
         double x = *integer_or_float_of(a), y = *integer_or_float_of(b);
+        // Away from the poles of its gamma values beta is finite and not 0.
+        if (std::isfinite(x) && std::isfinite(y) && !is_pole(x) && !is_pole(y) && !is_pole(x + y))
+            return float_or_call(real_beta(x, y), "beta", a, b);
         return float_result(real_beta(x, y));
     }
     Expression gamma_of_sum = evaluate_gamma(Expression::add({a, b}));

@@ -72,7 +72,14 @@ Expression evaluate_zeta(const Expression& s) {
     if (auto v = float_of(s)) {
         // An integral float takes the exact path (2.0 gives pi^2/6); only an
         // exact integer does: 2.0 + 1e-11 is a float argument like any other.
-        if (auto n = integral_int64(*v)) return zeta_exact(*n);
+        if (auto n = integral_int64(*v)) {
+            // zeta(-301.0) is beyond the double range: the call stays.
+            Expression value = zeta_exact(*n);
+            if (value.is_number() && value.as_number().is_float())
+                return float_or_call(value.as_number().as_float(), "zeta", s);
+            return value;
+        }
+        if (std::isfinite(*v)) return float_or_call(zeta_numeric(*v), "zeta", s);
         return float_result(zeta_numeric(*v));
     }
     return unevaluated("zeta", s);

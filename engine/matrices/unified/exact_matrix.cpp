@@ -204,7 +204,9 @@ std::optional<RationalMatrix> rational_inverse(const RationalMatrix& a) {
 mpq_class rational_trace(const RationalMatrix& a) {
     mpq_class sum = 0;
     for (std::uint64_t i = 0; i < a.rows && i < a.cols; ++i) {
-        ensure_room_for(sum, a(i, i));
+        // A sum of integers is linear; of fractions, cross products and a gcd.
+        const bool integers = sum.get_den() == 1 && a(i, i).get_den() == 1;
+        ensure_room_for(sum, a(i, i), integers ? BigWork::Sum : BigWork::Any);
         sum += a(i, i);
     }
     return sum;

@@ -8,6 +8,7 @@
 
 #include "core/expression/notation.hpp"
 #include "core/guard/big_number_memory.hpp"
+#include "core/integer/stoppable_big_integers.hpp"
 #include "parser/function_names.hpp"
 
 namespace zentrope::parsing {
@@ -106,8 +107,7 @@ Expression integer_literal(std::string_view digits) {
     for (char digit : digits) {
         if (__builtin_mul_overflow(value, 10, &value) || __builtin_add_overflow(value, digit - '0', &value)) {
             // Exact, whatever the length: a literal never loses digits.
-            ensure_room_for_decimal(static_cast<double>(digits.size()));
-            return Expression::number(Number::big_integer(mpz_class(std::string(digits), 10)));
+            return Expression::number(Number::big_integer(big::decimal_value(digits)));
         }
     }
     return Expression::integer(value);

@@ -150,19 +150,34 @@ struct TermGroup {
     ExprList later_coefficients;
 };
 
-// The term of like terms with these coefficients and this base (two or
-// more coefficients): nothing when they cancel exactly.
-std::optional<Expression> term_of_coefficients(const Expression& base, const ExprList& coefficients) {
+// The term of one coefficient and a base, as a sum holds it: the base alone
+// for the coefficient 1, else nested, so that a base that is a product stays
+// the second factor.
+Expression term_of_coefficient(Expression coefficient, const Expression& base) {
+    if (coefficient.is_integer(1)) return base;
+    return nested_term(std::move(coefficient), base);
+}
+
+// What like terms merge into: one term, nothing when they cancel exactly,
+// or, where the sum of their coefficients would leave the double range (the
+// coefficients' numbers stay apart), no merging at all.
+struct MergedTerms {
+    std::optional<Expression> term;
+    bool stay_apart = false;
+};
+
+// Like terms with these coefficients (two or more) and this base.
+MergedTerms term_of_coefficients(const Expression& base, const ExprList& coefficients) {
     Expression sum = simplify_addition(coefficients);
-    if (is_undefined_value(sum)) return sum;  // NaN·base is NaN
+    if (is_undefined_value(sum)) return {sum};  // NaN·base is NaN
+    if (sum.is_add()) return {std::nullopt, true};
     if (is_number_exactly(sum, 0)) {
         // Terms without bound do not cancel: ∞ - ∞ has no value.
-        if (is_unbounded(base)) return Expression::undefined();
-        return std::nullopt;
+        if (is_unbounded(base)) return {Expression::undefined()};
+        return {};
     }
-    if (is_number_exactly(sum, 1)) return base;
-    // Built as is: a base that is a product stays nested as the second factor.
-    return nested_term(std::move(sum), base);
+    if (is_number_exactly(sum, 1)) return {base};
+    return {nested_term(std::move(sum), base)};
 }
 
 // The nested form [c, [f1, f2, …]] of a term c·f1·f2·… that is canonical:
@@ -174,13 +189,9 @@ Expression grouped_as_itself(Expression nested, const Expression& term) {
     return std::move(nested).with_flag(Expression::GroupsAsItself);
 }
 
-std::optional<Expression> group_term(const TermGroup& group) {
+// The term of a group of one term.
+Expression single_term(const TermGroup& group) {
     const Expression& c = *group.parts.coefficient;
-    if (!group.later_coefficients.empty()) {
-        ExprList coefficients{c};
-        coefficients.insert(coefficients.end(), group.later_coefficients.begin(), group.later_coefficients.end());
-        return term_of_coefficients(base_node(group.parts), coefficients);
-    }
     if (c.is_integer(1)) return base_node(group.parts);
     // A two-factor product [c, base] is rebuilt as itself: keep its node.
     const Expression& term = group.opener->value;
@@ -193,6 +204,24 @@ std::optional<Expression> group_term(const TermGroup& group) {
         is_base_of(original.operands()[1], group.parts))
         return grouped_as_itself(original, term);
     return grouped_as_itself(nested_term(c, base_node(group.parts)), term);
+}
+
+// Appends the term of a group to `out`: its like terms merged (nothing when
+// they cancel), or each of them when their coefficients stay apart.
+void append_group_term(ExprList& out, const TermGroup& group) {
+    const Expression& c = *group.parts.coefficient;
+    if (!group.later_coefficients.empty()) {
+        ExprList coefficients{c};
+        coefficients.insert(coefficients.end(), group.later_coefficients.begin(), group.later_coefficients.end());
+        Expression base = base_node(group.parts);
+        MergedTerms merged = term_of_coefficients(base, coefficients);
+        if (merged.term) out.push_back(std::move(*merged.term));
+        if (merged.stay_apart)
+            for (Expression& coefficient : coefficients)
+                out.push_back(term_of_coefficient(std::move(coefficient), base));
+        return;
+    }
+    out.push_back(single_term(group));
 }
 
 // Like terms share the structural text of their non-numeric part; groups
@@ -226,7 +255,7 @@ bool append_grouped_terms(ExprList& out, const std::vector<SumTerm>& values) {
     bool apart = true;
     for (const TermGroup& group : groups) {
         apart &= group.later_coefficients.empty();
-        if (auto term = group_term(group)) out.push_back(std::move(*term));
+        append_group_term(out, group);
     }
     return apart;
 }
@@ -375,7 +404,9 @@ std::optional<std::optional<Expression>> folded_numbers(std::initializer_list<co
     }
     NumericSum sum;
     for (const Expression* n : numbers) sum.absorb(*n);
-    std::optional<Expression> folded = sum.result();
+    FoldedNumbers fold = sum.fold();
+    if (!fold.folds()) return std::nullopt;  // numbers apart: the full step's
+    std::optional<Expression>& folded = fold.value;
     if (!folded) return folded;
     if (is_undefined_value(*folded)) return std::nullopt;
     if (!folds_to_itself_in_sum(*folded)) return std::nullopt;
@@ -475,9 +506,10 @@ std::optional<Expression> term_into_long_sum(const Expression& sum, Expression e
     const Expression old = log->operand(*slot);
     auto [old_coefficient, old_base] = split_term_coefficient(old);
     auto [new_coefficient, new_base] = split_term_coefficient(entry);
-    std::optional<Expression> merged =
-        entry_first ? term_of_coefficients(new_base, {new_coefficient, old_coefficient})
-                    : term_of_coefficients(old_base, {old_coefficient, new_coefficient});
+    MergedTerms merging = entry_first ? term_of_coefficients(new_base, {new_coefficient, old_coefficient})
+                                      : term_of_coefficients(old_base, {old_coefficient, new_coefficient});
+    if (merging.stay_apart) return std::nullopt;
+    std::optional<Expression>& merged = merging.term;
     if (!merged) {
         // A single term left beside the number takes its own flat form.
         const std::size_t terms = log->operand_count() - (log->number_slot() ? 1 : 0);
@@ -494,6 +526,7 @@ std::optional<Expression> term_into_long_sum(const Expression& sum, Expression e
 
 // A canonical sum with a number joining it, written before or after it.
 std::optional<Expression> number_into_sum(const Expression& sum, const Expression& number, bool number_first) {
+    if (holds_numbers_apart(sum)) return std::nullopt;
     if (grows_through_log(sum)) return number_into_long_sum(sum, number, number_first);
     const ExprList& terms = sum.operands();
     const bool has_number = terms.front().is_number();
@@ -507,6 +540,7 @@ std::optional<Expression> number_into_sum(const Expression& sum, const Expressio
 
 // A canonical sum with a new term (no number) joining it.
 std::optional<Expression> term_into_sum(const Expression& sum, const Expression& term, bool term_first) {
+    if (holds_numbers_apart(sum)) return std::nullopt;
     std::optional<Expression> entry = grouped_form(term);
     if (!entry) return std::nullopt;
     if (grows_through_log(sum)) return term_into_long_sum(sum, std::move(*entry), term_first);
@@ -530,8 +564,9 @@ std::optional<Expression> join_canonical_operands(const Expression& first, const
         NumericSum numbers;
         numbers.absorb(first);
         numbers.absorb(second);
-        std::optional<Expression> folded = numbers.result();
-        return folded ? std::move(*folded) : Expression::integer(0);
+        FoldedNumbers folded = numbers.fold();
+        if (!folded.folds()) return std::nullopt;
+        return folded.value ? std::move(*folded.value) : Expression::integer(0);
     }
     const bool sum_first = !second.is_add();
     const Expression& sum = sum_first ? first : second;
@@ -630,6 +665,7 @@ std::optional<Expression> join_settled_operands(const ExprList& operands) {
             if (!add_lone_term(*value)) return std::nullopt;
         } else {
             const ExprList& inner = value->operands();
+            if (holds_numbers_apart(inner)) return std::nullopt;
             const std::size_t first = inner.front().is_number() ? 1 : 0;
             if (first && !add_number(inner.front())) return std::nullopt;
             if (inner.size() - first == 1) {
@@ -641,7 +677,9 @@ std::optional<Expression> join_settled_operands(const ExprList& operands) {
         }
     }
     if (terms.size() < 2 || !no_like_terms(terms, 0) || find_pythagorean_pair(terms)) return std::nullopt;
-    if (std::optional<Expression> number = numbers.result()) {
+    FoldedNumbers folded = numbers.fold();
+    if (!folded.folds()) return std::nullopt;
+    if (std::optional<Expression>& number = folded.value) {
         if (!folds_to_itself(*number)) return std::nullopt;
         terms.insert(terms.begin(), std::move(*number));
         runs.shift_by_one();
@@ -711,22 +749,32 @@ Expression sum_step(const ExprList& input) {
         if (auto undefined = absorbing_undefined_value(values)) return *undefined;
         for (SumTerm& term : values)
             if (!numbers.absorb(term.value)) others.push_back(std::move(term));
-        std::optional<Expression> numeric_part = numbers.result();
-        if (numeric_part && is_undefined_value(*numeric_part)) return *numeric_part;  // ∞ - ∞ in floats
-        if (others.empty()) return numeric_part ? *numeric_part : Expression::integer(0);
+        FoldedNumbers folded = numbers.fold();
+        if (folded.value && is_undefined_value(*folded.value)) return *folded.value;  // ∞ - ∞ in floats
+        // The numeric part: one number, none, or the numbers that stay apart
+        // (their sum would leave the double range), in canonical order.
+        ExprList numeric_part = std::move(folded.apart);
+        if (folded.value) numeric_part.push_back(std::move(*folded.value));
+        if (numeric_part.size() > 1) canonical_sort(numeric_part);
+        if (others.empty()) {
+            if (numeric_part.empty()) return Expression::integer(0);
+            if (numeric_part.size() == 1) return std::move(numeric_part.front());
+            return Expression::make_add(std::move(numeric_part));
+        }
         if (others.size() == 1) {
-            if (!numeric_part) return others.front().value;
-            return Expression::make_add({std::move(*numeric_part), std::move(others.front().value)});
+            if (numeric_part.empty()) return others.front().value;
+            numeric_part.push_back(std::move(others.front().value));
+            return Expression::make_add(std::move(numeric_part));
         }
 
-        ExprList result_terms;
-        if (numeric_part) result_terms.push_back(std::move(*numeric_part));
+        ExprList result_terms = std::move(numeric_part);
+        const std::size_t numbers_in_front = result_terms.size();
         const bool apart = append_grouped_terms(result_terms, others);
         if (auto undefined = absorbing_undefined(result_terms)) return *undefined;
         // A lone term left after cancelling is not grouped with others: it
         // takes its own flat form, c·x·y rather than c·(x·y), as it would
         // in a sum that held only it.
-        if (result_terms.size() == (numeric_part ? 2u : 1u)) result_terms.back() = result_terms.back().simplify();
+        if (result_terms.size() == numbers_in_front + 1) result_terms.back() = result_terms.back().simplify();
 
         auto pair = find_pythagorean_pair(result_terms);
         if (!pair) {

@@ -8,6 +8,7 @@
 #include "core/expression/exact_numbers.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "core/integer/stoppable_big_integers.hpp"
 #include "functions/registry/function_id.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/arithmetic_steps.hpp"
@@ -19,7 +20,9 @@ namespace zentrope {
 namespace {
 
 // Exact powers are evaluated for exponents below 2^32 in magnitude, and
-// only while the result stays below kMaxExactBits.
+// only while the result is within reach (result_within_reach: it fits in
+// the memory left and its work is not beyond any use); a larger one stays
+// unevaluated at once, as 10^(10^12).
 constexpr std::int64_t kExponentLimit = std::int64_t{1} << 32;
 
 bool is_exponent_one(const Expression& e) {
@@ -31,17 +34,14 @@ bool is_exponent_one(const Expression& e) {
     return value && *value == 1;
 }
 
-bool within_power_cap(const mpz_class& n, std::int64_t k) {
-    return sgn(n) == 0 || log2_magnitude(n) * static_cast<double>(k) <= kMaxExactBits;
+bool power_within_reach(const mpz_class& n, std::int64_t k) {
+    return sgn(n) == 0 || result_within_reach(log2_magnitude(n) * static_cast<double>(k));
 }
 
-// n^k (k >= 1) exactly, when its size stays within the cap.
+// n^k (k >= 1) exactly, when it is within reach.
 std::optional<mpz_class> capped_power(const mpz_class& n, std::int64_t k) {
-    if (!within_power_cap(n, k)) return std::nullopt;
-    ensure_room_for_result(log2_magnitude(n) * static_cast<double>(k));
-    mpz_class result;
-    mpz_pow_ui(result.get_mpz_t(), n.get_mpz_t(), static_cast<unsigned long>(k));
-    return result;
+    if (!power_within_reach(n, k)) return std::nullopt;
+    return big::power(n, static_cast<unsigned long>(k));
 }
 
 // n^k for an exact integer n other than 0 and 1.
@@ -72,11 +72,12 @@ std::optional<Expression> rational_power(const mpq_class& r, std::int64_t k) {
         return rational_power(1 / r, -k);
     }
     if (k < 1 || k >= kExponentLimit) return std::nullopt;
-    if (!within_power_cap(r.get_num(), k) || !within_power_cap(r.get_den(), k)) return std::nullopt;
-    ensure_room_for_result(bits_of(r) * static_cast<double>(k));
+    if (!power_within_reach(r.get_num(), k) || !power_within_reach(r.get_den(), k) ||
+        !result_within_reach(bits_of(r) * static_cast<double>(k)))
+        return std::nullopt;
     mpq_class power;
-    mpz_pow_ui(power.get_num_mpz_t(), r.get_num_mpz_t(), static_cast<unsigned long>(k));
-    mpz_pow_ui(power.get_den_mpz_t(), r.get_den_mpz_t(), static_cast<unsigned long>(k));
+    power.get_num() = big::power(r.get_num(), static_cast<unsigned long>(k));
+    power.get_den() = big::power(r.get_den(), static_cast<unsigned long>(k));
     return Expression::number(exact_number(std::move(power)));
 }
 
@@ -85,10 +86,7 @@ std::optional<mpz_class> exact_root(const mpz_class& n, const mpz_class& q) {
     if (n <= 1) return n;
     // A q-th root above 1 needs at least q bits.
     if (!q.fits_ulong_p() || q.get_ui() > mpz_sizeinbase(n.get_mpz_t(), 2)) return std::nullopt;
-    ensure_room_for_result(bits_of(n));
-    mpz_class root;
-    if (mpz_root(root.get_mpz_t(), n.get_mpz_t(), q.get_ui()) == 0) return std::nullopt;
-    return root;
+    return big::exact_root(n, q.get_ui());
 }
 
 // r^(p/q) for an exact r >= 0 that is a perfect q-th power: (r^(1/q))^p,

@@ -26,17 +26,17 @@ inline bool divide(std::int64_t a, std::int64_t b, std::int64_t& out) {
 inline bool negate(std::int64_t a, std::int64_t& out) { return subtract(0, a, out); }
 
 inline bool multiply(const mpz_class& a, const mpz_class& b, mpz_class& out) {
-    ensure_room_for(a, b);
+    ensure_room_for(a, b, BigWork::Product);
     out = a * b;
     return true;
 }
 inline bool subtract(const mpz_class& a, const mpz_class& b, mpz_class& out) {
-    ensure_room_for(a, b);
+    ensure_room_for(a, b, BigWork::Sum);
     out = a - b;
     return true;
 }
 inline bool divide(const mpz_class& a, const mpz_class& b, mpz_class& out) {
-    ensure_room_for(a, b);
+    ensure_room_for(a, b, BigWork::Quotient);
     mpz_tdiv_q(out.get_mpz_t(), a.get_mpz_t(), b.get_mpz_t());
     return true;
 }

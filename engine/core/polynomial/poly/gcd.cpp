@@ -5,6 +5,7 @@
 #include "core/expression/exact_numbers.hpp"
 #include "core/guard/stop_request.hpp"
 #include "core/integer/int64_arithmetic.hpp"
+#include "core/integer/stoppable_big_integers.hpp"
 #include "core/polynomial/poly/coefficient_arithmetic.hpp"
 #include "core/polynomial/poly/dense.hpp"
 
@@ -128,10 +129,7 @@ std::optional<Expression> univariate_gcd(const Expression& a, const Expression& 
     if (exact_integer(a) && exact_integer(b)) {
         // Non-negative, also for gcd(0, -4) and gcd(-4, -4).
         const mpz_class m = integer_value(a.as_number()), n = integer_value(b.as_number());
-        ensure_room_for(m, n);
-        mpz_class g;
-        mpz_gcd(g.get_mpz_t(), m.get_mpz_t(), n.get_mpz_t());
-        return Expression::number(integer_number(g));
+        return Expression::number(integer_number(big::gcd(m, n)));
     }
     if (a == b) return a;
     if (is_exactly_zero(a)) return b;

@@ -8,6 +8,7 @@
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "core/guard/stop_request.hpp"
+#include "core/integer/stoppable_big_integers.hpp"
 #include "core/polynomial/sparse_polynomial/integer_terms.hpp"
 #include "core/polynomial/sparse_polynomial/recursive_view.hpp"
 
@@ -29,13 +30,13 @@ std::size_t power_term_bound(std::size_t t, std::uint64_t k) {
 }
 
 std::optional<mpq_class> bounded_power(const mpq_class& base, std::uint64_t k) {
+    double bits = 0;
     for (const mpz_class* part : {&base.get_num(), &base.get_den()})
-        if (sgn(*part) != 0 && abs(*part) != 1 && log2_magnitude(*part) * static_cast<double>(k) > kMaxExactBits)
-            return std::nullopt;
-    ensure_room_for_result(bits_of(base) * static_cast<double>(k));
+        if (sgn(*part) != 0 && abs(*part) != 1) bits += log2_magnitude(*part) * static_cast<double>(k);
+    if (!result_within_reach(bits)) return std::nullopt;
     mpq_class out;
-    mpz_pow_ui(out.get_num_mpz_t(), base.get_num_mpz_t(), static_cast<unsigned long>(k));
-    mpz_pow_ui(out.get_den_mpz_t(), base.get_den_mpz_t(), static_cast<unsigned long>(k));
+    out.get_num() = big::power(base.get_num(), static_cast<unsigned long>(k));
+    out.get_den() = big::power(base.get_den(), static_cast<unsigned long>(k));
     return out;
 }
 

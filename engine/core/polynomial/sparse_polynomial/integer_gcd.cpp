@@ -1,6 +1,8 @@
 // The exact gcd of integer polynomials.
 //
-// 1. Integer contents come out first.
+// 1. Integer contents and monomial contents (the least power of each
+//    variable) come out first: the gcd of the monomials is part of the
+//    answer, and what is left is smaller and of lower degree.
 // 2. A heuristic by integer evaluation (GCDHEU, on unbounded integers)
 //    proposes a common divisor h, verified by exact division.
 // 3. The cofactors a/h and b/h are then shown to share no factor of positive
@@ -8,16 +10,18 @@
 //    variable set to a number keep their degrees and have a constant gcd.
 //    A common factor of positive degree would survive into such images, so
 //    this is a proof, not a guess.
-// 4. Where the proof does not go through (the heuristic missed a factor, or
-//    an evaluation point was unlucky), a subresultant remainder sequence on
-//    the cofactors finds what is left.  It is exact on its own but slow on
-//    large coprime inputs, which steps 2 and 3 settle in a few evaluations.
+// 4. Where the proof does not go through (the heuristic gave up or missed a
+//    factor, or an evaluation point was unlucky), the modular gcd
+//    (modular_gcd.hpp) finds what is left of the cofactors' gcd, in time
+//    polynomial in their sizes.
 //
-// The recursion runs over the variables in order: at level k a polynomial
-// is free of the variables before k, x_k is its main variable and its
-// coefficients are polynomials in the variables after k (recursive_view).
+// The heuristic recurses over the variables in order: at level k a
+// polynomial is free of the variables before k, x_k is its main variable
+// and its coefficients are polynomials in the variables after k
+// (recursive_view).
 #include "core/polynomial/sparse_polynomial/integer_gcd.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <tuple>
@@ -29,6 +33,7 @@
 #include "core/guard/stop_request.hpp"
 #include "core/polynomial/sparse_polynomial/division.hpp"
 #include "core/polynomial/sparse_polynomial/integer_terms.hpp"
+#include "core/polynomial/sparse_polynomial/modular_gcd.hpp"
 #include "core/polynomial/sparse_polynomial/recursive_view.hpp"
 
 namespace zentrope {
@@ -37,76 +42,21 @@ namespace {
 using Poly = SparsePolynomial;
 
 Poly one(std::size_t n) { return integer_constant(n, 1); }
-bool is_one(const Poly& p) { return is_constant(p) && !p.is_zero() && integer_coefficient(p, 0) == 1; }
 Poly with_positive_lead(Poly p) { return leading_sign(p) < 0 ? p.neg() : p; }
-
-// The gcd at `level`: a and b are free of the variables before it.
-Poly gcd_at(const Poly& a, const Poly& b, std::size_t level);
-
-// ---- The remainder sequence ----
-
-// The gcd of the coefficients of the main variable.
-Poly content_at(const Poly& p, std::size_t level) {
-    Poly c(p.variable_count());
-    for (const MainVariableTerm& t : coefficients_in(p, level)) {
-        c = gcd_at(c, t.coefficient, level + 1);
-        if (is_one(c)) break;
-    }
-    return c;
-}
-
-Poly primitive_part(const Poly& p, const Poly& c) {
-    if (is_one(c)) return p;
-    return divide_exact(p, c).value_or(p);
-}
-
-// The gcd of two primitive polynomials of positive degree, up to sign, by
-// the subresultant remainder sequence: each remainder is divided by the
-// factor the theory says it carries, which keeps coefficients small.
-Poly subresultant_gcd(Poly a, Poly b, std::size_t level) {
-    if (degree_in(a, level) < degree_in(b, level)) std::swap(a, b);
-    const std::size_t n = a.variable_count();
-    Poly g = one(n), h = one(n);
-    while (true) {
-        check_stack_depth();
-        poll_stop_request();
-        const std::uint64_t delta = degree_in(a, level) - degree_in(b, level);
-        Poly r = pseudo_remainder(a, b, level);
-        if (r.is_zero()) break;
-        if (degree_in(r, level) == 0) return one(n);
-        a = std::move(b);
-        // Exact by theory; any exact divisor keeps the sequence valid, so
-        // the primitive part stands in should a division ever fail.
-        std::optional<Poly> reduced = divide_exact(r, integer_product(g, integer_power(h, delta)));
-        b = reduced ? std::move(*reduced) : primitive_part(r, content_at(r, level));
-        g = leading_coefficient_in(a, level);
-        if (delta == 1) {
-            h = g;
-        } else if (delta > 1) {
-            std::optional<Poly> next = divide_exact(integer_power(g, delta), integer_power(h, delta - 1));
-            h = next ? std::move(*next) : one(n);
-            if (!next) g = one(n);
-        }
-    }
-    return primitive_part(b, content_at(b, level));
-}
-
-// The gcd by contents in the main variable and the subresultant sequence.
-Poly remainder_sequence_gcd(const Poly& a, const Poly& b, std::size_t level) {
-    Poly ca = content_at(a, level), cb = content_at(b, level);
-    Poly common = gcd_at(ca, cb, level + 1);
-    if (degree_in(a, level) == 0 || degree_in(b, level) == 0) return common;
-    return integer_product(subresultant_gcd(primitive_part(a, ca), primitive_part(b, cb), level), common);
-}
 
 // ---- The heuristic ----
 
 // Every level retries up to six points, so failures deep down multiply;
 // this bounds the whole search, after which the exact steps take over.
 constexpr int kMaxHeuristicCalls = 64;
-// Evaluation points grow with the coefficients and the degrees; past this
-// size the remainder sequence is the cheaper way.
+// Evaluation points grow with the coefficients and the degrees; past these
+// sizes the modular gcd is the cheaper way, by a factor that grows with
+// them: a point of kMaxPointBits, and values at the last level of
+// kMinImageBits, or kImageBitsPerTerm per term of the larger operand (the
+// modular gcd's work grows with the terms, the heuristic's far less).
 constexpr std::size_t kMaxPointBits = std::size_t{1} << 16;
+constexpr double kMinImageBits = double(std::size_t{1} << 17);
+constexpr double kImageBitsPerTerm = 256;
 
 // The polynomial whose value at x_level = 2^bits is g (free of x_level):
 // every coefficient read as balanced digits of `bits` bits, digit k the
@@ -198,10 +148,11 @@ std::optional<Divisor> heuristic_gcd(const Poly& a, const Poly& b, std::size_t l
     return found;
 }
 
-// Whether the points stay below kMaxPointBits all the way down: each level's
-// point is about twice the largest coefficient of the level above, whose
-// values at it grow by the degree times the point's size.  Where they would
-// not, the search is not started at all.
+// Whether the points stay below kMaxPointBits all the way down, and the
+// values at the last level within their bound: each level's point is about
+// twice the largest coefficient of the level above, whose values at it grow
+// by the degree times the point's size.  Where they would not, the search
+// is not started at all.
 bool heuristic_is_affordable(const Poly& a, const Poly& b, std::size_t level) {
     double bits = static_cast<double>(std::min(mpz_sizeinbase(max_norm(a).get_mpz_t(), 2),
                                                mpz_sizeinbase(max_norm(b).get_mpz_t(), 2)));
@@ -213,7 +164,7 @@ bool heuristic_is_affordable(const Poly& a, const Poly& b, std::size_t level) {
         const auto degree = static_cast<double>(std::min(degree_in(a, i), degree_in(b, i)));
         bits += std::log2(terms + 1) + degree * point_bits;
     }
-    return true;
+    return bits <= std::max(kMinImageBits, kImageBitsPerTerm * terms);
 }
 
 std::optional<Divisor> primitive_heuristic_gcd(const Poly& a, const Poly& b, std::size_t level, int& calls) {
@@ -287,27 +238,73 @@ bool provably_coprime(const Poly& a, const Poly& b, std::size_t level) {
     return true;
 }
 
-Poly gcd_at(const Poly& a, const Poly& b, std::size_t level) {
+// ---- Monomial contents ----
+
+// The least exponent of each variable over the terms of p (nonzero).
+Monomial least_exponents(const Poly& p) {
+    ExponentView first = p.exponents(0);
+    Monomial least(first.begin(), first.end());
+    for (std::size_t i = 1; i < p.term_count(); ++i) {
+        ExponentView e = p.exponents(i);
+        for (std::size_t v = 0; v < least.size(); ++v) least[v] = std::min(least[v], e[v]);
+    }
+    return least;
+}
+
+bool is_unit_monomial(const Monomial& m) {
+    return std::all_of(m.begin(), m.end(), [](std::uint64_t e) { return e == 0; });
+}
+
+// p divided by a monomial that divides every term: subtracting the same
+// exponents from every term keeps the lex order.
+Poly without_monomial(const Poly& p, const Monomial& m) {
+    if (is_unit_monomial(m)) return p;
+    const std::size_t n = p.variable_count();
+    std::vector<std::uint64_t> exponents;
+    std::vector<mpz_class> numerators;
+    exponents.reserve(p.term_count() * n);
+    numerators.reserve(p.term_count());
+    for (std::size_t i = 0; i < p.term_count(); ++i) {
+        ExponentView e = p.exponents(i);
+        for (std::size_t v = 0; v < n; ++v) exponents.push_back(e[v] - m[v]);
+        numerators.push_back(p.numerator(i));
+    }
+    return Poly::from_sorted_integer_terms(n, std::move(exponents), std::move(numerators), p.content());
+}
+
+Poly times_monomial(const Poly& p, const Monomial& m) {
+    if (is_unit_monomial(m)) return p;
+    return integer_product(p, Poly::from_sorted_integer_terms(p.variable_count(), m, {mpz_class(1)}));
+}
+
+// ---- The gcd ----
+
+Poly gcd_of(const Poly& a, const Poly& b) {
     check_stack_depth();
     const std::size_t n = a.variable_count();
-    if (level == n) return integer_constant(n, common_integer_content(a, b));
     if (a.is_zero()) return with_positive_lead(b);
     if (b.is_zero()) return with_positive_lead(a);
     const mpz_class common = common_integer_content(a, b);
-    const Poly pa = divided_by_integer(a, integer_content(a)), pb = divided_by_integer(b, integer_content(b));
-    if (is_constant(pa) || is_constant(pb)) return integer_constant(n, common);
-    int calls = 0;
-    std::optional<Divisor> found;
-    if (heuristic_is_affordable(pa, pb, level)) found = heuristic_gcd(pa, pb, level, calls);
-    if (!found) found = Divisor{one(n), pa, pb};
-    Poly& h = found->gcd;
-    if (!provably_coprime(found->cofactor_a, found->cofactor_b, level))
-        h = integer_product(h, remainder_sequence_gcd(found->cofactor_a, found->cofactor_b, level));
-    return with_positive_lead(scaled(h, common));
+    const Monomial monomial_a = least_exponents(a), monomial_b = least_exponents(b);
+    Monomial monomial(n);
+    for (std::size_t v = 0; v < n; ++v) monomial[v] = std::min(monomial_a[v], monomial_b[v]);
+    const Poly pa = without_monomial(divided_by_integer(a, integer_content(a)), monomial_a);
+    const Poly pb = without_monomial(divided_by_integer(b, integer_content(b)), monomial_b);
+    Poly h = one(n);
+    if (!is_constant(pa) && !is_constant(pb)) {
+        int calls = 0;
+        std::optional<Divisor> found;
+        if (heuristic_is_affordable(pa, pb, 0)) found = heuristic_gcd(pa, pb, 0, calls);
+        if (!found) found = Divisor{one(n), pa, pb};
+        h = std::move(found->gcd);
+        if (!provably_coprime(found->cofactor_a, found->cofactor_b, 0))
+            h = integer_product(h, modular_gcd(found->cofactor_a, found->cofactor_b));
+    }
+    return with_positive_lead(scaled(times_monomial(h, monomial), common));
 }
 
 }  // namespace
 
-Poly integer_gcd(const Poly& a, const Poly& b) { return gcd_at(a, b, 0); }
+Poly integer_gcd(const Poly& a, const Poly& b) { return gcd_of(a, b); }
 
 }  // namespace zentrope

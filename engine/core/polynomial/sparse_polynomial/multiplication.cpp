@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/guard/big_number_memory.hpp"
+#include "core/integer/stoppable_big_integers.hpp"
 #include "core/guard/stop_request.hpp"
 
 namespace zentrope {
@@ -145,10 +146,9 @@ mpq_class content_product(const mpq_class& a, const mpq_class& b) {
 }
 
 mpq_class content_power(const mpq_class& c, std::uint64_t n) {
-    ensure_room_for_result(bits_of(c) * static_cast<double>(n));
     mpq_class out;
-    mpz_pow_ui(out.get_num_mpz_t(), c.get_num_mpz_t(), n);
-    mpz_pow_ui(out.get_den_mpz_t(), c.get_den_mpz_t(), n);
+    out.get_num() = big::power(c.get_num(), n);
+    out.get_den() = big::power(c.get_den(), n);
     return out;  // a power of a reduced fraction is reduced
 }
 
@@ -293,8 +293,7 @@ private:
     }
 
     static void power_into(mpz_class& out, const mpz_class& base, std::uint64_t k) {
-        ensure_room_for_result(bits_of(base) * static_cast<double>(k));
-        mpz_pow_ui(out.get_mpz_t(), base.get_mpz_t(), k);
+        out = big::power(base, k);
     }
 
     const SparsePolynomial& p_;

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "core/guard/big_number_memory.hpp"
+#include "core/integer/stoppable_big_integers.hpp"
 #include "core/integer/modular_arithmetic.hpp"
 #include "core/polynomial/sparse_polynomial/integer_terms.hpp"
 
@@ -75,10 +76,7 @@ SparsePolynomial evaluated_at(const SparsePolynomial& p, std::size_t variable, c
     std::map<std::uint64_t, mpz_class> powers;
     auto power = [&](std::uint64_t k) -> const mpz_class& {
         auto [at, inserted] = powers.try_emplace(k);
-        if (inserted) {
-            ensure_room_for_result(bits_of(value) * static_cast<double>(k));
-            mpz_pow_ui(at->second.get_mpz_t(), value.get_mpz_t(), static_cast<unsigned long>(k));
-        }
+        if (inserted) at->second = big::power(value, static_cast<unsigned long>(k));
         return at->second;
     };
     std::vector<std::uint64_t> exponents;

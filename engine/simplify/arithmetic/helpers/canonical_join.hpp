@@ -17,6 +17,21 @@ namespace zentrope {
 // noncommutative values (matrices among them; their order is fixed).
 bool is_settled_operand(const Expression& e);
 
+// Whether the operands of a canonical sum or product begin with numbers
+// kept apart (their fold would leave the double range): more than the one
+// leading number the joins expect, so the full step's to settle.
+inline bool holds_numbers_apart(const ExprList& operands) {
+    return operands.size() >= 2 && operands[0].is_number() && operands[1].is_number();
+}
+
+// The same for a whole sum or product.  A version still pending in an
+// operand log holds one number at most (the joins never keep numbers
+// apart), and reading its operands would make its list: a chain of joins
+// would then cost the square of its length.
+inline bool holds_numbers_apart(const Expression& list) {
+    return list.pending_operands() == nullptr && holds_numbers_apart(list.operands());
+}
+
 // The value the full step of a sum or product (`list_kind`) reads for one
 // raw operand, when it is known canonical: the operand itself when it is,
 // else its simplification, kept in `storage`.  Null for an operand of the

@@ -1,5 +1,6 @@
 #include "simplify/arithmetic/helpers/numeric_fold.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/expression/expression.hpp"
@@ -21,65 +22,58 @@ std::optional<Expression> float_coefficient(double c) {
     return Expression::float_value(c);
 }
 
-// ---- Floats meeting exact numbers ----
+FoldedNumbers folded(std::optional<Expression> value) { return {std::move(value), {}}; }
+
+// ---- The double range ----
 //
 // Floats and exact numbers fold in doubles: the exact part rounded to the
-// nearest double, then combined with the float part.  An exact number must
-// not turn into a value it is not: where the exact part has no normal
-// double (10^400 is no infinity, 10^-400 no 0), or where the double
-// arithmetic with it leaves the range of the normal doubles (3 times the
-// float 1e308 is no infinity), the fold is done exactly instead, every
-// float taken at its exact binary value.  It gives the float nearest to
-// that value when that is a normal double, else the exact value itself
-// (10^400·1.0 is 10^400, 10^400·1e-300 is 1e100).  Floats among themselves
-// keep their IEEE arithmetic.
+// nearest double, then combined with the floats.  That is the value while
+// every double on the way is a normal one.  Where one is not, the value is
+// worked out exactly (a finite double is a dyadic fraction, so its exact
+// value costs little) and rounded once: the fold gives that double when it
+// holds the value, a normal double or one that is the value exactly.  When
+// no double holds it (beyond the largest double, or a non-zero value below
+// the normal doubles that rounding would blur or flush to 0), the numbers
+// stay apart, and nothing is made up: not an infinity, not a 0, and not an
+// exact number out of a float's binary value.
 
-// The exact value as a float where a normal double holds it; nothing for 0.
-std::optional<Expression> nearest_float_or_exact(mpq_class value) {
-    if (sgn(value) == 0) return std::nullopt;
-    const double nearest = nearest_double(value);
-    if (std::isnormal(nearest)) return Expression::float_value(nearest);
-    return Expression::number(exact_number(std::move(value)));
-}
-
-// A finite double as the exact rational it is (a dyadic fraction).
+// The exact value of a finite double.
 mpq_class exact_binary_value(double v) { return mpq_class(v); }
 
-int sign_of(double v) { return (v > 0.0) - (v < 0.0); }
-
-// floats + an exact part that is not 0, whose nearest double is `rounded`;
-// `exact` gives its value when it is needed.
-template <typename ExactValue>
-std::optional<Expression> mixed_sum(double floats, double rounded, ExactValue exact) {
-    // A finite number leaves an infinite or NaN float sum as it is.
-    if (!std::isfinite(floats)) return float_total(floats);
-    // A sum that cancels to 0 or a subnormal is what the values give: only
-    // an overflow, or an exact part without a double, is no value.
-    const double total = floats + rounded;
-    if (std::isnormal(rounded) && std::isfinite(total)) return float_total(total);
-    mpq_class value = exact();
-    ensure_room_for_result(bits_of(value) + 1100);
-    value += exact_binary_value(floats);
-    return nearest_float_or_exact(std::move(value));
+// The double that stands for a non-zero exact value, when one does.
+std::optional<double> double_holding(const mpq_class& value) {
+    const double nearest = nearest_double(value);
+    if (std::isnormal(nearest)) return nearest;
+    if (std::isfinite(nearest) && nearest != 0.0 && exact_binary_value(nearest) == value) return nearest;
+    return std::nullopt;
 }
 
-// floats · an exact part of sign `sign`, whose nearest double is `rounded`.
-template <typename ExactValue>
-std::optional<Expression> mixed_product(double floats, double rounded, int sign, ExactValue exact) {
-    // A float part of 0 or without bound takes only the sign of the exact
-    // part, whose rounding may be 0 or infinite; a NaN, or ∞·0, is a NaN.
-    if (floats == 0.0 || !std::isfinite(floats)) return float_coefficient(floats * static_cast<double>(sign));
-    const double c = floats * rounded;
-    // A subnormal float is as small as it is, whatever it meets.
-    const bool leaves_the_range = std::isnormal(floats) && !std::isnormal(c);
-    if (sign == 0 || (std::isnormal(rounded) && !leaves_the_range)) return float_coefficient(c);
-    mpq_class value = exact();
-    ensure_room_for_result(bits_of(value) + 1100);
-    value *= exact_binary_value(floats);
-    return nearest_float_or_exact(std::move(value));
+// An exact part as a number of its own.
+Expression exact_number_node(const mpq_class& value) { return Expression::number(exact_number(mpq_class(value))); }
+
+// log2 of |v| within one, for a non-zero finite double or exact value.
+long binary_exponent(double v) { return std::ilogb(v); }
+long binary_exponent(const mpq_class& v) {
+    return static_cast<long>(mpz_sizeinbase(v.get_num_mpz_t(), 2)) -
+           static_cast<long>(mpz_sizeinbase(v.get_den_mpz_t(), 2));
+}
+
+// Beyond these binary exponents no double holds a value whatever its
+// digits; the margin covers the estimate's error of one per operand.
+bool surely_beyond_the_doubles(long exponent, long operands) {
+    return exponent > 1024 + operands || exponent < -1075 - operands;
 }
 
 }  // namespace
+
+std::optional<double> float_pair_product_beyond_normals(double a, double b) {
+    const double c = a * b;
+    if (!std::isfinite(a) || !std::isfinite(b) || a == 0.0 || b == 0.0) return c;
+    // Below the normal doubles only a product that is exact keeps its value.
+    if (c != 0.0 && std::isfinite(c) && exact_binary_value(c) == exact_binary_value(a) * exact_binary_value(b))
+        return c;
+    return std::nullopt;
+}
 
 bool is_foldable_number(const Expression& e) {
     if (!e.is_number()) return false;
@@ -87,13 +81,7 @@ bool is_foldable_number(const Expression& e) {
     return !n.is_rational() || sgn(n.as_rational().denom) != 0;
 }
 
-void FirstNumber::note(const Expression& number) {
-    if (number.is_integer(neutral_)) return;  // leaves every total as it is
-    if (++count_ > 1) return;
-    const Number& n = number.as_number();
-    reusable_ = is_canonical_number(n) && !(n.is_float() && std::isnan(n.as_float()));
-    if (reusable_) number_ = number;
-}
+// ---- Sums ----
 
 bool NumericSum::absorb(const Expression& term) {
     if (!is_foldable_number(term)) return false;
@@ -102,10 +90,15 @@ bool NumericSum::absorb(const Expression& term) {
     switch (n.kind()) {
         case Number::Kind::Integer: integers_.add(n.as_integer()); break;
         case Number::Kind::BigInteger: integers_.add(n.as_big_integer()); break;
-        case Number::Kind::Float:
-            floats_ += n.as_float();
+        case Number::Kind::Float: {
+            const double v = n.as_float();
+            const double total = floats_ + v;
+            if (!std::isfinite(total) || !floats_apart_.empty()) [[unlikely]]
+                keep_apart(v);
+            floats_ = total;
             saw_float_ = true;
             break;
+        }
         case Number::Kind::Rational: {
             mpq_class value = *rational_value(n);
             if (rationals_) ensure_room_for(*rationals_, value);
@@ -116,32 +109,83 @@ bool NumericSum::absorb(const Expression& term) {
     return true;
 }
 
-std::optional<Expression> NumericSum::result() const {
-    if (const Expression* only = first_.only()) {
-        if (only->as_number().is_exactly(0)) return std::nullopt;  // -0.0 too
-        return *only;
-    }
-    if (!rationals_) {
-        if (saw_float_) {
-            if (integers_.is_zero()) return float_total(floats_);
-            return mixed_sum(floats_, integers_.to_double(), [&] { return mpq_class(integers_.value()); });
-        }
-        if (integers_.is_zero()) return std::nullopt;
-        return Expression::number(integers_.to_number());
-    }
-    mpq_class total = *rationals_;
+void NumericSum::keep_apart(double v) {
+    if (floats_apart_.empty() && saw_float_) floats_apart_.push_back(floats_);
+    floats_apart_.push_back(v);
+}
+
+bool NumericSum::has_non_finite_float() const {
+    return std::any_of(floats_apart_.begin(), floats_apart_.end(), [](double v) { return !std::isfinite(v); });
+}
+
+mpq_class NumericSum::exact_part() const {
+    mpq_class exact = rationals_ ? *rationals_ : mpq_class(0);
     if (!integers_.is_zero()) {
         mpq_class integers(integers_.value());
-        ensure_room_for(total, integers);
-        total += integers;
+        ensure_room_for(exact, integers);
+        exact += integers;
     }
-    if (saw_float_) {
-        if (sgn(total) == 0) return float_total(floats_);
-        return mixed_sum(floats_, nearest_double(total), [&] { return total; });
-    }
-    if (sgn(total) == 0) return std::nullopt;
-    return Expression::number(exact_number(std::move(total)));
+    return exact;
 }
+
+FoldedNumbers NumericSum::fold() const {
+    if (const Expression* only = first_.only()) {
+        if (only->as_number().is_exactly(0)) return {};  // -0.0 too
+        return folded(*only);
+    }
+    if (!saw_float_) {
+        if (!rationals_) {
+            if (integers_.is_zero()) return {};
+            return folded(Expression::number(integers_.to_number()));
+        }
+        mpq_class exact = exact_part();
+        if (sgn(exact) == 0) return {};
+        return folded(Expression::number(exact_number(std::move(exact))));
+    }
+    // A finite number leaves an infinite or NaN float sum as it is.
+    if (!floats_apart_.empty() && has_non_finite_float()) return folded(float_total(floats_));
+    // Sums of floats below the normal doubles are exact: only an overflow
+    // loses the value.
+    const bool floats_fit = std::isfinite(floats_);
+    if (!rationals_) {
+        if (integers_.is_zero()) return floats_fit ? folded(float_total(floats_)) : beyond_the_fast_path(mpq_class(0));
+        const double rounded = integers_.to_double();
+        const double total = floats_ + rounded;
+        if (floats_fit && std::isnormal(rounded) && std::isfinite(total)) return folded(float_total(total));
+        return beyond_the_fast_path(exact_part());
+    }
+    mpq_class exact = exact_part();
+    if (sgn(exact) == 0) return floats_fit ? folded(float_total(floats_)) : beyond_the_fast_path(exact);
+    const double rounded = nearest_double(exact);
+    const double total = floats_ + rounded;
+    if (floats_fit && std::isnormal(rounded) && std::isfinite(total)) return folded(float_total(total));
+    return beyond_the_fast_path(exact);
+}
+
+// The floats and the exact part `exact` where a double on the way left the
+// range: their value, or the numbers apart.
+FoldedNumbers NumericSum::beyond_the_fast_path(const mpq_class& exact) const {
+    const bool floats_fold = floats_apart_.empty();
+    mpq_class value = exact;
+    ensure_room_for_result(bits_of(value) + 1100);
+    if (floats_fold)
+        value += exact_binary_value(floats_);
+    else
+        for (double v : floats_apart_) value += exact_binary_value(v);
+    if (sgn(value) == 0) return {};
+    if (std::optional<double> holding = double_holding(value)) return folded(Expression::float_value(*holding));
+    FoldedNumbers apart;
+    if (floats_fold) {
+        if (floats_ != 0.0) apart.apart.push_back(Expression::float_value(floats_));
+    } else {
+        for (double v : floats_apart_) apart.apart.push_back(Expression::float_value(v));
+    }
+    if (sgn(exact) != 0) apart.apart.push_back(exact_number_node(exact));
+    if (apart.apart.size() == 1) return folded(std::move(apart.apart.front()));
+    return apart;
+}
+
+// ---- Products ----
 
 bool NumericProduct::absorb(const Expression& factor) {
     if (!is_foldable_number(factor)) return false;
@@ -150,10 +194,15 @@ bool NumericProduct::absorb(const Expression& factor) {
     switch (n.kind()) {
         case Number::Kind::Integer: integers_.multiply(n.as_integer()); break;
         case Number::Kind::BigInteger: integers_.multiply(n.as_big_integer()); break;
-        case Number::Kind::Float:
-            floats_ *= n.as_float();
+        case Number::Kind::Float: {
+            const double v = n.as_float();
+            const double product = floats_ * v;
+            if (!std::isnormal(product) || !floats_apart_.empty()) [[unlikely]]
+                keep_apart(v);
+            floats_ = product;
             saw_float_ = true;
             break;
+        }
         case Number::Kind::Rational: {
             mpq_class value = *rational_value(n);
             if (rationals_) ensure_room_for(*rationals_, value);
@@ -168,45 +217,119 @@ bool NumericProduct::is_zero() const {
     const bool exact_zero = integers_.is_zero() || (rationals_ && sgn(*rationals_) == 0);
     if (!saw_float_) return exact_zero;
     // Zero times an infinite float is no number (the coefficient is a NaN).
-    return std::isfinite(floats_) && (exact_zero || floats_ == 0.0);
+    if (floats_apart_.empty()) return exact_zero;
+    return !has_non_finite_float() && (exact_zero || has_zero_float());
 }
 
-std::optional<Expression> NumericProduct::coefficient() const {
-    if (const Expression* only = first_.only()) {
-        if (only->as_number().is_exactly(1)) return std::nullopt;  // 1.0 too
-        return *only;
-    }
-    if (!rationals_) {
-        if (saw_float_) {
-            const double rounded = integers_.to_double();  // keeps the sign, also beyond the range
-            return mixed_product(floats_, rounded, sign_of(rounded), [&] { return mpq_class(integers_.value()); });
-        }
-        if (integers_.is_one()) return std::nullopt;
-        return Expression::number(integers_.to_number());
-    }
-    mpq_class product = *rationals_;
+void NumericProduct::keep_apart(double v) {
+    if (floats_apart_.empty() && saw_float_) floats_apart_.push_back(floats_);
+    floats_apart_.push_back(v);
+}
+
+bool NumericProduct::has_zero_float() const {
+    return std::any_of(floats_apart_.begin(), floats_apart_.end(), [](double v) { return v == 0.0; });
+}
+
+bool NumericProduct::has_non_finite_float() const {
+    return std::any_of(floats_apart_.begin(), floats_apart_.end(), [](double v) { return !std::isfinite(v); });
+}
+
+mpq_class NumericProduct::exact_part() const {
+    mpq_class exact = rationals_ ? *rationals_ : mpq_class(1);
     if (!integers_.is_one()) {
         mpq_class integers(integers_.value());
-        ensure_room_for(product, integers);
-        product *= integers;
+        ensure_room_for(exact, integers);
+        exact *= integers;
     }
-    if (saw_float_) return mixed_product(floats_, nearest_double(product), sgn(product), [&] { return product; });
-    if (product == 1) return std::nullopt;
-    return Expression::number(exact_number(std::move(product)));
+    return exact;
+}
+
+FoldedNumbers NumericProduct::fold() const {
+    if (const Expression* only = first_.only()) {
+        if (only->as_number().is_exactly(1)) return {};  // 1.0 too
+        return folded(*only);
+    }
+    if (!saw_float_) {
+        if (!rationals_) {
+            if (integers_.is_one()) return {};
+            return folded(Expression::number(integers_.to_number()));
+        }
+        mpq_class exact = exact_part();
+        if (exact == 1) return {};
+        return folded(Expression::number(exact_number(std::move(exact))));
+    }
+    // The exact part rounded to a double (its sign kept beyond the range);
+    // its exact value only where the fast path does not do.
+    std::optional<mpq_class> exact;
+    double rounded = 0.0;
+    if (rationals_) {
+        exact = exact_part();
+        rounded = nearest_double(*exact);
+    } else {
+        rounded = integers_.to_double();
+    }
+    auto exact_value = [&] { return exact ? *exact : exact_part(); };
+    const bool exact_zero = exact ? sgn(*exact) == 0 : integers_.is_zero();
+    const bool exact_one = exact ? *exact == 1 : integers_.is_one();
+    // A float of 0 or without bound takes only the sign of the exact part;
+    // a NaN, or ∞·0, is a NaN.
+    if (exact_zero || (!floats_apart_.empty() && (has_zero_float() || has_non_finite_float()))) {
+        const double sign = exact ? sgn(*exact) : (rounded > 0.0) - (rounded < 0.0);
+        return folded(float_coefficient(floats_ * sign));
+    }
+    if (!floats_apart_.empty()) return beyond_the_fast_path(exact_value());
+    if (exact_one) return folded(float_coefficient(floats_));
+    const double c = floats_ * rounded;
+    if (std::isnormal(rounded) && std::isnormal(c)) return folded(float_coefficient(c));
+    return beyond_the_fast_path(exact_value());
+}
+
+// The floats and the exact part `exact` (not 0) where a double on the way
+// left the range: their value, or the numbers apart.
+FoldedNumbers NumericProduct::beyond_the_fast_path(const mpq_class& exact) const {
+    const bool floats_fold = floats_apart_.empty();
+    long exponent = binary_exponent(exact);
+    long operands = 1;
+    if (floats_fold) {
+        exponent += binary_exponent(floats_);
+        ++operands;
+    } else {
+        for (double v : floats_apart_) {
+            exponent += binary_exponent(v);
+            ++operands;
+        }
+    }
+    if (!surely_beyond_the_doubles(exponent, operands)) {
+        mpq_class value = exact;
+        ensure_room_for_result(bits_of(value) + 64.0 * static_cast<double>(operands));
+        if (floats_fold)
+            value *= exact_binary_value(floats_);
+        else
+            for (double v : floats_apart_) value *= exact_binary_value(v);
+        if (std::optional<double> holding = double_holding(value)) return folded(float_coefficient(*holding));
+    }
+    FoldedNumbers apart;
+    if (floats_fold)
+        apart.apart.push_back(Expression::float_value(floats_));
+    else
+        for (double v : floats_apart_) apart.apart.push_back(Expression::float_value(v));
+    if (exact != 1) apart.apart.push_back(exact_number_node(exact));
+    if (apart.apart.size() == 1) return folded(std::move(apart.apart.front()));
+    return apart;
 }
 
 bool folds_to_itself_in_sum(const Expression& value) {
     NumericSum again;
     again.absorb(value);
-    std::optional<Expression> refolded = again.result();
-    return refolded && same_structural_text(*refolded, value);
+    FoldedNumbers refolded = again.fold();
+    return refolded.value && same_structural_text(*refolded.value, value);
 }
 
 bool folds_to_itself_in_product(const Expression& value) {
     NumericProduct again;
     again.absorb(value);
-    std::optional<Expression> refolded = again.coefficient();
-    return refolded && same_structural_text(*refolded, value);
+    FoldedNumbers refolded = again.fold();
+    return refolded.value && same_structural_text(*refolded.value, value);
 }
 
 }  // namespace zentrope

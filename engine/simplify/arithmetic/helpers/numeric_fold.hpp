@@ -2,14 +2,22 @@
 // Folding the plain numbers of a sum or a product into one value.  Exact
 // integers, floats and rationals are kept in three separate accumulators and
 // only meet at the end, so an exact result is never polluted by a float
-// that happens to come first.  Where they meet beyond the range of the
-// normal doubles, they meet exactly (numeric_fold.cpp): an exact number never
-// turns into an infinity or a 0 it is not.
+// that happens to come first.
+//
+// A fold never makes a value up: where the folded value of finite numbers
+// would leave the range of the doubles (an overflow to ±inf, or an
+// underflow to 0 or to a subnormal that has lost digits), the numbers stay
+// apart instead, the unevaluated form of their sum or product: the floats
+// (folded among themselves where that stays in range) and the exact part,
+// exact.  A float is never turned into an exact number (numeric_fold.cpp).
 
+#include <array>
+#include <cmath>
 #include <optional>
+#include <vector>
 
 #include "core/expression/exact_numbers.hpp"
-#include "core/expression/expression_fwd.hpp"
+#include "core/expression/expression.hpp"
 
 namespace zentrope {
 
@@ -24,7 +32,7 @@ bool is_foldable_number(const Expression& e);
 class FirstNumber {
 public:
     explicit FirstNumber(std::int64_t neutral) : neutral_(neutral) {}
-    void note(const Expression& number);
+    inline void note(const Expression& number);
     // The number, when it was the only one and folds to itself.
     const Expression* only() const { return count_ == 1 && reusable_ ? &*number_ : nullptr; }
 
@@ -35,19 +43,42 @@ private:
     bool reusable_ = false;
 };
 
+// The numbers of a sum or a product once folded: one value (none for the
+// neutral 0 or 1), or the numbers that stay apart.
+struct FoldedNumbers {
+    std::optional<Expression> value;
+    // Not empty: the fold would leave the double range, and these numbers
+    // stand for it instead of `value` (which is then empty).
+    ExprList apart;
+
+    bool folds() const { return apart.empty(); }
+};
+
 // The numeric part of a sum.
 class NumericSum {
 public:
     // Adds a foldable number; false (and nothing added) for anything else.
     bool absorb(const Expression& term);
-    // The folded value, or nothing when it is exactly zero.  Exact values
-    // come out in their one form (2/2 is the Integer 1); a NaN total stays.
-    std::optional<Expression> result() const;
+    // The folded value, nothing when it is exactly zero, or the numbers kept
+    // apart.  Exact values come out in their one form (2/2 is the Integer 1);
+    // a NaN total stays.
+    FoldedNumbers fold() const;
 
 private:
+    // The integers and rationals added up exactly.
+    mpq_class exact_part() const;
+    // From the float `v` on, the floats stay apart.
+    [[gnu::noinline]] void keep_apart(double v);
+    // Whether a float operand is ±inf or NaN (not an overflow of the sum).
+    bool has_non_finite_float() const;
+    FoldedNumbers beyond_the_fast_path(const mpq_class& exact) const;
+
     ExactInteger integers_{0};
     double floats_ = 0.0;
     bool saw_float_ = false;
+    // Once the float sum is no finite double: the floats before, folded,
+    // and each one since, which then stay apart (empty until then).
+    std::vector<double> floats_apart_;
     std::optional<mpq_class> rationals_;
     FirstNumber first_{0};
 };
@@ -58,24 +89,58 @@ public:
     // Multiplies in a foldable number; false (and nothing done) otherwise.
     bool absorb(const Expression& factor);
     // Whether the numbers make the product zero: an exact zero or a float
-    // product of exactly 0.0, unless a float factor is infinite.
+    // zero, unless a float factor is infinite.  A float product that
+    // underflowed is no zero.
     bool is_zero() const;
-    // The coefficient, or nothing when it is exactly one (Float 1.0
-    // included).  A NaN coefficient stays.
-    std::optional<Expression> coefficient() const;
+    // The coefficient, nothing when it is exactly one (Float 1.0
+    // included), or the numbers kept apart.  A NaN coefficient stays.
+    FoldedNumbers fold() const;
 
 private:
+    // The integers and rationals multiplied exactly.
+    mpq_class exact_part() const;
+    // From the float `v` on, the floats stay apart.
+    [[gnu::noinline]] void keep_apart(double v);
+    // Whether a float operand is 0, or ±inf or NaN: only where a partial
+    // product left the normal doubles.
+    bool has_zero_float() const;
+    bool has_non_finite_float() const;
+    FoldedNumbers beyond_the_fast_path(const mpq_class& exact) const;
+
     ExactInteger integers_{1};
     double floats_ = 1.0;
     bool saw_float_ = false;
+    // Once a partial product of the floats is no normal double (a float of
+    // 0 or without bound among them, or a product that leaves the range, to
+    // come back into it or not): the floats before, folded, and each one
+    // since, which then stay apart (empty until then).
+    std::vector<double> floats_apart_;
     std::optional<mpq_class> rationals_;
     FirstNumber first_{1};
 };
+
+// The Float a·b of two floats, where the product of two floats keeps its
+// value as a double: nothing where it would leave the double range (the
+// two then stay apart).
+std::optional<double> float_pair_product_beyond_normals(double a, double b);
+inline std::optional<double> float_pair_product(double a, double b) {
+    const double c = a * b;
+    if (std::isnormal(c)) return c;
+    return float_pair_product_beyond_normals(a, b);
+}
 
 // Whether folding `value` alone once more gives it back.  A shortcut that
 // folds numbers itself keeps its result only then: the full step would fold
 // a number that is not its own fold again, and so give another tree.
 bool folds_to_itself_in_sum(const Expression& value);
 bool folds_to_itself_in_product(const Expression& value);
+
+void FirstNumber::note(const Expression& number) {
+    if (number.is_integer(neutral_)) return;  // leaves every total as it is
+    if (++count_ > 1) return;
+    const Number& n = number.as_number();
+    reusable_ = is_canonical_number(n) && !(n.is_float() && std::isnan(n.as_float()));
+    if (reusable_) number_ = number;
+}
 
 }  // namespace zentrope

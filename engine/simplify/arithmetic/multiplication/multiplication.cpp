@@ -87,7 +87,12 @@ std::optional<Expression> rational_over(const Number& r, const Number& q) {
 }
 
 std::optional<Expression> combine_numbers(const Number& a, const Number& b) {
-    if (a.is_float() && b.is_float()) return Expression::float_value(a.as_float() * b.as_float());
+    if (a.is_float() && b.is_float()) {
+        // Two floats whose product leaves the double range stay apart.
+        std::optional<double> product = float_pair_product(a.as_float(), b.as_float());
+        if (!product) return std::nullopt;
+        return Expression::float_value(*product);
+    }
     auto m = integral_value(a);
     auto n = integral_value(b);
     if (!m || !n) return std::nullopt;
@@ -158,10 +163,19 @@ bool is_undefined_call_with_arguments(const Expression& e) {
     return is_call(e, FunctionId::Undefined) && !e.function_args().empty();
 }
 
-// The factors split into the folded numeric coefficient and the rest.
+// The factors split into the folded numeric coefficient (or the numbers
+// that stay apart) and the rest.
 struct Folded {
-    std::optional<Expression> coefficient;
+    FoldedNumbers numbers;
     ExprList others;
+
+    // The folded numbers in front of the other factors.
+    ExprList all_factors() && {
+        if (numbers.value) others.insert(others.begin(), std::move(*numbers.value));  // room reserved
+        others.insert(others.begin(), std::make_move_iterator(numbers.apart.begin()),
+                      std::make_move_iterator(numbers.apart.end()));
+        return std::move(others);
+    }
 };
 
 // Folds the numbers of `factors`, or gives the whole product when the
@@ -180,8 +194,8 @@ std::variant<Folded, Expression> fold_numbers(ExprList factors) {
         if (std::none_of(others.begin(), others.end(), is_undefined_call_with_arguments))
             return Expression::integer(0);
     }
-    folded.coefficient = numbers.coefficient();
-    if (folded.coefficient && is_undefined_value(*folded.coefficient)) return *folded.coefficient;
+    folded.numbers = numbers.fold();
+    if (folded.numbers.value && is_undefined_value(*folded.numbers.value)) return *folded.numbers.value;
     return folded;
 }
 
@@ -195,9 +209,7 @@ Expression final_product(ExprList factors) {
     if (auto undefined = absorbing_undefined(merged.factors)) return *undefined;
     auto folded = fold_numbers(std::move(merged.factors));
     if (auto* decided = std::get_if<Expression>(&folded)) return std::move(*decided);
-    Folded& parts = std::get<Folded>(folded);
-    ExprList& result = parts.others;
-    if (parts.coefficient) result.insert(result.begin(), std::move(*parts.coefficient));
+    ExprList result = std::move(std::get<Folded>(folded)).all_factors();
     if (result.empty()) return Expression::integer(1);
     if (result.size() == 1) return std::move(result.front());
     canonical_sort(result);
@@ -209,15 +221,20 @@ Expression fold_product(ExprList factors) {
     auto folded = fold_numbers(std::move(factors));
     if (auto* decided = std::get_if<Expression>(&folded)) return std::move(*decided);
     Folded& parts = std::get<Folded>(folded);
-    if (parts.others.empty()) return parts.coefficient ? *parts.coefficient : Expression::integer(1);
-    if (parts.others.size() == 1) {
+    if (parts.numbers.folds() && parts.others.size() <= 1) {
+        std::optional<Expression>& coefficient = parts.numbers.value;
+        if (parts.others.empty()) return coefficient ? std::move(*coefficient) : Expression::integer(1);
         Expression& only = parts.others.front();
-        if (!parts.coefficient) return std::move(only);
-        return built_product({std::move(*parts.coefficient), std::move(only)});
+        if (!coefficient) return std::move(only);
+        return built_product({std::move(*coefficient), std::move(only)});
     }
-    ExprList& result = parts.others;
-    if (parts.coefficient) result.insert(result.begin(), std::move(*parts.coefficient));
-    return final_product(std::move(result));
+    if (parts.others.empty()) {
+        // Only numbers that stay apart: their product as it stands.
+        ExprList numbers = std::move(parts.numbers.apart);
+        canonical_sort(numbers);
+        return Expression::make_mul(std::move(numbers));
+    }
+    return final_product(std::move(parts).all_factors());
 }
 
 // Two factors: a pair rule, a matrix product (two matrices whose shapes do
@@ -284,7 +301,9 @@ std::optional<std::optional<Expression>> folded_coefficient(std::initializer_lis
     NumericProduct product;
     for (const Expression* n : numbers) product.absorb(*n);
     if (product.is_zero()) return std::nullopt;
-    std::optional<Expression> coefficient = product.coefficient();
+    FoldedNumbers folded = product.fold();
+    if (!folded.folds()) return std::nullopt;  // numbers apart: the full step's
+    std::optional<Expression>& coefficient = folded.value;
     if (!coefficient) return coefficient;
     if (is_undefined_value(*coefficient)) return std::nullopt;
     if (!folds_to_itself_in_product(*coefficient)) return std::nullopt;
@@ -390,6 +409,7 @@ std::optional<Expression> factor_into_long_product(const Expression& product, co
 // A canonical product with a number joining it, written before or after it.
 std::optional<Expression> number_into_product(const Expression& product, const Expression& number,
                                               bool number_first) {
+    if (holds_numbers_apart(product)) return std::nullopt;
     if (grows_through_log(product)) return number_into_long_product(product, number, number_first);
     const ExprList& factors = product.operands();
     const bool has_number = factors.front().is_number();
@@ -404,6 +424,7 @@ std::optional<Expression> number_into_product(const Expression& product, const E
 // A canonical product with a new factor (no number) joining it.
 std::optional<Expression> factor_into_product(const Expression& product, const Expression& factor,
                                               bool factor_first) {
+    if (holds_numbers_apart(product)) return std::nullopt;
     if (grows_through_log(product)) return factor_into_long_product(product, factor, factor_first);
     const ExprList& factors = product.operands();
     for (const Expression& old : factors)
@@ -537,8 +558,9 @@ std::optional<Expression> join_settled_operands(const ExprList& operands) {
     ExprList factors;
     factors.reserve(size);
     RunStarts runs;  // where each operand's factors, in order already, begin
-    NumericProduct numbers;
-    std::size_t number_count = 0;
+    // Folded only once the join is known to apply: a product of big numbers
+    // is not made twice.
+    std::vector<Expression> numbers;
     for (const Expression& operand : operands) {
         std::optional<Expression> storage;
         const Expression* value = settled_value(operand, ExprKind::Mul, storage);
@@ -549,8 +571,7 @@ std::optional<Expression> join_settled_operands(const ExprList& operands) {
         for (const Expression& factor : parts) {
             if (factor.is_number()) {
                 if (!is_foldable_number(factor)) return std::nullopt;
-                numbers.absorb(factor);
-                ++number_count;
+                numbers.push_back(factor);
             } else if (is_settled_factor(factor)) {
                 factors.push_back(factor);
             } else {
@@ -559,9 +580,14 @@ std::optional<Expression> join_settled_operands(const ExprList& operands) {
         }
     }
     // Two factors take the pair rules; a lone factor, the fold's own shapes.
-    if (factors.size() < 2 || factors.size() + number_count < 3 || numbers.is_zero()) return std::nullopt;
+    if (factors.size() < 2 || factors.size() + numbers.size() < 3) return std::nullopt;
     if (!distinct_bases(factors)) return std::nullopt;
-    if (std::optional<Expression> coefficient = numbers.coefficient()) {
+    NumericProduct product;
+    for (const Expression& number : numbers) product.absorb(number);
+    if (product.is_zero()) return std::nullopt;
+    FoldedNumbers folded = product.fold();
+    if (!folded.folds()) return std::nullopt;
+    if (std::optional<Expression>& coefficient = folded.value) {
         if (!is_own_coefficient(*coefficient)) return std::nullopt;
         factors.insert(factors.begin(), std::move(*coefficient));
         runs.shift_by_one();

@@ -1,0 +1,193 @@
+#include "evaluation/wide_forms.hpp"
+
+#include <cmath>
+
+#include "core/expression/exact_numbers.hpp"
+#include "core/guard/depth_guard.hpp"
+#include "core/guard/stop_request.hpp"
+
+namespace zentrope {
+namespace {
+
+// A form is read to this many nodes at most: the forms that overflow on the
+// way are small, and every evaluation step reads one.
+constexpr int kMaxNodes = 256;
+
+constexpr long double kLn10 = 2.302585092994045684017991454684364208L;
+
+// Whether a value has a double: a normal one, or 0.
+bool has_double(const WideReal& v) { return v.as_double().has_value(); }
+
+class FormReader {
+public:
+    std::optional<WideForm> read(const Expression& e) {
+        if (++nodes_ > kMaxNodes) return std::nullopt;
+        check_stack_depth();
+        switch (e.kind()) {
+            case ExprKind::Number: return number(e.as_number());
+            case ExprKind::Add:
+            case ExprKind::Mul: return sum_or_product(e);
+            case ExprKind::Pow: return power(e.base(), e.exponent());
+            case ExprKind::Function: return call(e);
+            case ExprKind::Constant: return constant(e.as_constant());
+            default: return std::nullopt;
+        }
+    }
+
+private:
+    static std::optional<WideForm> number(const Number& n) {
+        switch (n.kind()) {
+            case Number::Kind::Integer: {
+                auto v = WideReal::of(static_cast<long double>(n.as_integer()));  // exact: 64-bit mantissa
+                return WideForm{*v, false, false};
+            }
+            case Number::Kind::Float: {
+                auto v = WideReal::of(static_cast<long double>(n.as_float()));
+                if (!v) return std::nullopt;  // ±inf, NaN
+                return WideForm{*v, true, false};
+            }
+            case Number::Kind::BigInteger:
+            case Number::Kind::Rational: {
+                std::optional<mpq_class> q = exact_value(n);
+                if (!q) return std::nullopt;
+                WideReal v = WideReal::of(*q);
+                return WideForm{v, false, !has_double(v)};
+            }
+        }
+        return std::nullopt;
+    }
+
+    // The real constants: exact values, as evaluation keeps them (π, e^2000),
+    // that take part in a numeric value beside a float (e^1600·1e-600,
+    // where exp(800)·exp(800) simplifies to e^1600).
+    static std::optional<WideForm> constant(MathConstant c) {
+        long double v = 0;
+        switch (c) {
+            case MathConstant::Pi: v = 3.141592653589793238462643383279502884L; break;
+            case MathConstant::E: v = 2.718281828459045235360287471352662498L; break;
+            case MathConstant::GoldenRatio: v = 1.618033988749894848204586834365638118L; break;
+            case MathConstant::EulerGamma: v = 0.577215664901532860606512090082402431L; break;
+            case MathConstant::TribonacciConstant: v = 1.839286755214161132551852564653286600L; break;
+            default: return std::nullopt;  // i, the infinities, Undefined
+        }
+        return WideForm{*WideReal::of(v), false, false};
+    }
+
+    // A value made of parts: inexact or beyond the range where a part is,
+    // and beyond it too where the value has no double.
+    static WideForm made_of(const WideReal& value, bool inexact, bool part_leaves) {
+        return WideForm{value, inexact, part_leaves || !has_double(value)};
+    }
+
+    std::optional<WideForm> sum_or_product(const Expression& e) {
+        const bool product = e.is_mul();
+        std::optional<WideReal> total = WideReal::of(product ? 1.0L : 0.0L);
+        bool inexact = false, part_leaves = false;
+        for (const Expression& operand : e.operands()) {
+            std::optional<WideForm> part = read(operand);
+            if (!part) return std::nullopt;
+            total = product ? *total * part->value : *total + part->value;
+            if (!total) return std::nullopt;
+            inexact = inexact || part->inexact;
+            part_leaves = part_leaves || part->leaves_the_range;
+        }
+        return made_of(*total, inexact, part_leaves);
+    }
+
+    // An exponent that is an exact integer of 64 bits.
+    static std::optional<std::int64_t> integer_exponent(const Expression& e) {
+        if (!e.is_number()) return std::nullopt;
+        const Number& n = e.as_number();
+        if (n.is_integer()) return n.as_integer();
+        if (n.is_big_integer() || n.is_rational()) {
+            std::optional<mpq_class> q = exact_value(n);
+            if (q && q->get_den() == 1 && q->get_num().fits_slong_p()) return q->get_num().get_si();
+        }
+        return std::nullopt;
+    }
+
+    std::optional<WideForm> power(const Expression& base, const Expression& exponent) {
+        std::optional<WideForm> b = read(base);
+        if (!b) return std::nullopt;
+        std::optional<WideForm> x = read(exponent);
+        if (!x) return std::nullopt;
+        std::optional<WideReal> value;
+        if (std::optional<std::int64_t> k = integer_exponent(exponent)) {
+            value = zentrope::power(b->value, *k);
+        } else if (std::optional<long double> real = x->value.as_long_double()) {
+            value = zentrope::power(b->value, *real);
+        }
+        if (!value) return std::nullopt;
+        return made_of(*value, b->inexact || x->inexact, b->leaves_the_range || x->leaves_the_range);
+    }
+
+    // A function value of a wide argument, for the few functions whose
+    // values reach beyond the double range or come back into it.
+    static std::optional<WideReal> function_value(FunctionId id, const WideReal& x) {
+        switch (id) {
+            case FunctionId::Sqrt: return square_root(x);
+            case FunctionId::Ln:
+                if (x.is_zero() || x.is_negative()) return std::nullopt;
+                return WideReal::of(x.log());
+            case FunctionId::Log:
+            case FunctionId::Log10:
+                if (x.is_zero() || x.is_negative()) return std::nullopt;
+                return WideReal::of(x.log() / kLn10);
+            default: break;
+        }
+        std::optional<long double> v = x.as_long_double();
+        if (!v) return std::nullopt;
+        switch (id) {
+            case FunctionId::Exp: return exp_of(*v);
+            case FunctionId::Tanh: return WideReal::of(std::tanh(*v));
+            case FunctionId::Sinh:
+            case FunctionId::Cosh: {
+                // Far out, e^|x|/2 is the value to the last place.
+                if (std::fabs(*v) < 64) return WideReal::of(id == FunctionId::Sinh ? std::sinh(*v) : std::cosh(*v));
+                std::optional<WideReal> half = exp_of(std::fabs(*v) - kLn2);
+                if (!half) return std::nullopt;
+                if (id == FunctionId::Sinh && *v < 0) return *WideReal::of(-1.0L) * *half;
+                return half;
+            }
+            default: return std::nullopt;
+        }
+    }
+
+    std::optional<WideForm> call(const Expression& e) {
+        if (e.function_args().size() != 1) return std::nullopt;
+        std::optional<WideForm> argument = read(e.function_args().front());
+        if (!argument) return std::nullopt;
+        std::optional<WideReal> value = function_value(e.function_id(), argument->value);
+        if (!value) return std::nullopt;
+        // A call that the library keeps although argument and value have
+        // doubles (exp(1/2), sqrt(1/4)) is kept for its exactness, not for
+        // the range: no numeric form.
+        if (!argument->leaves_the_range && has_double(*value)) return std::nullopt;
+        return made_of(*value, true, true);
+    }
+
+    static constexpr long double kLn2 = 0.693147180559945309417232121458176568L;
+    int nodes_ = 0;
+};
+
+}  // namespace
+
+std::optional<WideForm> wide_form(const Expression& e) {
+    poll_stop_request();
+    return FormReader().read(e);
+}
+
+std::optional<double> double_through_the_range(const Expression& e) {
+    if (e.is_number()) return std::nullopt;
+    std::optional<WideForm> form = wide_form(e);
+    if (!form || !form->inexact || !form->leaves_the_range) return std::nullopt;
+    return form->value.as_double();
+}
+
+bool lies_beyond_the_double_range(const Expression& e) {
+    if (e.is_number()) return false;
+    std::optional<WideForm> form = wide_form(e);
+    return form && form->inexact && form->leaves_the_range && !form->value.as_double();
+}
+
+}  // namespace zentrope

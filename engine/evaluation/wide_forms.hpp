@@ -1,0 +1,41 @@
+#pragma once
+// Numeric forms beyond the double range, and their values.
+//
+// Where a double on the way would overflow or underflow, the simplifier and
+// the function library keep the unevaluated form: a product of numbers kept
+// apart (0.1·10^400), a power (0.5^2000), a call (exp(800.0)).  Evaluation
+// reads such a form as a wide real (wide_real.hpp), built from numbers,
+// sums, products, powers and the calls exp, sinh, cosh, tanh, sqrt, ln and
+// log10, and so passes through the overflow: the form's value is a double
+// again wherever it lies inside the double range.
+
+#include <optional>
+
+#include "core/expression/expression.hpp"
+#include "evaluation/wide_real.hpp"
+
+namespace zentrope {
+
+struct WideForm {
+    WideReal value;
+    // A float or a function value takes part: the value is a numeric one,
+    // not an exact number (2^(1/2) and 10^400 stay what they are).
+    bool inexact = false;
+    // A double on the way left the range: a part, or the value itself,
+    // has no double.
+    bool leaves_the_range = false;
+};
+
+// The value of a numeric form; nothing for anything else (symbols,
+// constants, other calls, a complex value, a tree too large to read).
+std::optional<WideForm> wide_form(const Expression& e);
+
+// The double of a numeric form that left the double range on the way and
+// whose value lies inside it again; nothing otherwise.
+std::optional<double> double_through_the_range(const Expression& e);
+
+// Whether `e` is a numeric form whose value itself lies beyond the double
+// range (so no double stands for it).
+bool lies_beyond_the_double_range(const Expression& e);
+
+}  // namespace zentrope

@@ -1,0 +1,68 @@
+#pragma once
+// Real numbers with a wide exponent: a long double mantissa and a separate
+// 64-bit binary exponent.  Numeric evaluation carries them through the
+// products, quotients, powers and sums whose doubles would overflow or
+// underflow on the way, so that a value inside the double range comes out
+// right however far outside it a factor or a partial product lies
+// (0.5^2000·2^1990 is 2^-10).  A mantissa of 64 bits keeps the rounding of
+// a few operations within a few units in the last place of a double.
+
+#include <cstdint>
+#include <optional>
+
+#include <gmpxx.h>
+
+namespace zentrope {
+
+class WideReal {
+public:
+    WideReal() = default;
+    // A finite long double (an infinity or a NaN is no wide real: nothing).
+    static std::optional<WideReal> of(long double v);
+    // The exact value, rounded to the mantissa.
+    static WideReal of(const mpq_class& v);
+    // mantissa·2^exponent; nothing when that leaves the range this type
+    // keeps (binary exponents up to 2^40).
+    static std::optional<WideReal> normalized(long double mantissa, std::int64_t exponent);
+
+    bool is_zero() const { return mantissa_ == 0; }
+    bool is_negative() const { return mantissa_ < 0; }
+    // The binary exponent: |value| lies in [2^(exponent-1), 2^exponent).
+    std::int64_t exponent() const { return exponent_; }
+
+    // The value as a long double where it lies in that range.
+    std::optional<long double> as_long_double() const;
+    // The double that holds the value: a normal double, or 0 for 0.  Nothing
+    // beyond the double range and below the normal doubles.
+    std::optional<double> as_double() const;
+    // The nearest double: ±inf beyond the range, a subnormal or ±0 below.
+    double nearest_double() const;
+    // The natural logarithm of a positive value.
+    long double log() const;
+
+    friend std::optional<WideReal> operator*(const WideReal& a, const WideReal& b);
+    friend std::optional<WideReal> operator/(const WideReal& a, const WideReal& b);
+    friend std::optional<WideReal> operator+(const WideReal& a, const WideReal& b);
+
+private:
+    WideReal(long double mantissa, std::int64_t exponent) : mantissa_(mantissa), exponent_(exponent) {}
+
+    long double mantissa_ = 0;  // 0, or |mantissa| in [0.5, 1)
+    std::int64_t exponent_ = 0;
+
+    friend std::optional<WideReal> power(const WideReal& base, std::int64_t k);
+    friend std::optional<WideReal> power(const WideReal& base, long double exponent);
+    friend std::optional<WideReal> exp_of(long double x);
+    friend std::optional<WideReal> square_root(const WideReal& v);
+};
+
+// base^k for an integer k, by repeated squaring.
+std::optional<WideReal> power(const WideReal& base, std::int64_t k);
+// base^exponent for a positive base (through its logarithm).
+std::optional<WideReal> power(const WideReal& base, long double exponent);
+// e^x.
+std::optional<WideReal> exp_of(long double x);
+// The square root of a non-negative value.
+std::optional<WideReal> square_root(const WideReal& v);
+
+}  // namespace zentrope

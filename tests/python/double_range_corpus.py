@@ -1,0 +1,519 @@
+"""Random mixes of exact numbers, floats, exp, sinh, cosh, tanh, sqrt and
+powers near the limits of the double range, checked against mpmath at 50
+digits.
+
+Each case is a small tree (a product, a sum of products, or a quotient)
+whose text zentrope parses; mpmath evaluates the same tree, every float at
+its exact binary value.  The result of zentrope is read back from its
+Wolfram-language text (floats print there so that they read back exactly)
+and judged:
+
+- "inf/nan/0": an infinity or a NaN in the result, or a value of 0 where the
+  true value is finite and not 0;
+- "made exact": an exact number in the result that no exact arithmetic of
+  the case's exact numbers gives, that is a float's binary value turned into
+  an integer or a rational.  The exact inputs are 7-smooth (their numerators
+  and denominators have no prime factor above 7), and so is every product of
+  them; the exact terms of a sum add up to a known value.  A double's
+  mantissa is never 7-smooth in the cases drawn here (no float such as 1.5);
+- "wrong": a value that differs from mpmath's by more than the floats'
+  rounding allows (relative 1e-12 of the sum of the terms' sizes).
+
+simplify() must give the double where one holds the value and an
+unevaluated form (a call, a power, the numbers kept apart) elsewhere.
+evaluate() must give the double within a few units in the last place where
+the value lies inside the double range, however far a factor or a partial
+product lies outside it, and report the overflow (ValueError "Numeric
+overflow ...") where it lies beyond it.
+
+Run as a script for the full differential:
+
+    .venv/bin/python tests/python/double_range_corpus.py [cases] [seed]
+
+test_double_range.py runs a small seeded sample.
+"""
+
+import math
+import random
+import re
+import sys
+from fractions import Fraction
+
+import mpmath
+
+import zentrope
+
+mpmath.mp.dps = 50
+
+LARGEST = mpmath.mpf(1.7976931348623157e308)
+SMALLEST_NORMAL = mpmath.mpf(2.2250738585072014e-308)
+
+# ---- The cases ----
+#
+# A tree is ("int", Fraction), ("float", float), ("call", name, tree),
+# ("pow", tree, tree), ("mul", [trees]), ("add", [trees]), ("div", tree, tree).
+
+EXACT = [("3", Fraction(3)), ("-2", Fraction(-2)), ("1/7", Fraction(1, 7)), ("10^400", Fraction(10**400)),
+         ("1/10^400", Fraction(1, 10**400)), ("2^2000", Fraction(2**2000)), ("3^(-700)", Fraction(1, 3**700)),
+         ("10^300", Fraction(10**300)), ("1/10^300", Fraction(1, 10**300)), ("2^1100", Fraction(2**1100)),
+         ("2^(-1100)", Fraction(1, 2**1100)), ("7^400", Fraction(7**400)), ("10^308", Fraction(10**308)),
+         ("-5/3", Fraction(-5, 3)), ("10^(-320)", Fraction(1, 10**320))]
+FLOATS = [1e308, 1.7976931348623157e308, 2.2250738585072014e-308, 1e-300, 1e300, 0.1, 1.7, -3.3, -2.7e-5,
+          1e-200, 1e200, 1e150, 6.02e23, 1.1e-250, -9.9e307]
+INTEGER_ARGUMENTS = [1, 2, 3, -28, 49, 50, 300, 700, 701, 709, 710, 711, 745, 760, 800, -700, -709, -745, -760,
+                     -800, 1000, -1000]
+FLOAT_ARGUMENTS = [709.5, 710.0, -745.5, 800.0, -800.0, 0.7, -3.1, 49.5, 700.3, 1000.1, -1000.1, 1e-5]
+SQRT_ARGUMENTS = ["13", "14", "2", "1e308", "10^401", "1e-310", "3.3", "10^(-401)", "7^401"]
+POWERS = ["0.5^2000", "1.5^(-2000)", "2.0^1023", "2.0^1024", "1.1^7000", "10.0^(-330)", "(1e200)^2",
+          "0.9^(-7000)", "2^0.5", "10^0.5", "3.3^(-620)", "1.7^1500", "(1/10^400)^0.5", "(10^400)^1.5"]
+
+
+def leaf_int(value):
+    return ("int", Fraction(value))
+
+
+def parse_exact(text):
+    for t, v in EXACT:
+        if t == text:
+            return ("int", v)
+    raise KeyError(text)
+
+
+def power_tree(text):
+    """The tree of one of POWERS."""
+    base, exponent = text.rsplit("^", 1)
+    return ("pow", number_tree(base.strip("()")), number_tree(exponent.strip("()")))
+
+
+def number_tree(text):
+    if any(c in text for c in ".e") and "^" not in text:
+        return ("float", float(text))
+    if "/" in text and not text.startswith("("):
+        n, d = text.split("/", 1)
+        return ("int", number_tree(n)[1] / number_tree(d)[1])
+    if "^" in text:
+        base, exponent = text.split("^", 1)
+        b, x = number_tree(base.strip("()")), number_tree(exponent.strip("()"))
+        if b[0] == "int" and x[0] == "int" and x[1].denominator == 1:
+            return ("int", b[1] ** int(x[1]))
+        return ("pow", b, x)
+    if "/" in text:
+        n, d = text.split("/", 1)
+        return ("int", Fraction(number_tree(n)[1]) / number_tree(d)[1])
+    return ("int", Fraction(int(text)))
+
+
+class Generator:
+    def __init__(self, seed):
+        self.rng = random.Random(seed)
+
+    def call(self):
+        r = self.rng.random()
+        name = self.rng.choice(["exp", "sinh", "cosh", "tanh", "exp", "sinh"])
+        if r < 0.25:
+            return ("call", "sqrt", number_tree(self.rng.choice(SQRT_ARGUMENTS)))
+        if r < 0.7:
+            return ("call", name, leaf_int(self.rng.choice(INTEGER_ARGUMENTS)))
+        return ("call", name, ("float", self.rng.choice(FLOAT_ARGUMENTS)))
+
+    def factor(self):
+        r = self.rng.random()
+        if r < 0.35:
+            return self.call()
+        if r < 0.6:
+            return ("float", self.rng.choice(FLOATS))
+        if r < 0.8:
+            return parse_exact(self.rng.choice(EXACT)[0])
+        return power_tree(self.rng.choice(POWERS))
+
+    def product(self):
+        return ("mul", [self.factor() for _ in range(self.rng.choice([1, 2, 2, 3, 3, 4]))])
+
+    def case(self):
+        """(mode, tree): "simplify" of a product or a sum of products, or
+        "evaluate" of a product or a quotient."""
+        r = self.rng.random()
+        if r < 0.4:
+            return "simplify", self.product()
+        if r < 0.65:
+            return "simplify", ("add", [self.product() for _ in range(self.rng.choice([2, 2, 3]))])
+        if r < 0.85:
+            return "evaluate", self.product()
+        return "evaluate", ("div", self.product(), self.product())
+
+
+def text_of(tree):
+    kind = tree[0]
+    if kind == "int":
+        v = tree[1]
+        return f"({v.numerator})" if v.denominator == 1 else f"({v.numerator}/{v.denominator})"
+    if kind == "float":
+        return f"({tree[1]!r})"
+    if kind == "call":
+        return f"{tree[1]}({text_of(tree[2])})"
+    if kind == "pow":
+        return f"({text_of(tree[1])})^({text_of(tree[2])})"
+    if kind == "mul":
+        return "*".join(text_of(t) for t in tree[1])
+    if kind == "add":
+        return " + ".join(text_of(t) for t in tree[1])
+    if kind == "div":
+        return f"({text_of(tree[1])})/({text_of(tree[2])})"
+    raise ValueError(kind)
+
+
+MP_FUNCTIONS = {"exp": mpmath.exp, "sinh": mpmath.sinh, "cosh": mpmath.cosh, "tanh": mpmath.tanh,
+                "sqrt": mpmath.sqrt, "ln": mpmath.log, "log": mpmath.log10, "log10": mpmath.log10}
+
+
+def exact_mp(v):
+    return mpmath.mpf(v.numerator) / v.denominator
+
+
+def mp_value(tree):
+    """mpmath's value of a case tree (None where it has no real value)."""
+    kind = tree[0]
+    if kind == "int":
+        return exact_mp(tree[1])
+    if kind == "float":
+        return mpmath.mpf(tree[1])
+    if kind == "const":
+        return mpmath.e if tree[1] == "E" else mpmath.pi
+    if kind == "call":
+        a = mp_value(tree[2])
+        if a is None or (tree[1] == "sqrt" and a < 0):
+            return None
+        return MP_FUNCTIONS[tree[1]](a)
+    if kind == "pow":
+        b, x = mp_value(tree[1]), mp_value(tree[2])
+        if b is None or x is None or (b < 0 and x != int(x)):
+            return None
+        return mpmath.power(b, x)
+    parts = [mp_value(t) for t in (tree[1] if kind in ("mul", "add") else tree[1:])]
+    if any(p is None for p in parts):
+        return None
+    if kind == "mul":
+        return mpmath.fprod(parts)
+    if kind == "add":
+        return mpmath.fsum(parts)
+    if parts[1] == 0:
+        return None
+    return parts[0] / parts[1]
+
+
+def magnitude(tree):
+    """The sum of the sizes of a sum's terms: what its floats' rounding is
+    measured against."""
+    if tree[0] == "add":
+        return mpmath.fsum(abs(mp_value(t)) for t in tree[1])
+    return abs(mp_value(tree))
+
+
+def is_exact_tree(tree):
+    kind = tree[0]
+    if kind == "int":
+        return True
+    if kind in ("float", "call"):
+        return False
+    if kind == "pow":
+        return is_exact_tree(tree[1]) and tree[2][0] == "int" and tree[2][1].denominator == 1
+    if kind == "div":
+        return is_exact_tree(tree[1]) and is_exact_tree(tree[2])
+    return all(is_exact_tree(t) for t in tree[1])
+
+
+def exact_coefficient(term):
+    """The product of a term's exact factors."""
+    factors = term[1] if term[0] == "mul" else [term]
+    value = Fraction(1)
+    for f in factors:
+        if is_exact_tree(f):
+            value *= exact_fraction(f)
+    return value
+
+
+def coefficient_choices(term):
+    """The exact coefficients a term may leave: the product of its exact
+    factors, and ±1 where its numbers fold to the float ±1.0, which a
+    product drops as a coefficient of one (0.5·2 is 1)."""
+    choices = {exact_coefficient(term)}
+    factors = term[1] if term[0] == "mul" else [term]
+    # Square roots of exact numbers that multiply to a square (sqrt(q)·sqrt(q)
+    # is q) leave an exact coefficient.
+    roots = [f[2] for f in factors if f[0] == "call" and f[1] == "sqrt"]
+    if roots and all(r[0] == "int" and r[1] > 0 for r in roots) and \
+            all(is_exact_tree(f) or (f[0] == "call" and f[1] == "sqrt") for f in factors):
+        radicand = Fraction(1)
+        for r in roots:
+            radicand *= r[1]
+        n, d = math.isqrt(radicand.numerator), math.isqrt(radicand.denominator)
+        if n * n == radicand.numerator and d * d == radicand.denominator:
+            choices.add(exact_coefficient(term) * Fraction(n, d))
+    floats = [f[1] for f in factors if f[0] == "float"]
+    if floats and all(f[0] in ("int", "float") for f in factors):
+        value = exact_coefficient(term)
+        for f in floats:
+            value *= Fraction(f)
+        if abs(abs(value) - 1) < Fraction(1, 2**52):
+            choices.add(Fraction(1 if value > 0 else -1))
+    return choices
+
+
+def exact_sums(tree):
+    """What exact arithmetic makes of a case's exact numbers: the sums of
+    the exact coefficients of any of its terms (like terms add up their
+    coefficients; exact terms add up), besides the 7-smooth products."""
+    terms = tree[1] if tree[0] == "add" else [tree]
+    sums = {Fraction(0)}
+    for term in terms:
+        sums = sums | {s + c for s in sums for c in coefficient_choices(term)}
+    return sums
+
+
+def exact_fraction(tree):
+    kind = tree[0]
+    if kind == "int":
+        return tree[1]
+    if kind == "pow":
+        return exact_fraction(tree[1]) ** int(tree[2][1])
+    if kind == "mul":
+        v = Fraction(1)
+        for t in tree[1]:
+            v *= exact_fraction(t)
+        return v
+    if kind == "add":
+        return sum((exact_fraction(t) for t in tree[1]), Fraction(0))
+    if kind == "div":
+        return exact_fraction(tree[1]) / exact_fraction(tree[2])
+    raise ValueError(kind)
+
+
+# ---- Reading results ----
+
+TOKEN = re.compile(r"\s*([A-Za-z]+\[|\]|,|-?[0-9]+(?:\.[0-9]+)?|E|Pi)")
+WOLFRAM_CALLS = {"Exp": "exp", "sinh": "sinh", "cosh": "cosh", "tanh": "tanh", "Sqrt": "sqrt", "Log": "ln",
+                 "Log10": "log10"}
+
+
+def read_wolfram(text):
+    """A result's Wolfram text as a tree: numbers (("int", Fraction) or
+    ("float", float)), Times, Plus, Power, Divide and the calls above.
+    None for anything else (symbols, constants)."""
+    tokens = TOKEN.findall(text)
+    if "".join(tokens).replace(" ", "") != text.replace(" ", ""):
+        return None
+    position = 0
+
+    def parse():
+        nonlocal position
+        token = tokens[position]
+        position += 1
+        if token.endswith("["):
+            head = token[:-1]
+            args = []
+            while tokens[position] != "]":
+                args.append(parse())
+                if tokens[position] == ",":
+                    position += 1
+            position += 1
+            if head == "Times":
+                return ("mul", args)
+            if head == "Plus":
+                return ("add", args)
+            if head == "Power":
+                return ("pow", args[0], args[1])
+            if head == "Divide":
+                return ("div", args[0], args[1])
+            if head == "Subtract":
+                return ("add", [args[0], ("mul", [("int", Fraction(-1)), args[1]])])
+            if head in WOLFRAM_CALLS and len(args) == 1:
+                return ("call", WOLFRAM_CALLS[head], args[0])
+            raise ValueError(head)
+        if token in ("E", "Pi"):
+            return ("const", token)
+        if "." in token:
+            return ("float", float(token))
+        return ("int", Fraction(int(token)))
+
+    try:
+        tree = parse()
+    except (ValueError, IndexError):
+        return None
+    return tree if position == len(tokens) else None
+
+
+def leaves(tree, out):
+    kind = tree[0]
+    if kind in ("int", "float", "const"):
+        out.append(tree)
+    elif kind == "call":
+        leaves(tree[2], out)
+    elif kind in ("pow", "div"):
+        leaves(tree[1], out)
+        leaves(tree[2], out)
+    else:
+        for t in tree[1]:
+            leaves(t, out)
+    return out
+
+
+def exact_numbers(tree, out):
+    """The exact numbers of a result tree, a rational n·d^-1 read as one."""
+    kind = tree[0]
+    if kind == "int":
+        out.append(tree[1])
+    elif kind == "mul" and len(tree[1]) == 2 and tree[1][0][0] == "int" and tree[1][1][0] == "pow" \
+            and tree[1][1][1][0] == "int" and tree[1][1][2] == ("int", Fraction(-1)):
+        out.append(tree[1][0][1] / tree[1][1][1][1])
+    elif kind == "pow":
+        exact_numbers(tree[1], out)  # exponents and arguments are the inputs' own
+    elif kind == "div":
+        exact_numbers(tree[1], out)
+        exact_numbers(tree[2], out)
+    elif kind in ("mul", "add"):
+        for t in tree[1]:
+            exact_numbers(t, out)
+    return out
+
+
+def is_smooth(n, primes=(2, 3, 5, 7)):
+    n = abs(n)
+    if n == 0:
+        return True
+    for p in primes:
+        while n % p == 0:
+            n //= p
+    return n == 1
+
+
+def is_smooth_fraction(v):
+    return is_smooth(v.numerator) and is_smooth(v.denominator)
+
+
+def is_float_result(tree):
+    return tree is not None and tree[0] == "float"
+
+
+# ---- Judging ----
+
+def in_double_range(value, slack=0):
+    """Whether a double holds the value: 0, or inside the normal doubles
+    (with `slack`, relative, for a value that rounds to their edge)."""
+    return value == 0 or SMALLEST_NORMAL * (1 - slack) <= abs(value) <= LARGEST * (1 + slack)
+
+
+def judge(mode, tree):
+    """(verdict, detail) for one case: "ok", "inf/nan/0", "made exact",
+    "wrong" or "no value" (mpmath has no real value: not judged)."""
+    reference = mp_value(tree)
+    if reference is None or not mpmath.isfinite(reference):
+        return "no value", None
+    text = text_of(tree)
+    if mode == "evaluate":
+        return judge_evaluation(text, tree, reference, is_exact_tree(tree))
+    result = zentrope.parse(text).simplify()
+    wolfram = result.to_wolfram()
+    detail = (text, wolfram[:300])
+    if any(word in wolfram for word in ("Infinity", "Indeterminate", "Undefined", "ComplexInfinity")):
+        return "inf/nan/0", detail
+    read = read_wolfram(wolfram)
+    if read is None:
+        return "wrong", detail
+    if result.simplify() != result:
+        return "wrong", detail + ("not a fixed point",)
+    allowed = exact_sums(tree)
+    for q in exact_numbers(read, []):
+        if not is_smooth_fraction(q) and q not in allowed:
+            return "made exact", detail
+    value = mp_value(read)
+    if value is None:
+        return "wrong", detail
+    scale = magnitude(tree)
+    if value == 0 and abs(reference) > mpmath.mpf(1e-12) * scale:
+        return "inf/nan/0", detail
+    if abs(value - reference) > mpmath.mpf(1e-12) * scale:
+        return "wrong", detail + (mpmath.nstr(value, 17), mpmath.nstr(reference, 17))
+    return "ok", None
+
+
+def ulps_apart(ours, reference):
+    """How many units in the last place of the double `ours` lies from the
+    reference."""
+    if ours == 0:
+        return 0 if reference == 0 else float("inf")
+    ulp = math.ulp(ours)
+    return float(abs(mpmath.mpf(ours) - reference) / ulp)
+
+
+def judge_evaluation(text, tree, reference, exact_input):
+    try:
+        result = zentrope.parse(text).evaluate()
+    except ValueError as error:
+        if str(error).startswith("Numeric overflow") and not in_double_range(reference):
+            return "ok", None
+        return "wrong", (text, str(error))
+    wolfram = result.to_wolfram()
+    detail = (text, wolfram[:300])
+    if any(word in wolfram for word in ("Infinity", "Indeterminate", "Undefined", "ComplexInfinity")):
+        return "inf/nan/0", detail
+    read = read_wolfram(wolfram)
+    if read is None:
+        return "wrong", detail
+    value = mp_value(read)
+    if value is None:
+        return "wrong", detail
+    if value == 0 and reference != 0:
+        return "inf/nan/0", detail
+    if all(leaf[0] in ("int", "const") for leaf in leaves(read, [])):
+        # Exact numbers stay exact under evaluate, constants stay constants
+        # (exp(760)·exp(-760) is 1, exp(-745)·exp(760) is e^15), and a
+        # float coefficient of one goes (1e300·10^-300 is 1).
+        if exact_input:
+            return ("ok", None) if exact_fraction(read) == exact_fraction(tree) else ("wrong", detail)
+        close = abs(value - reference) <= mpmath.mpf(1e-12) * abs(reference)
+        return ("ok", None) if close else ("wrong", detail)
+    if any(leaf[0] == "const" for leaf in leaves(read, [])):
+        # A float beside a constant: evaluate keeps the constant (0.5·π).
+        close = abs(value - reference) <= mpmath.mpf(1e-12) * abs(reference)
+        return ("ok", None) if close else ("wrong", detail + ("beside a constant",))
+    if not is_float_result(read):
+        # An unevaluated form: right where its value is, and where no double
+        # holds the value (a form the evaluation could not read).
+        if in_double_range(reference) or abs(value - reference) > mpmath.mpf(1e-12) * abs(reference):
+            return "wrong", detail + ("no double",)
+        return "ok", None
+    # A double of the value, to a few units in its last place (an exact
+    # product of floats may be a subnormal).
+    if ulps_apart(read[1], reference) > 16:
+        return "wrong", detail + (ulps_apart(read[1], reference),)
+    return "ok", None
+
+
+def run(cases, seed, show=5):
+    generator = Generator(seed)
+    counts = {}
+    examples = {}
+    worst_ulps = 0.0
+    for _ in range(cases):
+        mode, tree = generator.case()
+        verdict, detail = judge(mode, tree)
+        counts[verdict] = counts.get(verdict, 0) + 1
+        if verdict not in ("ok", "no value"):
+            examples.setdefault(verdict, []).append(detail)
+    return counts, examples
+
+
+def main():
+    cases = int(sys.argv[1]) if len(sys.argv) > 1 else 6000
+    seed = int(sys.argv[2]) if len(sys.argv) > 2 else 52
+    sys.set_int_max_str_digits(0)
+    counts, examples = run(cases, seed)
+    print(f"{cases} cases (seed {seed}): " + ", ".join(f"{k} {v}" for k, v in sorted(counts.items())))
+    for verdict, found in examples.items():
+        print(f"-- {verdict}: {len(found)}")
+        for detail in found[:8]:
+            print("  ", [d if not isinstance(d, str) else re.sub(r"(\d{8})\d{30,}", r"\1…", d) for d in detail])
+
+
+if __name__ == "__main__":
+    main()
