@@ -4,11 +4,11 @@ signal.  Each scenario runs in an interpreter of its own, so that a crash
 fails the test instead of ending the test run."""
 
 import os
-import subprocess
-import sys
 import textwrap
 
 import pytest
+
+from child_process import run_python
 
 # What the child scripts share: trees of several shapes, the operations that
 # walk them, and a runner for work on a thread with a given stack size.
@@ -88,19 +88,8 @@ PRELUDE = textwrap.dedent('''
 ''')
 
 
-# A child may compute for 300 s of its processor time (the sanitized build
-# is slow), which a loaded machine does not stretch; the time that passes
-# may be many times longer there (CI shares its machines), so the bound on
-# it only catches a child that hangs without computing.  A child past its
-# processor time ends by SIGXCPU (exit -24).
-PROCESSOR_SECONDS = 300
-WALL_SECONDS = 1800
-CPU_LIMIT = f"import resource\nresource.setrlimit(resource.RLIMIT_CPU, ({PROCESSOR_SECONDS}, {PROCESSOR_SECONDS + 10}))\n"
-
-
 def run_child(body):
-    result = subprocess.run([sys.executable, "-c", CPU_LIMIT + PRELUDE + textwrap.dedent(body)], capture_output=True,
-                            text=True, timeout=WALL_SECONDS)
+    result = run_python(PRELUDE + textwrap.dedent(body))
     assert result.returncode == 0, f"exit {result.returncode}\n{result.stderr[-3000:]}"
     return result.stdout.splitlines()
 
