@@ -53,7 +53,8 @@ public:
     InfinityLimit(const InfinityLimit&) = delete;
     InfinityLimit& operator=(const InfinityLimit&) = delete;
 
-    // The answer limit_at_infinity gives for e.
+    // The answer limit_at_infinity gives for e, of at most kMaxLimitNodes
+    // nodes written out as a tree.
     Expression answer(const Expression& e) {
         if (const Expression* known = answers_.find(e)) return *known;
         return answers_.remember(e, answered(e));
@@ -77,7 +78,6 @@ public:
 
 private:
     Expression answered(const Expression& e) {
-        if (sizes_.of(e) > kMaxLimitNodes) return undecided(e);
         Expression answer = of(e, 0);
         if (is_unevaluated_limit(answer)) return answer;
         // An answer is a value: it does not depend on v and holds no ∞
@@ -97,7 +97,9 @@ private:
     // Whether a real g is positive for large values: by its limit.
     bool positive_for_large_values(const Expression& g) {
         if (const bool* known = positive_.find(g)) return *known;
-        Expression lg = answer(g);
+        // A part of what the rules built (a quotient of derivatives) may be
+        // too large for limit_at_infinity, which leaves it undecided.
+        Expression lg = sizes_.of(g) > kMaxLimitNodes ? undecided(g) : answer(g);
         bool positive = false;
         if (is_infinite(lg)) {
             positive = sign_of_infinity(lg) > 0;
