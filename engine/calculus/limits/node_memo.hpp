@@ -5,10 +5,10 @@
 // walk of its own: a square root asks whether its argument is positive at
 // the point and what its imaginary part is, a sum asks for the limits of its
 // terms, a product whether a factor depends on the variable.  In a nested
-// expression each level asks again about everything below it, so that
-// sqrt(2 + sqrt(2 + … x)) cost time exponential (at ∞) or polynomial (at a
-// point) in its depth.  A call keeps each answer for the rest of the call,
-// keyed by node: every part is then answered once.
+// expression each level asks again about everything below it: without a
+// memory, sqrt(2 + sqrt(2 + … x)) costs time exponential (at ∞) or
+// polynomial (at a point) in its depth.  A call keeps each answer for the
+// rest of the call, keyed by node: every part is then answered once.
 //
 // Unlike SharedNodeMemo, which serves one walk and keeps only nodes held in
 // several places, every node is kept: a part held once is met again by the
@@ -43,7 +43,7 @@ public:
         return it == values_.end() ? nullptr : &it->second.second;
     }
     [[gnu::noinline]] const Value& remember(const Expression& e, Value value, unsigned level = 0) {
-        auto [it, inserted] = values_.insert_or_assign(Key{e.identity(), level}, Entry(e, std::move(value)));
+        auto it = values_.insert_or_assign(Key{e.identity(), level}, Entry(e, std::move(value))).first;
         return it->second.second;
     }
 
