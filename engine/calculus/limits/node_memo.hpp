@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -32,19 +33,32 @@ namespace zentrope::limits {
 // rule has re-entered itself), for the duration of one call.  Each entry
 // holds its node, so that no other node can take its address meanwhile.
 //
+// Most limits are of small expressions, which ask little twice: like
+// SharedNodeMemo, a memo records nothing in its first `unrecorded` lookups,
+// so that those calls do not pay for a table.  A nested expression is
+// recorded from then on, after a bounded amount of repeated work.
+//
 // The table's code is kept out of line: the walks that keep a memo recurse
 // through their lookups, and small frames let deep trees reach as deep as
 // they did without one.
+inline constexpr std::size_t kUnrecordedLookups = 256;
+
 template <typename Value>
 class NodeMemo {
 public:
-    [[gnu::noinline]] const Value* find(const Expression& e, unsigned level = 0) const {
-        auto it = values_.find(Key{e.identity(), level});
-        return it == values_.end() ? nullptr : &it->second.second;
+    explicit NodeMemo(std::size_t unrecorded = kUnrecordedLookups) : unrecorded_(unrecorded) {}
+
+    const Value* find(const Expression& e, unsigned level = 0) {
+        if (unrecorded_ > 0) {
+            --unrecorded_;
+            return nullptr;
+        }
+        return look_up(e, level);
     }
-    [[gnu::noinline]] const Value& remember(const Expression& e, Value value, unsigned level = 0) {
-        auto it = values_.insert_or_assign(Key{e.identity(), level}, Entry(e, std::move(value))).first;
-        return it->second.second;
+    // Returns `value`, recorded or not.
+    Value remember(const Expression& e, Value value, unsigned level = 0) {
+        if (unrecorded_ == 0) store(e, value, level);
+        return value;
     }
 
 private:
@@ -59,6 +73,16 @@ private:
         }
     };
     using Entry = std::pair<Expression, Value>;
+
+    [[gnu::noinline]] const Value* look_up(const Expression& e, unsigned level) const {
+        auto it = values_.find(Key{e.identity(), level});
+        return it == values_.end() ? nullptr : &it->second.second;
+    }
+    [[gnu::noinline]] void store(const Expression& e, const Value& value, unsigned level) {
+        values_.insert_or_assign(Key{e.identity(), level}, Entry(e, value));
+    }
+
+    std::size_t unrecorded_;
     std::unordered_map<Key, Entry, KeyHash> values_;
 };
 
@@ -66,7 +90,9 @@ private:
 // arguments (the nodes any_reachable_node visits) is one `own` holds for,
 // each node asked once: a node's answer is built from its parts', by a walk
 // that keeps its own stack (so any depth).  `own` is asked of a node before
-// its parts, which are not searched where it holds.
+// its parts, which are not searched where it holds.  The first searches,
+// up to kUnrecordedLookups nodes in all, search without a table, as small
+// expressions need no more.
 template <typename Own>
 class PartSearch {
 public:
@@ -74,6 +100,8 @@ public:
 
     bool any(const Expression& e) {
         if (!is_arithmetic(e)) return own_(e);
+        if (plain_visits_left_ > 0)
+            if (std::optional<bool> found = searched(e)) return *found;
         if (const bool* known = known_.find(e)) return *known;
         return walk(e);
     }
@@ -91,6 +119,22 @@ private:
             return;
         }
         for (const Expression& part : e.is_function() ? e.function_args() : e.operands()) visit(part);
+    }
+
+    // Whether e or a part holds `own`, searched without the table, while
+    // the visits left last; nothing once they are spent.
+    std::optional<bool> searched(const Expression& root) {
+        std::vector<const Expression*> pending{&root};
+        while (!pending.empty()) {
+            if (plain_visits_left_ == 0) return std::nullopt;
+            --plain_visits_left_;
+            poll_stop_request();
+            const Expression& e = *pending.back();
+            pending.pop_back();
+            if (own_(e)) return true;
+            if (is_arithmetic(e)) for_each_part(e, [&](const Expression& part) { pending.push_back(&part); });
+        }
+        return false;
     }
 
     // Answers e and every part of it not answered yet, parts first.
@@ -130,7 +174,8 @@ private:
     }
 
     Own own_;
-    NodeMemo<bool> known_;
+    std::size_t plain_visits_left_ = kUnrecordedLookups;
+    NodeMemo<bool> known_{0};  // the walk reads back what it records
 };
 
 // Whether parts of an expression depend on the variable: contains_symbol,
@@ -205,12 +250,12 @@ private:
         return *known_.find(root);
     }
 
-    std::uint64_t of_measured(const Expression& child) const {
+    std::uint64_t of_measured(const Expression& child) {
         if (const std::uint64_t* known = known_.find(child)) return *known;
         return 1;  // a leaf
     }
 
-    NodeMemo<std::uint64_t> known_;
+    NodeMemo<std::uint64_t> known_{0};  // the walk reads back what it records
 };
 
 }  // namespace zentrope::limits
