@@ -94,6 +94,8 @@ bool evaluates_to_pole(const Expression& call) {
     return error && (error->kind() == MathError::Kind::Pole || error->kind() == MathError::Kind::DivisionByZero);
 }
 
+}  // namespace
+
 bool is_singular_node(const Expression& e) {
     switch (e.kind()) {
         case ExprKind::Number: return e.as_number().is_float() && std::isnan(e.as_number().as_float());
@@ -114,8 +116,6 @@ bool is_infinite_node(const Expression& e) {
     if (is_signed_infinity(e)) return true;
     return e.is_number() && e.as_number().is_float() && std::isinf(e.as_number().as_float());
 }
-
-}  // namespace
 
 bool holds_singular_value(const Expression& e) { return any_reachable_node(e, is_singular_node); }
 

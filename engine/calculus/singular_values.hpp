@@ -17,6 +17,12 @@ bool holds_singular_value(const Expression& e);
 // Whether ∞ or −∞ (the constants, or an infinite Float) occurs in `e`.
 bool holds_infinity(const Expression& e);
 
+// The tests the two searches above make of each part: whether `e` itself,
+// as a node, is singular (respectively ∞, −∞ or an infinite Float), its
+// parts not searched.
+bool is_singular_node(const Expression& e);
+bool is_infinite_node(const Expression& e);
+
 // ∞ or −∞ itself.
 bool is_signed_infinity(const Expression& e);
 

@@ -108,9 +108,9 @@ std::optional<Expression> power_in_doubles(const Expression& power) {
 // A node that evaluation left as a numeric form because a double on the way
 // left the range: the double of its value where that lies inside the range
 // again (0.5^2000·2^1990 is 2^-10), else the form as it is.
-Expression through_the_range(Expression value) {
+Expression through_the_range(Expression value, WideFormMemo& memo) {
     if (value.is_number()) return value;
-    if (std::optional<double> v = double_through_the_range(value)) return Expression::float_value(*v);
+    if (std::optional<double> v = double_through_the_range(value, &memo)) return Expression::float_value(*v);
     return value;
 }
 
@@ -220,10 +220,11 @@ private:
                 return value ? Expression::float_value(*value) : e;
             }
             case ExprKind::Add:
-                return then(e.operands(), [](ExprList& t) { return through_the_range(simplify_addition(t)); });
+                return then(e.operands(), [this](ExprList& t) { return through_the_range(simplify_addition(t), forms_); });
             case ExprKind::Mul:
-                return then(e.operands(), [](ExprList& f) { return through_the_range(simplify_multiplication(f)); });
-            case ExprKind::Pow: return then({e.base(), e.exponent()}, power);
+                return then(e.operands(),
+                            [this](ExprList& f) { return through_the_range(simplify_multiplication(f), forms_); });
+            case ExprKind::Pow: return then({e.base(), e.exponent()}, [this](ExprList& p) { return power(p); });
             case ExprKind::Function: return function(e);
             case ExprKind::Set: return then(e.operands(), Expression::make_set);
             case ExprKind::Complex:
@@ -252,19 +253,19 @@ private:
     }
 
     // [base, exponent], evaluated.
-    static EvalResult power(ExprList& operands) {
+    EvalResult power(ExprList& operands) {
         const Expression& base = operands[0];
         const Expression& exponent = operands[1];
         if (exponent.is_number() && exponent.as_number().is_negative() && is_exact_zero(base))
             return MathError::DivisionByZero{};
         Expression power = Expression::pow(base, exponent);
         if (auto value = power_in_doubles(power)) return std::move(*value);
-        return through_the_range(std::move(power));
+        return through_the_range(std::move(power), forms_);
     }
 
     EvalResult function(const Expression& e) {
         return then(e.function_args(), [&](ExprList& args) -> EvalResult {
-            return through_the_range(numeric_call_value(e, args, nesting_));
+            return through_the_range(numeric_call_value(e, args, nesting_), forms_);
         });
     }
 
@@ -328,6 +329,7 @@ private:
 
     unsigned nesting_;
     SharedNodeMemo<Expression> values_;
+    WideFormMemo forms_;
 };
 
 bool same_nodes(const ExprList& a, const ExprList& b) {
@@ -402,9 +404,9 @@ private:
     EvalResult evaluate_node(const Expression& e) {
         check_stack_depth();
         switch (e.kind()) {
-            case ExprKind::Add: return then(e.operands(), simplified_sum);
-            case ExprKind::Mul: return then(e.operands(), simplified_product);
-            case ExprKind::Pow: return then({e.base(), e.exponent()}, power);
+            case ExprKind::Add: return then(e.operands(), [this](ExprList& t) { return simplified_sum(t); });
+            case ExprKind::Mul: return then(e.operands(), [this](ExprList& f) { return simplified_product(f); });
+            case ExprKind::Pow: return then({e.base(), e.exponent()}, [this](ExprList& p) { return power(p); });
             case ExprKind::Function: return function(e);
             default: return e.simplify();  // children are not evaluated, constants stay
         }
@@ -415,15 +417,15 @@ private:
         return with_evaluated(*this, items, [&](ExprList& evaluated) -> EvalResult { return build(evaluated); });
     }
 
-    static Expression simplified_sum(const ExprList& terms) {
-        return through_the_range(simplify_addition(terms).simplify());
+    Expression simplified_sum(const ExprList& terms) {
+        return through_the_range(simplify_addition(terms).simplify(), forms_);
     }
-    static Expression simplified_product(const ExprList& factors) {
-        return through_the_range(simplify_multiplication(factors).simplify());
+    Expression simplified_product(const ExprList& factors) {
+        return through_the_range(simplify_multiplication(factors).simplify(), forms_);
     }
 
     // [base, exponent], evaluated.
-    static EvalResult power(ExprList& operands) {
+    EvalResult power(ExprList& operands) {
         const Expression& base = operands[0];
         const Expression& exponent = operands[1];
         if (base.is_number() && base.as_number().is_exactly(0)) {
@@ -435,7 +437,7 @@ private:
         // as 2^(1/2) stays exact, as constants do.
         if (involves_float(power))
             if (auto value = power_in_doubles(power)) return std::move(*value);
-        return through_the_range(std::move(power));
+        return through_the_range(std::move(power), forms_);
     }
 
     EvalResult function(const Expression& e) {
@@ -443,12 +445,13 @@ private:
         if (is_call(e, FunctionId::Undefined)) return MathError::DivisionByZero{};
         return then(e.function_args(), [&](ExprList& args) -> EvalResult {
             EvalResult value = evaluate_call(e, std::move(args));
-            if (Expression* v = std::get_if<Expression>(&value)) *v = through_the_range(std::move(*v));
+            if (Expression* v = std::get_if<Expression>(&value)) *v = through_the_range(std::move(*v), forms_);
             return value;
         });
     }
 
     SharedNodeMemo<Expression> values_;
+    WideFormMemo forms_;
 };
 
 }  // namespace

@@ -20,18 +20,33 @@ bool has_double(const WideReal& v) { return v.as_double().has_value(); }
 
 class FormReader {
 public:
+    explicit FormReader(WideFormMemo* memo) : memo_(memo) {}
+
     std::optional<WideForm> read(const Expression& e) {
-        if (++nodes_ > kMaxNodes) return std::nullopt;
-        check_stack_depth();
         switch (e.kind()) {
             case ExprKind::Number: return number(e.as_number());
-            case ExprKind::Add:
-            case ExprKind::Mul: return sum_or_product(e);
-            case ExprKind::Pow: return power(e.base(), e.exponent());
-            case ExprKind::Function: return call(e);
             case ExprKind::Constant: return constant(e.as_constant());
+            case ExprKind::Add:
+            case ExprKind::Mul:
+            case ExprKind::Pow:
+            case ExprKind::Function: break;
             default: return std::nullopt;
         }
+        if (memo_)
+            if (const WideFormMemo::Entry* known = memo_->find(e)) return known->form;
+        // A part read before counts as one node: the bound is on the work.
+        if (++nodes_ > kMaxNodes) {
+            out_of_nodes_ = true;
+            return std::nullopt;
+        }
+        check_stack_depth();
+        std::optional<WideForm> form = e.is_pow()        ? power(e.base(), e.exponent())
+                                       : e.is_function() ? call(e)
+                                                         : sum_or_product(e);
+        // Once the bound cut the reading short, what is left unread says
+        // nothing of the part itself.
+        if (memo_ && !out_of_nodes_) memo_->remember(e, form);
+        return form;
     }
 
 private:
@@ -167,19 +182,30 @@ private:
     }
 
     static constexpr long double kLn2 = 0.693147180559945309417232121458176568L;
+    WideFormMemo* memo_;
     int nodes_ = 0;
+    bool out_of_nodes_ = false;
 };
 
 }  // namespace
 
-std::optional<WideForm> wide_form(const Expression& e) {
-    poll_stop_request();
-    return FormReader().read(e);
+const WideFormMemo::Entry* WideFormMemo::find(const Expression& e) const {
+    auto it = entries_.find(e.identity());
+    return it == entries_.end() ? nullptr : &it->second;
 }
 
-std::optional<double> double_through_the_range(const Expression& e) {
+void WideFormMemo::remember(const Expression& e, const std::optional<WideForm>& form) {
+    entries_.try_emplace(e.identity(), Entry{e, form});
+}
+
+std::optional<WideForm> wide_form(const Expression& e, WideFormMemo* memo) {
+    poll_stop_request();
+    return FormReader(memo).read(e);
+}
+
+std::optional<double> double_through_the_range(const Expression& e, WideFormMemo* memo) {
     if (e.is_number()) return std::nullopt;
-    std::optional<WideForm> form = wide_form(e);
+    std::optional<WideForm> form = wide_form(e, memo);
     if (!form || !form->inexact || !form->leaves_the_range) return std::nullopt;
     return form->value.as_double();
 }

@@ -10,6 +10,7 @@
 // again wherever it lies inside the double range.
 
 #include <optional>
+#include <unordered_map>
 
 #include "core/expression/expression.hpp"
 #include "evaluation/wide_real.hpp"
@@ -26,13 +27,31 @@ struct WideForm {
     bool leaves_the_range = false;
 };
 
+// The readings of the sums, products, powers and calls an evaluation has
+// met.  Evaluation reads the value of every node it makes, and each value
+// holds the values below it: kept here, every value is read once, and an
+// evaluation of a nested form costs its size rather than its size times
+// the depth.  Holds the nodes it has read, so their addresses stay theirs.
+class WideFormMemo {
+public:
+    struct Entry {
+        Expression node;
+        std::optional<WideForm> form;
+    };
+    const Entry* find(const Expression& e) const;
+    void remember(const Expression& e, const std::optional<WideForm>& form);
+
+private:
+    std::unordered_map<const void*, Entry> entries_;
+};
+
 // The value of a numeric form; nothing for anything else (symbols,
 // constants, other calls, a complex value, a tree too large to read).
-std::optional<WideForm> wide_form(const Expression& e);
+std::optional<WideForm> wide_form(const Expression& e, WideFormMemo* memo = nullptr);
 
 // The double of a numeric form that left the double range on the way and
 // whose value lies inside it again; nothing otherwise.
-std::optional<double> double_through_the_range(const Expression& e);
+std::optional<double> double_through_the_range(const Expression& e, WideFormMemo* memo = nullptr);
 
 // Whether `e` is a numeric form whose value itself lies beyond the double
 // range (so no double stands for it).

@@ -14,19 +14,14 @@
 #include "core/polynomial/sparse_polynomial/integer_terms.hpp"
 #include "core/polynomial/sparse_polynomial/modular_gcd.hpp"
 #include "core/polynomial/sparse_polynomial/sparse_interpolation.hpp"
+#include "integer_polynomial_test_support.hpp"
 #include "parser/parser.hpp"
 
 namespace zentrope {
 namespace {
 
-const std::vector<Symbol> kXYZ{Symbol::new_("x"), Symbol::new_("y"), Symbol::new_("z")};
-
-SparsePolynomial poly(std::string_view text) {
-    std::optional<SparsePolynomial> p =
-        expanded_polynomial(std::get<Expression>(Parser::parse(text, ParserConfig{true})), kXYZ);
-    EXPECT_TRUE(p && has_integer_coefficients(*p)) << text;
-    return p.value_or(SparsePolynomial(kXYZ.size()));
-}
+using testing::kXYZ;
+using testing::poly;
 
 SparsePolynomial product(std::string_view a, std::string_view b) { return integer_product(poly(a), poly(b)); }
 

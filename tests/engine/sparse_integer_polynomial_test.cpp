@@ -12,19 +12,14 @@
 #include "core/polynomial/sparse_polynomial/integer_gcd.hpp"
 #include "core/polynomial/sparse_polynomial/integer_terms.hpp"
 #include "core/polynomial/sparse_polynomial/recursive_view.hpp"
+#include "integer_polynomial_test_support.hpp"
 #include "parser/parser.hpp"
 
 namespace zentrope {
 namespace {
 
-const std::vector<Symbol> kXYZ{Symbol::new_("x"), Symbol::new_("y"), Symbol::new_("z")};
-
-SparsePolynomial poly(std::string_view text) {
-    std::optional<SparsePolynomial> p =
-        expanded_polynomial(std::get<Expression>(Parser::parse(text, ParserConfig{true})), kXYZ);
-    EXPECT_TRUE(p && has_integer_coefficients(*p)) << text;
-    return p.value_or(SparsePolynomial(kXYZ.size()));
-}
+using testing::kXYZ;
+using testing::poly;
 
 TEST(RecursiveView, CoefficientsInAMainVariable) {
     // Free of x, read in y: the coefficients keep z and the full variable list.

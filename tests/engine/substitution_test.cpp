@@ -167,5 +167,21 @@ TEST(SymbolWalks, DeepTrees) {
     EXPECT_SAME_TREE(substitute(nested_calls(2), x_is(num(1))), fn("f", {fn("f", {num(1)})}));
 }
 
+TEST(SymbolSubstitution, GivesSubstituteSymbolsResultsForEveryPart) {
+    // f(2 + f(2 + … x)) level by level, each level substituted in turn.
+    const SubstitutionOptions how{.reach = SubstitutionOptions::Reach::Arithmetic,
+                                  .resimplify_arithmetic = true,
+                                  .simplify_calls = true};
+    std::vector<Expression> levels{x()};
+    for (int i = 0; i < 5; ++i) levels.push_back(fn("f", {Expression::add({num(2), levels.back()})}));
+    SymbolSubstitution at_one(var("x"), num(1), how);
+    for (const Expression& level : levels)
+        EXPECT_SAME_TREE(at_one(level), substitute_symbol(level, var("x"), num(1), how));
+    // Again, from the top down: each answer is the one kept.
+    for (auto level = levels.rbegin(); level != levels.rend(); ++level)
+        EXPECT_SAME_TREE(at_one(*level), substitute_symbol(*level, var("x"), num(1), how));
+    EXPECT_THROW(at_one(nested_calls(200000)), DepthLimitExceeded);
+}
+
 }  // namespace
 }  // namespace zentrope

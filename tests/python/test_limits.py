@@ -1,7 +1,9 @@
 """limit and limit_at_infinity."""
 
+import contextlib
 import random
 import re
+import signal
 
 import pytest
 import sympy
@@ -139,6 +141,61 @@ def test_keywords_and_receiver():
     assert f.limit(value=parse("0"), variable="x") == E.integer(1)
     assert f == parse("sin(x)/x")
     assert str(x.limit_at_infinity(variable="y")) == f"limit(x, y, {INFINITY})"
+
+
+# ---- nested expressions: the rules of each level ask about the levels below ----
+
+class TookTooLong(Exception):
+    pass
+
+
+@contextlib.contextmanager
+def at_most(seconds):
+    """Interrupts the call once `seconds` have passed (the engine polls for signals)."""
+    def interrupt(signum, frame):
+        raise TookTooLong
+
+    previous = signal.signal(signal.SIGALRM, interrupt)
+    signal.setitimer(signal.ITIMER_REAL, seconds)
+    try:
+        yield
+    finally:
+        signal.setitimer(signal.ITIMER_REAL, 0)
+        signal.signal(signal.SIGALRM, previous)
+
+
+def nested(step, depth):
+    e = x
+    for _ in range(depth):
+        e = step(e)
+    return e
+
+
+# A call keeps what it learnt of each part: each of these takes milliseconds
+# (not 2^depth walks at ∞, nor depth^3 at a point); the bound leaves room
+# for slow machines.
+@pytest.mark.parametrize("step, depth, point", [
+    (lambda e: zentrope.sqrt(e + 2), 40, "infinity"),
+    (lambda e: zentrope.sqrt(e - 4), 40, "infinity"),  # each level asks on which side of the cut it is
+    (lambda e: zentrope.sqrt(e + 2), 400, "0"),
+    (lambda e: zentrope.sqrt(e + 2), 400, "-2"),
+])
+def test_nested_expressions_cost_what_their_nesting_costs(step, depth, point):
+    f = nested(step, depth)
+    with at_most(20):
+        answer = f.limit("x", parse(point))
+    if point == "infinity":
+        assert str(answer) == INFINITY
+    else:
+        # Continuous there: the value at the point.
+        assert answer == f.substitute({"x": parse(point)})
+
+
+@pytest.mark.parametrize("point", ["0", "infinity"])
+def test_a_tree_too_deep_for_the_rules_is_refused_at_once(point):
+    deep = parse("sin(" * 100000 + "x" + ")" * 100000)
+    with at_most(20), pytest.raises(RecursionError, match="^Expression is nested too deeply to process$"):
+        deep.limit("x", parse(point))
 
 
 # ---- against SymPy ----

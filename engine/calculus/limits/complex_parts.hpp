@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+#include "calculus/limits/node_memo.hpp"
 #include "core/expression/expression.hpp"
 
 namespace zentrope::limits {
@@ -29,9 +30,31 @@ using PositiveTest = std::function<bool(const Expression&)>;
 
 std::optional<ComplexParts> complex_parts(const Expression& e, const PositiveTest& positive);
 
+// The same reading for the parts of one expression, one after another, each
+// node read once: for a limit call, whose test of positivity stays the same
+// throughout.
+class ComplexPartsReader {
+public:
+    explicit ComplexPartsReader(PositiveTest positive) : positive_(std::move(positive)) {}
+
+    std::optional<ComplexParts> of(const Expression& e);
+    // Whether e is real by this reading (as is_real_by_form).
+    bool is_real(const Expression& e);
+
+private:
+    std::optional<ComplexParts> read(const Expression& e);
+    std::optional<ComplexParts> of_power(const Expression& e);
+    std::optional<ComplexParts> of_call(const Expression& e);
+
+    PositiveTest positive_;
+    NodeMemo<std::optional<ComplexParts>> known_;
+};
+
 // The parts of an expression whose roots and logarithms have arguments of
-// known sign (a constant, or a value at a point): positive is sign_of > 0.
+// known sign (a constant, or a value at a point): positive is sign_of > 0,
+// the test positive_by_sign gives.
 std::optional<ComplexParts> complex_parts_of_value(const Expression& e);
+PositiveTest positive_by_sign();
 
 // Whether e is real by this reading: it has parts, and its imaginary part is
 // Integer 0.

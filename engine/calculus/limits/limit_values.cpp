@@ -133,8 +133,8 @@ private:
     SubstitutionMap values_;
 };
 
-std::optional<Expression> value_or_nothing(Expression e) {
-    if (!is_value(e)) return std::nullopt;
+std::optional<Expression> value_or_nothing(Expression e, ValueTest& values) {
+    if (!values.is_value(e)) return std::nullopt;
     return e;
 }
 
@@ -361,6 +361,12 @@ std::optional<int> sign_of(const Expression& value) {
     return *number > 0 ? 1 : -1;
 }
 
+bool zero_meets_singular_value(const ExprList& factors) {
+    auto is_exact_zero = [](const Expression& f) { return f.is_number() && f.as_number().is_exactly(0); };
+    return std::any_of(factors.begin(), factors.end(), is_exact_zero) &&
+           std::any_of(factors.begin(), factors.end(), [](const Expression& f) { return holds_no_value(f); });
+}
+
 bool is_decided(const Expression& answer, const Symbol& v) { return !contains_symbol(answer, v); }
 
 Expression distribute_integer_powers(const Expression& e) {
@@ -417,6 +423,16 @@ bool holds_no_value(const Expression& e) {
 
 bool is_value(const Expression& e) { return is_signed_infinity(e) || (!holds_infinity(e) && !holds_no_value(e)); }
 
+bool ValueTest::is_value(const Expression& e) {
+    return is_signed_infinity(e) || (!infinity_.any(e) && !no_value_.any(e));
+}
+
+bool ValueTest::InfiniteNode::operator()(const Expression& e) const { return is_infinite_node(e); }
+
+bool ValueTest::NoValueNode::operator()(const Expression& e) const {
+    return is_singular_node(e) || is_hidden_singular_node(e);
+}
+
 std::optional<Expression> zero_to_negative_power(SideSign base, const Expression& lp) {
     const bool integer = lp.is_number() && lp.as_number().is_integer();
     const bool even = integer && lp.as_number().as_integer() % 2 == 0;
@@ -433,17 +449,16 @@ std::optional<Expression> zero_to_negative_power(SideSign base, const Expression
     return std::nullopt;
 }
 
-bool is_bounded(const Expression& e, const Symbol& v, const std::function<bool(const Expression&)>& positive,
-                const std::function<bool(const Expression&)>& has_finite_limit) {
+bool is_bounded(const Expression& e, const BoundedParts& parts) {
     check_stack_depth();
-    if (!contains_symbol(e, v)) return !is_infinite(e) && is_value(e);
-    auto bounded = [&](const Expression& part) { return is_bounded(part, v, positive, has_finite_limit); };
+    if (!parts.depends(e)) return !is_infinite(e) && parts.is_value(e);
+    auto bounded = [&](const Expression& part) { return is_bounded(part, parts); };
     switch (e.kind()) {
         case ExprKind::Function:
             if (e.function_args().size() != 1) break;
             if (is_call(e, FunctionId::Sign)) return true;
             if ((is_call(e, FunctionId::Sin) || is_call(e, FunctionId::Cos)) &&
-                is_real_by_form(e.function_args().front(), positive))
+                parts.is_real(e.function_args().front()))
                 return true;
             break;
         case ExprKind::Add:
@@ -456,22 +471,23 @@ bool is_bounded(const Expression& e, const Symbol& v, const std::function<bool(c
         }
         default: break;
     }
-    return has_finite_limit(e);
+    return parts.has_finite_limit(e);
 }
 
 std::optional<Expression> bounded_times_vanishing(
-    const Expression& product, const Symbol& v, const std::function<bool(const Expression&)>& positive,
+    const Expression& product, const std::function<bool(const Expression&)>& depends,
+    const std::function<bool(const Expression&)>& is_value, const std::function<bool(const Expression&)>& is_real,
     const std::function<std::optional<Expression>(const Expression&)>& limit_of,
     const std::function<bool(const Expression&)>& vanishes) {
-    const std::function<bool(const Expression&)> has_finite_limit = [&](const Expression& part) {
-        std::optional<Expression> l = limit_of(part);
-        return l && !is_infinite(*l);
-    };
+    const BoundedParts parts{depends, is_value, is_real, [&](const Expression& part) {
+                                 std::optional<Expression> l = limit_of(part);
+                                 return l && !is_infinite(*l);
+                             }};
     ExprList bounded;
     ExprList rest;
     for (const Expression& factor : product.operands()) {
         const bool without_limit = !limit_of(factor);
-        (without_limit && is_bounded(factor, v, positive, has_finite_limit) ? bounded : rest).push_back(factor);
+        (without_limit && is_bounded(factor, parts) ? bounded : rest).push_back(factor);
     }
     if (bounded.empty() || rest.empty()) return std::nullopt;
     std::optional<Expression> l = limit_of(notation::product_of(std::move(rest)));
@@ -550,7 +566,7 @@ std::optional<Expression> limit_of_product(const ExprList& factors, const ExprLi
     return signed_infinity(sign);
 }
 
-std::optional<Expression> limit_of_sum(const ExprList& limits) {
+std::optional<Expression> limit_of_sum(const ExprList& limits, ValueTest& values) {
     ExprList finite;
     int infinite_sign = 0;
     for (const Expression& l : limits) {
@@ -562,10 +578,10 @@ std::optional<Expression> limit_of_sum(const ExprList& limits) {
         infinite_sign = sign_of_infinity(l);
     }
     if (infinite_sign != 0) return signed_infinity(infinite_sign);
-    return value_or_nothing(simplify_addition(finite).simplify());
+    return value_or_nothing(simplify_addition(finite).simplify(), values);
 }
 
-std::optional<Expression> limit_of_power(const Expression& lb, const Expression& lp) {
+std::optional<Expression> limit_of_power(const Expression& lb, const Expression& lp, ValueTest& values) {
     if (is_infinite(lp)) {
         if (is_infinite(lb)) {
             if (sign_of_infinity(lb) < 0) return std::nullopt;
@@ -597,14 +613,14 @@ std::optional<Expression> limit_of_power(const Expression& lb, const Expression&
         case Vanishing::Maybe: return std::nullopt;
         case Vanishing::No: break;
     }
-    return value_or_nothing(Expression::pow(lb, lp).simplify());
+    return value_or_nothing(Expression::pow(lb, lp).simplify(), values);
 }
 
-std::optional<Expression> limit_of_call(const Expression& call, const Expression& l) {
+std::optional<Expression> limit_of_call(const Expression& call, const Expression& l, ValueTest& values) {
     const FunctionId f = call.function_id();
     if (is_infinite(l)) return call_limit_at_infinity(f, sign_of_infinity(l));
     if (may_be_jump_point(f, l)) return std::nullopt;
-    return value_or_nothing(Expression::function(call.function_name(), {l}).simplify());
+    return value_or_nothing(Expression::function(call.function_name(), {l}).simplify(), values);
 }
 
 bool may_be_jump_point(FunctionId f, const Expression& l) {

@@ -8,7 +8,9 @@
 #include <optional>
 #include <string_view>
 
+#include "calculus/limits/node_memo.hpp"
 #include "core/expression/expression.hpp"
+#include "core/expression/substitution.hpp"
 #include "functions/registry/function_id.hpp"
 
 namespace zentrope::limits {
@@ -23,6 +25,17 @@ int sign_of_infinity(const Expression& e);
 // certain; nothing for anything else (free symbols, failed evaluation, a
 // value too close to 0 to tell).
 std::optional<int> sign_of(const Expression& value);
+
+// Whether a product in which a zero meets something singular (a pole,
+// ln(0), sin(0^-1), 0^(-π)) is to be kept as built: the indeterminate form
+// 0·0^-1 then stays visible instead of collapsing to 0.
+bool zero_meets_singular_value(const ExprList& factors);
+
+// How limit_substitute_point substitutes the point.
+inline constexpr SubstitutionOptions kPointSubstitution{.reach = SubstitutionOptions::Reach::Arithmetic,
+                                                        .resimplify_arithmetic = true,
+                                                        .simplify_calls = true,
+                                                        .keep_product_as_built = zero_meets_singular_value};
 
 // Whether an intermediate answer no longer depends on the variable (so it is
 // a value, not an undecided limit).
@@ -77,6 +90,27 @@ bool is_value(const Expression& e);
 // as above.
 bool holds_no_value(const Expression& e);
 
+// The same two tests for the parts of one limit call, each node searched
+// once (node_memo.hpp): the rules ask them of a value, then again of each
+// value built on it, level by level.
+class ValueTest {
+public:
+    ValueTest() : infinity_(InfiniteNode{}), no_value_(NoValueNode{}) {}
+
+    bool is_value(const Expression& e);
+    bool holds_no_value(const Expression& e) { return no_value_.any(e); }
+
+private:
+    struct InfiniteNode {
+        bool operator()(const Expression& e) const;
+    };
+    struct NoValueNode {
+        bool operator()(const Expression& e) const;
+    };
+    PartSearch<InfiniteNode> infinity_;
+    PartSearch<NoValueNode> no_value_;
+};
+
 // How a real expression behaves next to a point on the real line (or, at
 // infinity, for large values of the variable): of one sign on both sides,
 // changing sign at the point, or not known.
@@ -88,20 +122,31 @@ enum class SideSign { Positive, Negative, Changes, Unknown };
 // otherwise: a negative base to a non-integer power has no real values.
 std::optional<Expression> zero_to_negative_power(SideSign base, const Expression& lp);
 
-// Whether e stays bounded next to the point: sin and cos of a real argument
-// (read with `positive`, see complex_parts.hpp), sign of anything, what
-// does not depend on v (a finite value), sums, products and positive
-// integer powers of bounded parts, and a part with a finite limit there
-// (`has_finite_limit`).
-bool is_bounded(const Expression& e, const Symbol& v, const std::function<bool(const Expression&)>& positive,
-                const std::function<bool(const Expression&)>& has_finite_limit);
+// What is_bounded asks of a part: whether it depends on the variable v,
+// whether it is a value (is_value), whether it is real by form
+// (complex_parts.hpp, its roots and logarithms read where the limit is
+// taken), and whether it has a finite limit there.
+struct BoundedParts {
+    std::function<bool(const Expression&)> depends;
+    std::function<bool(const Expression&)> is_value;
+    std::function<bool(const Expression&)> is_real;
+    std::function<bool(const Expression&)> has_finite_limit;
+};
+
+// Whether e stays bounded next to the point: sin and cos of a real
+// argument, sign of anything, what does not depend on v (a finite value),
+// sums, products and positive integer powers of bounded parts, and a part
+// with a finite limit there.
+bool is_bounded(const Expression& e, const BoundedParts& parts);
 
 // 0 for a product whose factors without a limit of their own are bounded
 // (is_bounded) while the other factors together tend to 0: x·sin(1/x).
-// Nothing otherwise.  `limit_of` gives the decided limit of a part, a value
-// or ±∞; `vanishes` tells whether such a finite limit is 0 there.
+// Nothing otherwise.  `depends`, `is_value` and `is_real` are as for
+// is_bounded; `limit_of` gives the decided limit of a part, a value or ±∞;
+// `vanishes` tells whether such a finite limit is 0 there.
 std::optional<Expression> bounded_times_vanishing(
-    const Expression& product, const Symbol& v, const std::function<bool(const Expression&)>& positive,
+    const Expression& product, const std::function<bool(const Expression&)>& depends,
+    const std::function<bool(const Expression&)>& is_value, const std::function<bool(const Expression&)>& is_real,
     const std::function<std::optional<Expression>(const Expression&)>& limit_of,
     const std::function<bool(const Expression&)>& vanishes);
 
@@ -136,15 +181,15 @@ std::optional<Expression> limit_of_product(const ExprList& factors, const ExprLi
 // (−∞)^(1/2), sin(∞), a value that is singular such as ln(0), 0 to a
 // power that is not positive, and a call at a jump of its function, such
 // as sign(0): the limit is not the value there).
-std::optional<Expression> limit_of_sum(const ExprList& limits);
+std::optional<Expression> limit_of_sum(const ExprList& limits, ValueTest& values);
 // b^p for b → lb and p → lp: c^±∞ for a constant c > 0 other than 1 (2^∞ =
 // ∞, e^-∞ = 0), ∞^p by the sign of p, (−∞)^k by the parity of an integer k,
 // and the power of two values.
-std::optional<Expression> limit_of_power(const Expression& lb, const Expression& lp);
+std::optional<Expression> limit_of_power(const Expression& lb, const Expression& lp, ValueTest& values);
 // f(u) for the call f(u) and u → l: for l = ±∞ the function's limit there
 // (exp(−∞) = 0, arctan(∞) = π/2, tanh(−∞) = −1; nothing for sin or for
 // ln(−∞), which has no real values), otherwise f(l) where that is a value.
-std::optional<Expression> limit_of_call(const Expression& call, const Expression& l);
+std::optional<Expression> limit_of_call(const Expression& call, const Expression& l, ValueTest& values);
 // Whether the call f(l) may sit at a jump of f (sign at 0, floor and ceil
 // at an integer, round halfway between two), where its value is no limit.
 bool may_be_jump_point(FunctionId f, const Expression& l);

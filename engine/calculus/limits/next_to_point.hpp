@@ -14,8 +14,13 @@
 // ln(-u) - i·π, u^p as (-u)^p·exp(-i·π·p)); where it is not, the part is a
 // jump, and its value at the point is no limit.
 
+#include <functional>
+
+#include "calculus/limits/complex_parts.hpp"
 #include "calculus/limits/limit_values.hpp"
+#include "calculus/limits/node_memo.hpp"
 #include "core/expression/expression.hpp"
+#include "core/expression/substitution.hpp"
 
 namespace zentrope::limits {
 
@@ -56,12 +61,68 @@ enum class BranchCutApproach { Continuous, FromBelow, Undecided };
 // The same for an argument u tending to l for large values of v: u real
 // (with a constant imaginary part at most) or l off the negative real axis
 // is continuous; on it the sign of the imaginary part of u for large v
-// decides.
-BranchCutApproach branch_cut_approach_at_infinity(const Expression& u, const Expression& l, const Symbol& v);
+// decides.  `parts` reads the parts of u, its roots and logarithms positive
+// where their limits are, `value_parts` those of l (positive_by_sign);
+// `depends` tells which terms of u depend on v.
+BranchCutApproach branch_cut_approach_at_infinity(const Expression& u, const Expression& l, const Symbol& v,
+                                                  ComplexPartsReader& parts, ComplexPartsReader& value_parts,
+                                                  const std::function<bool(const Expression&)>& depends);
 
 // What sqrt(l), ln(l) or l^p (`node`, built of the limits) is as the limit
 // from below the cut: -i·sqrt(-l), ln(-l) - i·π, (-l)^p·exp(-i·π·p),
 // simplified; nothing for other functions.
 std::optional<Expression> value_from_below(const Expression& node);
+
+// Which function with a cut on the negative real axis a node is.
+enum class CutFunction { Sqrt, Logarithm, Power, Other };
+
+// The questions above for the parts of one expression at one point, each
+// part answered once (see node_memo.hpp): the point limit asks them of every
+// part at every level of the rules.  v and a must outlive it.
+class Continuation {
+public:
+    Continuation(const Symbol& v, const Expression& a);
+    Continuation(const Continuation&) = delete;
+    Continuation& operator=(const Continuation&) = delete;
+
+    NextToPoint of(const Expression& f);
+    SideSign sign_of_real(const Expression& g, Sides sides);
+    // positive_at_point.
+    bool positive(const Expression& g);
+    // Whether g is real by form (is_real_by_form), roots and logarithms
+    // read with `positive`.
+    bool is_real(const Expression& g) { return parts_.is_real(g); }
+    bool depends(const Expression& e) { return depends_.of(e); }
+    // is_value, for this call.
+    ValueTest& value_test() { return value_test_; }
+    // limit_substitute_point.
+    Expression substituted(const Expression& e);
+
+private:
+    NextToPoint remembered(const Expression& e);
+    NextToPoint continued(const Expression& e);
+    struct Parts;
+    Parts of_parts(const ExprList& operands);
+    std::optional<SideSign> sign_by_form(const Expression& g, Sides sides);
+    SideSign sign_from_derivatives(const Expression& g, Sides sides);
+    // e at the point, when that is a finite value.
+    std::optional<Expression> value_at(const Expression& e);
+    NextToPoint of_call(const Expression& call, bool changed);
+    NextToPoint of_sign(const Expression& call, bool changed);
+    NextToPoint of_branch(const Expression& node, const Expression& u, CutFunction function, bool changed);
+    BranchCutApproach cut_at_point(const Expression& u);
+
+    const Symbol& v_;
+    const Expression& a_;
+    VariableDependence depends_;
+    ValueTest value_test_;
+    ComplexPartsReader parts_;
+    ComplexPartsReader value_parts_;  // of values at the point
+    NodeMemo<NextToPoint> continued_;
+    NodeMemo<SideSign> signs_;  // at the level of the Sides asked for
+    NodeMemo<bool> positive_;
+    NodeMemo<std::optional<Expression>> values_;
+    SymbolSubstitution substituted_;
+};
 
 }  // namespace zentrope::limits

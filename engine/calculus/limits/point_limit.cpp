@@ -29,16 +29,6 @@ using limits::Vanishing;
 // of derivatives) nest at most this deep; deeper, the limit is undecided.
 constexpr unsigned kMaxLimitNesting = 8;
 
-bool is_exact_zero(const Expression& e) { return e.is_number() && e.as_number().is_exactly(0); }
-
-// A product in which a zero meets a pole (or anything singular, such as
-// ln(0), sin(0^-1) or 0^(-π)) is kept as built, so that the indeterminate
-// form 0·0^-1 stays visible instead of collapsing to 0.
-bool zero_meets_singular_value(const ExprList& factors) {
-    return std::any_of(factors.begin(), factors.end(), is_exact_zero) &&
-           std::any_of(factors.begin(), factors.end(), [](const Expression& f) { return limits::holds_no_value(f); });
-}
-
 bool is_negative_integer(const Expression& e) {
     return e.is_number() && e.as_number().is_integer() && e.as_number().as_integer() < 0;
 }
@@ -81,38 +71,33 @@ bool holds_unevaluated_derivative(const Expression& e) {
     return any_reachable_node(e, [](const Expression& node) { return node.kind() == ExprKind::Calculus; });
 }
 
-// A substituted value that is no answer: a pole or another singular value
-// anywhere (−1·0^-2 and abs(ln(0)) are no answers either), or an infinity
-// inside arithmetic (a product in which a zero meets ∞).
-bool is_indeterminate(const Expression& t) { return !limits::is_value(t); }
-
 // The limit at one point a of v.  `of` gives the answer or the unevaluated
 // limit of what it was asked; the rules for the parts of an expression give
 // nothing where they cannot decide.
+//
+// The rules ask the same questions of a part at every level above it (its
+// limit, its value at the point, how it is next to the point): each answer
+// is kept for the rest of the call (see node_memo.hpp), so that a nested
+// expression costs time linear in its size.  v and a must outlive it.
 class PointLimit {
 public:
-    PointLimit(const Symbol& v, const Expression& a) : v_(v), a_(a) {}
+    PointLimit(const Symbol& v, const Expression& a) : v_(v), a_(a), near_(v, a), hidden_zero_(HiddenZero{*this}) {}
+    PointLimit(const PointLimit&) = delete;
+    PointLimit& operator=(const PointLimit&) = delete;
 
-    Expression of(const Expression& f, unsigned nesting) const {
+    Expression of(const Expression& f, unsigned nesting) {
         check_stack_depth();
         if (nesting > kMaxLimitNesting) return undecided(f);
-        // Parts that jump at the point or meet a branch cut there are
-        // written as they are next to it, or kept from substitution.
-        limits::NextToPoint near = limits::next_to_point(f, v_, a_);
-        if (near.jump_at_root) return undecided(f);
-        const Expression& g = near.expression;
-        Expression answer = of_continuous(g, near.jump_inside, nesting);
-        if (!is_unevaluated_limit(answer)) return answer;
-        if (g.is_mul())
-            if (std::optional<Expression> zero = bounded_times_vanishing(g, nesting)) return *zero;
-        return near.changed ? undecided(f) : answer;
+        if (const Expression* known = limits_.find(f, nesting)) return *known;
+        Expression answer = taken(f, nesting);
+        return limits_.remember(f, std::move(answer), nesting);
     }
 
     // lim N/D: substitution where D does not vanish, ±∞ where only D does
     // (when both sides agree), L'Hôpital's rule where both do.  Where either
     // is singular at the point, the limits of both decide.  A denominator
     // that may vanish, as far as can be told, decides nothing.
-    Expression of_quotient(const Expression& numerator, const Expression& denominator, unsigned nesting) const {
+    Expression of_quotient(const Expression& numerator, const Expression& denominator, unsigned nesting) {
         std::optional<Expression> n = value_at(numerator);
         std::optional<Expression> d = value_at(denominator);
         if (!n || !d) return of_quotient_of_limits(numerator, denominator, nesting);
@@ -121,7 +106,7 @@ public:
 
     // lim N/D where N(a) = D(a) = 0, the rule applied `applications` times.
     Expression lhopital(const Expression& numerator, const Expression& denominator, unsigned nesting,
-                        unsigned applications) const {
+                        unsigned applications) {
         if (applications >= kMaxLhopitalDepth) return undecided(notation::over(numerator, denominator));
         Expression dn = derivative(numerator, v_);
         Expression dd = derivative(denominator, v_);
@@ -138,11 +123,24 @@ public:
     Expression undecided(const Expression& f) const { return unevaluated_limit(f, v_, a_); }
 
 private:
+    Expression taken(const Expression& f, unsigned nesting) {
+        // Parts that jump at the point or meet a branch cut there are
+        // written as they are next to it, or kept from substitution.
+        limits::NextToPoint near = near_.of(f);
+        if (near.jump_at_root) return undecided(f);
+        const Expression& g = near.expression;
+        Expression answer = of_continuous(g, near.jump_inside, nesting);
+        if (!is_unevaluated_limit(answer)) return answer;
+        if (g.is_mul())
+            if (std::optional<Expression> zero = bounded_times_vanishing(g, nesting)) return *zero;
+        return near.changed ? undecided(f) : answer;
+    }
+
     // lim N/D from the values n and d of N and D at the point: n/d where d
     // is not 0, ±∞ where only d is, L'Hôpital's rule (applied
     // `applications` times so far) where both are.
     Expression of_values(const Expression& numerator, const Expression& denominator, const Expression& n,
-                         const Expression& d, unsigned nesting, unsigned applications) const {
+                         const Expression& d, unsigned nesting, unsigned applications) {
         switch (vanishes(denominator, d)) {
             case Vanishing::No: return simplified_quotient(n, d);
             case Vanishing::Maybe: return undecided(notation::over(numerator, denominator));
@@ -158,7 +156,7 @@ private:
 
     // f where nothing jumps or meets a branch cut: substitution where it
     // gives a value, else the limits of the parts.
-    Expression of_continuous(const Expression& g, bool jump_inside, unsigned nesting) const {
+    Expression of_continuous(const Expression& g, bool jump_inside, unsigned nesting) {
         if (std::optional<Quotient> q = as_quotient(g)) return of_quotient(q->numerator, q->denominator, nesting);
         if (!jump_inside)
             if (std::optional<Expression> s = value_at(g)) return *s;
@@ -167,16 +165,23 @@ private:
         return undecided(g);
     }
 
-    Expression substituted(const Expression& e) const { return limit_substitute_point(e, v_, a_); }
+    Expression substituted(const Expression& e) { return near_.substituted(e); }
 
     // e at the point, where that is its limit: nothing where a part jumps
     // or the value is singular, shown or hidden.
-    std::optional<Expression> value_at(const Expression& e) const {
-        limits::NextToPoint near = limits::next_to_point(e, v_, a_);
-        if (near.holds_jump() || meets_hidden_zero(near.expression)) return std::nullopt;
+    std::optional<Expression> value_at(const Expression& e) {
+        if (const std::optional<Expression>* known = values_.find(e)) return *known;
+        return values_.remember(e, value_at_point(e));
+    }
+
+    std::optional<Expression> value_at_point(const Expression& e) {
+        limits::NextToPoint near = near_.of(e);
+        if (near.holds_jump() || hidden_zero_.any(near.expression)) return std::nullopt;
         Expression s = substituted(near.expression);
-        Expression t = substituted(s);
-        if (is_indeterminate(t)) return std::nullopt;
+        // A substituted value that is no answer: a pole or another singular
+        // value anywhere (−1·0^-2 and abs(ln(0)) are no answers either), or
+        // an infinity inside arithmetic (a product in which a zero meets ∞).
+        if (!is_value(substituted(s))) return std::nullopt;
         return s;
     }
 
@@ -185,36 +190,41 @@ private:
     // one the simplifier does not see (1 − sin(a)^2 − cos(a)^2), the
     // substituted product 0·(1 − sin(a)^2 − cos(a)^2)^-1 is 0 to it, and the
     // pole would be lost.
-    bool meets_hidden_zero(const Expression& e) const {
-        return any_reachable_node(e, [this](const Expression& node) {
-            if (!contains_symbol(node, v_)) return false;
-            const Expression* argument = nullptr;
-            if (node.is_pow()) {
-                std::optional<int> s = sign_of(substituted(node.exponent()));
-                if (s && *s > 0) return false;
-                argument = &node.base();
-            } else if (node.is_function() && node.function_args().size() == 1 &&
-                       has(node.function_id(), FunctionProperty::Logarithm)) {
-                argument = &node.function_args().front();
-            } else {
-                return false;
-            }
-            Expression value = substituted(*argument);
-            if (!limits::is_value(value) || is_infinite(value)) return false;
-            return vanishes(*argument, value) != Vanishing::No;
-        });
+    bool is_hidden_zero(const Expression& node) {
+        if (!near_.depends(node)) return false;
+        const Expression* argument = nullptr;
+        if (node.is_pow()) {
+            std::optional<int> s = sign_of(substituted(node.exponent()));
+            if (s && *s > 0) return false;
+            argument = &node.base();
+        } else if (node.is_function() && node.function_args().size() == 1 &&
+                   has(node.function_id(), FunctionProperty::Logarithm)) {
+            argument = &node.function_args().front();
+        } else {
+            return false;
+        }
+        Expression value = substituted(*argument);
+        if (!is_value(value) || is_infinite(value)) return false;
+        return vanishes(*argument, value) != Vanishing::No;
     }
+    struct HiddenZero {
+        PointLimit& limit;
+        bool operator()(const Expression& node) { return limit.is_hidden_zero(node); }
+    };
 
     Vanishing vanishes(const Expression& e, const Expression& value) const {
         return limits::vanishing_at_point(e, value, v_, a_);
     }
 
     // A limit of a part, when it is decided: a value or ±∞.
-    std::optional<Expression> decided_limit(const Expression& part, unsigned nesting) const {
+    std::optional<Expression> decided_limit(const Expression& part, unsigned nesting) {
         Expression l = of(part, nesting + 1);
-        if (is_unevaluated_limit(l) || !limits::is_decided(l, v_) || !limits::is_value(l)) return std::nullopt;
+        if (is_unevaluated_limit(l) || !is_decided(l) || !is_value(l)) return std::nullopt;
         return l;
     }
+
+    bool is_decided(const Expression& l) { return !near_.depends(l); }
+    bool is_value(const Expression& e) { return near_.value_test().is_value(e); }
 
     Vanishing zero_limit(const Expression& l) const {
         return is_infinite(l) ? Vanishing::No : limits::vanishing_at_point(l, l, v_, a_);
@@ -224,11 +234,11 @@ private:
     // times that of D next to the point, where D keeps one sign there (the
     // order of its zero is even); undecided otherwise, or when a sign cannot
     // be told.
-    Expression pole(const Expression& n, const Expression& numerator, const Expression& denominator) const {
+    Expression pole(const Expression& n, const Expression& numerator, const Expression& denominator) {
         Expression undecided_quotient = undecided(notation::over(numerator, denominator));
         std::optional<int> numerator_sign = is_infinite(n) ? sign_of_infinity(n) : sign_of(n);
         if (!numerator_sign || *numerator_sign == 0) return undecided_quotient;
-        switch (limits::sign_next_to_point(denominator, v_, a_)) {
+        switch (near_.sign_of_real(denominator, limits::Sides::Both)) {
             case limits::SideSign::Positive: return signed_infinity(*numerator_sign);
             case limits::SideSign::Negative: return signed_infinity(-*numerator_sign);
             default: return undecided_quotient;
@@ -237,16 +247,18 @@ private:
 
     // A product with factors that have no limit but stay bounded (sin(1/x),
     // sign(x)), whose other factors tend to 0, tends to 0.
-    std::optional<Expression> bounded_times_vanishing(const Expression& g, unsigned nesting) const {
+    std::optional<Expression> bounded_times_vanishing(const Expression& g, unsigned nesting) {
         return limits::bounded_times_vanishing(
-            g, v_, [this](const Expression& e) { return limits::positive_at_point(e, v_, a_); },
+            g, [this](const Expression& e) { return near_.depends(e); },
+            [this](const Expression& e) { return is_value(e); },
+            [this](const Expression& e) { return near_.is_real(e); },
             [&](const Expression& e) { return decided_limit(e, nesting); },
             [this](const Expression& l) { return zero_limit(l) == Vanishing::Yes; });
     }
 
     // N/D with N or D singular at the point: from the limits of both.
     Expression of_quotient_of_limits(const Expression& numerator, const Expression& denominator,
-                                     unsigned nesting) const {
+                                     unsigned nesting) {
         Expression undecided_quotient = undecided(notation::over(numerator, denominator));
         std::optional<Expression> ln = decided_limit(numerator, nesting);
         std::optional<Expression> ld = decided_limit(denominator, nesting);
@@ -274,7 +286,7 @@ private:
 
     // L'Hôpital's rule for ∞/∞: the limit of the quotient of the derivatives.
     Expression of_ratio_of_derivatives(const Expression& numerator, const Expression& denominator,
-                                       unsigned nesting) const {
+                                       unsigned nesting) {
         Expression dn = derivative(numerator, v_);
         Expression dd = derivative(denominator, v_);
         if (holds_unevaluated_derivative(dn) || holds_unevaluated_derivative(dd))
@@ -283,14 +295,14 @@ private:
     }
 
     // The limit of n/d taken afresh, once the quotient has cancelled what it can.
-    Expression of_ratio(const Expression& n, const Expression& d, unsigned nesting) const {
+    Expression of_ratio(const Expression& n, const Expression& d, unsigned nesting) {
         return of(limits::distribute_integer_powers(simplified_quotient(n, d)), nesting + 1);
     }
 
     // Where substitution meets a singular value, the limits of the parts:
     // a function of a part that tends to ∞ or to a regular point, an
     // integer power, a sum or a product of parts with limits.
-    std::optional<Expression> through_parts(const Expression& f, unsigned nesting) const {
+    std::optional<Expression> through_parts(const Expression& f, unsigned nesting) {
         switch (f.kind()) {
             case ExprKind::Function: return of_call(f, nesting);
             case ExprKind::Pow: return of_power(f, nesting);
@@ -300,7 +312,7 @@ private:
         }
     }
 
-    std::optional<Expression> of_call(const Expression& f, unsigned nesting) const {
+    std::optional<Expression> of_call(const Expression& f, unsigned nesting) {
         if (f.function_args().size() != 1) return std::nullopt;
         const Expression& u = f.function_args().front();
         std::optional<Expression> l = decided_limit(u, nesting);
@@ -315,10 +327,10 @@ private:
                 case Vanishing::No: break;
             }
         }
-        return limits::limit_of_call(f, *l);
+        return limits::limit_of_call(f, *l, near_.value_test());
     }
 
-    std::optional<Expression> of_power(const Expression& f, unsigned nesting) const {
+    std::optional<Expression> of_power(const Expression& f, unsigned nesting) {
         std::optional<Expression> lb = decided_limit(f.base(), nesting);
         std::optional<Expression> lp = decided_limit(f.exponent(), nesting);
         if (!lb || !lp) return std::nullopt;
@@ -326,25 +338,25 @@ private:
         if (!is_infinite(*lp) && zero_limit(*lb) == Vanishing::Yes) {
             std::optional<int> s = sign_of(*lp);
             if (s && *s < 0)
-                return limits::zero_to_negative_power(limits::sign_next_to_point(f.base(), v_, a_), *lp);
+                return limits::zero_to_negative_power(near_.sign_of_real(f.base(), limits::Sides::Both), *lp);
         }
-        return limits::limit_of_power(*lb, *lp);
+        return limits::limit_of_power(*lb, *lp, near_.value_test());
     }
 
-    std::optional<Expression> of_sum(const Expression& f, unsigned nesting) const {
+    std::optional<Expression> of_sum(const Expression& f, unsigned nesting) {
         ExprList term_limits;
         for (const Expression& term : f.operands()) {
             std::optional<Expression> l = decided_limit(term, nesting);
             if (!l) return std::nullopt;
             term_limits.push_back(std::move(*l));
         }
-        return limits::limit_of_sum(term_limits);
+        return limits::limit_of_sum(term_limits, near_.value_test());
     }
 
     // A product without negative Integer powers.  A factor tending to 0
     // against one tending to ±∞ makes it a quotient for L'Hôpital's rule
     // (x·ln(x) = ln(x)/x^-1).
-    std::optional<Expression> of_product(const Expression& f, unsigned nesting) const {
+    std::optional<Expression> of_product(const Expression& f, unsigned nesting) {
         ExprList factor_limits;
         for (const Expression& factor : f.operands()) {
             std::optional<Expression> l = decided_limit(factor, nesting);
@@ -354,18 +366,22 @@ private:
         auto core_limit = [&](const ExprList& core, std::size_t zero, std::size_t infinite) -> std::optional<Expression> {
             for (const limits::ProductQuotient& q : limits::zero_times_infinity(core, zero, infinite)) {
                 Expression answer = of_ratio_of_derivatives(q.numerator, q.denominator, nesting);
-                if (!is_unevaluated_limit(answer) && limits::is_decided(answer, v_) && limits::is_value(answer))
+                if (!is_unevaluated_limit(answer) && is_decided(answer) && is_value(answer))
                     return answer;
             }
             return std::nullopt;
         };
         std::optional<Expression> product = limits::limit_of_product(f.operands(), factor_limits, core_limit);
-        if (!product || !limits::is_value(*product)) return std::nullopt;
+        if (!product || !is_value(*product)) return std::nullopt;
         return product;
     }
 
     const Symbol& v_;
     const Expression& a_;
+    limits::Continuation near_;
+    limits::PartSearch<HiddenZero> hidden_zero_;
+    limits::NodeMemo<Expression> limits_;  // at each level of nesting
+    limits::NodeMemo<std::optional<Expression>> values_;
 };
 
 // The limit at −∞: at +∞ with v replaced by −v.
@@ -398,11 +414,7 @@ Expression limit(const Expression& f, const Symbol& v, const Expression& a) {
 }
 
 Expression limit_substitute_point(const Expression& e, const Symbol& v, const Expression& a) {
-    return substitute_symbol(e, v, a,
-                             {.reach = SubstitutionOptions::Reach::Arithmetic,
-                              .resimplify_arithmetic = true,
-                              .simplify_calls = true,
-                              .keep_product_as_built = zero_meets_singular_value});
+    return substitute_symbol(e, v, a, limits::kPointSubstitution);
 }
 
 Expression limit_of_quotient(const Expression& numerator, const Expression& denominator, const Symbol& v,

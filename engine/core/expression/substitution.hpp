@@ -11,6 +11,7 @@
 // the combination its algorithm is written for.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -52,6 +53,26 @@ Expression substitute(const Expression& e, const SubstitutionMap& values);
 // `e` with `value` in place of the symbol `x` (same name and symbol type).
 Expression substitute_symbol(const Expression& e, const Symbol& x, const Expression& value,
                              const SubstitutionOptions& how);
+
+// substitute_symbol for many expressions that share nodes, taken one after
+// another (the parts of one tree, each asked for in turn): what was made for
+// a node is kept for the later calls, so that substituting into every part
+// of a tree costs time linear in the tree.  Every node met is held until
+// this is destroyed.
+class SymbolSubstitution {
+public:
+    SymbolSubstitution(const Symbol& x, const Expression& value, const SubstitutionOptions& how);
+    ~SymbolSubstitution();
+    SymbolSubstitution(const SymbolSubstitution&) = delete;
+    SymbolSubstitution& operator=(const SymbolSubstitution&) = delete;
+
+    // substitute_symbol(e, x, value, how).
+    Expression operator()(const Expression& e);
+
+private:
+    struct Walk;
+    std::unique_ptr<Walk> walk_;
+};
 
 // `e` with `value` in place of every subexpression equal to `target`
 // (operator==); a match is replaced whole, so nothing inside it is searched.
