@@ -149,7 +149,9 @@ PyMethodDef expression_methods[] = {
     {"solve_with_steps", as_method(expression_solve_with_steps), kFastKeywords,
      "solve_with_steps($self, variable)\n--\n\nSolve equation with step-by-step explanation\n\n"
      "The expression is an equation left = right or means expression = 0; the solutions come back\n"
-     "as the solver found them, with the steps that explain them."},
+     "as the solver found them, with the steps that explain them.  result_type is \"partial\"\n"
+     "where roots may be missing from the list, and \"no_solution\" for a relation other than =,\n"
+     "which is not solved."},
     {"limit", as_method(expression_limit), kFastKeywords,
      "limit($self, variable, value)\n--\n\nCompute limit of expression as variable approaches a value\n\n"
      "An undecided limit comes back as the unevaluated limit(expression, variable, value)."},

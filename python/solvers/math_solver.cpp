@@ -178,7 +178,8 @@ PyMethodDef solver_methods[] = {
      "solve($self, equation, variable)\n--\n\nSolve an equation and return structured results\n\n"
      "An equation is a relation left = right or an expression meaning expression = 0; a relation\n"
      "other than = (such as <) is not solved.  What cannot be solved comes back as a result\n"
-     "without solutions, never as an error."},
+     "without solutions, never as an error.  The solutions are those found, which may not be\n"
+     "all, and the metadata does not say so; solve_with_steps() does."},
     {nullptr, nullptr, 0, nullptr},
 };
 

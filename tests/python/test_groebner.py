@@ -260,6 +260,8 @@ def test_large_exponents_give_the_same_run(k, exponent_bits):
     z = sympy.Symbol("z")
     expected = [sympy.expand(to_sympy(e).subs(z, z ** k)) for e in plain.get_basis()]
     assert [sympy.expand(to_sympy(e)) for e in b.get_basis()] == expected
+    if not hasattr(zentrope, "_groebner_statistics"):
+        pytest.skip("the module was built without test hooks: the exponent width is not checked")
     counts = zentrope._groebner_statistics([parse(g) for g in raised], ["x", "y", "z"], "lex", 0)
     assert counts["exponent_bits"] == exponent_bits
 

@@ -3,11 +3,15 @@ are refused before any work.
 
 Each long call runs in an interpreter of its own that receives SIGINT one
 second after the call starts: KeyboardInterrupt must follow within two
-seconds, and the interpreter must go on computing correctly.  The children
-run side by side to keep the suite short."""
+seconds of the child's computing, and the interpreter must go on computing
+correctly.  The children run side by side to keep the suite short.  The two
+seconds are read from the processor time the child used meanwhile, which on
+an idle machine is the time that passed, and on a loaded one (CI shares its
+machines) does not grow with the time the child waited for a processor."""
 
 import concurrent.futures
 import os
+import pathlib
 import select
 import signal
 import subprocess
@@ -125,23 +129,33 @@ INTERRUPT_SECONDS = 2
 NTT_INTERRUPT_SECONDS = 1
 
 
+def processor_seconds(pid):
+    """The processor time, user and system, that a process has used so far."""
+    fields = pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 def read_line(stream, seconds):
     ready, _, _ = select.select([stream], [], [], seconds)
     return stream.readline().strip() if ready else None
 
 
 def interrupt_one_second_in(setup, call):
-    """What the child printed after SIGINT, and how long that took."""
+    """What the child printed after SIGINT, and how long that took: in time
+    passed and in the child's processor time."""
     child = subprocess.Popen([sys.executable, "-c", CHILD.replace("{setup}", setup).replace("{call}", call)],
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     result = {}
     try:
         if read_line(child.stdout, SETUP_SECONDS) == "ready":
             time.sleep(1.0)
+            used = processor_seconds(child.pid)
             child.send_signal(signal.SIGINT)
             sent = time.monotonic()
             result["outcome"] = read_line(child.stdout, 60)
             result["seconds"] = time.monotonic() - sent
+            if child.returncode is None:  # it was running when signalled, so it is not reaped yet
+                result["processor_seconds"] = processor_seconds(child.pid) - used
             result["after"] = read_line(child.stdout, 60)
     finally:
         child.kill()
@@ -163,7 +177,8 @@ def test_ctrl_c_stops_the_call_and_the_interpreter_goes_on(interrupted, name):
     if name.startswith("to_latex") and str(result.get("outcome")).startswith("finished Error: "):
         return  # refused at once, before the signal
     assert result.get("outcome") == "interrupted", result
-    assert result["seconds"] < (NTT_INTERRUPT_SECONDS if name.startswith("NTT") else INTERRUPT_SECONDS), result
+    assert result["processor_seconds"] < (NTT_INTERRUPT_SECONDS if name.startswith("NTT") else INTERRUPT_SECONDS), \
+        result
     assert result["after"] == "1 + x", result
 
 

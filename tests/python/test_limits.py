@@ -151,17 +151,19 @@ class TookTooLong(Exception):
 
 @contextlib.contextmanager
 def at_most(seconds):
-    """Interrupts the call once `seconds` have passed (the engine polls for signals)."""
+    """Interrupts the call once it has computed for `seconds` (the engine
+    polls for signals): processor time, which a loaded machine does not
+    stretch (CI shares its machines)."""
     def interrupt(signum, frame):
         raise TookTooLong
 
-    previous = signal.signal(signal.SIGALRM, interrupt)
-    signal.setitimer(signal.ITIMER_REAL, seconds)
+    previous = signal.signal(signal.SIGPROF, interrupt)
+    signal.setitimer(signal.ITIMER_PROF, seconds)
     try:
         yield
     finally:
-        signal.setitimer(signal.ITIMER_REAL, 0)
-        signal.signal(signal.SIGALRM, previous)
+        signal.setitimer(signal.ITIMER_PROF, 0)
+        signal.signal(signal.SIGPROF, previous)
 
 
 def nested(step, depth):

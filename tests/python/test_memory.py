@@ -4,13 +4,12 @@ with every existing object intact.  Each case runs in an interpreter of its
 own, so that a crash fails the test instead of ending the test run."""
 
 import pathlib
-import subprocess
-import sys
 import textwrap
 
 import pytest
 
 import zentrope
+from child_process import run_python
 
 
 def built_with_address_sanitizer():
@@ -128,8 +127,7 @@ CASES = {
 @pytest.mark.parametrize("case", CASES)
 def test_big_number_work_under_an_address_space_limit(case, limit_mib):
     script = PRELUDE + textwrap.dedent(CASES[case]) + EPILOGUE
-    result = subprocess.run([sys.executable, "-c", script, str(limit_mib << 20)], capture_output=True, text=True,
-                            timeout=300)
+    result = run_python(script, str(limit_mib << 20))
     assert result.returncode == 0, f"exit {result.returncode}\n{result.stderr[-3000:]}"
     *outcomes, one, plus, symbol = result.stdout.split()
     assert [one, plus, symbol] == ["1", "+", "x"], result.stdout
@@ -183,7 +181,7 @@ REFUSED_WORK = {
 def test_work_that_cannot_fit_is_refused_before_it_starts(name):
     setup, call, work = REFUSED_WORK[name]
     script = REFUSAL.replace("{setup}", setup).replace("{call}", call)
-    result = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=300)
+    result = run_python(script)
     assert result.returncode == 0, f"exit {result.returncode}\n{result.stderr[-3000:]}"
     outcome, grown_mib, message = result.stdout.strip().split("|")
     assert outcome == "MemoryError", result.stdout

@@ -14,6 +14,14 @@ from zentrope import PyExpression as E
 x, y = zentrope.symbols("x y")
 
 
+def hooked(build, simple, wolfram):
+    """A row whose expression only a private test hook builds: skipped where the module has none."""
+    if not hasattr(zentrope, "_calculus"):
+        without_hooks = pytest.mark.skip(reason="the module was built without test hooks")
+        return pytest.param(None, simple, wolfram, marks=without_hooks)
+    return build(), simple, wolfram
+
+
 def nested(depth):
     expression = x
     for _ in range(depth):
@@ -162,19 +170,20 @@ erf = E.function("erf", [x])
     (E.identity_matrix(2), "[[1, 0], [0, 1]]", "{{1, 0}, {0, 1}}"),
     (E.zero_matrix(0, 0), "[]", "{}"),
     (P("x <= 1"), "x <= 1", "LessEqual[x, 1]"),
-    (zentrope._piecewise([(P("x > 0"), E.integer(1))], E.integer(0)), "{1 if x > 0, 0 otherwise}",
-     "Piecewise[{1, 0}, {Greater[x, 0], True}]"),
+    hooked(lambda: zentrope._piecewise([(P("x > 0"), E.integer(1))], E.integer(0)), "{1 if x > 0, 0 otherwise}",
+           "Piecewise[{1, 0}, {Greater[x, 0], True}]"),
     (P("[0, 1)"), "[0, 1)", "Interval[{0, 1}]"),
     (P("exp(x^2)").integrate("x"), "integrate(exp(x^2), x)", "Integrate[Exp[Power[x, 2]], x]"),
     (P("exp(x^2)").integrate_definite("x", E.integer(0), E.integer(1)), "integrate(exp(x^2), x, 0, 1)",
      "Integrate[Exp[Power[x, 2]], {x, 0, 1}]"),
-    (zentrope._calculus("derivative", erf, "x", 1), "derivative(erf(x), x)", "D[erf[x], x]"),
-    (zentrope._calculus("derivative", erf, "x", 2), "derivative(erf(x), x, 2)", "D[erf[x], {x, 2}]"),
-    (zentrope._calculus("limit", erf, "x", E.integer(0)), "limit(erf(x), x, 0)", "Limit[erf[x], x -> 0]"),
-    (zentrope._calculus("sum", P("k^2"), "k", E.integer(1), P("n")), "sum(k^2, k, 1, n)",
-     "Sum[Power[k, 2], {k, 1, n}]"),
-    (zentrope._calculus("product", P("k"), "k", E.integer(1), P("n")), "product(k, k, 1, n)",
-     "Product[k, {k, 1, n}]"),
+    hooked(lambda: zentrope._calculus("derivative", erf, "x", 1), "derivative(erf(x), x)", "D[erf[x], x]"),
+    hooked(lambda: zentrope._calculus("derivative", erf, "x", 2), "derivative(erf(x), x, 2)", "D[erf[x], {x, 2}]"),
+    hooked(lambda: zentrope._calculus("limit", erf, "x", E.integer(0)), "limit(erf(x), x, 0)",
+           "Limit[erf[x], x -> 0]"),
+    hooked(lambda: zentrope._calculus("sum", P("k^2"), "k", E.integer(1), P("n")), "sum(k^2, k, 1, n)",
+           "Sum[Power[k, 2], {k, 1, n}]"),
+    hooked(lambda: zentrope._calculus("product", P("k"), "k", E.integer(1), P("n")), "product(k, k, 1, n)",
+           "Product[k, {k, 1, n}]"),
     (P("A.det()"), "A.det()", "A.det[]"),
 ])
 def test_every_kind_of_node_has_a_text(expression, simple, wolfram):

@@ -7,8 +7,6 @@ its size, when memory cannot hold it."""
 
 import math
 import random
-import subprocess
-import sys
 import textwrap
 from fractions import Fraction
 
@@ -16,6 +14,7 @@ import pytest
 import sympy
 
 import zentrope as z
+from child_process import run_python
 from test_memory import built_with_address_sanitizer
 
 E = z.PyExpression
@@ -169,7 +168,7 @@ EXPECTED = {
 
 @pytest.mark.skipif(built_with_address_sanitizer(), reason="AddressSanitizer cannot run under RLIMIT_AS")
 def test_what_cannot_be_written_out_is_refused_at_once_with_its_size():
-    result = subprocess.run([sys.executable, "-c", CAPPED], capture_output=True, text=True, timeout=300)
+    result = run_python(CAPPED)
     assert result.returncode == 0, result.stderr[-3000:]
     rows = {name: rest for name, *rest in (line.split("|") for line in result.stdout.splitlines())}
     assert rows.keys() == EXPECTED.keys()

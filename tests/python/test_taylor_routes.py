@@ -11,6 +11,13 @@ from taylor_corpus import FIXED_CASES, random_cases
 parse = zentrope.parse
 
 
+@pytest.fixture(scope="module")
+def hooks():
+    # The routes are reached alone through private hooks that test builds compile in.
+    if not hasattr(zentrope, "_taylor_series_by_derivatives"):
+        pytest.skip("the module was built without test hooks")
+
+
 def outcome(compute):
     """What a call gives, in a form to compare: the polynomial's text and
     structural hash, or the exception."""
@@ -29,6 +36,7 @@ def both_routes(text, point, order):
 
 
 @pytest.mark.parametrize("text, point, order", FIXED_CASES + random_cases(seed=48, count=250, max_order=8))
+@pytest.mark.usefixtures("hooks")
 def test_both_routes_write_the_same_polynomial(text, point, order):
     ours, by_derivatives = both_routes(text, point, order)
     assert ours == by_derivatives
@@ -39,6 +47,7 @@ def test_both_routes_write_the_same_polynomial(text, point, order):
     ("1/(1 - 10*x)", "0", 30), ("sqrt(x + 3)", "1", 5), ("(2*x + 1)^(-3)", "1", 6), ("e^(x - 1)", "1", 5),
     ("arcsin(x)/sqrt(1 - x^2)", "0", 9), ("abs(x - 2)", "0", 3), ("sech(2*x)", "0", 8), ("ln(1 + x)", "0", 25),
 ])
+@pytest.mark.usefixtures("hooks")
 def test_exact_coefficients_come_from_power_series(text, point, order):
     f, a = parse(text), parse(point)
     exact = zentrope._taylor_series_by_exact_derivatives(f, "x", a, order)
@@ -53,10 +62,12 @@ def test_exact_coefficients_come_from_power_series(text, point, order):
     ("ln(x)", "2", 3), ("x*y", "0", 3), ("exp(x)", "0.0", 3), ("sin(x)", "pi", 3), ("1/x", "0", 2),
     ("log(1 + x)", "0", 3), ("x^2 + 2.5", "0", 2), ("sin(x)", "0", 0),
 ])
+@pytest.mark.usefixtures("hooks")
 def test_other_coefficients_are_differentiated(text, point, order):
     assert zentrope._taylor_series_by_exact_derivatives(parse(text), "x", parse(point), order) is None
 
 
+@pytest.mark.usefixtures("hooks")
 def test_calls_without_a_derivative_rule_are_differentiated():
     # asin (unlike arcsin) has no rule: its derivatives stay unevaluated.
     f = zentrope.PyExpression.function("asin", [parse("x")])

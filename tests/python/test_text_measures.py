@@ -9,13 +9,12 @@ write."""
 import json
 import random
 import re
-import subprocess
-import sys
 import textwrap
 
 import pytest
 
 import zentrope as z
+from child_process import run_python
 from test_memory import built_with_address_sanitizer
 
 E = z.PyExpression
@@ -55,12 +54,13 @@ TABLE = textwrap.dedent('''
             for name, write in WRITERS.items():
                 if kind.startswith("call ") and name not in CALL_WRITERS:
                     continue
-                start = time.perf_counter()
+                # Processor time: a loaded machine (CI shares its machines) does not stretch it.
+                start = time.process_time()
                 try:
                     outcome = repr(write(node))
                 except (MemoryError, RuntimeError) as error:
                     outcome = f"{type(error).__name__}: {error}"
-                seconds = time.perf_counter() - start
+                seconds = time.process_time() - start
                 print(json.dumps([levels, kind, name, holds, outcome[:400], seconds]))
     grown = (resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - start_rss) // 1024
     print(json.dumps(["grown MiB", grown]))
@@ -72,8 +72,15 @@ NAMES_SIZE = re.compile(r"at least \d+(\.\d)? (bytes|KiB|MiB|GiB|TiB|PiB|EiB)|Me
 
 
 @pytest.fixture(scope="module")
-def table():
-    result = subprocess.run([sys.executable, "-c", TABLE], capture_output=True, text=True, timeout=600)
+def hooks():
+    # The kinds of node, the plain display, the structural text and the measures come from private hooks.
+    if not hasattr(z, "_every_kind"):
+        pytest.skip("the module was built without test hooks")
+
+
+@pytest.fixture(scope="module")
+def table(hooks):
+    result = run_python(TABLE)
     assert result.returncode == 0, result.stderr[-3000:]
     rows = [json.loads(line) for line in result.stdout.splitlines()]
     return rows[:-1], rows[-1][1]
@@ -145,6 +152,7 @@ def random_expression(rng, depth):
     ])()
 
 
+@pytest.mark.usefixtures("hooks")
 def test_the_measures_never_exceed_the_texts():
     rng = random.Random(11)
     expressions = [random_expression(rng, rng.randint(0, 3)) for _ in range(300)]

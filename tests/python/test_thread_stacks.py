@@ -4,11 +4,11 @@ signal.  Each scenario runs in an interpreter of its own, so that a crash
 fails the test instead of ending the test run."""
 
 import os
-import subprocess
-import sys
 import textwrap
 
 import pytest
+
+from child_process import run_python
 
 # What the child scripts share: trees of several shapes, the operations that
 # walk them, and a runner for work on a thread with a given stack size.
@@ -89,8 +89,7 @@ PRELUDE = textwrap.dedent('''
 
 
 def run_child(body):
-    result = subprocess.run([sys.executable, "-c", PRELUDE + textwrap.dedent(body)], capture_output=True,
-                            text=True, timeout=300)
+    result = run_python(PRELUDE + textwrap.dedent(body))
     assert result.returncode == 0, f"exit {result.returncode}\n{result.stderr[-3000:]}"
     return result.stdout.splitlines()
 

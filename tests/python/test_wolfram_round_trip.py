@@ -14,9 +14,19 @@ import math
 import random
 import re
 
+import pytest
+
 import zentrope
 from zentrope import PyExpression as E
 from zentrope import parse
+
+
+@pytest.fixture(scope="module", autouse=True)
+def hooks():
+    # The generator builds unevaluated calculus nodes through a private hook.
+    if not hasattr(zentrope, "_calculus"):
+        pytest.skip("the module was built without test hooks")
+
 
 NAMES = ["x", "y", "z", "a", "b", "theta", "k_1"]
 UNARY = ["sin", "cos", "tan", "cot", "sec", "csc", "arcsin", "arccos", "arctan", "arcsec", "arccsc", "arccot",
