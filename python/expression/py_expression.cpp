@@ -113,7 +113,8 @@ PyMethodDef expression_methods[] = {
      "substitutions maps symbol names to PyExpression values; all are put in at once."},
     {"evaluate", expression_evaluate, METH_NOARGS,
      "evaluate($self)\n--\n\nEvaluate the expression (numerical evaluation)\n\n"
-     "Raises ValueError at poles, branch cuts and domain violations of the real domain.\n"
+     "Raises ValueError at poles, branch cuts and domain violations of the real domain,\n"
+     "and for a value beyond the range of floats (a factor beyond it is no error).\n"
      "Exact numbers and constants such as pi stay exact, and symbols stay symbols; an\n"
      "EvalContext (evaluate_with_context) turns the constants into floats."},
     {"evaluate_with_context", as_method(expression_evaluate_with_context), kFastKeywords,
