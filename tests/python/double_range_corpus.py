@@ -412,13 +412,9 @@ def judge(mode, tree):
     if mode == "evaluate":
         return judge_evaluation(text, tree, reference, is_exact_tree(tree))
     result = zentrope.parse(text).simplify()
-    wolfram = result.to_wolfram()
-    detail = (text, wolfram[:300])
-    if any(word in wolfram for word in ("Infinity", "Indeterminate", "Undefined", "ComplexInfinity")):
-        return "inf/nan/0", detail
-    read = read_wolfram(wolfram)
-    if read is None:
-        return "wrong", detail
+    verdict, detail, read = read_result(text, result)
+    if verdict:
+        return verdict, detail
     if result.simplify() != result:
         return "wrong", detail + ("not a fixed point",)
     allowed = exact_sums(tree)
@@ -434,6 +430,17 @@ def judge(mode, tree):
     if abs(value - reference) > mpmath.mpf(1e-12) * scale:
         return "wrong", detail + (mpmath.nstr(value, 17), mpmath.nstr(reference, 17))
     return "ok", None
+
+
+def read_result(text, result):
+    """The verdict on a result that holds no number (None where it does), the
+    detail to show, and the tree read back from its Wolfram text."""
+    wolfram = result.to_wolfram()
+    detail = (text, wolfram[:300])
+    if any(word in wolfram for word in ("Infinity", "Indeterminate", "Undefined", "ComplexInfinity")):
+        return "inf/nan/0", detail, None
+    read = read_wolfram(wolfram)
+    return ("wrong" if read is None else None), detail, read
 
 
 def ulps_apart(ours, reference):
@@ -452,13 +459,9 @@ def judge_evaluation(text, tree, reference, exact_input):
         if str(error).startswith("Numeric overflow") and not in_double_range(reference):
             return "ok", None
         return "wrong", (text, str(error))
-    wolfram = result.to_wolfram()
-    detail = (text, wolfram[:300])
-    if any(word in wolfram for word in ("Infinity", "Indeterminate", "Undefined", "ComplexInfinity")):
-        return "inf/nan/0", detail
-    read = read_wolfram(wolfram)
-    if read is None:
-        return "wrong", detail
+    verdict, detail, read = read_result(text, result)
+    if verdict:
+        return verdict, detail
     value = mp_value(read)
     if value is None:
         return "wrong", detail
