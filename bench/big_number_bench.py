@@ -23,10 +23,11 @@ Ratios are zentrope's time over flint's (below 1: zentrope is faster).
 
 import random
 import sys
-import time
 
 import flint
 import zentrope
+
+from timing import best_of
 
 REPEATS = 3
 SIZES = (10**6, 10**7)
@@ -34,15 +35,6 @@ SIZES = (10**6, 10**7)
 
 def random_digits(rng, digits):
     return str(rng.randrange(1, 10)) + "".join(rng.choices("0123456789", k=digits - 1))
-
-
-def best_time(call):
-    best, result = float("inf"), None
-    for _ in range(REPEATS):
-        start = time.perf_counter()
-        result = call()
-        best = min(best, time.perf_counter() - start)
-    return best, result
 
 
 def ours_gcd(a, b):
@@ -65,8 +57,8 @@ def issue_set_flint(a, b):
 
 
 def compare(name, ours_call, flint_call, ours_inputs, flint_inputs, failures):
-    ours_seconds, ours_result = best_time(lambda: ours_call(*ours_inputs))
-    flint_seconds, flint_result = best_time(lambda: flint_call(*flint_inputs))
+    ours_seconds, ours_result = best_of(REPEATS, lambda: ours_call(*ours_inputs))
+    flint_seconds, flint_result = best_of(REPEATS, lambda: flint_call(*flint_inputs))
     ours_list = ours_result if isinstance(ours_result, list) else [ours_result]
     flint_list = flint_result if isinstance(flint_result, list) else [flint_result]
     agree = all(str(o) == str(f) for o, f in zip(ours_list, flint_list, strict=True))

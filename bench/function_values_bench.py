@@ -26,11 +26,12 @@ import math
 import pathlib
 import subprocess
 import sys
-import time
 
 import mpmath
 import numpy as np
 import scipy.special as sc
+
+from timing import best_of
 
 ROOT = pathlib.Path(__file__).resolve().parents[1]
 BINARY = ROOT / "build" / "bench" / "function_values_bench"
@@ -43,16 +44,6 @@ FAMILIES = {
     "erf": (-5.0, 5.0, sc.erf, sc.erf, mpmath.erf),
     "bessel_j": (0.1, 100.0, lambda x: sc.jv(2, x), lambda x: sc.jv(2, x), lambda x: mpmath.besselj(2, x)),
 }
-
-
-def best_of(function):
-    """The best of RUNS timings (the least disturbed by the rest of the machine) and the last result."""
-    best, result = float("inf"), None
-    for _ in range(RUNS):
-        start = time.perf_counter()
-        result = function()
-        best = min(best, time.perf_counter() - start)
-    return best, result
 
 
 def engine_times(points_by_name):
@@ -97,7 +88,7 @@ def main():
     for name, (low, high, vectorised, scalar, reference) in FAMILIES.items():
         xs = xs_by_name[name]
         ours, our_failures = engine[name]
-        theirs, values = best_of(lambda: vectorised(xs))
+        theirs, values = best_of(RUNS, lambda: vectorised(xs))
         print(f"{name:10} {rate(points, ours):10.3f} {rate(points, theirs):10.3f} {ours / theirs:8.2f} "
               f"{our_failures:5d} /{int(np.sum(~np.isfinite(values))):5d}")
     print()
@@ -108,9 +99,9 @@ def main():
     for name, (low, high, vectorised, scalar, reference) in FAMILIES.items():
         xs = xs_by_name[name][:per_call].tolist()
         call = zentrope_call(name)
-        ours, our_values = best_of(lambda: [call(x) for x in xs])
-        scipy_time, scipy_values = best_of(lambda: [scalar(x) for x in xs])
-        mp_time, mp_values = best_of(lambda: [reference(x) for x in xs])
+        ours, our_values = best_of(RUNS, lambda: [call(x) for x in xs])
+        scipy_time, scipy_values = best_of(RUNS, lambda: [scalar(x) for x in xs])
+        mp_time, mp_values = best_of(RUNS, lambda: [reference(x) for x in xs])
         counts = f"{failures(our_values)}/{failures(scipy_values)}/{failures(mp_values)}"
         print(f"{name:10} {rate(per_call, ours):10.3f} {rate(per_call, scipy_time):10.3f} "
               f"{rate(per_call, mp_time):10.4f} {ours / scipy_time:9.2f} {ours / mp_time:9.3f} {counts:>16}")

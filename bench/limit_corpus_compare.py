@@ -16,12 +16,11 @@ the case and its outcome: the answer's plain text and structural hash, or the
 exception raised, or a time-out after --limit seconds (the build is
 interrupted as by Ctrl-C)."""
 
-import argparse
 import os
 import random
-import signal
 import sys
-import time
+
+from corpus_runs import main, read_rows, timed_outcome, write_shard
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "python"))
 
@@ -135,55 +134,25 @@ def random_cases(seed, count):
     return cases
 
 
-class TimeLimit(Exception):
-    pass
-
-
-def on_alarm(signum, frame):
-    raise TimeLimit()
-
-
-def outcome(zentrope, text, point, limit):
-    f = zentrope.parse(text)
-    a = None if point == INFINITY else zentrope.parse(point)
-    signal.setitimer(signal.ITIMER_REAL, limit)
-    start = time.perf_counter()
-    try:
-        result = f.limit_at_infinity("x") if a is None else f.limit("x", a)
-        return "ok", str(result), str(hash(result)), time.perf_counter() - start
-    except TimeLimit:
-        return "timeout", "", "", limit
-    except (MemoryError, RecursionError, ValueError) as error:
-        return type(error).__name__, str(error), "", time.perf_counter() - start
-    finally:
-        signal.setitimer(signal.ITIMER_REAL, 0)
-
-
 def run(arguments):
     import zentrope
-    signal.signal(signal.SIGALRM, on_alarm)
+
+    def outcome_fields(case):
+        text, point = case
+        f = zentrope.parse(text)
+        a = None if point == INFINITY else zentrope.parse(point)
+        status, result, structure, seconds = timed_outcome(
+            lambda: f.limit_at_infinity("x") if a is None else f.limit("x", a), arguments.limit,
+            (MemoryError, RecursionError, ValueError))
+        shown = text if len(text) < 2000 else f"{text[:60]}...({len(text)} characters)"
+        return [shown, point, status, result, structure, f"{seconds:.6f}"]
+
     cases = DOCUMENTED + NESTED + test_suite_cases() + random_cases(arguments.seed, arguments.count)
-    index, count = (int(part) for part in arguments.shard.split("/"))
-    with open(arguments.output, "w") as out:
-        for i, (text, point) in enumerate(cases):
-            if i % count != index:
-                continue
-            status, result, structure, seconds = outcome(zentrope, text, point, arguments.limit)
-            shown = text if len(text) < 2000 else f"{text[:60]}...({len(text)} characters)"
-            out.write("\t".join([str(i), shown, point, status, result, structure, f"{seconds:.6f}"]) + "\n")
-            out.flush()
-
-
-def read(path):
-    rows = {}
-    for line in open(path):
-        fields = line.rstrip("\n").split("\t")
-        rows[int(fields[0])] = fields
-    return rows
+    write_shard(arguments, cases, outcome_fields)
 
 
 def compare(arguments):
-    one, two = read(arguments.one), read(arguments.two)
+    one, two = read_rows(arguments.one), read_rows(arguments.two)
     shared = sorted(set(one) & set(two))
     same = differ = 0
     times = [0.0, 0.0]
@@ -208,21 +177,5 @@ def compare(arguments):
     sys.exit(1 if differ else 0)
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    commands = parser.add_subparsers(dest="command", required=True)
-    runner = commands.add_parser("run")
-    runner.add_argument("output")
-    runner.add_argument("--seed", type=int, default=5353)
-    runner.add_argument("--count", type=int, default=4000)
-    runner.add_argument("--shard", default="0/1")
-    runner.add_argument("--limit", type=float, default=60.0)
-    comparer = commands.add_parser("compare")
-    comparer.add_argument("one")
-    comparer.add_argument("two")
-    arguments = parser.parse_args()
-    run(arguments) if arguments.command == "run" else compare(arguments)
-
-
 if __name__ == "__main__":
-    main()
+    main(__doc__.splitlines()[0], run, compare, seed=5353, count=4000)

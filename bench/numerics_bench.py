@@ -43,27 +43,18 @@ The peers are only needed here, never by the library:
 """
 
 import math
-import time
 
 from scipy import integrate
 
 import zentrope
+
+from timing import best_of
 
 STEPS = 100_000
 X_END = 10.0
 TOL = 1e-12
 ODE_REPEATS = 5
 INTEGRAL_REPEATS = 20
-
-
-def best_of(runs, action):
-    best, result = math.inf, None
-    for _ in range(runs):
-        result = None  # the previous run's result is freed outside the timed region
-        start = time.perf_counter()
-        result = action()
-        best = min(best, time.perf_counter() - start)
-    return best, result
 
 
 def row(label, seconds, ratio, evaluations, value):

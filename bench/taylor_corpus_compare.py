@@ -14,63 +14,31 @@ Each line holds the case and its outcome: the polynomial's plain text and
 structural hash, or the exception raised, or a time-out after --limit
 seconds (the build is interrupted as by Ctrl-C)."""
 
-import argparse
 import os
-import signal
 import sys
-import time
+
+from corpus_runs import main, read_rows, timed_outcome, write_shard
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "python"))
 from taylor_corpus import FIXED_CASES, random_cases  # noqa: E402
 
 
-class TimeLimit(Exception):
-    pass
-
-
-def on_alarm(signum, frame):
-    raise TimeLimit()
-
-
-def outcome(zentrope, text, point, order, limit):
-    f, a = zentrope.parse(text), zentrope.parse(point)
-    signal.setitimer(signal.ITIMER_REAL, limit)
-    start = time.perf_counter()
-    try:
-        result = f.taylor_series("x", a, order)
-        return "ok", str(result), str(hash(result)), time.perf_counter() - start
-    except TimeLimit:
-        return "timeout", "", "", limit
-    except (MemoryError, RecursionError) as error:
-        return type(error).__name__, str(error), "", time.perf_counter() - start
-    finally:
-        signal.setitimer(signal.ITIMER_REAL, 0)
-
-
 def run(arguments):
     import zentrope
-    signal.signal(signal.SIGALRM, on_alarm)
+
+    def outcome_fields(case):
+        text, point, order = case
+        f, a = zentrope.parse(text), zentrope.parse(point)
+        status, result, structure, seconds = timed_outcome(
+            lambda: f.taylor_series("x", a, order), arguments.limit, (MemoryError, RecursionError))
+        return [text, point, str(order), status, result, structure, f"{seconds:.6f}"]
+
     cases = FIXED_CASES + random_cases(arguments.seed, arguments.count, arguments.max_order)
-    index, count = (int(part) for part in arguments.shard.split("/"))
-    with open(arguments.output, "w") as out:
-        for i, (text, point, order) in enumerate(cases):
-            if i % count != index:
-                continue
-            status, result, structure, seconds = outcome(zentrope, text, point, order, arguments.limit)
-            out.write("\t".join([str(i), text, point, str(order), status, result, structure, f"{seconds:.6f}"]) + "\n")
-            out.flush()
-
-
-def read(path):
-    rows = {}
-    for line in open(path):
-        fields = line.rstrip("\n").split("\t")
-        rows[int(fields[0])] = fields
-    return rows
+    write_shard(arguments, cases, outcome_fields)
 
 
 def compare(arguments):
-    one, two = read(arguments.one), read(arguments.two)
+    one, two = read_rows(arguments.one), read_rows(arguments.two)
     shared = sorted(set(one) & set(two))
     same = differ = 0
     only_second_answers = only_first_answers = 0
@@ -97,22 +65,6 @@ def compare(arguments):
     sys.exit(1 if differ or only_first_answers else 0)
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    commands = parser.add_subparsers(dest="command", required=True)
-    runner = commands.add_parser("run")
-    runner.add_argument("output")
-    runner.add_argument("--seed", type=int, default=4848)
-    runner.add_argument("--count", type=int, default=3000)
-    runner.add_argument("--max-order", type=int, default=30)
-    runner.add_argument("--shard", default="0/1")
-    runner.add_argument("--limit", type=float, default=60.0)
-    comparer = commands.add_parser("compare")
-    comparer.add_argument("one")
-    comparer.add_argument("two")
-    arguments = parser.parse_args()
-    run(arguments) if arguments.command == "run" else compare(arguments)
-
-
 if __name__ == "__main__":
-    main()
+    main(__doc__.splitlines()[0], run, compare, seed=4848, count=3000,
+         extra_options=[("--max-order", int, 30)])

@@ -33,7 +33,7 @@ public:
             default: return std::nullopt;
         }
         if (memo_)
-            if (const WideFormMemo::Entry* known = memo_->find(e)) return known->form;
+            if (const std::optional<WideForm>* known = memo_->find(e)) return *known;
         // A part read before counts as one node: the bound is on the work.
         if (++nodes_ > kMaxNodes) {
             out_of_nodes_ = true;
@@ -188,15 +188,6 @@ private:
 };
 
 }  // namespace
-
-const WideFormMemo::Entry* WideFormMemo::find(const Expression& e) const {
-    auto it = entries_.find(e.identity());
-    return it == entries_.end() ? nullptr : &it->second;
-}
-
-void WideFormMemo::remember(const Expression& e, const std::optional<WideForm>& form) {
-    entries_.try_emplace(e.identity(), Entry{e, form});
-}
 
 std::optional<WideForm> wide_form(const Expression& e, WideFormMemo* memo) {
     poll_stop_request();

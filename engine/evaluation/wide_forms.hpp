@@ -10,9 +10,9 @@
 // again wherever it lies inside the double range.
 
 #include <optional>
-#include <unordered_map>
 
 #include "core/expression/expression.hpp"
+#include "core/expression/shared_nodes.hpp"
 #include "evaluation/wide_real.hpp"
 
 namespace zentrope {
@@ -31,19 +31,8 @@ struct WideForm {
 // met.  Evaluation reads the value of every node it makes, and each value
 // holds the values below it: kept here, every value is read once, and an
 // evaluation of a nested form costs its size rather than its size times
-// the depth.  Holds the nodes it has read, so their addresses stay theirs.
-class WideFormMemo {
-public:
-    struct Entry {
-        Expression node;
-        std::optional<WideForm> form;
-    };
-    const Entry* find(const Expression& e) const;
-    void remember(const Expression& e, const std::optional<WideForm>& form);
-
-private:
-    std::unordered_map<const void*, Entry> entries_;
-};
+// the depth.
+using WideFormMemo = NodeTable<std::optional<WideForm>>;
 
 // The value of a numeric form; nothing for anything else (symbols,
 // constants, other calls, a complex value, a tree too large to read).

@@ -492,11 +492,10 @@ def judge_evaluation(text, tree, reference, exact_input):
     return "ok", None
 
 
-def run(cases, seed, show=5):
+def run(cases, seed):
     generator = Generator(seed)
     counts = {}
     examples = {}
-    worst_ulps = 0.0
     for _ in range(cases):
         mode, tree = generator.case()
         verdict, detail = judge(mode, tree)

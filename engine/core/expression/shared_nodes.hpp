@@ -92,26 +92,44 @@ private:
     std::unique_ptr<Pairs> seen_;
 };
 
+// Values kept by node.  Each entry holds its node, so that no other node
+// can take its address while the table lives.  Out of line: the walks that
+// keep a table recurse through its callers, and its code kept apart keeps
+// their frames as small as they were without it (deep trees reach as deep).
+template <typename Value>
+class NodeTable {
+public:
+    [[gnu::noinline]] const Value* find(const Expression& e) const {
+        auto it = values_.find(e.identity());
+        return it == values_.end() ? nullptr : &it->second.second;
+    }
+    [[gnu::noinline]] void remember(const Expression& e, const Value& value) {
+        values_.insert_or_assign(e.identity(), std::pair<Expression, Value>(e, value));
+    }
+    bool empty() const { return values_.empty(); }
+
+private:
+    std::unordered_map<const void*, std::pair<Expression, Value>> values_;
+};
+
 // What one walk made for the shared nodes it met, keyed by node.  Nodes held
 // once are never stored: they cannot come again.  Each lookup counts as a
 // visit; the first kUnrecordedVisits find nothing and store nothing.
 template <typename Value>
 class SharedNodeMemo {
 public:
-    // Inline only the countdown and the test for sharing: the walks that
-    // keep a memo recurse through these calls, and the table's code kept out
-    // of line keeps their frames as small as they were without it (deep
-    // trees reach as deep as before).
+    // Inline only the countdown and the test for sharing (the table is out
+    // of line).
     const Value* find(const Expression& e) {
         if (unrecorded_ > 0) {
             --unrecorded_;
             return nullptr;
         }
         if (values_.empty() || !is_shared_node(e)) return nullptr;
-        return look_up(e);
+        return values_.find(e);
     }
     void remember(const Expression& e, const Value& value) {
-        if (unrecorded_ == 0 && is_shared_node(e)) store(e, value);
+        if (unrecorded_ == 0 && is_shared_node(e)) values_.remember(e, value);
     }
     // The value remembered for `e`, else `compute()`, remembered.
     template <typename Compute>
@@ -123,18 +141,8 @@ public:
     }
 
 private:
-    [[gnu::noinline]] const Value* look_up(const Expression& e) const {
-        auto it = values_.find(e.identity());
-        return it == values_.end() ? nullptr : &it->second.second;
-    }
-    [[gnu::noinline]] void store(const Expression& e, const Value& value) {
-        values_.insert_or_assign(e.identity(), std::pair<Expression, Value>(e, value));
-    }
-
     std::size_t unrecorded_ = kUnrecordedVisits;
-    // Each entry holds its node, so that no other node can take its address
-    // while the walk runs.
-    std::unordered_map<const void*, std::pair<Expression, Value>> values_;
+    NodeTable<Value> values_;
 };
 
 }  // namespace zentrope

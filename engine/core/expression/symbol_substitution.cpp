@@ -1,9 +1,9 @@
 // SymbolSubstitution: substitute_symbol for many expressions that share
 // nodes, with one memory of every node for all of them.
 
-#include <unordered_map>
 #include <utility>
 
+#include "core/expression/shared_nodes.hpp"
 #include "core/expression/substitution.hpp"
 #include "core/expression/substitution_walk.hpp"
 
@@ -11,22 +11,8 @@ namespace zentrope {
 namespace {
 
 // What a walk that serves many calls made for every node it met (a
-// SharedNodeMemo serves one walk, and keeps only shared nodes).  Each entry
-// holds its node, so that no other node takes its address meanwhile.  Out
-// of line, as SharedNodeMemo's table: the walk's frames stay as small.
-class EveryNodeMemo {
-public:
-    [[gnu::noinline]] const Expression* find(const Expression& e) const {
-        auto it = values_.find(e.identity());
-        return it == values_.end() ? nullptr : &it->second.second;
-    }
-    [[gnu::noinline]] void remember(const Expression& e, const Expression& value) {
-        values_.insert_or_assign(e.identity(), std::pair<Expression, Expression>(e, value));
-    }
-
-private:
-    std::unordered_map<const void*, std::pair<Expression, Expression>> values_;
-};
+// SharedNodeMemo serves one walk, and keeps only shared nodes).
+using EveryNodeMemo = NodeTable<Expression>;
 
 // The value of the symbol x (same name and symbol type), elsewhere nothing.
 struct SymbolMatch {

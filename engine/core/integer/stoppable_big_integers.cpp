@@ -164,47 +164,46 @@ double log2_of_magnitude(const mpz_class& v) {
 // log2 of n! by Stirling's formula (an upper estimate for n >= 1).
 double factorial_bits(double n) { return n <= 1 ? 1 : (n + 0.5) * std::log2(n) - n / std::log(2.0) + 2; }
 
+// A GMP function of two integers, as a call that returns its result.
+template <void (*Function)(mpz_ptr, mpz_srcptr, mpz_srcptr)>
+mpz_class gmp_of_two(const mpz_class& x, const mpz_class& y) {
+    mpz_class result;
+    Function(result.get_mpz_t(), x.get_mpz_t(), y.get_mpz_t());
+    return result;
+}
+
+// call(a, b), in place when short; otherwise checked, and stoppable.
+template <typename Call>
+mpz_class binary_operation(BigWork work, const mpz_class& a, const mpz_class& b, Call call) {
+    const double a_bits = bits_of(a), b_bits = bits_of(b);
+    if (a_bits + b_bits < kUncheckedBits) return call(a, b);
+    return run_stoppably(checked_seconds(work, a_bits, b_bits), call, a, b);
+}
+
+// call(arguments...) for a result of about `result_bits`, in place when
+// short; otherwise checked, and stoppable.
+template <typename Call, typename... Arguments>
+auto sized_by_result(double result_bits, Call call, const Arguments&... arguments) {
+    if (result_bits < kUncheckedBits) return call(arguments...);
+    return run_stoppably(checked_result_seconds(result_bits), call, arguments...);
+}
+
 }  // namespace
 
 mpz_class product(const mpz_class& a, const mpz_class& b) {
-    const double a_bits = bits_of(a), b_bits = bits_of(b);
-    if (a_bits + b_bits < kUncheckedBits) return a * b;
-    return run_stoppably(
-        checked_seconds(BigWork::Product, a_bits, b_bits),
-        [](const mpz_class& x, const mpz_class& y) { return mpz_class(x * y); }, a, b);
+    return binary_operation(BigWork::Product, a, b, gmp_of_two<mpz_mul>);
 }
 
 mpz_class gcd(const mpz_class& a, const mpz_class& b) {
-    auto call = [](const mpz_class& x, const mpz_class& y) {
-        mpz_class g;
-        mpz_gcd(g.get_mpz_t(), x.get_mpz_t(), y.get_mpz_t());
-        return g;
-    };
-    const double a_bits = bits_of(a), b_bits = bits_of(b);
-    if (a_bits + b_bits < kUncheckedBits) return call(a, b);
-    return run_stoppably(checked_seconds(BigWork::Gcd, a_bits, b_bits), call, a, b);
+    return binary_operation(BigWork::Gcd, a, b, gmp_of_two<mpz_gcd>);
 }
 
 mpz_class quotient(const mpz_class& a, const mpz_class& b) {
-    auto call = [](const mpz_class& x, const mpz_class& y) {
-        mpz_class q;
-        mpz_tdiv_q(q.get_mpz_t(), x.get_mpz_t(), y.get_mpz_t());
-        return q;
-    };
-    const double a_bits = bits_of(a), b_bits = bits_of(b);
-    if (a_bits + b_bits < kUncheckedBits) return call(a, b);
-    return run_stoppably(checked_seconds(BigWork::Quotient, a_bits, b_bits), call, a, b);
+    return binary_operation(BigWork::Quotient, a, b, gmp_of_two<mpz_tdiv_q>);
 }
 
 mpz_class exact_quotient(const mpz_class& a, const mpz_class& b) {
-    auto call = [](const mpz_class& x, const mpz_class& y) {
-        mpz_class q;
-        mpz_divexact(q.get_mpz_t(), x.get_mpz_t(), y.get_mpz_t());
-        return q;
-    };
-    const double a_bits = bits_of(a), b_bits = bits_of(b);
-    if (a_bits + b_bits < kUncheckedBits) return call(a, b);
-    return run_stoppably(checked_seconds(BigWork::Quotient, a_bits, b_bits), call, a, b);
+    return binary_operation(BigWork::Quotient, a, b, gmp_of_two<mpz_divexact>);
 }
 
 mpq_class canonical(mpq_class value) {
@@ -233,8 +232,7 @@ mpz_class power(const mpz_class& base, unsigned long k) {
     };
     // 0, 1 and -1 stay as small as they are.
     const double result_bits = cmpabs_ui(base, 1) <= 0 ? 1 : log2_of_magnitude(base) * static_cast<double>(k) + 1;
-    if (result_bits < kUncheckedBits) return call(base, k);
-    return run_stoppably(checked_result_seconds(result_bits), call, base, k);
+    return sized_by_result(result_bits, call, base, k);
 }
 
 std::optional<mpz_class> exact_root(const mpz_class& n, unsigned long q) {
@@ -255,8 +253,7 @@ mpz_class factorial(unsigned long n) {
         return f;
     };
     const double result_bits = factorial_bits(static_cast<double>(n));
-    if (result_bits < kUncheckedBits) return call(n);
-    return run_stoppably(checked_result_seconds(result_bits), call, n);
+    return sized_by_result(result_bits, call, n);
 }
 
 mpz_class double_factorial(unsigned long n) {
@@ -267,8 +264,7 @@ mpz_class double_factorial(unsigned long n) {
     };
     // n!! is about the square root of n!.
     const double result_bits = factorial_bits(static_cast<double>(n)) / 2 + 64;
-    if (result_bits < kUncheckedBits) return call(n);
-    return run_stoppably(checked_result_seconds(result_bits), call, n);
+    return sized_by_result(result_bits, call, n);
 }
 
 std::string decimal_text(const mpz_class& value) {

@@ -255,21 +255,8 @@ bool is_unit_monomial(const Monomial& m) {
     return std::all_of(m.begin(), m.end(), [](std::uint64_t e) { return e == 0; });
 }
 
-// p divided by a monomial that divides every term: subtracting the same
-// exponents from every term keeps the lex order.
 Poly without_monomial(const Poly& p, const Monomial& m) {
-    if (is_unit_monomial(m)) return p;
-    const std::size_t n = p.variable_count();
-    std::vector<std::uint64_t> exponents;
-    std::vector<mpz_class> numerators;
-    exponents.reserve(p.term_count() * n);
-    numerators.reserve(p.term_count());
-    for (std::size_t i = 0; i < p.term_count(); ++i) {
-        ExponentView e = p.exponents(i);
-        for (std::size_t v = 0; v < n; ++v) exponents.push_back(e[v] - m[v]);
-        numerators.push_back(p.numerator(i));
-    }
-    return Poly::from_sorted_integer_terms(n, std::move(exponents), std::move(numerators), p.content());
+    return is_unit_monomial(m) ? p : divided_by_monomial(p, m);
 }
 
 Poly times_monomial(const Poly& p, const Monomial& m) {

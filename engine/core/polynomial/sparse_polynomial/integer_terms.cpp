@@ -96,7 +96,36 @@ SparsePolynomial rescaled(const SparsePolynomial& p, const mpq_class& scale) {
                                                        scale);
 }
 
+// Every term of p moved by one monomial (its exponent of variable v
+// becomes new_exponent(e, v)), its numerator times `factor`, the content
+// `content`: moving all terms by the same monomial keeps the lex order, so
+// nothing is sorted.
+template <typename NewExponent>
+SparsePolynomial moved_terms(const SparsePolynomial& p, const mpz_class& factor, const mpq_class& content,
+                             NewExponent new_exponent) {
+    const std::size_t n = p.variable_count();
+    std::vector<std::uint64_t> exponents;
+    std::vector<mpz_class> numerators;
+    exponents.reserve(p.term_count() * n);
+    numerators.reserve(p.term_count());
+    for (std::size_t i = 0; i < p.term_count(); ++i) {
+        ExponentView e = p.exponents(i);
+        for (std::size_t v = 0; v < n; ++v) exponents.push_back(new_exponent(e, v));
+        if (factor == 1) {
+            numerators.push_back(p.numerator(i));
+        } else {
+            ensure_room_for(p.numerator(i), factor);
+            numerators.push_back(p.numerator(i) * factor);
+        }
+    }
+    return SparsePolynomial::from_sorted_integer_terms(n, std::move(exponents), std::move(numerators), content);
+}
+
 }  // namespace
+
+SparsePolynomial divided_by_monomial(const SparsePolynomial& p, ExponentView m) {
+    return moved_terms(p, 1, p.content(), [&](ExponentView e, std::size_t v) { return e[v] - m[v]; });
+}
 
 SparsePolynomial scaled(const SparsePolynomial& p, const mpz_class& c) {
     if (c == 1 || p.is_zero()) return p;
@@ -126,21 +155,11 @@ SparsePolynomial integer_product(const SparsePolynomial& a, const SparsePolynomi
     if (a.term_count() == 1 || b.term_count() == 1) {
         ensure_room_for(a.content(), b.content());
         const mpq_class scale = a.content() * b.content();
-        const std::size_t n = a.variable_count();
         const SparsePolynomial& single = a.term_count() == 1 ? a : b;
         const SparsePolynomial& other = a.term_count() == 1 ? b : a;
         ExponentView shift = single.exponents(0);
-        std::vector<std::uint64_t> exponents;
-        std::vector<mpz_class> numerators;
-        exponents.reserve(other.term_count() * n);
-        numerators.reserve(other.term_count());
-        for (std::size_t i = 0; i < other.term_count(); ++i) {
-            ExponentView e = other.exponents(i);
-            for (std::size_t v = 0; v < n; ++v) exponents.push_back(e[v] + shift[v]);
-            ensure_room_for(other.numerator(i), single.numerator(0));
-            numerators.push_back(other.numerator(i) * single.numerator(0));
-        }
-        return SparsePolynomial::from_sorted_integer_terms(n, std::move(exponents), std::move(numerators), scale);
+        return moved_terms(other, single.numerator(0), scale,
+                           [&](ExponentView e, std::size_t v) { return e[v] + shift[v]; });
     }
     // The general product is expansion's; the gcd's degrees stay far below
     // 2^63, so no exponent overflows and no term limit applies.

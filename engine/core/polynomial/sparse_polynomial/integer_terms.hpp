@@ -42,6 +42,9 @@ SparsePolynomial divided_by_integer(const SparsePolynomial& p, const mpz_class& 
 // for polynomials that differ by a constant factor only.
 SparsePolynomial primitive_form(const SparsePolynomial& p);
 
+// p divided by a monomial that divides every term.
+SparsePolynomial divided_by_monomial(const SparsePolynomial& p, ExponentView m);
+
 SparsePolynomial difference(const SparsePolynomial& a, const SparsePolynomial& b);
 // The product, for the exact gcd's own use (its factors are small next to
 // the inputs, or one of them has one term).  Exponents add without a check:

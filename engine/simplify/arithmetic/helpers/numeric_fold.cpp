@@ -64,7 +64,27 @@ bool surely_beyond_the_doubles(long exponent, long operands) {
     return exponent > 1024 + operands || exponent < -1075 - operands;
 }
 
+// The floats as they stand, each a Float node.
+void append_floats(const FloatOperands& floats, ExprList& out) {
+    for (double v : floats.standing()) out.push_back(Expression::float_value(v));
+}
+
 }  // namespace
+
+// ---- The floats ----
+
+void FloatOperands::keep_apart(double v) {
+    if (apart_.empty() && seen_) apart_.push_back(folded_);
+    apart_.push_back(v);
+}
+
+bool FloatOperands::apart_has_zero() const {
+    return std::any_of(apart_.begin(), apart_.end(), [](double v) { return v == 0.0; });
+}
+
+bool FloatOperands::apart_has_non_finite() const {
+    return std::any_of(apart_.begin(), apart_.end(), [](double v) { return !std::isfinite(v); });
+}
 
 std::optional<double> float_pair_product_beyond_normals(double a, double b) {
     const double c = a * b;
@@ -92,11 +112,8 @@ bool NumericSum::absorb(const Expression& term) {
         case Number::Kind::BigInteger: integers_.add(n.as_big_integer()); break;
         case Number::Kind::Float: {
             const double v = n.as_float();
-            const double total = floats_ + v;
-            if (!std::isfinite(total) || !floats_apart_.empty()) [[unlikely]]
-                keep_apart(v);
-            floats_ = total;
-            saw_float_ = true;
+            const double total = floats_.folded() + v;
+            floats_.take(v, total, std::isfinite(total));
             break;
         }
         case Number::Kind::Rational: {
@@ -107,15 +124,6 @@ bool NumericSum::absorb(const Expression& term) {
         }
     }
     return true;
-}
-
-void NumericSum::keep_apart(double v) {
-    if (floats_apart_.empty() && saw_float_) floats_apart_.push_back(floats_);
-    floats_apart_.push_back(v);
-}
-
-bool NumericSum::has_non_finite_float() const {
-    return std::any_of(floats_apart_.begin(), floats_apart_.end(), [](double v) { return !std::isfinite(v); });
 }
 
 mpq_class NumericSum::exact_part() const {
@@ -133,7 +141,7 @@ FoldedNumbers NumericSum::fold() const {
         if (only->as_number().is_exactly(0)) return {};  // -0.0 too
         return folded(*only);
     }
-    if (!saw_float_) {
+    if (!floats_.seen()) {
         if (!rationals_) {
             if (integers_.is_zero()) return {};
             return folded(Expression::number(integers_.to_number()));
@@ -143,21 +151,22 @@ FoldedNumbers NumericSum::fold() const {
         return folded(Expression::number(exact_number(std::move(exact))));
     }
     // A finite number leaves an infinite or NaN float sum as it is.
-    if (!floats_apart_.empty() && has_non_finite_float()) return folded(float_total(floats_));
+    if (floats_.any_apart() && floats_.apart_has_non_finite()) return folded(float_total(floats_.folded()));
     // Sums of floats below the normal doubles are exact: only an overflow
     // loses the value.
-    const bool floats_fit = std::isfinite(floats_);
+    const bool floats_fit = std::isfinite(floats_.folded());
     if (!rationals_) {
-        if (integers_.is_zero()) return floats_fit ? folded(float_total(floats_)) : beyond_the_fast_path(mpq_class(0));
+        if (integers_.is_zero())
+            return floats_fit ? folded(float_total(floats_.folded())) : beyond_the_fast_path(mpq_class(0));
         const double rounded = integers_.to_double();
-        const double total = floats_ + rounded;
+        const double total = floats_.folded() + rounded;
         if (floats_fit && std::isnormal(rounded) && std::isfinite(total)) return folded(float_total(total));
         return beyond_the_fast_path(exact_part());
     }
     mpq_class exact = exact_part();
-    if (sgn(exact) == 0) return floats_fit ? folded(float_total(floats_)) : beyond_the_fast_path(exact);
+    if (sgn(exact) == 0) return floats_fit ? folded(float_total(floats_.folded())) : beyond_the_fast_path(exact);
     const double rounded = nearest_double(exact);
-    const double total = floats_ + rounded;
+    const double total = floats_.folded() + rounded;
     if (floats_fit && std::isnormal(rounded) && std::isfinite(total)) return folded(float_total(total));
     return beyond_the_fast_path(exact);
 }
@@ -165,21 +174,13 @@ FoldedNumbers NumericSum::fold() const {
 // The floats and the exact part `exact` where a double on the way left the
 // range: their value, or the numbers apart.
 FoldedNumbers NumericSum::beyond_the_fast_path(const mpq_class& exact) const {
-    const bool floats_fold = floats_apart_.empty();
     mpq_class value = exact;
     ensure_room_for_result(bits_of(value) + 1100);
-    if (floats_fold)
-        value += exact_binary_value(floats_);
-    else
-        for (double v : floats_apart_) value += exact_binary_value(v);
+    for (double v : floats_.standing()) value += exact_binary_value(v);
     if (sgn(value) == 0) return {};
     if (std::optional<double> holding = double_holding(value)) return folded(Expression::float_value(*holding));
     FoldedNumbers apart;
-    if (floats_fold) {
-        if (floats_ != 0.0) apart.apart.push_back(Expression::float_value(floats_));
-    } else {
-        for (double v : floats_apart_) apart.apart.push_back(Expression::float_value(v));
-    }
+    if (floats_.any_apart() || floats_.folded() != 0.0) append_floats(floats_, apart.apart);
     if (sgn(exact) != 0) apart.apart.push_back(exact_number_node(exact));
     if (apart.apart.size() == 1) return folded(std::move(apart.apart.front()));
     return apart;
@@ -196,11 +197,8 @@ bool NumericProduct::absorb(const Expression& factor) {
         case Number::Kind::BigInteger: integers_.multiply(n.as_big_integer()); break;
         case Number::Kind::Float: {
             const double v = n.as_float();
-            const double product = floats_ * v;
-            if (!std::isnormal(product) || !floats_apart_.empty()) [[unlikely]]
-                keep_apart(v);
-            floats_ = product;
-            saw_float_ = true;
+            const double product = floats_.folded() * v;
+            floats_.take(v, product, std::isnormal(product));
             break;
         }
         case Number::Kind::Rational: {
@@ -215,23 +213,10 @@ bool NumericProduct::absorb(const Expression& factor) {
 
 bool NumericProduct::is_zero() const {
     const bool exact_zero = integers_.is_zero() || (rationals_ && sgn(*rationals_) == 0);
-    if (!saw_float_) return exact_zero;
+    if (!floats_.seen()) return exact_zero;
     // Zero times an infinite float is no number (the coefficient is a NaN).
-    if (floats_apart_.empty()) return exact_zero;
-    return !has_non_finite_float() && (exact_zero || has_zero_float());
-}
-
-void NumericProduct::keep_apart(double v) {
-    if (floats_apart_.empty() && saw_float_) floats_apart_.push_back(floats_);
-    floats_apart_.push_back(v);
-}
-
-bool NumericProduct::has_zero_float() const {
-    return std::any_of(floats_apart_.begin(), floats_apart_.end(), [](double v) { return v == 0.0; });
-}
-
-bool NumericProduct::has_non_finite_float() const {
-    return std::any_of(floats_apart_.begin(), floats_apart_.end(), [](double v) { return !std::isfinite(v); });
+    if (!floats_.any_apart()) return exact_zero;
+    return !floats_.apart_has_non_finite() && (exact_zero || floats_.apart_has_zero());
 }
 
 mpq_class NumericProduct::exact_part() const {
@@ -249,7 +234,7 @@ FoldedNumbers NumericProduct::fold() const {
         if (only->as_number().is_exactly(1)) return {};  // 1.0 too
         return folded(*only);
     }
-    if (!saw_float_) {
+    if (!floats_.seen()) {
         if (!rationals_) {
             if (integers_.is_one()) return {};
             return folded(Expression::number(integers_.to_number()));
@@ -273,13 +258,13 @@ FoldedNumbers NumericProduct::fold() const {
     const bool exact_one = exact ? *exact == 1 : integers_.is_one();
     // A float of 0 or without bound takes only the sign of the exact part;
     // a NaN, or ∞·0, is a NaN.
-    if (exact_zero || (!floats_apart_.empty() && (has_zero_float() || has_non_finite_float()))) {
+    if (exact_zero || (floats_.any_apart() && (floats_.apart_has_zero() || floats_.apart_has_non_finite()))) {
         const double sign = exact ? sgn(*exact) : (rounded > 0.0) - (rounded < 0.0);
-        return folded(float_coefficient(floats_ * sign));
+        return folded(float_coefficient(floats_.folded() * sign));
     }
-    if (!floats_apart_.empty()) return beyond_the_fast_path(exact_value());
-    if (exact_one) return folded(float_coefficient(floats_));
-    const double c = floats_ * rounded;
+    if (floats_.any_apart()) return beyond_the_fast_path(exact_value());
+    if (exact_one) return folded(float_coefficient(floats_.folded()));
+    const double c = floats_.folded() * rounded;
     if (std::isnormal(rounded) && std::isnormal(c)) return folded(float_coefficient(c));
     return beyond_the_fast_path(exact_value());
 }
@@ -287,32 +272,20 @@ FoldedNumbers NumericProduct::fold() const {
 // The floats and the exact part `exact` (not 0) where a double on the way
 // left the range: their value, or the numbers apart.
 FoldedNumbers NumericProduct::beyond_the_fast_path(const mpq_class& exact) const {
-    const bool floats_fold = floats_apart_.empty();
     long exponent = binary_exponent(exact);
     long operands = 1;
-    if (floats_fold) {
-        exponent += binary_exponent(floats_);
+    for (double v : floats_.standing()) {
+        exponent += binary_exponent(v);
         ++operands;
-    } else {
-        for (double v : floats_apart_) {
-            exponent += binary_exponent(v);
-            ++operands;
-        }
     }
     if (!surely_beyond_the_doubles(exponent, operands)) {
         mpq_class value = exact;
         ensure_room_for_result(bits_of(value) + 64.0 * static_cast<double>(operands));
-        if (floats_fold)
-            value *= exact_binary_value(floats_);
-        else
-            for (double v : floats_apart_) value *= exact_binary_value(v);
+        for (double v : floats_.standing()) value *= exact_binary_value(v);
         if (std::optional<double> holding = double_holding(value)) return folded(float_coefficient(*holding));
     }
     FoldedNumbers apart;
-    if (floats_fold)
-        apart.apart.push_back(Expression::float_value(floats_));
-    else
-        for (double v : floats_apart_) apart.apart.push_back(Expression::float_value(v));
+    append_floats(floats_, apart.apart);
     if (exact != 1) apart.apart.push_back(exact_number_node(exact));
     if (apart.apart.size() == 1) return folded(std::move(apart.apart.front()));
     return apart;

@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "core/expression/exact_numbers.hpp"
@@ -54,6 +55,41 @@ struct FoldedNumbers {
     bool folds() const { return apart.empty(); }
 };
 
+// The floats of a sum or a product: folded into one double while each
+// partial result stays in range; from the first that does not on, each one
+// kept apart (the ones before it folded into the first entry).
+class FloatOperands {
+public:
+    explicit FloatOperands(double neutral) : folded_(neutral) {}
+    // Takes in `v`, whose partial result with the floats before is
+    // `combined`; `in_range` says whether that is a double of its value.
+    void take(double v, double combined, bool in_range) {
+        if (!in_range || !apart_.empty()) [[unlikely]]
+            keep_apart(v);
+        folded_ = combined;
+        seen_ = true;
+    }
+    bool seen() const { return seen_; }
+    // The partial result of all the floats, in range or not.
+    double folded() const { return folded_; }
+    bool any_apart() const { return !apart_.empty(); }
+    // The floats as they stand: the folded one while none is apart, else
+    // each one apart.
+    std::span<const double> standing() const {
+        return apart_.empty() ? std::span<const double>(&folded_, 1) : std::span<const double>(apart_);
+    }
+    // Whether a float kept apart is 0, or ±inf or NaN.
+    bool apart_has_zero() const;
+    bool apart_has_non_finite() const;
+
+private:
+    [[gnu::noinline]] void keep_apart(double v);
+
+    double folded_;
+    bool seen_ = false;
+    std::vector<double> apart_;
+};
+
 // The numeric part of a sum.
 class NumericSum {
 public:
@@ -67,18 +103,11 @@ public:
 private:
     // The integers and rationals added up exactly.
     mpq_class exact_part() const;
-    // From the float `v` on, the floats stay apart.
-    [[gnu::noinline]] void keep_apart(double v);
-    // Whether a float operand is ±inf or NaN (not an overflow of the sum).
-    bool has_non_finite_float() const;
     FoldedNumbers beyond_the_fast_path(const mpq_class& exact) const;
 
     ExactInteger integers_{0};
-    double floats_ = 0.0;
-    bool saw_float_ = false;
-    // Once the float sum is no finite double: the floats before, folded,
-    // and each one since, which then stay apart (empty until then).
-    std::vector<double> floats_apart_;
+    // Apart once their sum is no finite double.
+    FloatOperands floats_{0.0};
     std::optional<mpq_class> rationals_;
     FirstNumber first_{0};
 };
@@ -99,22 +128,13 @@ public:
 private:
     // The integers and rationals multiplied exactly.
     mpq_class exact_part() const;
-    // From the float `v` on, the floats stay apart.
-    [[gnu::noinline]] void keep_apart(double v);
-    // Whether a float operand is 0, or ±inf or NaN: only where a partial
-    // product left the normal doubles.
-    bool has_zero_float() const;
-    bool has_non_finite_float() const;
     FoldedNumbers beyond_the_fast_path(const mpq_class& exact) const;
 
     ExactInteger integers_{1};
-    double floats_ = 1.0;
-    bool saw_float_ = false;
-    // Once a partial product of the floats is no normal double (a float of
+    // Apart once a partial product of them is no normal double (a float of
     // 0 or without bound among them, or a product that leaves the range, to
-    // come back into it or not): the floats before, folded, and each one
-    // since, which then stay apart (empty until then).
-    std::vector<double> floats_apart_;
+    // come back into it or not).
+    FloatOperands floats_{1.0};
     std::optional<mpq_class> rationals_;
     FirstNumber first_{1};
 };
