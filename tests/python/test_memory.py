@@ -78,8 +78,10 @@ CASES = {
         outcome_text = outcome(square) + " " + outcome(lambda: str(last[0]))
     ''',
     # Exact powers are made where they fit (or stay unevaluated); products of
-    # them grow until the memory left refuses them.
+    # them grow until the memory left refuses them, or, where it does not,
+    # until the time bound stops them (all of them take about 25 s).
     "powers of big integers": '''
+        bounded(8)
         def powers():
             big = z.parse("7") ** 600_000
             for k in range(2, 12):
