@@ -9,7 +9,7 @@
 #include "core/expression/shared_nodes.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/depth_guard.hpp"
-#include "evaluation/wide_forms.hpp"
+#include "core/expression/wide_forms.hpp"
 #include "functions/evaluate_function.hpp"
 #include "functions/real_kernels.hpp"
 #include "functions/registry/function_id.hpp"
@@ -154,24 +154,45 @@ private:
         if (!kernel) return std::nullopt;
         if (args.size() == 1 && kernel->unary) {
             std::optional<double> v = (*this)(args[0]);
-            if (v) return kernel->unary(*v);
+            if (v) return finite_value(kernel->unary(*v), {*v});
         } else if (args.size() == 2 && kernel->binary) {
             std::optional<double> a = (*this)(args[0]), b = (*this)(args[1]);
-            if (a && b) return kernel->binary(*a, *b);
+            if (a && b) return finite_value(kernel->binary(*a, *b), {*a, *b});
         } else if (args.size() == 2 && kernel->indexed && args[0].is_number() && args[0].as_number().is_integer()) {
             const std::int64_t n = args[0].as_number().as_integer();
             std::optional<double> v = (*this)(args[1]);
-            if (v && n >= kernel->min_index && n <= kernel->max_index) return kernel->indexed(n, *v);
+            if (v && n >= kernel->min_index && n <= kernel->max_index) return finite_value(kernel->indexed(n, *v), {*v});
         }
         return std::nullopt;
+    }
+
+    // A kernel's infinity at finite arguments is a pole (zeta(1.0), cot(0.0))
+    // as often as an overflow, and the kernel cannot tell which: no value.
+    // The functions whose values overflow are read by the wide forms first.
+    static std::optional<double> finite_value(double value, std::initializer_list<double> arguments) {
+        const bool finite_arguments = std::all_of(arguments.begin(), arguments.end(), [](double a) { return std::isfinite(a); });
+        if (std::isinf(value) && finite_arguments) return std::nullopt;
+        return value;
     }
 
     static constexpr int kMaxNodes = 256;
     int nodes_ = 0;
 };
 
-// The numeric form `e` beyond the double range, as an error of evaluation.
-MathError beyond_the_double_range() { return MathError::NumericOverflow{"evaluation beyond the double range"}; }
+// The double nearest to the value of a numeric form left at the root of an
+// evaluation: a subnormal one too.  Nothing where it is no double: ±inf
+// beyond the largest double, 0 for a value that is not 0.
+std::optional<double> double_at_the_root(const WideReal& value) {
+    const double nearest = value.nearest_double();
+    if (std::isinf(nearest) || (nearest == 0.0 && !value.is_zero())) return std::nullopt;
+    return nearest;
+}
+
+// Evaluation's error for a value that no double holds.
+MathError outside_the_double_range(const WideReal& value) {
+    if (std::isinf(value.nearest_double())) return MathError::NumericOverflow{"evaluation beyond the double range"};
+    return MathError::NumericOverflow{"evaluation below the double range", true};
+}
 
 bool involves_float(const Expression& power) {
     return power.is_pow() && ((power.base().is_number() && power.base().as_number().is_float()) ||
@@ -466,15 +487,29 @@ EvalResult evaluate_call(const Expression& call, ExprList evaluated_args) {
     return Expression::function(call.function_name(), std::move(evaluated_args)).simplify();
 }
 
-EvalResult eval_numeric(const Expression& e) { return NumericEvaluation()(e); }
+// Inside an evaluation a numeric form below the normal doubles stays a form,
+// so that what it is multiplied by later reads its full value; at the root
+// it is the double nearest to that value, a subnormal one too.  Numeric
+// evaluation keeps a form that no double holds.
+EvalResult eval_numeric(const Expression& e) {
+    EvalResult result = NumericEvaluation()(e);
+    if (const Expression* value = std::get_if<Expression>(&result))
+        if (std::optional<WideReal> wide = value_through_the_range(*value))
+            if (std::optional<double> v = double_at_the_root(*wide)) return Expression::float_value(*v);
+    return result;
+}
 
 // Evaluation in the real domain keeps a numeric form whose value lies
 // beyond the double range as it is (evaluate_to_f64 reads its nearest
-// double); evaluate reports it.
+// double); evaluate reports it, as an overflow or an underflow.
 EvalResult evaluate(const Expression& e) {
     EvalResult result = RealEvaluation()(e);
-    if (const Expression* value = std::get_if<Expression>(&result); value && lies_beyond_the_double_range(*value))
-        return beyond_the_double_range();
+    if (const Expression* value = std::get_if<Expression>(&result)) {
+        if (std::optional<WideReal> wide = value_through_the_range(*value)) {
+            if (std::optional<double> v = double_at_the_root(*wide)) return Expression::float_value(*v);
+            return outside_the_double_range(*wide);
+        }
+    }
     return result;
 }
 

@@ -134,8 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A fold that no double holds keeps its numbers apart: the floats,
         // and the exact part exact.  Inside the range it is the double.
-        SimplifyCase{"huge_exact_times_float_one", raw_mul({ten_to_400(), flt(1.0)}),
-                     raw_mul({ten_to_400(), flt(1.0)})},
+        // Floats that fold to one are a coefficient of one: dropped.
+        SimplifyCase{"huge_exact_times_float_one", raw_mul({ten_to_400(), flt(1.0)}), ten_to_400()},
+        SimplifyCase{"huge_exact_times_floats_folding_to_one", raw_mul({flt(0.5), ten_to_400(), flt(2.0), x()}),
+                     raw_mul({ten_to_400(), x()})},
         SimplifyCase{"huge_exact_times_tiny_float", raw_mul({ten_to_400(), flt(1e-300), x()}),
                      raw_mul({flt(ten_to_400_times_float(1e-300)), x()})},
         SimplifyCase{"tiny_exact_times_float", raw_mul({over_ten_to_400(1), flt(2.0)}),

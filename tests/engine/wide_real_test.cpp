@@ -6,7 +6,7 @@
 #include <limits>
 #include <optional>
 
-#include "evaluation/wide_real.hpp"
+#include "core/expression/wide_real.hpp"
 
 namespace zentrope {
 namespace {
@@ -68,6 +68,26 @@ TEST(WideReal, ExactNumbersAndRoots) {
     EXPECT_FALSE(square_root(wide(-4.0L)));
     EXPECT_FALSE(power(wide(-2.0L), 0.5L));  // no real value
     EXPECT_FALSE(power(WideReal(), std::int64_t{-1}));
+}
+
+TEST(WideReal, FunctionValuesBeyondTheRange) {
+    // Γ(200) = 199! ≈ 3.9432893368239526e372 and erfc(200) ≈ 4.7e-17375: the
+    // values scaled back into the range by exact powers of ten.
+    mpz_class ten_to_372;
+    mpz_ui_pow_ui(ten_to_372.get_mpz_t(), 10, 372);
+    std::optional<WideReal> gamma = *gamma_of(200.0L) / WideReal::of(mpq_class(ten_to_372));
+    ASSERT_TRUE(gamma && gamma->as_double());
+    EXPECT_LE(ulps_from(*gamma->as_double(), 3.9432893368239525178L), 4.0);
+    mpz_class ten_to_17375;
+    mpz_ui_pow_ui(ten_to_17375.get_mpz_t(), 10, 17375);
+    std::optional<WideReal> erfc = *erfc_of(200.0L) * WideReal::of(mpq_class(ten_to_17375));
+    ASSERT_TRUE(erfc && erfc->as_double());
+    EXPECT_LE(ulps_from(*erfc->as_double(), 4.6893592959836014980L), 4.0);
+    EXPECT_FALSE(gamma_of(-3.0L));  // a pole
+    EXPECT_TRUE(gamma_of(-2000.5L) && gamma_of(-2000.5L)->is_negative());
+    // A negative base to a whole real exponent has the sign of its parity.
+    EXPECT_EQ(power(wide(-2.0L), 1025.0L)->nearest_double(), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ((*power(wide(-2.0L), 1026.0L) / two_to(1020))->as_double(), 64.0);
 }
 
 TEST(WideReal, RefusesExponentsBeyondItsRange) {

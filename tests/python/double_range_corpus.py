@@ -23,8 +23,15 @@ simplify() must give the double where one holds the value and an
 unevaluated form (a call, a power, the numbers kept apart) elsewhere.
 evaluate() must give the double within a few units in the last place where
 the value lies inside the double range, however far a factor or a partial
-product lies outside it, and report the overflow (ValueError "Numeric
-overflow ...") where it lies beyond it.
+product lies outside it (a subnormal value to the unit in its last place),
+and report the overflow (ValueError "Numeric overflow ...") where it lies
+beyond it and the underflow ("Numeric underflow ...") where it is not 0 but
+rounds to 0.
+
+A float plus a term made only of numbers (a float times a power of a float,
+a product of floats kept apart) near half a unit in the float's last place
+is judged as IEEE addition rounds it: the term goes exactly where the sum
+rounds to the float, and stays, the value exact, where it does not.
 
 Run as a script for the full differential:
 
@@ -47,6 +54,8 @@ mpmath.mp.dps = 50
 
 LARGEST = mpmath.mpf(1.7976931348623157e308)
 SMALLEST_NORMAL = mpmath.mpf(2.2250738585072014e-308)
+# Half the least subnormal: a value at most this far from 0 rounds to 0.
+HALF_LEAST_SUBNORMAL = mpmath.mpf(2) ** -1075
 
 # ---- The cases ----
 #
@@ -64,6 +73,9 @@ INTEGER_ARGUMENTS = [1, 2, 3, -28, 49, 50, 300, 700, 701, 709, 710, 711, 745, 76
                      -800, 1000, -1000]
 FLOAT_ARGUMENTS = [709.5, 710.0, -745.5, 800.0, -800.0, 0.7, -3.1, 49.5, 700.3, 1000.1, -1000.1, 1e-5]
 SQRT_ARGUMENTS = ["13", "14", "2", "1e308", "10^401", "1e-310", "3.3", "10^(-401)", "7^401"]
+# Float parts of sums that absorb terms below half their last place:
+# powers of two among them, where the doubles below lie twice as close.
+ABSORBING_FLOATS = [2.0, 1.0, -4.0, 1.7, -3.3, 0.1, 1e300, -6.02e23, 1e-300, 2.2250738585072014e-308, 1e-250]
 POWERS = ["0.5^2000", "1.5^(-2000)", "2.0^1023", "2.0^1024", "1.1^7000", "10.0^(-330)", "(1e200)^2",
           "0.9^(-7000)", "2^0.5", "10^0.5", "3.3^(-620)", "1.7^1500", "(1/10^400)^0.5", "(10^400)^1.5"]
 
@@ -129,17 +141,48 @@ class Generator:
     def product(self):
         return ("mul", [self.factor() for _ in range(self.rng.choice([1, 2, 2, 3, 3, 4]))])
 
+    def subnormal_product(self):
+        """A product scaled by a power of two into the subnormal doubles
+        (or just below them)."""
+        tree = self.product()
+        value = mp_value(tree)
+        if value is None or value == 0 or not mpmath.isfinite(value):
+            return tree
+        target = self.rng.randint(-1080, -1020)
+        shift = target - int(mpmath.floor(mpmath.log(abs(value), 2)))
+        return ("mul", tree[1] + [("int", Fraction(2) ** shift)])
+
+    def vanishing_term(self, part):
+        """A term of numbers with a float whose value lies near half a unit
+        in the last place of the float `part`, on either side of it."""
+        # |value| = m·2^-k with m in [1, 2), within a few halvings of the gap.
+        m = self.rng.uniform(1, 2)
+        k = -(math.frexp(math.ulp(part))[1] - 1) + self.rng.randint(-1, 3)
+        sign = self.rng.choice([1, -1])
+        if self.rng.random() < 0.6 or k <= 1022:
+            # c·0.5^k: a float times a power the simplifier leaves.
+            return ("mul", [("float", sign * m), ("pow", ("float", 0.5), leaf_int(k))])
+        # Two floats whose product no normal double holds: kept apart.
+        a = math.ldexp(self.rng.uniform(1, 2), -self.rng.randint(100, 200))
+        return ("mul", [("float", sign * a), ("float", math.ldexp(m, -k) / a)])
+
     def case(self):
-        """(mode, tree): "simplify" of a product or a sum of products, or
-        "evaluate" of a product or a quotient."""
+        """(mode, tree): "simplify" of a product or a sum of products,
+        "evaluate" of a product, a quotient or a product with a subnormal
+        value, or "absorb": a float plus a term near half its last place."""
         r = self.rng.random()
-        if r < 0.4:
+        if r < 0.35:
             return "simplify", self.product()
-        if r < 0.65:
+        if r < 0.55:
             return "simplify", ("add", [self.product() for _ in range(self.rng.choice([2, 2, 3]))])
-        if r < 0.85:
+        if r < 0.7:
             return "evaluate", self.product()
-        return "evaluate", ("div", self.product(), self.product())
+        if r < 0.8:
+            return "evaluate", ("div", self.product(), self.product())
+        if r < 0.9:
+            return "evaluate", self.subnormal_product()
+        part = self.rng.choice(ABSORBING_FLOATS)
+        return "absorb", ("add", [("float", part), self.vanishing_term(part)])
 
 
 def text_of(tree):
@@ -411,6 +454,8 @@ def judge(mode, tree):
     text = text_of(tree)
     if mode == "evaluate":
         return judge_evaluation(text, tree, reference, is_exact_tree(tree))
+    if mode == "absorb":
+        return judge_absorption(text, tree, reference)
     result = zentrope.parse(text).simplify()
     verdict, detail, read = read_result(text, result)
     if verdict:
@@ -452,11 +497,45 @@ def ulps_apart(ours, reference):
     return float(abs(mpmath.mpf(ours) - reference) / ulp)
 
 
+def rounds_beyond_the_doubles(value):
+    """Whether the double nearest to a value is ±inf (with the slack of the
+    floats' rounding)."""
+    return abs(value) >= LARGEST * (1 - mpmath.mpf(1e-12))
+
+
+def rounds_to_zero(value):
+    return value != 0 and abs(value) <= HALF_LEAST_SUBNORMAL * (1 + mpmath.mpf(1e-12))
+
+
+def judge_absorption(text, tree, reference):
+    """A float f plus a term t: the float f exactly where f + t rounds to f
+    (|t| below half the gap to the next double on t's side), else the two
+    as they are, their value exact."""
+    part = tree[1][0][1]
+    term = mp_value(tree[1][1])
+    gap = abs(mpmath.mpf(math.nextafter(part, math.inf if term > 0 else -math.inf)) - part)
+    absorbed = abs(term) < gap / 2
+    result = zentrope.parse(text).simplify()
+    verdict, detail, read = read_result(text, result)
+    if verdict:
+        return verdict, detail
+    if result.simplify() != result:
+        return "wrong", detail + ("not a fixed point",)
+    if absorbed:
+        return ("ok", None) if read == ("float", part) else ("wrong", detail + ("kept",))
+    value = mp_value(read)
+    if read[0] != "add" or value is None or abs(value - reference) > abs(reference) * mpmath.mpf(1e-40):
+        return "wrong", detail + ("dropped",)
+    return "ok", None
+
+
 def judge_evaluation(text, tree, reference, exact_input):
     try:
         result = zentrope.parse(text).evaluate()
     except ValueError as error:
-        if str(error).startswith("Numeric overflow") and not in_double_range(reference):
+        if str(error).startswith("Numeric overflow") and rounds_beyond_the_doubles(reference):
+            return "ok", None
+        if str(error).startswith("Numeric underflow") and rounds_to_zero(reference):
             return "ok", None
         return "wrong", (text, str(error))
     verdict, detail, read = read_result(text, result)
@@ -485,9 +564,11 @@ def judge_evaluation(text, tree, reference, exact_input):
         if in_double_range(reference) or abs(value - reference) > mpmath.mpf(1e-12) * abs(reference):
             return "wrong", detail + ("no double",)
         return "ok", None
-    # A double of the value, to a few units in its last place (an exact
-    # product of floats may be a subnormal).
-    if ulps_apart(read[1], reference) > 16:
+    # A double of the value, to a few units in its last place; a subnormal
+    # one, whose last place is coarser, to the unit or to the same relative
+    # error.
+    allowed = 16 if abs(reference) >= SMALLEST_NORMAL else max(1, 16 * abs(reference) / SMALLEST_NORMAL)
+    if ulps_apart(read[1], reference) > allowed:
         return "wrong", detail + (ulps_apart(read[1], reference),)
     return "ok", None
 

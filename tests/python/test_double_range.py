@@ -13,6 +13,7 @@ decimals as exact fractions) for exact values; double_range_corpus.py holds
 the differential against mpmath, of which a seeded sample runs here.
 """
 
+import math
 import random
 import sys
 from fractions import Fraction
@@ -53,17 +54,16 @@ def simplified(text):
     return parse(text).simplify()
 
 
-# ---- The lines of the report ----
+# ---- Forms beyond the range that cancel to a number ----
 
-@pytest.mark.parametrize("text, before, after", [
-    ("exp(710) - exp(710)", "NaN", "0"),
-    ("exp(-800)*exp(800)", "NaN", "1"),
-    ("0^1.5", "0^1.5", "0"),
-    ("(x - x)^1.5", "0^1.5", "0"),
+@pytest.mark.parametrize("text, printed", [
+    ("exp(710) - exp(710)", "0"),
+    ("exp(-800)*exp(800)", "1"),
+    ("0^1.5", "0"),
+    ("(x - x)^1.5", "0"),
 ])
-def test_reported_lines(text, before, after):
-    result = simplified(text)
-    assert str(result) == after != before
+def test_forms_that_cancel_give_the_number_and_a_zero_derivative(text, printed):
+    assert str(simplified(text)) == printed
     assert str(parse(text).derivative("x")) == "0"
 
 
@@ -184,7 +184,7 @@ def numbers_of(result):
 
 
 @pytest.mark.parametrize("text", [
-    "10^400*1.0", "10^400 + 1.5", "1/10^400*2.0", "1e308*10", "1e-300/10^100", "1.7e308 + 10^308",
+    "10^400 + 1.5", "1/10^400*2.0", "1e308*10", "1e-300/10^100", "1.7e308 + 10^308",
     "1e308*2.0", "1e308*1e10", "1e308 + 1e308", "1e-200*1e-200", "2.0*3.0*1e308",
     "exp(-28)*10^400", "tanh(1)*10^400", "sqrt(14)*10^400", "sinh(701)*exp(49)",
 ])
@@ -229,13 +229,113 @@ def test_numbers_that_come_back_into_the_range_fold(text, reference):
         assert tree[1] == float(reference)
 
 
-def test_a_float_coefficient_of_one_goes_as_before():
+def test_a_float_coefficient_of_one_goes_in_and_beyond_the_range():
     # 0.1·10 folds to the float 1.0, and a coefficient of one is dropped.
     assert str(simplified("(10^400*0.1)/10^399")) == "1"
     assert str(simplified("(10^400*0.1)/10^399*x")) == "x"
+    # Floats that fold to 1.0 beside an exact number no double holds.
+    assert simplified("10^400*1.0") == parse("10^400")
+    assert simplified("0.5*10^400*2.0*x") == parse("10^400*x")
+    assert simplified("1.0/10^400") == parse("1/10^400")
 
 
-def test_the_reported_lines_of_the_overflow_issue():
+# ---- evaluate returns every value a double holds ----
+
+def nearest_double(value):
+    """The double nearest to an mpmath value (ties to even)."""
+    with mpmath.workdps(60):
+        return float(mpmath.mpf(value))
+
+
+@pytest.mark.parametrize("build, reference", [
+    # Subnormal values, down to the least one.
+    (lambda: parse("1e-300*1e-10"), lambda: mpmath.mpf(1e-300) * mpmath.mpf(1e-10)),
+    (lambda: parse("0.5^1074"), lambda: mpmath.mpf(2) ** -1074),
+    (lambda: parse("2.0^(-1030)"), lambda: mpmath.mpf(2) ** -1030),
+    (lambda: parse("exp(-709)"), lambda: mpmath.exp(-709)),
+    (lambda: parse("exp(-745.0)"), lambda: mpmath.exp(-745)),
+    (lambda: parse("1e-300*1e-10*x").substitute({"x": E.float(1e-10)}), lambda: mpmath.mpf(1e-300) * mpmath.mpf(1e-10) ** 2),
+    # gamma, erfc and negative float bases pass through the range.
+    (lambda: zentrope.gamma(E.float(200.0)) * E.float(1e-300), lambda: mpmath.gamma(200) * mpmath.mpf(1e-300)),
+    (lambda: zentrope.gamma(E.float(-200.5)) * E.float(1e300), lambda: mpmath.gamma(-200.5) * mpmath.mpf(1e300)),
+    (lambda: zentrope.gamma(E.float(2000.25)) / parse("10^5700"), lambda: mpmath.gamma(2000.25) / mpmath.mpf(10) ** 5700),
+    (lambda: zentrope.erfc(E.float(30.0)) * E.float(1e300), lambda: mpmath.erfc(30) * mpmath.mpf(1e300)),
+    (lambda: zentrope.erfc(E.float(200.0)) * parse("10^17380"), lambda: mpmath.erfc(200) * mpmath.mpf(10) ** 17380),
+    (lambda: parse("(-2.0)^1025.0*2^(-1000)"), lambda: -mpmath.mpf(2) ** 25),
+    (lambda: parse("(-3.0)^1000.0*3^(-998)"), lambda: mpmath.mpf(9)),
+])
+def test_evaluate_returns_the_nearest_double_of_values_met_beyond_the_range(build, reference):
+    with mpmath.workdps(60):
+        want = reference()
+    result = build().evaluate()
+    tree = numbers_of(result)
+    assert tree[0] == "float", result.to_wolfram()
+    # Subnormals to the unit in their last place; the wide functions to a few.
+    assert abs(mpmath.mpf(tree[1]) - want) <= 4 * mpmath.mpf(math.ulp(nearest_double(want))), (tree[1], want)
+
+
+# ---- A sum's float part absorbs what changes none of its digits ----
+
+@pytest.mark.parametrize("text, printed", [
+    # Below half a unit in the last place of the float part: gone.
+    ("2.0 + 1e-200*1e-200", "2"),
+    ("2.0 + 0.75*0.5^52", "2"),
+    ("2.0 + 0.5^60", "2"),
+    ("x + 2.0 + 1e-200*1e-200", "2 + x"),
+    ("1e308*10 - 1e309", "-inf"),
+    ("1e309 + 1e-300*1e-300", "inf"),
+    # Towards 0 from a power of two the doubles lie twice as close.
+    ("2.0 - 0.75*0.5^52", "2 + -0.75 * 0.5^52"),
+    # Everything else stays as the sum keeps it.
+    ("1.0 + 0.5^2", "1 + 0.5^2"),
+    ("2 + 1e-200*1e-200", None),
+    ("2.0 + 3^(1/2)/10^400", None),
+    ("2.0 + x*1e-200*1e-200", None),
+])
+def test_a_sum_drops_the_terms_of_numbers_its_float_part_absorbs(text, printed):
+    result = simplified(text)
+    assert result.simplify() == result
+    if printed is None:
+        # An exact sum has no last place; exact and symbolic terms stay.
+        assert result.to_wolfram() == parse(text).to_wolfram() and result.to_wolfram().startswith("Plus[")
+    else:
+        assert str(result) == printed
+
+
+def horner_chain(depth):
+    x = zentrope.symbol("x")
+    e = x
+    for _ in range(depth):
+        e = 1 + x * e
+    return e
+
+
+def test_a_horner_chain_at_a_float_folds_to_one_number():
+    # At x = 0.5 every level leaves a float and c·0.5^2 with c halving: once
+    # below the float's last place the term goes, and the chain is 2.
+    chain = horner_chain(4000)
+    assert str(chain.substitute({"x": E.float(0.5)})) == "2"
+    assert chain.integrate_romberg("x", 0.0, 0.5, 4) == pytest.approx(math.log(2), rel=1e-3)
+
+
+# ---- A sample at a pole is a failed sample ----
+
+@pytest.mark.parametrize("integrand, pole", [("zeta(x)", 1.0), ("cot(x)", 0.0), ("coth(x)", 0.0),
+                                             ("zeta(x)*exp(x)", 1.0)])
+def test_a_sample_at_a_pole_is_nan(integrand, pole):
+    # The trapezoid of one step and Euler's first step sample the pole.
+    assert math.isnan(parse(integrand).integrate_romberg("x", pole, pole + 1.0, 1))
+    points = zentrope.PyODESolver().euler(parse(integrand), "x", "y", pole, 0.0, pole + 0.5, 0.5)
+    assert math.isnan(points[-1][1])
+
+
+def test_a_sample_beyond_the_range_is_its_nearest_double():
+    assert parse("exp(x)").integrate_romberg("x", 0.0, 1000.0, 1) == math.inf
+    x = zentrope.symbol("x")
+    assert zentrope.gamma(x).integrate_gaussian("x", 200.0, 201.0, 2) == math.inf
+
+
+def test_products_near_the_range_hold_no_infinity_and_keep_their_values():
     # Each was an infinity, a 0 or an exact number made from a double.
     for text in ["sinh(701)*exp(49)", "sqrt(13)*1.7976931348623157e308", "1e308*exp(10)", "exp(709)*exp(1)"]:
         wolfram = parse(text).to_wolfram()

@@ -371,12 +371,15 @@ def test_evaluate_passes_through_the_range_inside_larger_expressions():
     assert zentrope.parse("0.5^2000*2^1990").evaluate_with_context(EvalContext()).to_wolfram() == "0.0009765625"
 
 
-@pytest.mark.parametrize("text", [
-    "0.5^2000", "2.0^2000", "sinh(701)*exp(49)", "1e308*2.0", "exp(1000)", "exp(-800.0)", "0.1*10^400",
-    "1.5^(-2000)*10^(-100)", "e^2000*0.5",
+@pytest.mark.parametrize("text, message", [
+    *[(text, "Numeric overflow in evaluation beyond the double range")
+      for text in ["2.0^2000", "sinh(701)*exp(49)", "1e308*2.0", "exp(1000)", "0.1*10^400", "e^2000*0.5"]],
+    # Not 0, and below the least subnormal double.
+    *[(text, "Numeric underflow in evaluation below the double range")
+      for text in ["0.5^2000", "exp(-800.0)", "1.5^(-2000)*10^(-100)", "0.5^1075"]],
 ])
-def test_evaluate_reports_a_value_beyond_the_double_range(text):
-    with pytest.raises(ValueError, match="^Numeric overflow in evaluation beyond the double range$"):
+def test_evaluate_reports_a_value_outside_the_double_range(text, message):
+    with pytest.raises(ValueError, match=f"^{re.escape(message)}$"):
         zentrope.parse(text).evaluate()
 
 

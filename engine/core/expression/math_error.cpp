@@ -65,7 +65,7 @@ std::string MathError::fmt_display() const {
             } else if constexpr (std::is_same_v<E, Undefined>) {
                 return "Undefined: " + zentrope::fmt_display(e.expression) + " (" + e.reason + ")";
             } else if constexpr (std::is_same_v<E, NumericOverflow>) {
-                return "Numeric overflow in " + e.operation;
+                return (e.underflow ? "Numeric underflow in " : "Numeric overflow in ") + e.operation;
             } else if constexpr (std::is_same_v<E, NotImplemented>) {
                 return "Not yet implemented: " + e.feature;
             } else if constexpr (std::is_same_v<E, Pole>) {
@@ -102,7 +102,9 @@ std::string MathError::fmt_debug() const {
             } else if constexpr (std::is_same_v<E, Undefined>) {
                 return RecordText("Undefined").expression("expression", e.expression).text("reason", e.reason).finish();
             } else if constexpr (std::is_same_v<E, NumericOverflow>) {
-                return RecordText("NumericOverflow").text("operation", e.operation).finish();
+                return RecordText(e.underflow ? "NumericUnderflow" : "NumericOverflow")
+                    .text("operation", e.operation)
+                    .finish();
             } else if constexpr (std::is_same_v<E, NotImplemented>) {
                 return RecordText("NotImplemented").text("feature", e.feature).finish();
             } else if constexpr (std::is_same_v<E, Pole>) {

@@ -24,8 +24,11 @@ struct MathError {
         Expression expression;
         std::string reason;
     };
+    // A value beyond the largest double, or (`underflow`) one that is not 0
+    // but lies below the least subnormal double.
     struct NumericOverflow {
         std::string operation;
+        bool underflow = false;
     };
     struct NotImplemented {
         std::string feature;

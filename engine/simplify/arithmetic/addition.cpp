@@ -1,6 +1,7 @@
 // Sums: flatten, fold the numbers, merge like terms, apply sin² + cos² = 1,
 // and sort.
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <optional>
 #include <span>
@@ -11,6 +12,7 @@
 #include "core/expression/exact_numbers.hpp"
 #include "core/expression/operand_log.hpp"
 #include "core/expression/ordering.hpp"
+#include "core/expression/wide_forms.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "functions/registry/function_id.hpp"
 #include "matrices/unified/matrix.hpp"
@@ -291,6 +293,35 @@ std::optional<std::pair<std::size_t, std::size_t>> find_pythagorean_pair(const E
     return std::nullopt;
 }
 
+// Whether adding `term` to the float `part` leaves the double `part` as it
+// is: an infinity absorbs every finite value, a finite double a value below
+// half a unit in its last place (IEEE addition rounds it away).
+bool float_part_absorbs(double part, const WideReal& term) {
+    if (std::isinf(part)) return true;
+    if (part == 0.0 || std::isnan(part)) return false;
+    if (term.is_zero()) return true;
+    const int binade = std::max(std::ilogb(part), -1022);
+    std::int64_t last_place = binade - 52;
+    // Towards 0 from a power of two the doubles lie twice as close.
+    const bool towards_zero = term.is_negative() != (part < 0);
+    if (towards_zero && binade > -1022 && std::fabs(part) == std::ldexp(1.0, binade)) --last_place;
+    // |term| < 2^exponent ≤ 2^(last_place - 1), half a unit in the last place.
+    return term.exponent() <= last_place - 1;
+}
+
+// A term made only of numbers with a float among them (a product kept
+// apart, a float times a power of numbers) that the sum's float part
+// absorbs changes no digit of the sum: it goes, as in IEEE addition.
+// Exact terms, symbolic ones, NaN and undefined values stay.
+void drop_what_the_float_part_absorbs(const Expression& number, std::vector<SumTerm>& others) {
+    if (!number.is_number() || !number.as_number().is_float()) return;
+    const double part = number.as_number().as_float();
+    std::erase_if(others, [&](const SumTerm& term) {
+        std::optional<WideReal> value = float_numbers_value(term.value);
+        return value && float_part_absorbs(part, *value);
+    });
+}
+
 Expression final_sum(ExprList terms) {
     if (terms.empty()) return Expression::integer(0);
     if (terms.size() == 1) return std::move(terms.front());
@@ -386,9 +417,11 @@ bool regroups_to_itself(const Expression& old) {
 }
 
 // A term the shortcut can place: neither a sum, a number times a sum, an
-// undefined value nor half of a sin² + cos² pair.
+// undefined value, half of a sin² + cos² pair nor a term of numbers that a
+// float part may absorb.
 bool is_plain_term(const Expression& term) {
-    return !(term.is_add() || number_times_sum(term) || is_undefined_value(term) || is_pythagorean_square(term));
+    return !(term.is_add() || number_times_sum(term) || is_undefined_value(term) || is_pythagorean_square(term) ||
+             is_float_numbers_term(term));
 }
 
 // The numbers folded in the order the full step meets them, when the result
@@ -751,6 +784,7 @@ Expression sum_step(const ExprList& input) {
             if (!numbers.absorb(term.value)) others.push_back(std::move(term));
         FoldedNumbers folded = numbers.fold();
         if (folded.value && is_undefined_value(*folded.value)) return *folded.value;  // ∞ - ∞ in floats
+        if (folded.value) drop_what_the_float_part_absorbs(*folded.value, others);
         // The numeric part: one number, none, or the numbers that stay apart
         // (their sum would leave the double range), in canonical order.
         ExprList numeric_part = std::move(folded.apart);

@@ -272,6 +272,9 @@ FoldedNumbers NumericProduct::fold() const {
 // The floats and the exact part `exact` (not 0) where a double on the way
 // left the range: their value, or the numbers apart.
 FoldedNumbers NumericProduct::beyond_the_fast_path(const mpq_class& exact) const {
+    // Floats that fold to one are a coefficient of one, dropped here as in
+    // the range: the exact part is the value (10^400·1.0 is 10^400).
+    if (!floats_.any_apart() && floats_.folded() == 1.0) return folded(exact_number_node(exact));
     long exponent = binary_exponent(exact);
     long operands = 1;
     for (double v : floats_.standing()) {

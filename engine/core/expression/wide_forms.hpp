@@ -5,15 +5,15 @@
 // the function library keep the unevaluated form: a product of numbers kept
 // apart (0.1·10^400), a power (0.5^2000), a call (exp(800.0)).  Evaluation
 // reads such a form as a wide real (wide_real.hpp), built from numbers,
-// sums, products, powers and the calls exp, sinh, cosh, tanh, sqrt, ln and
-// log10, and so passes through the overflow: the form's value is a double
-// again wherever it lies inside the double range.
+// sums, products, powers and the calls exp, sinh, cosh, tanh, gamma, erfc,
+// sqrt, ln and log10, and so passes through the overflow: the form's value
+// is a double again wherever it lies inside the double range.
 
 #include <optional>
 
 #include "core/expression/expression.hpp"
 #include "core/expression/shared_nodes.hpp"
-#include "evaluation/wide_real.hpp"
+#include "core/expression/wide_real.hpp"
 
 namespace zentrope {
 
@@ -38,12 +38,20 @@ using WideFormMemo = NodeTable<std::optional<WideForm>>;
 // constants, other calls, a complex value, a tree too large to read).
 std::optional<WideForm> wide_form(const Expression& e, WideFormMemo* memo = nullptr);
 
-// The double of a numeric form that left the double range on the way and
-// whose value lies inside it again; nothing otherwise.
+// The value of a numeric form that left the double range on the way, a
+// float or a function value taking part; nothing otherwise (an exact form
+// stays what it is).
+std::optional<WideReal> value_through_the_range(const Expression& e, WideFormMemo* memo = nullptr);
+
+// That value as a double where a normal one holds it; nothing otherwise.
 std::optional<double> double_through_the_range(const Expression& e, WideFormMemo* memo = nullptr);
 
-// Whether `e` is a numeric form whose value itself lies beyond the double
-// range (so no double stands for it).
-bool lies_beyond_the_double_range(const Expression& e);
+// A term made only of numbers, a float among them, that the simplifier
+// leaves standing: a product of numbers kept apart (1e-200·1e-200), a float
+// times a power of numbers (0.25·0.5^2), a power of a float.  A sum with a
+// float part judges it by its value, as IEEE addition does.
+bool is_float_numbers_term(const Expression& e);
+// Its value; nothing for any other expression.
+std::optional<WideReal> float_numbers_value(const Expression& e);
 
 }  // namespace zentrope

@@ -1,4 +1,4 @@
-#include "evaluation/wide_forms.hpp"
+#include "core/expression/wide_forms.hpp"
 
 #include <cmath>
 
@@ -154,6 +154,8 @@ private:
         if (!v) return std::nullopt;
         switch (id) {
             case FunctionId::Exp: return exp_of(*v);
+            case FunctionId::Gamma: return gamma_of(*v);
+            case FunctionId::Erfc: return erfc_of(*v);
             case FunctionId::Tanh: return WideReal::of(std::tanh(*v));
             case FunctionId::Sinh:
             case FunctionId::Cosh: {
@@ -194,17 +196,55 @@ std::optional<WideForm> wide_form(const Expression& e, WideFormMemo* memo) {
     return FormReader(memo).read(e);
 }
 
-std::optional<double> double_through_the_range(const Expression& e, WideFormMemo* memo) {
+std::optional<WideReal> value_through_the_range(const Expression& e, WideFormMemo* memo) {
     if (e.is_number()) return std::nullopt;
     std::optional<WideForm> form = wide_form(e, memo);
     if (!form || !form->inexact || !form->leaves_the_range) return std::nullopt;
-    return form->value.as_double();
+    return form->value;
 }
 
-bool lies_beyond_the_double_range(const Expression& e) {
-    if (e.is_number()) return false;
+std::optional<double> double_through_the_range(const Expression& e, WideFormMemo* memo) {
+    std::optional<WideReal> value = value_through_the_range(e, memo);
+    if (!value) return std::nullopt;
+    return value->as_double();
+}
+
+namespace {
+
+// Whether `e` is made only of numbers, in products and powers, with a Float
+// among them; at most `budget` nodes are looked at.
+bool numbers_with_a_float(const Expression& e, int& budget, bool& float_seen) {
+    if (--budget < 0) return false;
+    switch (e.kind()) {
+        case ExprKind::Number:
+            float_seen = float_seen || e.as_number().is_float();
+            return true;
+        case ExprKind::Mul:
+            for (const Expression& factor : e.operands())
+                if (!numbers_with_a_float(factor, budget, float_seen)) return false;
+            return true;
+        case ExprKind::Pow:
+            return numbers_with_a_float(e.base(), budget, float_seen) &&
+                   numbers_with_a_float(e.exponent(), budget, float_seen);
+        default: return false;
+    }
+}
+
+}  // namespace
+
+bool is_float_numbers_term(const Expression& e) {
+    if (!e.is_mul() && !e.is_pow()) return false;
+    // The terms met are a product of a few numbers and powers of numbers.
+    int budget = 64;
+    bool float_seen = false;
+    return numbers_with_a_float(e, budget, float_seen) && float_seen;
+}
+
+std::optional<WideReal> float_numbers_value(const Expression& e) {
+    if (!is_float_numbers_term(e)) return std::nullopt;
     std::optional<WideForm> form = wide_form(e);
-    return form && form->inexact && form->leaves_the_range && !form->value.as_double();
+    if (!form) return std::nullopt;
+    return form->value;
 }
 
 }  // namespace zentrope

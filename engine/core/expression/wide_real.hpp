@@ -27,6 +27,7 @@ public:
 
     bool is_zero() const { return mantissa_ == 0; }
     bool is_negative() const { return mantissa_ < 0; }
+    WideReal operator-() const { return WideReal(-mantissa_, exponent_); }
     // The binary exponent: |value| lies in [2^(exponent-1), 2^exponent).
     std::int64_t exponent() const { return exponent_; }
 
@@ -58,10 +59,16 @@ private:
 
 // base^k for an integer k, by repeated squaring.
 std::optional<WideReal> power(const WideReal& base, std::int64_t k);
-// base^exponent for a positive base (through its logarithm).
+// base^exponent for a real exponent, through the logarithm of |base|; a
+// negative base takes its sign from a whole exponent's parity and has no
+// real power to a fractional one.
 std::optional<WideReal> power(const WideReal& base, long double exponent);
 // e^x.
 std::optional<WideReal> exp_of(long double x);
+// Gamma(x); nothing at the poles (0 and the negative integers).
+std::optional<WideReal> gamma_of(long double x);
+// erfc(x), which far out is below every double long before it is 0.
+std::optional<WideReal> erfc_of(long double x);
 // The square root of a non-negative value.
 std::optional<WideReal> square_root(const WideReal& v);
 

@@ -1,4 +1,4 @@
-#include "evaluation/wide_real.hpp"
+#include "core/expression/wide_real.hpp"
 
 #include <cmath>
 #include <limits>
@@ -125,7 +125,14 @@ std::optional<WideReal> power_of_two(long double t) {
 std::optional<WideReal> power(const WideReal& base, long double exponent) {
     if (!std::isfinite(exponent)) return std::nullopt;
     if (base.is_zero()) return exponent > 0 ? std::optional<WideReal>(WideReal{}) : std::nullopt;
-    if (base.is_negative()) return std::nullopt;  // no real value
+    if (base.is_negative()) {
+        if (std::floor(exponent) != exponent) return std::nullopt;  // no real value
+        std::optional<WideReal> magnitude = power(-base, exponent);
+        // Every long double from 2^64 on is even.
+        const bool odd = std::fabs(exponent) < 0x1p64L && std::fmod(exponent, 2.0L) != 0;
+        if (magnitude && odd) return -*magnitude;
+        return magnitude;
+    }
     const long double log2_base = static_cast<long double>(base.exponent_) + std::log2(base.mantissa_);
     return power_of_two(exponent * log2_base);
 }
@@ -135,6 +142,39 @@ std::optional<WideReal> exp_of(long double x) {
     // Inside the long double range the library's own exp is the most exact.
     if (std::fabs(x) < 11000) return WideReal::of(std::exp(x));
     return power_of_two(x * kLog2E);
+}
+
+std::optional<WideReal> gamma_of(long double x) {
+    if (!std::isfinite(x) || (x <= 0 && x == std::floor(x))) return std::nullopt;
+    // Inside the long double range the library's own gamma is the most exact.
+    constexpr long double kLongDoubleReach = 1700;
+    if (std::fabs(x) < kLongDoubleReach) return WideReal::of(std::tgamma(x));
+    int sign = 1;
+    std::optional<WideReal> magnitude = exp_of(::lgammal_r(x, &sign));
+    if (magnitude && sign < 0) return -*magnitude;
+    return magnitude;
+}
+
+std::optional<WideReal> erfc_of(long double x) {
+    if (!std::isfinite(x)) return std::nullopt;
+    // Up to 100 the long double erfc holds the value (erfc(100) is 6e-4346).
+    if (x < 100) return WideReal::of(std::erfc(x));
+    // Far out, erfc(x) = e^(-x²)/(x·√π) · Σ (-1)^n (2n-1)!!/(2x²)^n, whose
+    // terms fall by 1/(2x²) ≤ 5e-5 at least: six reach the last place.
+    long double series = 1, term = 1;
+    const long double r = 1 / (2 * x * x);
+    for (int n = 1; n <= 6; ++n) {
+        term *= -(2 * n - 1) * r;
+        series += term;
+    }
+    // x² as high and low parts (x is a double: its square has 106 bits),
+    // so that the exponent of e carries all of it.
+    const long double high = x * x;
+    const long double low = std::fma(x, x, -high);
+    std::optional<WideReal> e = exp_of(-high);
+    if (!e) return std::nullopt;
+    constexpr long double kSqrtPi = 1.772453850905516027298167483341145183L;
+    return *e * *WideReal::of(std::exp(-low) * series / (x * kSqrtPi));
 }
 
 std::optional<WideReal> square_root(const WideReal& v) {
