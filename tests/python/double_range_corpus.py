@@ -456,12 +456,9 @@ def judge(mode, tree):
         return judge_evaluation(text, tree, reference, is_exact_tree(tree))
     if mode == "absorb":
         return judge_absorption(text, tree, reference)
-    result = zentrope.parse(text).simplify()
-    verdict, detail, read = read_result(text, result)
+    verdict, detail, read = simplified_result(text)
     if verdict:
         return verdict, detail
-    if result.simplify() != result:
-        return "wrong", detail + ("not a fixed point",)
     allowed = exact_sums(tree)
     for q in exact_numbers(read, []):
         if not is_smooth_fraction(q) and q not in allowed:
@@ -475,6 +472,16 @@ def judge(mode, tree):
     if abs(value - reference) > mpmath.mpf(1e-12) * scale:
         return "wrong", detail + (mpmath.nstr(value, 17), mpmath.nstr(reference, 17))
     return "ok", None
+
+
+def simplified_result(text):
+    """read_result of the simplified text, "wrong" too where simplifying
+    the result again changes it."""
+    result = zentrope.parse(text).simplify()
+    verdict, detail, read = read_result(text, result)
+    if not verdict and result.simplify() != result:
+        verdict, detail = "wrong", detail + ("not a fixed point",)
+    return verdict, detail, read
 
 
 def read_result(text, result):
@@ -515,12 +522,9 @@ def judge_absorption(text, tree, reference):
     term = mp_value(tree[1][1])
     gap = abs(mpmath.mpf(math.nextafter(part, math.inf if term > 0 else -math.inf)) - part)
     absorbed = abs(term) < gap / 2
-    result = zentrope.parse(text).simplify()
-    verdict, detail, read = read_result(text, result)
+    verdict, detail, read = simplified_result(text)
     if verdict:
         return verdict, detail
-    if result.simplify() != result:
-        return "wrong", detail + ("not a fixed point",)
     if absorbed:
         return ("ok", None) if read == ("float", part) else ("wrong", detail + ("kept",))
     value = mp_value(read)
