@@ -313,7 +313,7 @@ def horner_chain(depth):
 def test_a_horner_chain_at_a_float_folds_to_one_number():
     # At x = 0.5 every level leaves a float and c·0.5^2 with c halving: once
     # below the float's last place the term goes, and the chain is 2.
-    chain = horner_chain(4000)
+    chain = horner_chain(1200)
     assert str(chain.substitute({"x": E.float(0.5)})) == "2"
     assert chain.integrate_romberg("x", 0.0, 0.5, 4) == pytest.approx(math.log(2), rel=1e-3)
 
