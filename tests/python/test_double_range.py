@@ -286,6 +286,11 @@ def test_evaluate_returns_the_nearest_double_of_values_met_beyond_the_range(buil
     ("1e309 + 1e-300*1e-300", "inf"),
     # Towards 0 from a power of two the doubles lie twice as close.
     ("2.0 - 0.75*0.5^52", "2 + -0.75 * 0.5^52"),
+    # Small terms that meet the float part together stay when together they
+    # would round it; written one after another, each meets it alone.
+    ("1.0 + (1.5*0.5^54 + 1.5*0.25^27)", "1 + 1.5 * 0.25^27 + 1.5 * 0.5^54"),
+    ("1.0 + (0.75*0.5^54 + 0.75*0.25^27)", "1"),
+    ("1.0 + 1.5*0.5^54 + 1.5*0.25^27", "1"),
     # Everything else stays as the sum keeps it.
     ("1.0 + 0.5^2", "1 + 0.5^2"),
     ("2 + 1e-200*1e-200", None),

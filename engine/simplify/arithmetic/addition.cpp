@@ -293,33 +293,48 @@ std::optional<std::pair<std::size_t, std::size_t>> find_pythagorean_pair(const E
     return std::nullopt;
 }
 
-// Whether adding `term` to the float `part` leaves the double `part` as it
-// is: an infinity absorbs every finite value, a finite double a value below
-// half a unit in its last place (IEEE addition rounds it away).
-bool float_part_absorbs(double part, const WideReal& term) {
-    if (std::isinf(part)) return true;
-    if (part == 0.0 || std::isnan(part)) return false;
-    if (term.is_zero()) return true;
+// The binary exponent of half a unit in the last place of the finite,
+// nonzero double `part`, for a change towards zero or away from it: towards
+// 0 from a power of two the doubles lie twice as close.
+std::int64_t half_last_place_exponent(double part, bool towards_zero) {
     const int binade = std::max(std::ilogb(part), -1022);
     std::int64_t last_place = binade - 52;
-    // Towards 0 from a power of two the doubles lie twice as close.
-    const bool towards_zero = term.is_negative() != (part < 0);
     if (towards_zero && binade > -1022 && std::fabs(part) == std::ldexp(1.0, binade)) --last_place;
-    // |term| < 2^exponent ≤ 2^(last_place - 1), half a unit in the last place.
-    return term.exponent() <= last_place - 1;
+    return last_place - 1;
 }
 
-// A term made only of numbers with a float among them (a product kept
-// apart, a float times a power of numbers) that the sum's float part
-// absorbs changes no digit of the sum: it goes, as in IEEE addition.
+// Terms made only of numbers with a float among them (a product kept apart,
+// a float times a power of numbers) that the sum's float part absorbs change
+// no digit of the sum: they go, as in IEEE addition.  An infinite part
+// absorbs every finite one; a finite part the small ones only when their
+// bounds together stay below half a unit in its last place, so that small
+// terms which would round the sum together all stay (dropping some of them
+// would leave the rest to be dropped when the sum is simplified again).
 // Exact terms, symbolic ones, NaN and undefined values stay.
 void drop_what_the_float_part_absorbs(const Expression& number, std::vector<SumTerm>& others) {
     if (!number.is_number() || !number.as_number().is_float()) return;
     const double part = number.as_number().as_float();
-    std::erase_if(others, [&](const SumTerm& term) {
-        std::optional<WideReal> value = float_numbers_value(term.value);
-        return value && float_part_absorbs(part, *value);
-    });
+    if (part == 0.0 || std::isnan(part)) return;
+    std::vector<bool> absorbed(others.size(), false);
+    const std::int64_t away_limit = std::isinf(part) ? 0 : half_last_place_exponent(part, false);
+    long double bound = 0;  // the sum of the small terms' bounds, in units of 2^away_limit
+    bool towards_zero = false;
+    for (std::size_t i = 0; i < others.size(); ++i) {
+        const std::optional<WideReal> value = float_numbers_value(others[i].value);
+        if (!value || (!std::isinf(part) && !value->is_zero() && value->exponent() > away_limit)) continue;
+        absorbed[i] = true;
+        if (std::isinf(part) || value->is_zero()) continue;
+        // |value| < 2^exponent.
+        bound += std::ldexp(1.0L, static_cast<int>(std::max<std::int64_t>(value->exponent() - away_limit, -20000)));
+        towards_zero = towards_zero || value->is_negative() != (part < 0);
+    }
+    if (!std::isinf(part) &&
+        bound > std::ldexp(1.0L, static_cast<int>(half_last_place_exponent(part, towards_zero) - away_limit)))
+        return;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < others.size(); ++i)
+        if (!absorbed[i]) others[kept++] = std::move(others[i]);
+    others.erase(others.begin() + static_cast<std::ptrdiff_t>(kept), others.end());
 }
 
 Expression final_sum(ExprList terms) {
