@@ -109,7 +109,7 @@ PyObject* expression_identity_matrix(PyObject*, PyObject* const* args, Py_ssize_
     return guarded([&]() -> PyObject* {
         auto bound = bind_arguments(kIdentityMatrix, args, nargs, kwnames);
         if (!bound) return nullptr;
-        std::optional<std::uint64_t> size = uint64_argument((*bound)[0], "size");
+        std::optional<std::uint64_t> size = count_argument((*bound)[0], "size");
         if (!size) return nullptr;
         return wrap_matrix(IdentityMatrixData{*size});
     });
@@ -119,9 +119,9 @@ PyObject* expression_zero_matrix(PyObject*, PyObject* const* args, Py_ssize_t na
     return guarded([&]() -> PyObject* {
         auto bound = bind_arguments(kZeroMatrix, args, nargs, kwnames);
         if (!bound) return nullptr;
-        std::optional<std::uint64_t> rows = uint64_argument((*bound)[0], "rows");
+        std::optional<std::uint64_t> rows = count_argument((*bound)[0], "rows");
         if (!rows) return nullptr;
-        std::optional<std::uint64_t> cols = uint64_argument((*bound)[1], "cols");
+        std::optional<std::uint64_t> cols = count_argument((*bound)[1], "cols");
         if (!cols) return nullptr;
         return wrap_matrix(ZeroMatrixData{*rows, *cols});
     });

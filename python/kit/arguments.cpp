@@ -213,6 +213,22 @@ std::optional<std::uint64_t> uint64_argument(PyObject* value, const char* parame
     return static_cast<std::uint64_t>(result);
 }
 
+std::optional<std::uint64_t> count_argument(PyObject* value, const char* parameter) {
+    OwnedRef index = OwnedRef::steal(PyNumber_Index(value));
+    if (!index) {
+        prefix_pending_type_error(parameter);
+        return std::nullopt;
+    }
+    int overflow = 0;
+    const long long small = PyLong_AsLongLongAndOverflow(index.get(), &overflow);
+    if (small == -1 && overflow == 0 && PyErr_Occurred()) return std::nullopt;
+    if (overflow < 0 || (overflow == 0 && small < 0)) {
+        PyErr_Format(PyExc_OverflowError, "%s must not be negative, got %R", parameter, index.get());
+        return std::nullopt;
+    }
+    return uint64_argument(index.get(), parameter);
+}
+
 std::optional<std::uint32_t> uint32_argument(PyObject* value, const char* parameter) {
     std::optional<std::int64_t> wide = int64_argument(value, parameter);
     if (!wide) return std::nullopt;

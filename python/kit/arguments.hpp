@@ -83,6 +83,10 @@ std::optional<std::int64_t> int64_argument(PyObject* value, const char* paramete
 // too large value raises OverflowError "out of range integral type
 // conversion attempted".
 std::optional<std::uint64_t> uint64_argument(PyObject* value, const char* parameter);
+// A count or size: an unsigned 64-bit integer as above, except that a
+// negative value raises OverflowError "<parameter> must not be negative,
+// got <value>".
+std::optional<std::uint64_t> count_argument(PyObject* value, const char* parameter);
 // An unsigned 32-bit integer through the integer protocol.  A value that
 // fits 64 signed bits but not this range raises OverflowError "out of range
 // integral type conversion attempted"; a larger one the interpreter's own.

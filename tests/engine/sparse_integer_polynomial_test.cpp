@@ -30,7 +30,6 @@ TEST(RecursiveView, CoefficientsInAMainVariable) {
     EXPECT_EQ(terms[0].coefficient, poly("2*z + 6"));
     EXPECT_EQ(terms[1].degree, 0u);
     EXPECT_EQ(terms[1].coefficient, poly("4*z"));
-    EXPECT_EQ(leading_coefficient_in(p, 1), poly("2*z + 6"));
     EXPECT_EQ(degree_in(p, 2), 1u);
     EXPECT_EQ(max_degree(p), 2u);
     EXPECT_EQ(integer_content(p), 2);
@@ -78,13 +77,6 @@ TEST(IntegerDivision, QuotientBeyond64BitsFromOperandsWithin) {
         EXPECT_LT(mpz_sizeinbase(max_norm(a).get_mpz_t(), 2), 63u);
         EXPECT_EQ(divide_exact(a, b), q) << spread;
     }
-}
-
-TEST(IntegerDivision, PseudoRemainder) {
-    // 2^2·(x^2 + 1) = (2x + 1)(2x - 1) + 5.
-    EXPECT_EQ(pseudo_remainder(poly("x^2 + 1"), poly("2*x + 1"), 0), poly("5"));
-    // In y over Z[z]: z^2·(y^2 - 1) = (z·y + 1)(z·y - 1) + 1 - z^2.
-    EXPECT_EQ(pseudo_remainder(poly("y^2 - 1"), poly("z*y + 1"), 1), poly("1 - z^2"));
 }
 
 TEST(IntegerGcd, ModularWhereTheHeuristicIsTooDear) {

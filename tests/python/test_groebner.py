@@ -194,6 +194,8 @@ def test_ctrl_c_stops_a_long_computation():
     polys, variables = cyclic(5)  # minutes to compute
     b = basis(polys, variables, "grevlex")
     before = texts(b)
+    # A run started in the background of a shell inherits SIGINT ignored.
+    previous = signal.signal(signal.SIGINT, signal.default_int_handler)
     killer = subprocess.Popen([sys.executable, "-c",
                                f"import os, signal, time; time.sleep(0.5); os.kill({os.getpid()}, signal.SIGINT)"])
     try:
@@ -201,6 +203,7 @@ def test_ctrl_c_stops_a_long_computation():
             b.compute()
     finally:
         killer.wait()
+        signal.signal(signal.SIGINT, previous)
     assert texts(b) == before
     b.reduce()  # the borrow was released
     assert b.is_reduced()

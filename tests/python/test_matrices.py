@@ -76,8 +76,10 @@ def test_matrix_refuses_what_is_not_rows_of_expressions(call, error):
 
 
 def test_size_arguments():
-    with pytest.raises(OverflowError):
+    with pytest.raises(OverflowError, match=r"^size must not be negative, got -1$"):
         E.identity_matrix(-1)
+    with pytest.raises(OverflowError, match=r"^cols must not be negative, got -18446744073709551617$"):
+        E.zero_matrix(2, -2**64 - 1)
     with pytest.raises(OverflowError):
         E.zero_matrix(2, 2**64)
     with pytest.raises(TypeError):

@@ -474,26 +474,4 @@ std::optional<SparsePolynomial> divide_exact(const SparsePolynomial& a, const Sp
                                                        mpq_class(ca / cb));
 }
 
-SparsePolynomial times_power_of(const SparsePolynomial& p, std::size_t main, std::uint64_t k) {
-    if (k == 0) return p;
-    Monomial shift(p.variable_count(), 0);
-    shift[main] = k;
-    return std::get<SparsePolynomial>(p.mul_monomial(shift));  // degrees stay far below 2^64
-}
-
-SparsePolynomial pseudo_remainder(const SparsePolynomial& a, const SparsePolynomial& b, std::size_t main) {
-    const SparsePolynomial lead = leading_coefficient_in(b, main);
-    const std::uint64_t db = degree_in(b, main);
-    std::uint64_t unused = degree_in(a, main) - db + 1;
-    SparsePolynomial r = a;
-    while (!r.is_zero() && r.exponents(0)[main] >= db) {
-        poll_stop_request();
-        SparsePolynomial cancelled =
-            times_power_of(integer_product(b, leading_coefficient_in(r, main)), main, r.exponents(0)[main] - db);
-        r = difference(integer_product(r, lead), cancelled);
-        --unused;
-    }
-    return unused > 0 ? integer_product(r, integer_power(lead, unused)) : r;
-}
-
 }  // namespace zentrope

@@ -166,8 +166,4 @@ SparsePolynomial integer_product(const SparsePolynomial& a, const SparsePolynomi
     return std::get<SparsePolynomial>(multiply(a, b));
 }
 
-SparsePolynomial integer_power(const SparsePolynomial& base, std::uint64_t k) {
-    return std::get<SparsePolynomial>(power(base, k));
-}
-
 }  // namespace zentrope

@@ -50,6 +50,5 @@ SparsePolynomial difference(const SparsePolynomial& a, const SparsePolynomial& b
 // the inputs, or one of them has one term).  Exponents add without a check:
 // the gcd's inputs have degrees far below 2^63.
 SparsePolynomial integer_product(const SparsePolynomial& a, const SparsePolynomial& b);
-SparsePolynomial integer_power(const SparsePolynomial& base, std::uint64_t k);
 
 }  // namespace zentrope

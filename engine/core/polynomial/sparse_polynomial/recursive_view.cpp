@@ -64,10 +64,6 @@ std::vector<MainVariableTerm> coefficients_in(const SparsePolynomial& p, std::si
     return out;
 }
 
-SparsePolynomial leading_coefficient_in(const SparsePolynomial& p, std::size_t main) {
-    return coefficient_block(p, main, 0, block_end(p, main, 0));
-}
-
 SparsePolynomial evaluated_at(const SparsePolynomial& p, std::size_t variable, const mpz_class& value) {
     const std::size_t n = p.variable_count();
     // A power of two (the gcd's evaluation points) multiplies by shifting.

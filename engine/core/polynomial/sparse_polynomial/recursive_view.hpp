@@ -30,9 +30,6 @@ struct MainVariableTerm {
 // The nonzero coefficients of the powers of `main`, highest degree first;
 // p must be free of the variables before `main`.
 std::vector<MainVariableTerm> coefficients_in(const SparsePolynomial& p, std::size_t main);
-// The coefficient of the highest power of `main` (p nonzero and free of
-// the variables before `main`).
-SparsePolynomial leading_coefficient_in(const SparsePolynomial& p, std::size_t main);
 
 // p with `variable` set to the integer `value`.
 SparsePolynomial evaluated_at(const SparsePolynomial& p, std::size_t variable, const mpz_class& value);
