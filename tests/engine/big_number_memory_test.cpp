@@ -12,9 +12,12 @@
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/memory_headroom.hpp"
 #include "core/guard/refusal.hpp"
+#include "refusal_test_support.hpp"
 
 namespace zentrope {
 namespace {
+
+using testing::refusal_of;
 
 TEST(BigNumberMemory, SmallOperationsPassAndImpossibleOnesThrow) {
     EXPECT_NO_THROW(ensure_room_for(mpz_class(7), mpz_class("123456789012345678901234567890")));
@@ -29,17 +32,6 @@ mpz_class power_of_two(unsigned long bits) {
     mpz_class v;
     mpz_setbit(v.get_mpz_t(), bits);
     return v;
-}
-
-// The message of the refusal `check` throws; empty when it throws none.
-template <typename Check>
-std::string refusal_of(Check check) {
-    try {
-        check();
-    } catch (const Refused& refused) {
-        return refused.what();
-    }
-    return "";
 }
 
 TEST(BigNumberMemory, OnlyWorkBeyondMemoryOrAnyUseIsRefused) {
