@@ -127,6 +127,10 @@ def test_memory_running_out_inside_the_worker_reaches_the_waiting_caller():
 # processes end the call with its value.  The child runs the call again on
 # a worker of its own; should it wait for ever instead, its alarm ends it
 # with exit code 9 (a bound on a hang, far beyond the few seconds of work).
+# AddressSanitizer's allocator takes no care of a fork: the child's worker
+# waits for ever on an allocator lock that the parent's worker held.
+@pytest.mark.skipif(built_with_address_sanitizer(),
+                    reason="AddressSanitizer's allocator locks stay held in a child forked while a thread allocates")
 def test_a_child_forked_during_a_long_call_ends_the_call():
     result = run_python(textwrap.dedent('''
         import os, signal, warnings, zentrope as z

@@ -264,7 +264,7 @@ def test_a_refused_sub_interpreter_first_leaves_the_module_to_the_main_interpret
         import _xxsubinterpreters as si
         i = si.create()
         try: si.run_string(i, "import zentrope")
-        except Exception as error: print(type(error).__name__, str(error).split(":")[-1].strip())
+        except Exception as error: print(error)
         si.destroy(i)
         import zentrope
         print(zentrope.symbol("x") + 1)
@@ -273,5 +273,5 @@ def test_a_refused_sub_interpreter_first_leaves_the_module_to_the_main_interpret
                             env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
     assert result.returncode == 0, result.stderr[-3000:]
     refusal, after = result.stdout.splitlines()
-    assert refusal.startswith("RunFailedError ") and "zentrope" in refusal, refusal
+    assert "ImportError" in refusal and "zentrope does not yet support sub-interpreters" in refusal, refusal
     assert after == "1 + x"

@@ -94,22 +94,35 @@ void wait_for_calls_left_running() {
     }
 }
 
+// Every signal blocked on the calling thread while it lives: a thread
+// started meanwhile starts with them blocked.
+class AllSignalsBlocked {
+public:
+    AllSignalsBlocked() {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &previous_);
+    }
+    AllSignalsBlocked(const AllSignalsBlocked&) = delete;
+    AllSignalsBlocked& operator=(const AllSignalsBlocked&) = delete;
+    ~AllSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
+private:
+    sigset_t previous_;
+};
+
 // A worker thread for `call`, with every signal blocked: signals are for
 // the thread that waits.  Nothing when no thread can be started.
 bool start_worker(const std::shared_ptr<WorkerCall>& call) {
-    sigset_t all, previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &previous);
-    bool started = true;
+    AllSignalsBlocked blocked;
     try {
         std::thread([call] { run_call(call); }).detach();
     } catch (const std::system_error&) {
-        started = false;
+        return false;
     } catch (const std::bad_alloc&) {
-        started = false;
+        return false;
     }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    return started;
+    return true;
 }
 
 // A call whose worker is a thread of the parent process, seen by a child
@@ -195,42 +208,30 @@ double log2_of_magnitude(const mpz_class& v) {
 // log2 of n! by Stirling's formula (an upper estimate for n >= 1).
 double factorial_bits(double n) { return n <= 1 ? 1 : (n + 0.5) * std::log2(n) - n / std::log(2.0) + 2; }
 
-// A GMP function of two numbers, as a step into its output.
-template <auto Function>
-void gmp_of_two(mpz_class& out, const mpz_class& x, const mpz_class& y) {
-    Function(out.get_mpz_t(), x.get_mpz_t(), y.get_mpz_t());
-}
+mpz_ptr gmp_pointer(mpz_class& v) { return v.get_mpz_t(); }
+mpz_srcptr gmp_pointer(const mpz_class& v) { return v.get_mpz_t(); }
+mpq_ptr gmp_pointer(mpq_class& v) { return v.get_mpq_t(); }
+mpq_srcptr gmp_pointer(const mpq_class& v) { return v.get_mpq_t(); }
 
-template <auto Function>
-void gmp_of_two_rationals(mpq_class& out, const mpq_class& x, const mpq_class& y) {
-    Function(out.get_mpq_t(), x.get_mpq_t(), y.get_mpq_t());
+// A GMP function of two numbers, as a step into its output.
+template <typename Number, auto Function>
+void gmp_of_two(Number& out, const Number& x, const Number& y) {
+    Function(gmp_pointer(out), gmp_pointer(x), gmp_pointer(y));
 }
 
 // Function(a, b), in place when short; otherwise checked, and stoppable.
-template <auto Function>
-mpz_class binary_operation(BigWork work, const mpz_class& a, const mpz_class& b) {
+// Of rationals, GMP reduces the result by gcds of the operands' parts, the
+// dearest of the work (BigWork::Any).
+template <typename Number, auto Function>
+Number binary_operation(BigWork work, const Number& a, const Number& b) {
     const double a_bits = bits_of(a), b_bits = bits_of(b);
     if (a_bits + b_bits < kUncheckedBits) {
-        mpz_class out;
-        gmp_of_two<Function>(out, a, b);
+        Number out;
+        gmp_of_two<Number, Function>(out, a, b);
         return out;
     }
-    return run_stoppably({work, a_bits, b_bits}, [](const auto&...) { return detail::blank_integer(); },
-                         gmp_of_two<Function>, a, b);
-}
-
-// The same for rationals: GMP reduces the result by the gcds of the
-// operands' parts, the dearest of the work.
-template <auto Function>
-mpq_class rational_operation(const mpq_class& a, const mpq_class& b) {
-    const double a_bits = bits_of(a), b_bits = bits_of(b);
-    if (a_bits + b_bits < kUncheckedBits) {
-        mpq_class out;
-        gmp_of_two_rationals<Function>(out, a, b);
-        return out;
-    }
-    return run_stoppably({BigWork::Any, a_bits, b_bits}, [](const auto&...) { return detail::blank_rational(); },
-                         gmp_of_two_rationals<Function>, a, b);
+    const auto blank = [](const Number&, const Number&) { return detail::blank_output<Number>(); };
+    return run_stoppably({work, a_bits, b_bits}, blank, gmp_of_two<Number, Function>, a, b);
 }
 
 // A number made from small arguments, of about `result_bits`: in place when
@@ -242,8 +243,8 @@ mpz_class sized_by_result(double result_bits, Step step, const Arguments&... arg
         step(out, arguments...);
         return out;
     }
-    return run_stoppably({BigWork::Power, result_bits}, [](const auto&...) { return detail::blank_integer(); }, step,
-                         arguments...);
+    return run_stoppably({BigWork::Power, result_bits}, [](const auto&...) { return detail::blank_output<mpz_class>(); },
+                         step, arguments...);
 }
 
 // An integer root and whether it is exact.
@@ -255,16 +256,18 @@ void drop_freed_blocks(Root& r) { detail::drop_freed_blocks(r.root); }
 
 }  // namespace
 
-mpz_class product(const mpz_class& a, const mpz_class& b) { return binary_operation<mpz_mul>(BigWork::Product, a, b); }
+mpz_class product(const mpz_class& a, const mpz_class& b) {
+    return binary_operation<mpz_class, mpz_mul>(BigWork::Product, a, b);
+}
 
-mpz_class gcd(const mpz_class& a, const mpz_class& b) { return binary_operation<mpz_gcd>(BigWork::Gcd, a, b); }
+mpz_class gcd(const mpz_class& a, const mpz_class& b) { return binary_operation<mpz_class, mpz_gcd>(BigWork::Gcd, a, b); }
 
 mpz_class quotient(const mpz_class& a, const mpz_class& b) {
-    return binary_operation<mpz_tdiv_q>(BigWork::Quotient, a, b);
+    return binary_operation<mpz_class, mpz_tdiv_q>(BigWork::Quotient, a, b);
 }
 
 mpz_class exact_quotient(const mpz_class& a, const mpz_class& b) {
-    return binary_operation<mpz_divexact>(BigWork::Quotient, a, b);
+    return binary_operation<mpz_class, mpz_divexact>(BigWork::Quotient, a, b);
 }
 
 mpq_class canonical(mpq_class value) {
@@ -285,11 +288,15 @@ mpq_class canonical(mpq_class value) {
     return value;
 }
 
-mpq_class sum(const mpq_class& a, const mpq_class& b) { return rational_operation<mpq_add>(a, b); }
+mpq_class sum(const mpq_class& a, const mpq_class& b) { return binary_operation<mpq_class, mpq_add>(BigWork::Any, a, b); }
 
-mpq_class product(const mpq_class& a, const mpq_class& b) { return rational_operation<mpq_mul>(a, b); }
+mpq_class product(const mpq_class& a, const mpq_class& b) {
+    return binary_operation<mpq_class, mpq_mul>(BigWork::Any, a, b);
+}
 
-mpq_class quotient(const mpq_class& a, const mpq_class& b) { return rational_operation<mpq_div>(a, b); }
+mpq_class quotient(const mpq_class& a, const mpq_class& b) {
+    return binary_operation<mpq_class, mpq_div>(BigWork::Any, a, b);
+}
 
 mpz_class power(const mpz_class& base, unsigned long k) {
     auto step = [](mpz_class& out, const mpz_class& b, unsigned long e) {
@@ -340,8 +347,8 @@ mpz_class decimal_value(std::string_view digits) {
     const double count = static_cast<double>(digits.size());
     if (count < kUncheckedBits / 32) return mpz_class(std::string(digits), 10);
     auto step = [](mpz_class& out, const std::string& text) { mpz_set_str(out.get_mpz_t(), text.c_str(), 10); };
-    return run_stoppably({BigWork::DecimalRead, 3.33 * count}, [](const auto&) { return detail::blank_integer(); },
-                         step, std::string(digits));
+    return run_stoppably({BigWork::DecimalRead, 3.33 * count},
+                         [](const std::string&) { return detail::blank_output<mpz_class>(); }, step, std::string(digits));
 }
 
 }  // namespace big

@@ -29,6 +29,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "core/guard/abandonable_gmp_call.hpp"
@@ -95,12 +96,14 @@ struct CallOnCopies final : DetachableWork {
 };
 
 // An output of one GMP call that holds no block yet.
-inline mpz_class blank_integer() { return mpz_class(); }
-inline mpq_class blank_rational() {
-    mpq_class q;
-    mpz_clear(q.get_den_mpz_t());  // mpq_init gives the denominator a block
-    mpz_init(q.get_den_mpz_t());
-    return q;
+template <typename Number>
+Number blank_output() {
+    Number out;
+    if constexpr (std::is_same_v<Number, mpq_class>) {
+        mpz_clear(out.get_den_mpz_t());  // mpq_init gives the denominator a block
+        mpz_init(out.get_den_mpz_t());
+    }
+    return out;
 }
 
 }  // namespace detail
@@ -109,7 +112,10 @@ inline mpq_class blank_rational() {
 // refused when it does not fit or takes longer than any use; in place
 // below kStoppableSeconds, else on a worker thread on copies of `args`, so
 // that a stop request ends the wait (StopRequested).  `step` runs GMP
-// functions on the numbers it is given and reads nothing else.
+// functions on the numbers it is given, reads nothing else and holds
+// nothing to destroy in its own frame, since the call may be abandoned
+// from inside GMP (core/guard/abandonable_gmp_call.hpp); `make` prepares
+// an output that holds no GMP block (blank_output).
 template <typename Make, typename Step, typename... Args>
 auto run_stoppably(const BigWorkSize& size, Make make, Step step, const Args&... args) {
     if (detail::check_work_slowly(size, false) < kStoppableSeconds) {
