@@ -2,9 +2,11 @@
 
 Rows: the sum, the product and the gcd of two random integers of 10^6 and
 of 10^7 decimal digits (seeded; the gcd of random numbers is small, its
-work the most), and the set of the issue that lifted the fixed caps: the
+work the most); the four operations on numbers of repeated digits, the
 sum, product, difference and gcd of 7...71 (3 000 001 digits) and 3...37
-(3 000 000 digits), timed as one.
+(3 000 000 digits), timed as one; and the exact quotient of 3^20959032·2
+and 7^11833978·2 (10^7 digits each), reduced by their gcd 2: our `a / b`,
+flint's fmpq(a, b).
 
 Both libraries get the same prebuilt inputs (our PyExpression integers,
 flint's fmpz, made from the same digits before timing) and do the same
@@ -48,11 +50,11 @@ ROWS = {
 }
 
 
-def issue_set_ours(a, b):
+def four_operations_ours(a, b):
     return [a + b, a * b, a - b, ours_gcd(a, b)]
 
 
-def issue_set_flint(a, b):
+def four_operations_flint(a, b):
     return [a + b, a * b, a - b, a.gcd(b)]
 
 
@@ -79,8 +81,11 @@ def main():
         for name, (ours_call, flint_call) in ROWS.items():
             compare(f"{name}, 10^{len(str(digits)) - 1} digits", ours_call, flint_call, ours, theirs, failures)
     texts = "7" * 3_000_000 + "1", "3" * 2_999_999 + "7"
-    compare("+, *, -, gcd of 3*10^6 digits", issue_set_ours, issue_set_flint,
+    compare("+, *, -, gcd of 3*10^6 digits", four_operations_ours, four_operations_flint,
             [zentrope.parse(t) for t in texts], [flint.fmpz(t) for t in texts], failures)
+    compare("quotient of 10^7 digits", lambda a, b: a / b, flint.fmpq,
+            [zentrope.parse("3^20959032*2"), zentrope.parse("7^11833978*2")],
+            [flint.fmpz(3) ** 20959032 * 2, flint.fmpz(7) ** 11833978 * 2], failures)
     print(f"failures: {len(failures)} {failures}")
     return 1 if failures else 0
 

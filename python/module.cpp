@@ -2,11 +2,10 @@
 //
 // One module object serves the whole process: every import after the first
 // (after removal from sys.modules, or a reload) receives the same object.
-// The module keeps process-wide state, so a second interpreter of the same
-// process is refused.
+// The module keeps process-wide state, so only the main interpreter of the
+// process may import it.
 
 #include <atomic>
-#include <cstdint>
 #include <mutex>
 
 #include "core/guard/big_number_memory.hpp"
@@ -221,22 +220,22 @@ bool populate_module(PyObject* module) {
     return add_test_hooks(module);
 }
 
-// The interpreter that imported the module first; -1 until then.
-std::atomic<std::int64_t> first_interpreter{-1};
 // The module once created; holds one reference until the process ends.
 std::atomic<PyObject*> module_cell{nullptr};
 // Taken without the interpreter lock, so a thread never waits for another
 // thread's start-up while holding it.
 std::mutex module_creation;
 
-bool claim_interpreter() {
-    std::int64_t id = PyInterpreterState_GetID(PyInterpreterState_Get());
-    if (id < 0) return false;
-    std::int64_t expected = -1;
-    if (first_interpreter.compare_exchange_strong(expected, id) || expected == id) return true;
+// Only the main interpreter imports the module: its state is the whole
+// process's.  The check comes before anything is claimed, since the
+// interpreter refuses a module like this one in an isolated sub-interpreter
+// only after its start-up has run: a sub-interpreter that came first must
+// leave the process as it found it, for the main interpreter to import.
+bool in_main_interpreter() {
+    if (PyInterpreterState_Get() == PyInterpreterState_Main()) return true;
     PyErr_SetString(PyExc_ImportError,
-                    "zentrope does not yet support sub-interpreters: it was already imported by another "
-                    "interpreter of this process");
+                    "zentrope does not yet support sub-interpreters: only the main interpreter of a process can "
+                    "import it");
     return false;
 }
 
@@ -256,7 +255,7 @@ PyObject* create_module_once() {
 
 PyMODINIT_FUNC PyInit_zentrope() {
     using namespace zentrope::py;
-    if (!claim_interpreter()) return nullptr;
+    if (!in_main_interpreter()) return nullptr;
     // Before any big number exists: GMP's allocations then never end the
     // process (core/guard/big_number_memory.hpp).
     zentrope::install_big_number_allocator();

@@ -7,9 +7,10 @@
 
 #include "core/expression/exact_numbers.hpp"
 #include "core/expression/shared_nodes.hpp"
+#include "core/expression/wide_forms.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/depth_guard.hpp"
-#include "core/expression/wide_forms.hpp"
+#include "core/integer/stoppable_big_integers.hpp"
 #include "functions/evaluate_function.hpp"
 #include "functions/real_kernels.hpp"
 #include "functions/registry/function_id.hpp"
@@ -520,10 +521,8 @@ std::optional<double> to_f64(const Expression& e) {
 
 double rational_to_f64(const BigRational& value) {
     if (sgn(value.denom) == 0) return std::numeric_limits<double>::quiet_NaN();  // not a number at all
-    ensure_room_for(value.numer, value.denom);
-    mpq_class q(value.numer, value.denom);
-    q.canonicalize();
-    return nearest_double(q);
+    ensure_room_for(value.numer, value.denom, BigWork::Sum);
+    return nearest_double(big::canonical(mpq_class(value.numer, value.denom)));
 }
 
 std::variant<double, MathError> evaluate_to_f64(const Expression& e) {

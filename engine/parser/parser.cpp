@@ -17,11 +17,35 @@ namespace {
 // stacks, and the expression it builds.
 constexpr double kParseBytesPerInputByte = 128;
 
+// A long run of digits is one token, read into one number: the copies of
+// its text and the conversion's working space take about 6 bytes per digit
+// at the peak (measured on a literal of 10^7 digits, and on names ending in
+// such a run).
+constexpr double kParseBytesPerLongRunDigit = 8;
+constexpr std::size_t kLongRun = 1024;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The memory a parse of `input` takes at most.
+double parse_bytes(std::string_view input) {
+    const double all_alike = static_cast<double>(input.size()) * kParseBytesPerInputByte;
+    if (all_alike < kAskedBytes) return all_alike;  // not asked for: no need to look closer
+    std::size_t long_run_digits = 0;
+    for (std::size_t i = 0; i < input.size();) {
+        const std::size_t start = i;
+        while (i < input.size() && is_digit(input[i])) ++i;
+        if (i - start >= kLongRun) long_run_digits += i - start;
+        if (i == start) ++i;
+    }
+    return static_cast<double>(input.size() - long_run_digits) * kParseBytesPerInputByte +
+           static_cast<double>(long_run_digits) * kParseBytesPerLongRunDigit;
+}
+
 }  // namespace
 
 ParseResult Parser::parse(std::string_view input, ParserConfig config) {
     // A huge text is refused before any of it is read, when memory is short.
-    ensure_room_for_bytes(static_cast<double>(input.size()) * kParseBytesPerInputByte,
+    ensure_room_for_bytes(parse_bytes(input),
                           [&] { return "parse of a text of " + std::to_string(input.size()) + " bytes"; });
     // Offsets in errors refer to this text, so it lives for the whole call.
     const std::string rewritten =

@@ -12,16 +12,19 @@
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/memory_headroom.hpp"
 #include "core/guard/refusal.hpp"
+#include "refusal_test_support.hpp"
 
 namespace zentrope {
 namespace {
+
+using testing::refusal_of;
 
 TEST(BigNumberMemory, SmallOperationsPassAndImpossibleOnesThrow) {
     EXPECT_NO_THROW(ensure_room_for(mpz_class(7), mpz_class("123456789012345678901234567890")));
     EXPECT_NO_THROW(ensure_room_for_result(1e6));
     // Beyond GMP's own limit on one number, and beyond any machine.
     EXPECT_THROW(ensure_room_for_result(1e13), std::bad_alloc);
-    EXPECT_THROW(ensure_room_for_decimal(1e12), std::bad_alloc);
+    EXPECT_THROW(detail::check_work_slowly({BigWork::DecimalText, 3.33e12}, false), std::bad_alloc);
     EXPECT_GT(memory_headroom(), std::uint64_t{1} << 20);
 }
 
@@ -31,30 +34,19 @@ mpz_class power_of_two(unsigned long bits) {
     return v;
 }
 
-// The message of the refusal `check` throws; empty when it throws none.
-template <typename Check>
-std::string refusal_of(Check check) {
-    try {
-        check();
-    } catch (const Refused& refused) {
-        return refused.what();
-    }
-    return "";
-}
-
 TEST(BigNumberMemory, OnlyWorkBeyondMemoryOrAnyUseIsRefused) {
     // Far beyond the sizes that were once fixed caps on one operation
     // (2^23 bits for the smaller operand, 10^7 decimal digits).
     const mpz_class big = power_of_two((1ul << 24) - 1);
     EXPECT_NO_THROW(ensure_room_for(big, big));
-    EXPECT_NO_THROW(ensure_room_for_decimal(1e7 + 1));
+    EXPECT_NO_THROW(detail::check_work_slowly({BigWork::DecimalRead, 3.33e7}, false));
     // Work that no one can wait for, also where the memory is there.
     EXPECT_LT(beyond_use_seconds(), 600.0);
     EXPECT_GT(estimated_seconds(BigWork::Product, 0x1p36, 0x1p36), beyond_use_seconds());
     EXPECT_FALSE(result_within_reach(1e12));  // 10^(10^12) stays a power at once
     EXPECT_TRUE(result_within_reach(1e7));
     const std::string message =
-        refusal_of([] { detail::check_operation_slowly(BigWork::Product, 0x1p36, 0x1p36, false); });
+        refusal_of([] { detail::check_work_slowly({BigWork::Product, 0x1p36, 0x1p36}, false); });
     EXPECT_EQ(message.rfind("a product of numbers of 68719476736 and 68719476736 bits is refused: it would take about ",
                             0),
               0u)

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 
 #include "core/integer/modular_arithmetic.hpp"
 #include "core/polynomial/sparse_polynomial/expanded_conversion.hpp"
@@ -60,6 +62,30 @@ INSTANTIATE_TEST_SUITE_P(
         ModularCase{"coefficients_beyond_one_prime", "2^200*x*y + 3^150*z + 1", "x + 2^100", "y - 3^70*z^2"},
         ModularCase{"dense", "(x + y + z + 1)^4", "(x - y + 2*z - 1)^3", "(x + 2*y - z + 3)^3"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// The product of `count` primes below 2^62, largest first from `first`
+// down, as text; `first` is left below the last of them.
+std::string product_of_primes(std::uint64_t& first, int count) {
+    mpz_class product = 1;
+    for (int found = 0; found < count; first -= 2)
+        if (modular::is_prime(first)) {
+            product *= static_cast<unsigned long>(first);
+            ++found;
+        }
+    return product.get_str();
+}
+
+// The gcd modulo the primes the loop takes first fails for every one of
+// them: the first 100 divide both leading coefficients, the next 100 the
+// resultant c of the cofactors (x + c + 1 and x + 1 are one modulo any
+// p | c).  They are passed over, however many, and the gcd is found.
+TEST(ModularGcdPrimes, AsManyUnluckyPrimesAsTheOperandsHoldArePassedOver) {
+    std::uint64_t prime = (std::uint64_t{1} << 62) - 57;
+    const std::string lead = product_of_primes(prime, 100), c = product_of_primes(prime, 100);
+    const std::string gcd = lead + "*x + y";
+    const SparsePolynomial a = product(gcd, "x + " + c + " + 1"), b = product(gcd, "x + 1");
+    EXPECT_EQ(primitive_form(modular_gcd(a, b)), poly(gcd));
+}
 
 TEST(IntegerGcd, MonomialContentsComeOutFirst) {
     // The gcd of the monomials y^6·z^40 and y^6·z^48 times the gcd of what is

@@ -1,14 +1,22 @@
 // Big-integer operations of any size: the same values as GMP's own calls,
-// and a stop request answered while one long call runs.
+// a stop request answered while one long call runs, and memory running out
+// inside a call on the worker.
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 #include <functional>
 #include <string>
 
 #include "core/guard/stop_request.hpp"
 #include "core/integer/stoppable_big_integers.hpp"
+#include "refusal_test_support.hpp"
+
+#if defined(__SANITIZE_ADDRESS__)
+// An allocation that no machine can give fails as malloc fails, instead of
+// ending the tests with the sanitizer's report.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+#endif
 
 namespace zentrope {
 namespace {
@@ -37,6 +45,15 @@ TEST(StoppableBigIntegers, LongOperationsGiveGmpsValues) {
     const mpq_class reduced = big::canonical(mpq_class(o.common * 6, -o.common * 10));
     EXPECT_EQ(reduced, mpq_class(-3, 5));
     EXPECT_EQ(reduced.get_den(), 5);
+    // Rational sums, products and quotients, reduced by gcds of big parts.
+    const mpz_class c = random_bits(1ul << 20, 5), d = random_bits(1ul << 20, 6);
+    mpq_class p(c * d, d + 2), q(d + 2, d * 5);
+    p.canonicalize();
+    q.canonicalize();
+    ASSERT_GE(estimated_seconds(BigWork::Any, bits_of(p), bits_of(q)), kStoppableSeconds);
+    EXPECT_EQ(big::product(p, q), mpq_class(p * q));
+    EXPECT_EQ(big::quotient(p, q), mpq_class(p / q));
+    EXPECT_EQ(big::sum(p, q), mpq_class(p + q));
     mpz_class power;
     mpz_pow_ui(power.get_mpz_t(), mpz_class(3).get_mpz_t(), 12'000'000);
     EXPECT_EQ(big::power(3, 12'000'000), power);
@@ -51,24 +68,51 @@ TEST(StoppableBigIntegers, LongOperationsGiveGmpsValues) {
     EXPECT_EQ(big::decimal_value(std::string_view(text).substr(1)), o.a);
 }
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+// The processor time of the process, all its threads: the worker's too.
+double processor_seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 // A gcd of two numbers of 2^25 random bits is one GMP call of several
-// seconds on any machine.
+// seconds on any machine.  The caller stops waiting at once: the worker has
+// computed for a moment only, however long a loaded machine makes it.
 TEST(StoppableBigIntegers, AStopEndsTheWaitForALongCall) {
     const mpz_class a = random_bits(1ul << 25, 3), b = random_bits(1ul << 25, 4);
     const StopRequest stop = [] { return true; };
-    const auto start = std::chrono::steady_clock::now();
+    const double start = processor_seconds();
     {
         StopRequestScope scope(&stop);
         EXPECT_THROW(big::gcd(a, b), StopRequested);
     }
-    EXPECT_LT(seconds_since(start), 1.0);
+    EXPECT_LT(processor_seconds() - start, 1.0);
     // The call left behind still runs; the next long one waits for it, then
     // computes as usual.
     EXPECT_EQ(big::product(a, b), a * b);
+}
+
+// An allocation through GMP's functions, as GMP makes one.
+void* gmp_allocation(std::size_t bytes) {
+    void* (*allocate)(std::size_t) = nullptr;
+    mp_get_memory_functions(&allocate, nullptr, nullptr);
+    return allocate(bytes);
+}
+
+// A call on the worker that cannot get its memory (4 EiB, more than any
+// machine has) after making numbers of its own: it is abandoned, what it
+// made is freed (the sanitized build's leak check sees any block left),
+// and the caller gets the refusal, naming the sizes.
+TEST(StoppableBigIntegers, MemoryRunningOutInsideTheWorkersCallReachesTheCaller) {
+    install_big_number_allocator();
+    const BigWorkSize size{BigWork::Power, 2e7};
+    ASSERT_GE(estimated_seconds(size.work, size.a_bits), kStoppableSeconds);  // so it runs on the worker
+    const auto step = [](mpz_class& out, unsigned long n) {
+        mpz_ui_pow_ui(out.get_mpz_t(), 7, n);
+        mpz_mul_2exp(out.get_mpz_t(), out.get_mpz_t(), n);  // moved by realloc
+        [[maybe_unused]] void* never = gmp_allocation(std::size_t{1} << 62);
+    };
+    const std::string message = testing::refusal_of(
+        [&] { run_stoppably(size, [](unsigned long) { return mpz_class(); }, step, 1'000'000ul); });
+    EXPECT_EQ(message,
+              "a big number of 20000000 bits ran out of memory: 4.0 EiB more could not be allocated inside it (it was "
+              "estimated at about 12 MiB with its working space)");
 }
 
 }  // namespace

@@ -96,6 +96,7 @@ LONG_CALLS = {
     # One GMP call each, of seconds to minutes: the caller stops waiting.
     "gcd of two numbers of 10^7 digits": ("import random; a, b = (z.parse('0') + random.getrandbits(33_300_000) "
                                           "for _ in range(2))", "z.gcd(a, b).simplify()"),
+    "quotient of two numbers of 10^7 digits": ("a, b = z.parse('3^20959032*2'), z.parse('7^11833978*2')", "a / b"),
     "decimal text of a number of 10^8 digits": ("import random; a = z.parse('0') + random.getrandbits(333_000_000)",
                                                 "str(a)"),
     "exact power of 10^9 bits": ("", "z.parse('3^650000000')"),

@@ -190,3 +190,16 @@ def test_work_that_cannot_fit_is_refused_before_it_starts(name):
     assert message.startswith(work) and " needs about " in message, message
     assert message.endswith(" this process can still allocate"), message
     assert int(grown_mib) < 32, result.stdout
+
+
+# A literal is read into a number of less than half a byte per digit: its
+# parse is estimated by that, not by what a text of symbols and operators
+# of the same length would take.
+@pytest.mark.skipif(built_with_address_sanitizer(), reason="AddressSanitizer cannot run under RLIMIT_AS")
+def test_a_literal_of_ten_million_digits_parses_under_one_gibibyte():
+    result = run_python(textwrap.dedent('''
+        import resource, zentrope as z
+        resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))
+        print(str(z.parse("7" * 10**7)) == "7" * 10**7)
+    '''))
+    assert (result.returncode, result.stdout.strip()) == (0, "True"), result.stderr[-3000:]

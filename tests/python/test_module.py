@@ -254,3 +254,24 @@ def test_second_interpreter_is_refused_and_first_module_untouched():
     message, still_works = result.stdout.splitlines()
     assert "sub-interpreters" in message
     assert still_works == "True"
+
+
+# An isolated sub-interpreter is refused the module after its start-up has
+# run: that start-up must not claim the process, or the main interpreter
+# could never import the module afterwards.
+def test_a_refused_sub_interpreter_first_leaves_the_module_to_the_main_interpreter():
+    script = textwrap.dedent("""
+        import _xxsubinterpreters as si
+        i = si.create()
+        try: si.run_string(i, "import zentrope")
+        except Exception as error: print(error)
+        si.destroy(i)
+        import zentrope
+        print(zentrope.symbol("x") + 1)
+    """)
+    result = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                            env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
+    assert result.returncode == 0, result.stderr[-3000:]
+    refusal, after = result.stdout.splitlines()
+    assert "ImportError" in refusal and "zentrope does not yet support sub-interpreters" in refusal, refusal
+    assert after == "1 + x"

@@ -137,7 +137,7 @@ Expression negate_expression(const Expression& e) {
     if (e.is_number() && e.as_number().is_integer()) return negated_integer(e.as_number().as_integer());
     if (e.is_number() && e.as_number().is_rational()) {
         const BigRational& r = e.as_number().as_rational();
-        return Expression::number(Number::from_big_rational(BigRational{-r.numer, r.denom}));
+        return Expression::number(Number::from_big_rational(BigRational{-r.numer, r.denom, r.reduced}));
     }
     if (e.is_add()) {
         ExprList negated;

@@ -120,6 +120,7 @@ std::optional<mpq_class> rational_value(const Number& n) {
     const BigRational& r = n.as_rational();
     if (sgn(r.denom) == 0) return std::nullopt;
     ensure_room_for(r.numer, r.denom, BigWork::Sum);
+    if (r.reduced) return mpq_class(r.numer, r.denom);
     return big::canonical(mpq_class(r.numer, r.denom));
 }
 
@@ -153,7 +154,7 @@ bool is_canonical_big_or_rational(const Number& n) {
         case Number::Kind::Rational: {
             const BigRational& r = n.as_rational();
             if (sgn(r.denom) == 0) return true;
-            return r.denom > 1 && gcd(r.numer, r.denom) == 1;
+            return r.denom > 1 && (r.reduced || big::gcd(r.numer, r.denom) == 1);
         }
     }
     return true;

@@ -21,10 +21,11 @@ Number integer_number(const mpz_class& value) {
 
 std::string decimal_text(const mpz_class& value) { return big::decimal_text(value); }
 
-Number exact_number(mpq_class value) {
-    value = big::canonical(std::move(value));
+Number exact_number(mpq_class value) { return reduced_number(big::canonical(std::move(value))); }
+
+Number reduced_number(mpq_class value) {
     if (value.get_den() == 1) return integer_number(value.get_num());
-    return Number::from_big_rational(BigRational{value.get_num(), value.get_den()});
+    return Number::from_big_rational(BigRational{value.get_num(), value.get_den(), true});
 }
 
 bool Number::is_zero() const {

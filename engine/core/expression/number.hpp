@@ -17,6 +17,10 @@ namespace zentrope {
 struct BigRational {
     mpz_class numer;
     mpz_class denom;
+    // Known to be in lowest terms with a positive denominator (made so by
+    // reduced_number): no gcd of its parts, of the size of a product of
+    // them times their bits, is computed again to learn it.
+    bool reduced = false;
 };
 
 class Number {
@@ -69,6 +73,9 @@ inline constexpr double kNumericTolerance = 1e-10;
 // positive denominator.
 Number integer_number(const mpz_class& value);
 Number exact_number(mpq_class value);
+// The same for a value already in lowest terms with a positive denominator,
+// as GMP's rational arithmetic leaves it.
+Number reduced_number(mpq_class value);
 std::optional<std::int64_t> as_int64(const mpz_class& value);
 // The decimal digits of an integer, with a leading '-' when negative; every
 // renderer writes big numbers through it (it makes sure of the memory first).

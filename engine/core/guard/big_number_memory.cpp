@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "core/guard/abandonable_gmp_call.hpp"
 #include "core/guard/memory_headroom.hpp"
 #include "core/guard/refusal.hpp"
 
@@ -64,18 +65,32 @@ void* allocate_after_failure(Allocate allocate) {
 
 // GMP's allocation functions.  Plain malloc, realloc and free, as GMP's own
 // are, so a block allocated before installation is freed correctly after it.
+// A call that can be abandoned (abandonable_gmp_call.hpp) has its blocks
+// noted instead, and is abandoned when one cannot be had: it never touches
+// the reserve, which is the calling thread's.
 void* gmp_allocate(std::size_t size) {
-    if (void* block = std::malloc(size)) return block;
+    void* block = std::malloc(size);
+    if (detail::in_abandonable_call()) return detail::noted_block(block, size, 0);
+    if (block) return block;
     return allocate_after_failure([&] { return std::malloc(size); });
 }
 
+void* watched_reallocate(void* block, std::size_t size) {
+    const auto address = reinterpret_cast<std::uintptr_t>(block);
+    return detail::noted_block(std::realloc(block, size), size, address);
+}
+
 void* gmp_reallocate(void* block, std::size_t, std::size_t size) {
+    if (detail::in_abandonable_call()) return watched_reallocate(block, size);
     // A failed realloc leaves the old block as it was, so it can be retried.
     if (void* moved = std::realloc(block, size)) return moved;
     return allocate_after_failure([&] { return std::realloc(block, size); });
 }
 
-void gmp_free(void* block, std::size_t) { std::free(block); }
+void gmp_free(void* block, std::size_t) {
+    if (detail::in_abandonable_call()) detail::forget_block(block);
+    std::free(block);
+}
 
 }  // namespace
 
@@ -116,7 +131,8 @@ std::string time_text(double seconds) {
     return text;
 }
 
-std::string work_text(BigWork work, double a_bits, double b_bits) {
+std::string work_text(const BigWorkSize& size) {
+    const auto [work, a_bits, b_bits] = size;
     const std::string sizes = count_text(a_bits) + " and " + count_text(b_bits) + " bits";
     switch (work) {
         case BigWork::Sum: return "a sum of numbers of " + sizes;
@@ -134,16 +150,25 @@ std::string work_text(BigWork work, double a_bits, double b_bits) {
 }
 
 // Refuses work estimated beyond any use, and, for a call made in place,
-// work that would keep Ctrl-C waiting too long.
-void check_time(BigWork work, double a_bits, double b_bits, bool in_place) {
-    const double seconds = estimated_seconds(work, a_bits, b_bits);
+// work that would keep Ctrl-C waiting too long; returns the estimate.
+double checked_time(const BigWorkSize& size, bool in_place) {
+    const double seconds = estimated_seconds(size.work, size.a_bits, size.b_bits);
     if (seconds > beyond_use_seconds())
-        throw Refused(work_text(work, a_bits, b_bits) + " is refused: it would take about " + time_text(seconds) +
+        throw Refused(work_text(size) + " is refused: it would take about " + time_text(seconds) +
                       ", beyond any use of one operation (the bound is " + time_text(beyond_use_seconds()) + ")");
     if (in_place && seconds > longest_uninterrupted_seconds())
-        throw Refused(work_text(work, a_bits, b_bits) + " is refused here: it would take about " +
-                      time_text(seconds) + " in one step that Ctrl-C cannot stop (the bound is " +
+        throw Refused(work_text(size) + " is refused here: it would take about " + time_text(seconds) +
+                      " in one step that Ctrl-C cannot stop (the bound is " +
                       time_text(longest_uninterrupted_seconds()) + ")");
+    return seconds;
+}
+
+// The bits of the numbers an operation holds at its peak, working space
+// included.  Decimal text needs twice the space of an operation on the
+// number (measured about 9 times the number).
+double working_bits(const BigWorkSize& size) {
+    const bool decimal = size.work == BigWork::DecimalText || size.work == BigWork::DecimalRead;
+    return (decimal ? 2 : 1) * kGmpWorkspaceFactor * (size.a_bits + size.b_bits);
 }
 
 }  // namespace
@@ -194,19 +219,16 @@ void ensure_room_slowly(double bits) {
                       " this process can still allocate");
 }
 
-void check_operation_slowly(BigWork work, double a_bits, double b_bits, bool in_place) {
-    check_time(work, a_bits, b_bits, in_place);
-    ensure_room_slowly(kGmpWorkspaceFactor * (a_bits + b_bits));
+double check_work_slowly(const BigWorkSize& size, bool in_place) {
+    const double seconds = checked_time(size, in_place);
+    ensure_room_slowly(working_bits(size));
+    return seconds;
 }
 
-void check_result_slowly(double bits, bool in_place) {
-    check_time(BigWork::Power, bits, 0, in_place);
-    ensure_room_slowly(kGmpWorkspaceFactor * bits);
-}
-
-void check_decimal_slowly(double digits, BigWork work, bool in_place) {
-    check_time(work, 3.33 * digits, 0, in_place);
-    ensure_room_slowly(2 * kGmpWorkspaceFactor * 3.33 * digits);
+void refuse_after_running_out(const BigWorkSize& size, double bytes) {
+    throw Refused(work_text(size) + " ran out of memory: " + byte_text(bytes) +
+                  " more could not be allocated inside it (it was estimated at about " +
+                  byte_text(working_bits(size) / 8) + " with its working space)");
 }
 
 void rearm_big_number_reserve() {

@@ -67,14 +67,27 @@ double longest_uninterrupted_seconds();
 // Estimates below this are run in place by the stoppable operations too.
 inline constexpr double kStoppableSeconds = 0.05;
 
+// One operation as its estimates read it: the bits of its operands (for
+// Power the bits of its result, for decimal text those of the number).
+struct BigWorkSize {
+    BigWork work;
+    double a_bits;
+    double b_bits = 0;
+};
+
 namespace detail {
 // Set when an allocation inside GMP needed the reserve; cleared when the
 // reserve is armed again.
 extern std::atomic<bool> big_number_reserve_spent;
 void ensure_room_slowly(double bits);
-void check_operation_slowly(BigWork work, double a_bits, double b_bits, bool in_place);
-void check_result_slowly(double bits, bool in_place);
-void check_decimal_slowly(double digits, BigWork work, bool in_place);
+// Throws Refused when the operation does not fit in what the process can
+// still allocate or takes longer than any use, or, made `in_place` (one
+// GMP call Ctrl-C must wait for), longer than
+// longest_uninterrupted_seconds(); else returns its estimated seconds.
+double check_work_slowly(const BigWorkSize& size, bool in_place);
+// Throws the Refused of an operation abandoned when `bytes` could not be
+// allocated inside it (abandonable_gmp_call.hpp).
+[[noreturn]] void refuse_after_running_out(const BigWorkSize& size, double bytes);
 void rearm_big_number_reserve();
 }  // namespace detail
 
@@ -113,7 +126,7 @@ void ensure_room_for(const A& a, const B& b, BigWork work = BigWork::Any) {
     if (kGmpWorkspaceFactor * (a_bits + b_bits) < kUnaskedBits &&
         !detail::big_number_reserve_spent.load(std::memory_order_relaxed))
         return;
-    detail::check_operation_slowly(work, a_bits, b_bits, true);
+    detail::check_work_slowly({work, a_bits, b_bits}, true);
 }
 
 // Whether a result of `bits` bits made by `work` is within reach: it fits,
@@ -135,15 +148,7 @@ inline void ensure_room_for_result(double result_bits) {
     if (kGmpWorkspaceFactor * result_bits < kUnaskedBits &&
         !detail::big_number_reserve_spent.load(std::memory_order_relaxed))
         return;
-    detail::check_result_slowly(result_bits, true);
-}
-
-// Reading or writing, in place, an integer of `digits` decimal digits.
-inline void ensure_room_for_decimal(double digits, BigWork work = BigWork::DecimalText) {
-    if (2 * kGmpWorkspaceFactor * 3.33 * digits < kUnaskedBits &&
-        !detail::big_number_reserve_spent.load(std::memory_order_relaxed))
-        return;
-    detail::check_decimal_slowly(digits, work, true);
+    detail::check_work_slowly({BigWork::Power, result_bits}, true);
 }
 
 // Called by the Python edge before each call: after the reserve was spent,

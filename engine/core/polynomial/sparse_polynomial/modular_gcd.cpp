@@ -16,7 +16,9 @@
 //    nothing; G is then the primitive part of H in x, accepted only when
 //    it divides A and B exactly.
 // Unlucky primes and points show themselves (a degree too high, a check
-// that fails) and are passed over, so the answer is always the gcd.
+// that fails) and are passed over, so the answer is always the gcd.  Only
+// so many primes can be unlucky: more failures than that are a fault, and
+// end the loop with an error instead of running it for ever.
 #include "core/polynomial/sparse_polynomial/modular_gcd.hpp"
 
 #include <algorithm>
@@ -24,6 +26,8 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -377,6 +381,12 @@ u64 previous_prime(u64 p) {
     return p;
 }
 
+// Bits of a bound on the sum of the absolute values of p's coefficients.
+double norm_bits(const Poly& p) {
+    return static_cast<double>(mpz_sizeinbase(max_norm(p).get_mpz_t(), 2)) +
+           std::log2(static_cast<double>(p.term_count()) + 1);
+}
+
 // Bits of a bound on H's coefficients (Mignotte's bound for a divisor of
 // γ·A, with the sum of the partial degrees): once the primes' product
 // passes twice the bound and more, images that still do not settle
@@ -385,11 +395,26 @@ double coefficient_bound_bits(const Poly& f, const Poly& gamma) {
     double degrees = 0;
     for (std::size_t v = 0; v < f.variable_count(); ++v)
         degrees += static_cast<double>(degree_in(f, v) + degree_in(gamma, v));
-    auto norm_bits = [](const Poly& p) {
-        return static_cast<double>(mpz_sizeinbase(max_norm(p).get_mpz_t(), 2)) +
-               std::log2(static_cast<double>(p.term_count()) + 1);
-    };
     return degrees + norm_bits(f) + norm_bits(gamma);
+}
+
+// How many primes may fail before the loop gives up.  A prime fails when
+// it divides a leading coefficient's content or the resultant of A and B
+// (the images then show a degree too high, or settle on a wrong H), and
+// each prime used is above 2^61: at most (bits of those numbers) / 61 of
+// them exist, Hadamard's bound giving the resultant's bits.  Twice that,
+// and a margin for the few unlucky points: more failures than that are
+// no bad luck but a fault, which must not loop for ever.
+double failed_primes_allowed(const Poly& a, const Poly& b, const Poly& lead_a, const Poly& lead_b,
+                             std::size_t main) {
+    const double resultant_bits = static_cast<double>(degree_in(b, main)) * norm_bits(a) +
+                                  static_cast<double>(degree_in(a, main)) * norm_bits(b);
+    return 64 + 2 * (resultant_bits + norm_bits(lead_a) + norm_bits(lead_b)) / 61;
+}
+
+[[noreturn]] void refuse_unsettled_images(std::size_t failed) {
+    throw std::runtime_error("Polynomial gcd failed: its images modulo " + std::to_string(failed) +
+                             " primes disagreed, more than unlucky primes can explain");
 }
 
 // H's primitive part in `main` when it divides both operands.
@@ -493,14 +518,29 @@ Poly primitive_gcd(const Poly& a, const Poly& b, std::size_t main) {
     const double bound_bits = std::min(coefficient_bound_bits(a, gamma), coefficient_bound_bits(b, gamma)) + 130;
     si::Random random(0x6a09e667f3bcc909ULL);
     Accumulator accumulated;
+    const double allowed = failed_primes_allowed(a, b, lead_a, lead_b, main);
+    std::size_t failed = 0;
+    // A prime that fails, or one whose image undoes what came before.
+    const auto fail = [&] {
+        if (static_cast<double>(++failed) > allowed) refuse_unsettled_images(failed);
+    };
     for (u64 prime = kFirstPrime;; prime = previous_prime(prime)) {
         poll_stop_request();
-        if (vanishes_modulo(lead_a, prime) || vanishes_modulo(lead_b, prime)) continue;
+        if (vanishes_modulo(lead_a, prime) || vanishes_modulo(lead_b, prime)) {
+            fail();
+            continue;
+        }
         PrimeImage found = image_modulo(a, b, gamma, main, prime, accumulated, random);
         if (found.kind == PrimeImage::Kind::One) return one(n);
-        if (found.kind == PrimeImage::Kind::Skipped) continue;
+        if (found.kind == PrimeImage::Kind::Skipped) {
+            fail();
+            continue;
+        }
         const u64 degree = found.image.size() - 1;
-        if (!accumulated.empty() && (degree < accumulated.degree() || !found.on_support)) accumulated.clear();
+        if (!accumulated.empty() && (degree < accumulated.degree() || !found.on_support)) {
+            fail();
+            accumulated.clear();
+        }
         if (accumulated.empty()) {
             accumulated.start(std::move(found.image), prime);
             continue;
@@ -508,8 +548,10 @@ Poly primitive_gcd(const Poly& a, const Poly& b, std::size_t main) {
         if (!accumulated.add(found.image, prime)) {
             // One more prime changed nothing: H is known, if the images were right.
             if (std::optional<Poly> g = verified_gcd(accumulated.polynomial(n, main), a, b, main)) return *g;
+            fail();
             accumulated.clear();
         } else if (accumulated.modulus_bits() > bound_bits) {
+            fail();
             accumulated.clear();
         }
     }

@@ -5,6 +5,7 @@
 
 #include "core/expression/expression.hpp"
 #include "core/guard/big_number_memory.hpp"
+#include "core/integer/stoppable_big_integers.hpp"
 
 namespace zentrope {
 namespace {
@@ -49,7 +50,7 @@ std::optional<double> double_holding(const mpq_class& value) {
 }
 
 // An exact part as a number of its own.
-Expression exact_number_node(const mpq_class& value) { return Expression::number(exact_number(mpq_class(value))); }
+Expression exact_number_node(const mpq_class& value) { return Expression::number(reduced_number(value)); }
 
 // log2 of |v| within one, for a non-zero finite double or exact value.
 long binary_exponent(double v) { return std::ilogb(v); }
@@ -118,8 +119,7 @@ bool NumericSum::absorb(const Expression& term) {
         }
         case Number::Kind::Rational: {
             mpq_class value = *rational_value(n);
-            if (rationals_) ensure_room_for(*rationals_, value);
-            rationals_ = rationals_ ? mpq_class(*rationals_ + value) : value;
+            rationals_ = rationals_ ? big::sum(*rationals_, value) : value;
             break;
         }
     }
@@ -127,13 +127,9 @@ bool NumericSum::absorb(const Expression& term) {
 }
 
 mpq_class NumericSum::exact_part() const {
-    mpq_class exact = rationals_ ? *rationals_ : mpq_class(0);
-    if (!integers_.is_zero()) {
-        mpq_class integers(integers_.value());
-        ensure_room_for(exact, integers);
-        exact += integers;
-    }
-    return exact;
+    if (integers_.is_zero()) return rationals_ ? *rationals_ : mpq_class(0);
+    const mpq_class integers(integers_.value());
+    return rationals_ ? big::sum(*rationals_, integers) : integers;
 }
 
 FoldedNumbers NumericSum::fold() const {
@@ -148,7 +144,7 @@ FoldedNumbers NumericSum::fold() const {
         }
         mpq_class exact = exact_part();
         if (sgn(exact) == 0) return {};
-        return folded(Expression::number(exact_number(std::move(exact))));
+        return folded(Expression::number(reduced_number(std::move(exact))));
     }
     // A finite number leaves an infinite or NaN float sum as it is.
     if (floats_.any_apart() && floats_.apart_has_non_finite()) return folded(float_total(floats_.folded()));
@@ -203,8 +199,7 @@ bool NumericProduct::absorb(const Expression& factor) {
         }
         case Number::Kind::Rational: {
             mpq_class value = *rational_value(n);
-            if (rationals_) ensure_room_for(*rationals_, value);
-            rationals_ = rationals_ ? mpq_class(*rationals_ * value) : value;
+            rationals_ = rationals_ ? big::product(*rationals_, value) : value;
             break;
         }
     }
@@ -220,13 +215,9 @@ bool NumericProduct::is_zero() const {
 }
 
 mpq_class NumericProduct::exact_part() const {
-    mpq_class exact = rationals_ ? *rationals_ : mpq_class(1);
-    if (!integers_.is_one()) {
-        mpq_class integers(integers_.value());
-        ensure_room_for(exact, integers);
-        exact *= integers;
-    }
-    return exact;
+    if (integers_.is_one()) return rationals_ ? *rationals_ : mpq_class(1);
+    const mpq_class integers(integers_.value());
+    return rationals_ ? big::product(*rationals_, integers) : integers;
 }
 
 FoldedNumbers NumericProduct::fold() const {
@@ -241,7 +232,7 @@ FoldedNumbers NumericProduct::fold() const {
         }
         mpq_class exact = exact_part();
         if (exact == 1) return {};
-        return folded(Expression::number(exact_number(std::move(exact))));
+        return folded(Expression::number(reduced_number(std::move(exact))));
     }
     // The exact part rounded to a double (its sign kept beyond the range);
     // its exact value only where the fast path does not do.

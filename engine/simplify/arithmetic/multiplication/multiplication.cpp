@@ -13,6 +13,7 @@
 #include "core/expression/ordering.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "core/integer/stoppable_big_integers.hpp"
 #include "functions/registry/function_id.hpp"
 #include "matrices/unified/matrix.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
@@ -82,8 +83,7 @@ std::optional<Expression> rational_over(const Number& r, const Number& q) {
     auto numer = rational_value(r);
     auto denom = rational_value(q);
     if (!numer || !denom || sgn(*denom) == 0) return std::nullopt;
-    ensure_room_for(*numer, *denom);
-    return Expression::number(exact_number(*numer / *denom));
+    return Expression::number(reduced_number(big::quotient(*numer, *denom)));
 }
 
 std::optional<Expression> combine_numbers(const Number& a, const Number& b) {
