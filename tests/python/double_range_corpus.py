@@ -275,6 +275,14 @@ def exact_coefficient(term):
     return value
 
 
+def is_float_one(factor):
+    """Whether a factor holding a float has the double 1.0 as its value."""
+    if is_exact_tree(factor):
+        return False
+    value = mp_value(factor)
+    return value is not None and mpmath.isfinite(value) and float(value) == 1.0
+
+
 def coefficient_choices(term):
     """The exact coefficients a term may leave: the product of its exact
     factors, and ±1 where its numbers fold to the float ±1.0, which a
@@ -282,10 +290,11 @@ def coefficient_choices(term):
     choices = {exact_coefficient(term)}
     factors = term[1] if term[0] == "mul" else [term]
     # Square roots of exact numbers that multiply to a square (sqrt(q)·sqrt(q)
-    # is q) leave an exact coefficient.
+    # is q) leave an exact coefficient, also beside floats that fold to 1.0
+    # (tanh(800.0)), which a product drops beside an exact number.
     roots = [f[2] for f in factors if f[0] == "call" and f[1] == "sqrt"]
     if roots and all(r[0] == "int" and r[1] > 0 for r in roots) and \
-            all(is_exact_tree(f) or (f[0] == "call" and f[1] == "sqrt") for f in factors):
+            all(is_exact_tree(f) or (f[0] == "call" and f[1] == "sqrt") or is_float_one(f) for f in factors):
         radicand = Fraction(1)
         for r in roots:
             radicand *= r[1]
