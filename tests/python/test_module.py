@@ -7,6 +7,7 @@ import sys
 import textwrap
 
 import pytest
+from child_process import run_python
 
 import zentrope
 
@@ -269,8 +270,7 @@ def test_a_refused_sub_interpreter_first_leaves_the_module_to_the_main_interpret
         import zentrope
         print(zentrope.symbol("x") + 1)
     """)
-    result = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
-                            env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
+    result = run_python(script, env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
     assert result.returncode == 0, result.stderr[-3000:]
     refusal, after = result.stdout.splitlines()
     assert "ImportError" in refusal and "zentrope does not yet support sub-interpreters" in refusal, refusal
