@@ -33,18 +33,12 @@ import zentrope
 from zentrope import EvalContext, PyExpression, PyODESolver
 
 sys.path.insert(0, str(Path(__file__).parent))
+sys.path.insert(0, str(Path(__file__).parent.parent / "tests" / "python"))
+from double_range_corpus import horner_chain  # noqa: E402
 from timing import best_of  # noqa: E402
 
 DEPTHS = [2000, 8000, 10000]
 RUNS = 3
-
-
-def chain(depth):
-    x = zentrope.symbol("x")
-    e = x
-    for _ in range(depth):
-        e = 1 + x * e
-    return e
 
 
 def close(value, want, tolerance):
@@ -76,7 +70,7 @@ def main():
     print(f"{'depth':>7}" + "".join(f"{name:>20}" for name in COLUMNS))
     before = {}
     for depth in DEPTHS:
-        e = chain(depth)
+        e = horner_chain(depth)
         cells = []
         for name, (run, check) in COLUMNS.items():
             seconds, result = best_of(RUNS, lambda: run(e))

@@ -340,6 +340,16 @@ def exact_fraction(tree):
     raise ValueError(kind)
 
 
+def horner_chain(depth):
+    """1 + x·(1 + x·(… x)), `depth` levels: at a float x each level adds a
+    term of numbers a level smaller, which a float part comes to absorb."""
+    x = zentrope.symbol("x")
+    e = x
+    for _ in range(depth):
+        e = 1 + x * e
+    return e
+
+
 # ---- Reading results ----
 
 TOKEN = re.compile(r"\s*([A-Za-z]+\[|\]|,|-?[0-9]+(?:\.[0-9]+)?|E|Pi)")

@@ -23,7 +23,7 @@ import pytest
 import sympy
 
 import zentrope
-from double_range_corpus import Generator, exact_numbers, is_smooth_fraction, judge, read_wolfram
+from double_range_corpus import Generator, exact_numbers, horner_chain, is_smooth_fraction, judge, read_wolfram
 from double_range_corpus import mp_value as tree_value
 from zentrope import PyExpression as E
 
@@ -305,14 +305,6 @@ def test_a_sum_drops_the_terms_of_numbers_its_float_part_absorbs(text, printed):
         assert result.to_wolfram() == parse(text).to_wolfram() and result.to_wolfram().startswith("Plus[")
     else:
         assert str(result) == printed
-
-
-def horner_chain(depth):
-    x = zentrope.symbol("x")
-    e = x
-    for _ in range(depth):
-        e = 1 + x * e
-    return e
 
 
 def test_a_horner_chain_at_a_float_folds_to_one_number():
