@@ -339,8 +339,8 @@ WIDE_RANGE_FAMILIES = {
         power_band(lambda rng: "pi", whole(1000, 10**8), lambda b, n: f"pi^{n + 0.5!r}",
                    lambda b, n: mpmath.pi ** (M(n) + M(0.5))),
         power_band(whole(2, 99), whole(1000, 10**9), lambda d, n: f"(-1/{d})^{n}", lambda d, n: (-1 / M(d)) ** n),
-        power_band(whole(2, 99), whole(1000, 10**7), lambda d, n: f"({d - 1}/{d})^{n + 0.5!r}",
-                   lambda d, n: (M(d - 1) / d) ** (M(n) + M(0.5))),
+        power_band(whole(2, 99), whole(1000, 10**7), lambda d, n: f"({d - 1}/{d})^{n * d + 0.5!r}",
+                   lambda d, n: (M(d - 1) / d) ** (M(n * d) + M(0.5))),
     ],
     "logarithms": [
         power_band(uniform(1.1, 100), whole(10**4, 10**9), lambda b, n: f"ln({b!r}^{n})",
