@@ -40,7 +40,7 @@ TEST(WideReal, ComesBackIntoTheRangeAfterLeavingIt) {
     mpz_ui_pow_ui(ten_to_300.get_mpz_t(), 10, 300);
     std::optional<WideReal> product = *mixed * WideReal::of(mpq_class(ten_to_300));
     ASSERT_TRUE(product && product->as_double());
-    EXPECT_LE(ulps_from(*product->as_double(), 6.5687372233091541616e-53L), 4.0);
+    EXPECT_LE(ulps_from(*product->as_double(), 6.5687372233091541616e-53L), 1.0);
 }
 
 TEST(WideReal, TheEdgesOfTheDoubleRange) {
@@ -77,12 +77,12 @@ TEST(WideReal, FunctionValuesBeyondTheRange) {
     mpz_ui_pow_ui(ten_to_372.get_mpz_t(), 10, 372);
     std::optional<WideReal> gamma = *gamma_of(200.0L) / WideReal::of(mpq_class(ten_to_372));
     ASSERT_TRUE(gamma && gamma->as_double());
-    EXPECT_LE(ulps_from(*gamma->as_double(), 3.9432893368239525178L), 4.0);
+    EXPECT_LE(ulps_from(*gamma->as_double(), 3.9432893368239525178L), 1.0);
     mpz_class ten_to_17375;
     mpz_ui_pow_ui(ten_to_17375.get_mpz_t(), 10, 17375);
     std::optional<WideReal> erfc = *erfc_of(200.0L) * WideReal::of(mpq_class(ten_to_17375));
     ASSERT_TRUE(erfc && erfc->as_double());
-    EXPECT_LE(ulps_from(*erfc->as_double(), 4.6893592959836014980L), 4.0);
+    EXPECT_LE(ulps_from(*erfc->as_double(), 4.6893592959836014980L), 1.0);
     EXPECT_FALSE(gamma_of(-3.0L));  // a pole
     EXPECT_TRUE(gamma_of(-2000.5L) && gamma_of(-2000.5L)->is_negative());
     // A negative base to a whole real exponent has the sign of its parity.

@@ -270,8 +270,102 @@ def test_evaluate_returns_the_nearest_double_of_values_met_beyond_the_range(buil
     result = build().evaluate()
     tree = numbers_of(result)
     assert tree[0] == "float", result.to_wolfram()
-    # Subnormals to the unit in their last place; the wide functions to a few.
-    assert abs(mpmath.mpf(tree[1]) - want) <= 4 * mpmath.mpf(math.ulp(nearest_double(want))), (tree[1], want)
+    # Subnormals to the unit in their last place; the wide functions to two.
+    assert abs(mpmath.mpf(tree[1]) - want) <= 2 * mpmath.mpf(math.ulp(nearest_double(want))), (tree[1], want)
+
+
+# ---- Values through the wide range, to two units in their last place ----
+#
+# A value beyond the double range, brought back into it by a power of two,
+# lies within two units in the last place of mpmath's however far out its
+# argument is: erfc from where its double underflows (26.54) to where
+# e^(-x²) leaves the exponents the wide reals keep (8.7e5), gamma up to
+# 2.5e10 and down to -1e5, exp, sinh and cosh to 7e11, powers of floats, of
+# constants and of exact numbers to exponents of 1e9, and the logarithms of
+# such powers.  A seeded sweep of each family over bands of arguments.
+
+def uniform(low, high):
+    return lambda rng: rng.uniform(low, high)
+
+
+def log_uniform(low, high):
+    return lambda rng: math.exp(rng.uniform(math.log(low), math.log(high)))
+
+
+def at_float(name):
+    build = getattr(zentrope, name)
+    return lambda x: build(E.float(x))
+
+
+def power_band(base, exponent, text, reference):
+    """Powers of a drawn base to a drawn exponent: `text` writes them for
+    the parser, `reference` is mpmath's value."""
+    return (lambda rng: (base(rng), exponent(rng)), lambda p: parse(text(*p)), lambda p: reference(*p))
+
+
+def whole(low, high):
+    return lambda rng: rng.randint(low, high)
+
+
+M = mpmath.mpf
+WIDE_RANGE_FAMILIES = {
+    # family: [(draw an argument, our expression at it, mpmath's value at it), ...]
+    "erfc": [(draw, at_float("erfc"), mpmath.erfc) for draw in (
+        uniform(26.5434, 27.3), uniform(27.3, 100), uniform(100, 200), uniform(200, 1e3), log_uniform(1e3, 8.7e5))],
+    "gamma": [(draw, at_float("gamma"), mpmath.gamma) for draw in (
+        uniform(171.7, 1700), uniform(1700, 1e4), log_uniform(1e4, 2.5e10),
+        lambda rng: rng.randint(-1700, -172) + rng.random(), lambda rng: -rng.randint(1700, 10**5) + rng.random())],
+    "exponentials": [
+        (uniform(709.8, 11000), at_float("exp"), mpmath.exp),
+        (lambda rng: -log_uniform(708.4, 7e11)(rng), at_float("exp"), mpmath.exp),
+        (log_uniform(11000, 7e11), at_float("exp"), mpmath.exp),
+        (log_uniform(710.5, 1e6), at_float("sinh"), mpmath.sinh),
+        (lambda rng: -log_uniform(710.5, 1e6)(rng), at_float("sinh"), mpmath.sinh),
+        (lambda rng: -log_uniform(710.5, 1e6)(rng), at_float("cosh"), mpmath.cosh),
+    ],
+    "powers": [
+        power_band(uniform(1.0001, 3.0), whole(1000, 10**7), lambda b, n: f"{b!r}^{n}", lambda b, n: M(b) ** n),
+        power_band(uniform(0.3, 0.9999), whole(3000, 10**7), lambda b, n: f"{b!r}^{n}", lambda b, n: M(b) ** n),
+        power_band(uniform(1 + 1e-6, 1 + 1e-3), whole(10**7, 10**9), lambda b, n: f"{b!r}^{n}",
+                   lambda b, n: M(b) ** n),
+        # A negative base to a whole float exponent, a base to a fractional one.
+        power_band(uniform(1.0001, 3.0), whole(1000, 10**7), lambda b, n: f"(-{b!r})^{float(n)!r}",
+                   lambda b, n: M(-b) ** n),
+        power_band(uniform(1 + 1e-6, 3.0), whole(10**4, 10**9), lambda b, n: f"{b!r}^{n + 0.5!r}",
+                   lambda b, n: M(b) ** (M(n) + M(0.5))),
+        # Constants and exact numbers, which no long double holds exactly.
+        power_band(lambda rng: "e", whole(1000, 10**9), lambda b, n: f"exp({n})*exp({n})",
+                   lambda b, n: mpmath.exp(2 * n)),
+        power_band(lambda rng: "pi", whole(1000, 10**8), lambda b, n: f"pi^{n + 0.5!r}",
+                   lambda b, n: mpmath.pi ** (M(n) + M(0.5))),
+        power_band(whole(2, 99), whole(1000, 10**9), lambda d, n: f"(-1/{d})^{n}", lambda d, n: (-1 / M(d)) ** n),
+        power_band(whole(2, 99), whole(1000, 10**7), lambda d, n: f"({d - 1}/{d})^{n * d + 0.5!r}",
+                   lambda d, n: (M(d - 1) / d) ** (M(n * d) + M(0.5))),
+    ],
+    "logarithms": [
+        power_band(uniform(1.1, 100), whole(10**4, 10**9), lambda b, n: f"ln({b!r}^{n})",
+                   lambda b, n: n * mpmath.log(M(b))),
+        power_band(uniform(0.01, 0.9), whole(10**4, 10**9), lambda b, n: f"log10({b!r}^{n})",
+                   lambda b, n: n * mpmath.log10(M(b))),
+    ],
+}
+
+
+@pytest.mark.parametrize("family", WIDE_RANGE_FAMILIES)
+def test_values_through_the_wide_range_are_within_two_units_of_mpmath(family):
+    rng = random.Random(20240)
+    worst = []
+    for draw, ours, reference in WIDE_RANGE_FAMILIES[family]:
+        for _ in range(40):
+            argument = draw(rng)
+            want = reference(argument)
+            shift = int(mpmath.floor(mpmath.log(abs(want), 2)))
+            tree = numbers_of((ours(argument) * parse(f"2.0^({-shift})")).evaluate())
+            assert tree[0] == "float", (argument, tree)
+            scaled = want * M(2) ** -shift
+            units = abs(M(tree[1]) - scaled) / M(math.ulp(float(scaled)))
+            worst.append((float(units), argument))
+    assert max(worst)[0] <= 2, max(worst)
 
 
 # ---- A sum's float part absorbs what changes none of its digits ----

@@ -88,6 +88,20 @@ private:
         return WideForm{*WideReal::of(v), false, false};
     }
 
+    // The natural logarithms of the real constants, as pairs: their powers
+    // (e^1600, where exp(800)·exp(800) simplifies to it) are read through them.
+    static std::optional<LongDoublePair> constant_log(MathConstant c) {
+        switch (c) {
+            case MathConstant::E: return LongDoublePair{1, 0};
+            case MathConstant::Pi: return LongDoublePair{0x9.28682473D0DE85Fp-3L, -0xA.06A93957BC0B668p-68L};
+            case MathConstant::GoldenRatio: return LongDoublePair{0xF.661657628B04CA6p-5L, -0xF.DEFDAB4B9C7EF96p-73L};
+            case MathConstant::EulerGamma: return LongDoublePair{-0x8.CAE9BC11F5A5FF4p-4L, 0xA.E05C60C3CB98873p-70L};
+            case MathConstant::TribonacciConstant:
+                return LongDoublePair{0x9.C00300A5D2F2A9Ep-4L, 0x9.7CBE9A55977C1E5p-70L};
+            default: return std::nullopt;
+        }
+    }
+
     // A value made of parts: inexact or beyond the range where a part is,
     // and beyond it too where the value has no double.
     static WideForm made_of(const WideReal& value, bool inexact, bool part_leaves) {
@@ -121,16 +135,31 @@ private:
         return std::nullopt;
     }
 
+    // ln|base| where the wide value of the base rounds it: a constant, or an
+    // exact number beyond 64 bits.  A large exponent would magnify that
+    // rounding (π^10000, (1/3)^(10^9)); the logarithm keeps every place.
+    static std::optional<LongDoublePair> log_of_rounded_base(const Expression& base) {
+        if (base.is_constant()) return constant_log(base.as_constant());
+        if (!base.is_number() || !(base.as_number().is_big_integer() || base.as_number().is_rational()))
+            return std::nullopt;
+        std::optional<mpq_class> q = exact_value(base.as_number());
+        if (!q || sgn(*q) == 0) return std::nullopt;
+        return log_of(*q);
+    }
+
     std::optional<WideForm> power(const Expression& base, const Expression& exponent) {
         std::optional<WideForm> b = read(base);
         if (!b) return std::nullopt;
         std::optional<WideForm> x = read(exponent);
         if (!x) return std::nullopt;
         std::optional<WideReal> value;
-        if (std::optional<std::int64_t> k = integer_exponent(exponent)) {
-            value = zentrope::power(b->value, *k);
-        } else if (std::optional<long double> real = x->value.as_long_double()) {
-            value = zentrope::power(b->value, *real);
+        const std::optional<std::int64_t> k = integer_exponent(exponent);
+        const std::optional<long double> real = k ? std::optional<long double>(*k) : x->value.as_long_double();
+        if (!real) return std::nullopt;
+        if (std::optional<LongDoublePair> log = log_of_rounded_base(base)) {
+            value = power_by_log(*log, b->value.is_negative(), *real);
+        } else {
+            value = k ? zentrope::power(b->value, *k) : zentrope::power(b->value, *real);
         }
         if (!value) return std::nullopt;
         return made_of(*value, b->inexact || x->inexact, b->leaves_the_range || x->leaves_the_range);
@@ -161,7 +190,9 @@ private:
             case FunctionId::Cosh: {
                 // Far out, e^|x|/2 is the value to the last place.
                 if (std::fabs(*v) < 64) return WideReal::of(id == FunctionId::Sinh ? std::sinh(*v) : std::cosh(*v));
-                std::optional<WideReal> half = exp_of(std::fabs(*v) - kLn2);
+                std::optional<WideReal> whole = exp_of(std::fabs(*v));
+                if (!whole) return std::nullopt;
+                std::optional<WideReal> half = *whole * *WideReal::of(0.5L);
                 if (!half) return std::nullopt;
                 if (id == FunctionId::Sinh && *v < 0) return *WideReal::of(-1.0L) * *half;
                 return half;
@@ -183,7 +214,6 @@ private:
         return made_of(*value, true, true);
     }
 
-    static constexpr long double kLn2 = 0.693147180559945309417232121458176568L;
     WideFormMemo* memo_;
     int nodes_ = 0;
     bool out_of_nodes_ = false;

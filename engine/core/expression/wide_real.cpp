@@ -1,5 +1,6 @@
 #include "core/expression/wide_real.hpp"
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -9,7 +10,6 @@ namespace {
 // Exponents beyond 2^40 are refused: no value that far out comes back into
 // the double range by any product a tree of reasonable size can hold.
 constexpr std::int64_t kMaxExponent = std::int64_t{1} << 40;
-constexpr long double kLn2 = 0.693147180559945309417232121458176568L;
 constexpr long double kLog2E = 1.442695040888963407359924681001892137L;
 
 // |n| as top·2^shift with top holding its leading 64 bits (truncated).
@@ -74,9 +74,7 @@ double WideReal::nearest_double() const {
     return static_cast<double>(std::ldexp(mantissa_, static_cast<int>(exponent_)));
 }
 
-long double WideReal::log() const {
-    return std::log(std::fabs(mantissa_)) + static_cast<long double>(exponent_) * kLn2;
-}
+long double WideReal::log() const { return log_of(*this).hi; }
 
 std::optional<WideReal> operator*(const WideReal& a, const WideReal& b) {
     return WideReal::normalized(a.mantissa_ * b.mantissa_, a.exponent_ + b.exponent_);
@@ -97,13 +95,137 @@ std::optional<WideReal> operator+(const WideReal& a, const WideReal& b) {
     return WideReal::normalized(big.mantissa_ + std::ldexp(small.mantissa_, -static_cast<int>(gap)), big.exponent_);
 }
 
+namespace {
+
+// ln 2 in three parts, about 110 bits in all: the first two of 23 bits, so
+// that their products with any whole n below 2^41 are exact, the third
+// rounded to the 64 bits of a long double.
+constexpr long double kLn2High = 0x5.8B90Bp-3L;
+constexpr long double kLn2Middle = 0x7.DF473p-26L;
+constexpr long double kLn2Low = 0xD.E6AF278ECE600FDp-50L;
+constexpr long double kSqrtHalf = 0xB.504F333F9DE6484p-4L;
+constexpr long double kPi = 0xC.90FDAA22168C235p-2L;
+constexpr long double kSqrtPi = 0xE.2DFC48DA77B553Dp-3L;
+constexpr LongDoublePair kHalfLogTwoPi{0xE.B3F8E4325F5A535p-4L, -0xD.686DFFD77CDBFB8p-69L};
+
+// n·ln 2 for a whole n below 2^41 in magnitude, to about 2^-110 of itself.
+LongDoublePair ln2_times(long double n) {
+    return two_sum(n * kLn2High, n * kLn2Middle) + two_product(n, kLn2Low);
+}
+
+// 1/d for a small whole d, as a pair.
+LongDoublePair reciprocal(int d) {
+    const long double first = 1.0L / d;
+    const LongDoublePair taken = two_product(first, d);
+    return fast_two_sum(first, ((1 - taken.hi) - taken.lo) / d);
+}
+
+// ln m for m in [√½, √2): 2·atanh(s) with s = (m - 1)/(m + 1), |s| below
+// 0.172, as Σ s^(2k+1)/(2k+1).  The terms fall by s² < 0.0295, so 22 of
+// them reach 2^-112 of the sum; those from k = 10 on are below 2^-50 of it
+// and are summed in long double, the others in pairs.
+LongDoublePair log_near_one(LongDoublePair m) {
+    const LongDoublePair s = two_sum(m.hi - 1, m.lo) / (two_sum(m.hi, 1) + LongDoublePair{m.lo, 0});
+    const LongDoublePair u = s * s;
+    static const std::array<LongDoublePair, 23> kOddReciprocals = [] {
+        std::array<LongDoublePair, 23> reciprocals;
+        for (int k = 0; k < 23; ++k) reciprocals[k] = reciprocal(2 * k + 1);
+        return reciprocals;
+    }();
+    long double tail = 0;
+    for (int k = 22; k >= 10; --k) tail = tail * u.hi + kOddReciprocals[k].hi;
+    LongDoublePair sum{tail, 0};
+    for (int k = 9; k >= 0; --k) sum = sum * u + kOddReciprocals[k];
+    const LongDoublePair half = s * sum;
+    return {2 * half.hi, 2 * half.lo};
+}
+
+// ln(m·2^e) for m in [1/2, 1).
+LongDoublePair log_of_scaled(LongDoublePair m, std::int64_t e) {
+    // m taken into [√½, √2): its logarithm is at most ln 2/2, and no place
+    // is lost where it meets e·ln 2 of the other sign.
+    if (m.hi < kSqrtHalf) {
+        m = {2 * m.hi, 2 * m.lo};
+        --e;
+    }
+    return ln2_times(static_cast<long double>(e)) + log_near_one(m);
+}
+
+// A wide real with a pair for its mantissa: the partial products of a power.
+struct WidePair {
+    LongDoublePair mantissa;  // |hi| in [1/2, 1)
+    std::int64_t exponent = 0;
+};
+
+std::optional<WidePair> operator*(const WidePair& a, const WidePair& b) {
+    // The product of two mantissas in [1/2, 1) lies in [1/4, 1): doubled at
+    // most once, exactly.
+    LongDoublePair mantissa = a.mantissa * b.mantissa;
+    std::int64_t exponent = a.exponent + b.exponent;
+    if (std::fabs(mantissa.hi) < 0.5L) {
+        mantissa = {2 * mantissa.hi, 2 * mantissa.lo};
+        --exponent;
+    }
+    if (exponent > kMaxExponent || exponent < -kMaxExponent) return std::nullopt;
+    return WidePair{mantissa, exponent};
+}
+
+// |n| as a pair of its leading 128 bits (truncated) times 2^exponent, the
+// pair in [1/2, 1).
+LongDoublePair leading_pair(const mpz_class& n, std::int64_t& exponent) {
+    const std::int64_t bits = static_cast<std::int64_t>(mpz_sizeinbase(n.get_mpz_t(), 2));
+    mpz_class top;
+    if (bits >= 128) mpz_tdiv_q_2exp(top.get_mpz_t(), n.get_mpz_t(), static_cast<mp_bitcnt_t>(bits - 128));
+    else mpz_mul_2exp(top.get_mpz_t(), n.get_mpz_t(), static_cast<mp_bitcnt_t>(128 - bits));
+    top = abs(top);
+    mpz_class low;
+    mpz_fdiv_r_2exp(low.get_mpz_t(), top.get_mpz_t(), 64);
+    mpz_tdiv_q_2exp(top.get_mpz_t(), top.get_mpz_t(), 64);
+    exponent = bits;
+    return {std::ldexp(static_cast<long double>(mpz_get_ui(top.get_mpz_t())), -64),
+            std::ldexp(static_cast<long double>(mpz_get_ui(low.get_mpz_t())), -128)};
+}
+
+// Γ(x) for x from 1700 on, by Stirling's series:
+//   ln Γ(x) = (x - 1/2)·ln x - x + ln(2π)/2 + 1/(12x) - 1/(360x³) + 1/(1260x⁵) - 1/(1680x⁷),
+// whose next term is below 2^-100 there.  The leading terms, about x·ln x,
+// are carried in pairs: e^(ln Γ) magnifies their rounding by that much.
+std::optional<WideReal> gamma_by_stirling(long double x) {
+    // From 2^36 on, Γ(x) lies beyond the exponents this type keeps (and up
+    // to there x - 1/2 is exact).
+    if (x >= 0x1p36L) return std::nullopt;
+    const long double r = 1 / x, r2 = r * r;
+    const long double series = r * (1.0L / 12 - r2 * (1.0L / 360 - r2 * (1.0L / 1260 - r2 / 1680)));
+    const LongDoublePair log_gamma = LongDoublePair{x - 0.5L, 0} * log_of(*WideReal::of(x)) - LongDoublePair{x, 0} +
+                                     kHalfLogTwoPi + LongDoublePair{series, 0};
+    return exp_of(log_gamma);
+}
+
+}  // namespace
+
+LongDoublePair log_of(const WideReal& v) { return log_of_scaled({std::fabs(v.mantissa_), 0}, v.exponent_); }
+
+LongDoublePair log_of(const mpq_class& q) {
+    std::int64_t numerator_exponent = 0, denominator_exponent = 0;
+    const LongDoublePair numerator = leading_pair(q.get_num(), numerator_exponent);
+    const LongDoublePair denominator = leading_pair(q.get_den(), denominator_exponent);
+    // The quotient of two mantissas in [1/2, 1) lies in (1/2, 2).
+    const LongDoublePair quotient = numerator / denominator;
+    std::int64_t exponent = numerator_exponent - denominator_exponent;
+    int k = 0;
+    const long double hi = std::frexp(quotient.hi, &k);
+    return log_of_scaled({hi, std::ldexp(quotient.lo, -k)}, exponent + k);
+}
+
 std::optional<WideReal> power(const WideReal& base, std::int64_t k) {
     if (k == 0) return WideReal::of(1.0L);
     if (base.is_zero()) return k > 0 ? std::optional<WideReal>(WideReal{}) : std::nullopt;
     // |k| without overflow for the most negative k.
     std::uint64_t remaining = k < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(k) : static_cast<std::uint64_t>(k);
-    std::optional<WideReal> result = WideReal::of(1.0L);
-    std::optional<WideReal> square = base;
+    // Up to 2^40 squarings compound the rounding of each: in pairs it stays
+    // far below the last place of the long double.
+    std::optional<WidePair> result = WidePair{{0.5L, 0}, 1};
+    std::optional<WidePair> square = WidePair{{base.mantissa_, 0}, base.exponent_};
     while (remaining != 0) {
         if (remaining & 1) result = *result * *square;
         if (!result) return std::nullopt;
@@ -111,37 +233,44 @@ std::optional<WideReal> power(const WideReal& base, std::int64_t k) {
         if (remaining != 0) square = *square * *square;
         if (!square) return std::nullopt;
     }
-    if (k < 0) return *WideReal::of(1.0L) / *result;
-    return result;
-}
-
-// 2^t as a wide real.
-std::optional<WideReal> power_of_two(long double t) {
-    if (!std::isfinite(t) || std::fabs(t) > static_cast<long double>(kMaxExponent)) return std::nullopt;
-    const long double whole = std::floor(t);
-    return WideReal::normalized(std::exp2(t - whole), static_cast<std::int64_t>(whole));
+    if (k < 0) return WideReal::normalized((LongDoublePair{1, 0} / result->mantissa).hi, -result->exponent);
+    return WideReal::normalized(result->mantissa.hi, result->exponent);
 }
 
 std::optional<WideReal> power(const WideReal& base, long double exponent) {
     if (!std::isfinite(exponent)) return std::nullopt;
     if (base.is_zero()) return exponent > 0 ? std::optional<WideReal>(WideReal{}) : std::nullopt;
-    if (base.is_negative()) {
-        if (std::floor(exponent) != exponent) return std::nullopt;  // no real value
-        std::optional<WideReal> magnitude = power(-base, exponent);
-        // Every long double from 2^64 on is even.
-        const bool odd = std::fabs(exponent) < 0x1p64L && std::fmod(exponent, 2.0L) != 0;
-        if (magnitude && odd) return -*magnitude;
-        return magnitude;
-    }
-    const long double log2_base = static_cast<long double>(base.exponent_) + std::log2(base.mantissa_);
-    return power_of_two(exponent * log2_base);
+    if (std::floor(exponent) == exponent && std::fabs(exponent) < 0x1p63L)
+        return power(base, static_cast<std::int64_t>(exponent));
+    return power_by_log(log_of(base), base.is_negative(), exponent);
 }
 
-std::optional<WideReal> exp_of(long double x) {
-    if (!std::isfinite(x)) return std::nullopt;
-    // Inside the long double range the library's own exp is the most exact.
-    if (std::fabs(x) < 11000) return WideReal::of(std::exp(x));
-    return power_of_two(x * kLog2E);
+std::optional<WideReal> power_by_log(LongDoublePair log_magnitude, bool negative, long double exponent) {
+    if (!std::isfinite(exponent)) return std::nullopt;
+    const bool whole = std::floor(exponent) == exponent;
+    if (negative && !whole) return std::nullopt;  // no real value
+    // |value| = 1 has every power 1, however large the exponent.
+    std::optional<WideReal> magnitude =
+        log_magnitude.hi == 0 ? WideReal::of(1.0L) : exp_of(LongDoublePair{exponent, 0} * log_magnitude);
+    // Every long double from 2^64 on is even.
+    const bool odd = negative && std::fabs(exponent) < 0x1p64L && std::fmod(exponent, 2.0L) != 0;
+    if (magnitude && odd) return -*magnitude;
+    return magnitude;
+}
+
+std::optional<WideReal> exp_of(long double x) { return exp_of(LongDoublePair{x, 0}); }
+
+std::optional<WideReal> exp_of(LongDoublePair x) {
+    if (!std::isfinite(x.hi) || !std::isfinite(x.lo)) return std::nullopt;
+    // Beyond 2^40, e^x is beyond the exponents this type keeps; up to there
+    // n stays below 2^41, as ln2_times needs.
+    if (std::fabs(x.hi) > static_cast<long double>(kMaxExponent)) return std::nullopt;
+    // e^x = 2^n·e^r with r = x - n·ln 2 in [-0.35, 0.35]: ln 2 to 110 bits
+    // keeps r to about 2^-70 however large n is.
+    const long double n = std::round(x.hi * kLog2E);
+    const LongDoublePair r = x - ln2_times(n);
+    const long double e = std::exp(r.hi);
+    return WideReal::normalized(e + e * r.lo, static_cast<std::int64_t>(n));
 }
 
 std::optional<WideReal> gamma_of(long double x) {
@@ -149,10 +278,17 @@ std::optional<WideReal> gamma_of(long double x) {
     // Inside the long double range the library's own gamma is the most exact.
     constexpr long double kLongDoubleReach = 1700;
     if (std::fabs(x) < kLongDoubleReach) return WideReal::of(std::tgamma(x));
-    int sign = 1;
-    std::optional<WideReal> magnitude = exp_of(::lgammal_r(x, &sign));
-    if (magnitude && sign < 0) return -*magnitude;
-    return magnitude;
+    if (x > 0) return gamma_by_stirling(x);
+    // Γ(x)·Γ(-x) = -π/(x·sin(πx)), with sin(πx) = ±sin(π·f) from the exact
+    // fraction f of x: no place of x is lost to the period.
+    const long double whole = std::round(x);
+    long double sine = std::sin(kPi * (x - whole));
+    if (std::fmod(whole, 2.0L) != 0) sine = -sine;
+    std::optional<WideReal> reflected = gamma_by_stirling(-x);
+    if (!reflected) return std::nullopt;
+    std::optional<WideReal> denominator = *WideReal::of(x * sine) * *reflected;
+    if (!denominator) return std::nullopt;
+    return *WideReal::of(-kPi) / *denominator;
 }
 
 std::optional<WideReal> erfc_of(long double x) {
@@ -167,14 +303,11 @@ std::optional<WideReal> erfc_of(long double x) {
         term *= -(2 * n - 1) * r;
         series += term;
     }
-    // x² as high and low parts (x is a double: its square has 106 bits),
-    // so that the exponent of e carries all of it.
-    const long double high = x * x;
-    const long double low = std::fma(x, x, -high);
-    std::optional<WideReal> e = exp_of(-high);
+    // x² as a pair (x has 64 bits, its square 128), so that the exponent of
+    // e carries every place of it.
+    std::optional<WideReal> e = exp_of(-two_product(x, x));
     if (!e) return std::nullopt;
-    constexpr long double kSqrtPi = 1.772453850905516027298167483341145183L;
-    return *e * *WideReal::of(std::exp(-low) * series / (x * kSqrtPi));
+    return *e * *WideReal::of(series / (x * kSqrtPi));
 }
 
 std::optional<WideReal> square_root(const WideReal& v) {

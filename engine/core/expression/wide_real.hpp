@@ -12,6 +12,8 @@
 
 #include <gmpxx.h>
 
+#include "core/expression/long_double_pair.hpp"
+
 namespace zentrope {
 
 class WideReal {
@@ -52,19 +54,36 @@ private:
     std::int64_t exponent_ = 0;
 
     friend std::optional<WideReal> power(const WideReal& base, std::int64_t k);
-    friend std::optional<WideReal> power(const WideReal& base, long double exponent);
-    friend std::optional<WideReal> exp_of(long double x);
+    friend LongDoublePair log_of(const WideReal& v);
     friend std::optional<WideReal> square_root(const WideReal& v);
 };
 
+// The function values below are computed to a few units in the last place
+// of the long double mantissa, so that a value brought back into the double
+// range is within a unit or so of the last place of its double: the steps
+// whose rounding a large argument would magnify (the reduction of e^x by
+// multiples of ln 2, a logarithm times an exponent, the square in erfc, the
+// thousands of squarings of a power) are carried in long double pairs.
+
+// ln|v| of a non-zero value, to about 2^-110 of itself: a power with an
+// exponent up to 2^40 keeps every place of its result.
+LongDoublePair log_of(const WideReal& v);
+// ln|q| of a non-zero exact number, from its leading 128 bits.
+LongDoublePair log_of(const mpq_class& q);
+
 // base^k for an integer k, by repeated squaring.
 std::optional<WideReal> power(const WideReal& base, std::int64_t k);
-// base^exponent for a real exponent, through the logarithm of |base|; a
-// negative base takes its sign from a whole exponent's parity and has no
-// real power to a fractional one.
+// base^exponent for a real exponent: a whole one below 2^63 is the integer
+// power (2.0^1025.0 is exact), any other goes through the logarithm of
+// |base|; a negative base takes its sign from a whole exponent's parity and
+// has no real power to a fractional one.
 std::optional<WideReal> power(const WideReal& base, long double exponent);
-// e^x.
+// The same power of a value known by ln|value| and its sign: a constant or
+// an exact number, which a long double mantissa would round.
+std::optional<WideReal> power_by_log(LongDoublePair log_magnitude, bool negative, long double exponent);
+// e^x, and e^(hi + lo).
 std::optional<WideReal> exp_of(long double x);
+std::optional<WideReal> exp_of(LongDoublePair x);
 // Gamma(x); nothing at the poles (0 and the negative integers).
 std::optional<WideReal> gamma_of(long double x);
 // erfc(x), which far out is below every double long before it is 0.
