@@ -65,8 +65,9 @@ private:
             case Number::Kind::Rational: {
                 std::optional<mpq_class> q = exact_value(n);
                 if (!q) return std::nullopt;
-                WideReal v = WideReal::of(*q);
-                return WideForm{v, false, !has_double(v)};
+                std::optional<WideReal> v = WideReal::of(*q);
+                if (!v) return std::nullopt;  // beyond even the wide range: no value to read
+                return WideForm{*v, false, !has_double(*v)};
             }
         }
         return std::nullopt;
