@@ -108,11 +108,112 @@ std::optional<Expression> power_in_doubles(const Expression& power) {
 
 // A node that evaluation left as a numeric form because a double on the way
 // left the range: the double of its value where that lies inside the range
-// again (0.5^2000·2^1990 is 2^-10), else the form as it is.
+// again (0.5^2000·2^1990 is 2^-10), else the form as it is.  A form made
+// only of numbers is read exactly and rounded once; others through their
+// wide value.
 Expression through_the_range(Expression value, WideFormMemo& memo) {
     if (value.is_number()) return value;
-    if (std::optional<double> v = double_through_the_range(value, &memo)) return Expression::float_value(*v);
+    std::optional<WideReal> wide = value_through_the_range(value, &memo);
+    if (!wide) return value;
+    if (std::optional<ExactForm> exact = exact_numbers_value(value)) {
+        const double nearest = nearest_double(exact->value);
+        if (std::isnormal(nearest) || sgn(exact->value) == 0) return Expression::float_value(nearest);
+        return value;
+    }
+    if (std::optional<double> v = wide->as_double()) return Expression::float_value(*v);
     return value;
+}
+
+// The exact sum of the evaluated terms of a sum, each a number or a form
+// made only of numbers: the doubles and the other dyadic values (a float
+// times a power of two) in one integer scaled by a power of two, anything
+// else as a rational.
+class ExactSum {
+public:
+    // Adds a term; false for a term that has no exact value here.
+    bool add(const Expression& term) {
+        if (term.is_number() && term.as_number().is_float()) {
+            const double v = term.as_number().as_float();
+            if (!std::isfinite(v)) return false;
+            inexact_ = true;
+            add_double(v);
+            return true;
+        }
+        if (term.is_number() && term.as_number().is_integer()) {
+            add_scaled(mpz_class(static_cast<long>(term.as_number().as_integer())), 0);
+            return true;
+        }
+        if (!term.is_number() && term.kind() != ExprKind::Mul && term.kind() != ExprKind::Pow) return false;
+        std::optional<ExactForm> exact = exact_numbers_value(term);
+        if (!exact) return false;
+        inexact_ = inexact_ || exact->inexact;
+        ensure_room_for(rest_, exact->value, BigWork::Sum);
+        rest_ += exact->value;
+        return true;
+    }
+
+    bool inexact() const { return inexact_; }
+
+    // The double nearest to the sum, and whether the sum is 0.
+    std::pair<double, bool> nearest() const {
+        mpz_class numer = scaled_, denom = 1;
+        if (exponent_ >= 0)
+            numer <<= static_cast<mp_bitcnt_t>(exponent_);
+        else
+            denom <<= static_cast<mp_bitcnt_t>(-exponent_);
+        if (sgn(rest_) == 0) return {nearest_double_of_quotient(numer, denom), sgn(numer) == 0};
+        mpq_class total(numer, denom);
+        total.canonicalize();
+        total += rest_;
+        return {nearest_double(total), sgn(total) == 0};
+    }
+
+private:
+    void add_double(double v) {
+        if (v == 0.0) return;
+        int e = 0;
+        const double mantissa = std::frexp(v, &e);  // v = mantissa·2^e, |mantissa| in [0.5, 1)
+        add_scaled(mpz_class(static_cast<long>(std::ldexp(mantissa, 53))), e - 53);
+    }
+
+    // Adds m·2^e.
+    void add_scaled(const mpz_class& m, long e) {
+        if (sgn(m) == 0) return;
+        if (sgn(scaled_) == 0) {
+            scaled_ = m;
+            exponent_ = e;
+        } else if (e >= exponent_) {
+            scaled_ += m << static_cast<mp_bitcnt_t>(e - exponent_);
+        } else {
+            scaled_ <<= static_cast<mp_bitcnt_t>(exponent_ - e);
+            scaled_ += m;
+            exponent_ = e;
+        }
+    }
+
+    mpz_class scaled_;   // the dyadic part is scaled_·2^exponent_
+    long exponent_ = 0;
+    mpq_class rest_;
+    bool inexact_ = false;
+};
+
+// The evaluated terms of a sum, all numbers or forms made only of numbers
+// with a float among them, added exactly and rounded once: the double where
+// a normal one holds the value (1.0 + 2^-53 + 3·2^-57 is 1.0000000000000002,
+// where adding them one at a time would tie back to 1.0, and 1.0 - 1.0 +
+// 1e-310 keeps the tiny term), 0 where they cancel exactly.  Nothing where
+// no normal double holds the value, or for any other sum: the sum then
+// takes the simplifier's form, read through the range.
+std::optional<Expression> rounded_once(const ExprList& terms) {
+    if (terms.size() < 2) return std::nullopt;
+    ExactSum sum;
+    for (const Expression& term : terms)
+        if (!sum.add(term)) return std::nullopt;
+    if (!sum.inexact()) return std::nullopt;
+    const auto [nearest, zero] = sum.nearest();
+    if (zero) return Expression::integer(0);
+    if (std::isnormal(nearest)) return Expression::float_value(nearest);
+    return std::nullopt;
 }
 
 // The doubles that IEEE arithmetic gives a numeric tree, infinities and
@@ -180,18 +281,32 @@ private:
     int nodes_ = 0;
 };
 
-// The double nearest to the value of a numeric form left at the root of an
-// evaluation: a subnormal one too.  Nothing where it is no double: ±inf
-// beyond the largest double, 0 for a value that is not 0.
-std::optional<double> double_at_the_root(const WideReal& value) {
-    const double nearest = value.nearest_double();
-    if (std::isinf(nearest) || (nearest == 0.0 && !value.is_zero())) return std::nullopt;
-    return nearest;
+// The double nearest to the value of a numeric form `form` whose wide value
+// is `wide`: ±inf beyond the range, a subnormal or ±0 below the normal
+// doubles.  A form made only of numbers is rounded once from its exact
+// value (0.5^1040 + 1.0000000000009095·0.5^1075 is 2^-1040 + 2^-1074, where
+// the wide value would round twice).
+struct NearestDouble {
+    double value;
+    bool of_zero;  // the form's value is 0
+};
+NearestDouble nearest_double_of(const Expression& form, const WideReal& wide) {
+    if (std::optional<ExactForm> exact = exact_numbers_value(form))
+        return {nearest_double(exact->value), sgn(exact->value) == 0};
+    return {wide.nearest_double(), wide.is_zero()};
+}
+
+// That double at the root of an evaluation: a subnormal one too.  Nothing
+// where it is no double: ±inf beyond the largest double, 0 for a value that
+// is not 0.
+std::optional<double> double_at_the_root(const NearestDouble& nearest) {
+    if (std::isinf(nearest.value) || (nearest.value == 0.0 && !nearest.of_zero)) return std::nullopt;
+    return nearest.value;
 }
 
 // Evaluation's error for a value that no double holds.
-MathError outside_the_double_range(const WideReal& value) {
-    if (std::isinf(value.nearest_double())) return MathError::NumericOverflow{"evaluation beyond the double range"};
+MathError outside_the_double_range(const NearestDouble& nearest) {
+    if (std::isinf(nearest.value)) return MathError::NumericOverflow{"evaluation beyond the double range"};
     return MathError::NumericOverflow{"evaluation below the double range", true};
 }
 
@@ -242,7 +357,10 @@ private:
                 return value ? Expression::float_value(*value) : e;
             }
             case ExprKind::Add:
-                return then(e.operands(), [this](ExprList& t) { return through_the_range(simplify_addition(t), forms_); });
+                return then(e.operands(), [this](ExprList& t) {
+                    if (std::optional<Expression> value = rounded_once(t)) return std::move(*value);
+                    return through_the_range(simplify_addition(t), forms_);
+                });
             case ExprKind::Mul:
                 return then(e.operands(),
                             [this](ExprList& f) { return through_the_range(simplify_multiplication(f), forms_); });
@@ -440,6 +558,7 @@ private:
     }
 
     Expression simplified_sum(const ExprList& terms) {
+        if (std::optional<Expression> value = rounded_once(terms)) return std::move(*value);
         return through_the_range(simplify_addition(terms).simplify(), forms_);
     }
     Expression simplified_product(const ExprList& factors) {
@@ -496,7 +615,8 @@ EvalResult eval_numeric(const Expression& e) {
     EvalResult result = NumericEvaluation()(e);
     if (const Expression* value = std::get_if<Expression>(&result))
         if (std::optional<WideReal> wide = value_through_the_range(*value))
-            if (std::optional<double> v = double_at_the_root(*wide)) return Expression::float_value(*v);
+            if (std::optional<double> v = double_at_the_root(nearest_double_of(*value, *wide)))
+                return Expression::float_value(*v);
     return result;
 }
 
@@ -507,8 +627,9 @@ EvalResult evaluate(const Expression& e) {
     EvalResult result = RealEvaluation()(e);
     if (const Expression* value = std::get_if<Expression>(&result)) {
         if (std::optional<WideReal> wide = value_through_the_range(*value)) {
-            if (std::optional<double> v = double_at_the_root(*wide)) return Expression::float_value(*v);
-            return outside_the_double_range(*wide);
+            const NearestDouble nearest = nearest_double_of(*value, *wide);
+            if (std::optional<double> v = double_at_the_root(nearest)) return Expression::float_value(*v);
+            return outside_the_double_range(nearest);
         }
     }
     return result;
@@ -537,7 +658,7 @@ std::variant<double, MathError> evaluate_to_f64(const Expression& e) {
     // A numeric form beyond the double range reads as its nearest double, as
     // an exact number does: ±inf beyond it, 0 below it.
     if (!value.is_number()) {
-        if (std::optional<WideForm> form = wide_form(value)) return form->value.nearest_double();
+        if (std::optional<WideForm> form = wide_form(value)) return nearest_double_of(value, form->value).value;
         if (std::optional<double> ieee = IeeeValue()(value)) return *ieee;
         return MathError::NonNumericalResult{std::move(value)};
     }
