@@ -154,18 +154,16 @@ public:
 
     bool inexact() const { return inexact_; }
 
-    // The double nearest to the sum, and whether the sum is 0.
-    std::pair<double, bool> nearest() const {
+    // The sum.
+    mpq_class total() const {
         mpz_class numer = scaled_, denom = 1;
         if (exponent_ >= 0)
             numer <<= static_cast<mp_bitcnt_t>(exponent_);
         else
             denom <<= static_cast<mp_bitcnt_t>(-exponent_);
-        if (sgn(rest_) == 0) return {nearest_double_of_quotient(numer, denom), sgn(numer) == 0};
         mpq_class total(numer, denom);
         total.canonicalize();
-        total += rest_;
-        return {nearest_double(total), sgn(total) == 0};
+        return total + rest_;
     }
 
 private:
@@ -197,22 +195,101 @@ private:
     bool inexact_ = false;
 };
 
+// A sum of doubles added in IEEE arithmetic with the error of every step
+// carried beside it (each error is a double, exactly): the double nearest to
+// the exact sum wherever the carried errors, and a bound on the rounding of
+// their own sum, leave no doubt about it, which is nearly always; exact
+// arithmetic settles the rest.
+class CarriedSum {
+public:
+    void add(double x) {
+        const auto [sum, error] = two_sum(sum_, x);
+        sum_ = sum;
+        errors_ += error;
+        error_sizes_ += std::fabs(error);
+        ++count_;
+    }
+
+    // The double nearest to the exact sum, when it is beyond doubt.
+    std::optional<double> nearest() const {
+        const auto [d, error] = two_sum(sum_, errors_);
+        if (!std::isfinite(d) || !std::isfinite(error_sizes_)) return std::nullopt;
+        // The errors' own sum is off by at most (n - 1)·u·Σ|error| (u = 2^-53;
+        // additions below the normal doubles are exact), taken twice over.
+        const double bound = error_sizes_ == 0.0 ? 0.0
+                                                 : 2.0 * count_ * 0x1p-53 * error_sizes_ + count_ * 0x1p-1074;
+        // The exact sum lies within |error| + bound of d: inside half the gap
+        // to either neighbour, it rounds to d.
+        const double gap = std::min(std::nextafter(d, INFINITY) - d, d - std::nextafter(d, -INFINITY));
+        if (2.0 * (std::fabs(error) + bound) * (1 + 0x1p-40) < gap) return d;
+        return std::nullopt;
+    }
+
+private:
+    // a + b as the rounded sum and its exact error.
+    static std::pair<double, double> two_sum(double a, double b) {
+        const double sum = a + b;
+        const double b_part = sum - a;
+        return {sum, (a - (sum - b_part)) + (b - b_part)};
+    }
+
+    double sum_ = 0.0, errors_ = 0.0, error_sizes_ = 0.0;
+    double count_ = 0;
+};
+
+// The double of a term that is a finite float, or an integer that a double
+// holds exactly.
+std::optional<double> double_term(const Expression& term) {
+    if (!term.is_number()) return std::nullopt;
+    const Number& n = term.as_number();
+    if (n.is_float() && std::isfinite(n.as_float())) return n.as_float();
+    constexpr std::int64_t kExact = std::int64_t{1} << 53;
+    if (n.is_integer() && n.as_integer() >= -kExact && n.as_integer() <= kExact)
+        return static_cast<double>(n.as_integer());
+    return std::nullopt;
+}
+
+// The double nearest to the sum of terms that are all floats or small
+// integers, a float among them; nothing for other terms, or where IEEE
+// addition with its errors carried cannot tell.
+std::optional<double> nearest_sum_of_doubles(const ExprList& terms) {
+    CarriedSum sum;
+    bool has_float = false;
+    for (const Expression& term : terms) {
+        std::optional<double> v = double_term(term);
+        if (!v) return std::nullopt;
+        has_float = has_float || term.as_number().is_float();
+        sum.add(*v);
+    }
+    if (!has_float) return std::nullopt;
+    return sum.nearest();
+}
+
 // The evaluated terms of a sum, all numbers or forms made only of numbers
 // with a float among them, added exactly and rounded once: the double where
 // a normal one holds the value (1.0 + 2^-53 + 3·2^-57 is 1.0000000000000002,
 // where adding them one at a time would tie back to 1.0, and 1.0 - 1.0 +
-// 1e-310 keeps the tiny term), 0 where they cancel exactly.  Nothing where
-// no normal double holds the value, or for any other sum: the sum then
-// takes the simplifier's form, read through the range.
+// 1e-310 keeps the tiny term) or where it is a double exactly, 0 where they
+// cancel exactly.  Nothing where no double holds the value, or for any
+// other sum: the sum then takes the simplifier's form, read through the
+// range.
 std::optional<Expression> rounded_once(const ExprList& terms) {
     if (terms.size() < 2) return std::nullopt;
+    if (std::optional<double> nearest = nearest_sum_of_doubles(terms)) {
+        // A sum of doubles is a whole multiple of the least subnormal: below
+        // the normal doubles it is a double exactly, and 0 where that is 0.
+        if (*nearest == 0.0) return Expression::integer(0);
+        return Expression::float_value(*nearest);
+    }
     ExactSum sum;
     for (const Expression& term : terms)
         if (!sum.add(term)) return std::nullopt;
     if (!sum.inexact()) return std::nullopt;
-    const auto [nearest, zero] = sum.nearest();
-    if (zero) return Expression::integer(0);
-    if (std::isnormal(nearest)) return Expression::float_value(nearest);
+    const mpq_class total = sum.total();
+    if (sgn(total) == 0) return Expression::integer(0);
+    const double nearest = nearest_double(total);
+    if (std::isnormal(nearest) || (std::isfinite(nearest) && mpq_class(nearest) == total))
+        return Expression::float_value(nearest);
     return std::nullopt;
 }
 

@@ -329,24 +329,25 @@ std::int64_t half_last_place_exponent(double part, bool towards_zero) {
     return last_place - 1;
 }
 
-// Whether the finite float part, with terms (values of numbers) too large
-// to read exactly, surely rounds back to itself: each term is small and
-// their bounds together stay below half a unit in its last place, on the
-// side they lean to.
-bool surely_absorbed(double part, const std::vector<const Expression*>& terms) {
-    const std::int64_t away_limit = half_last_place_exponent(part, false);
-    long double bound = 0;  // the sum of the terms' bounds, in units of 2^away_limit
+// Bounds on the terms of numbers beside a finite float part, from their
+// wide values: the sum of their sizes in units of half a unit in the part's
+// last place (each |term| < 2^exponent), and whether one leans towards 0.
+struct TermBounds {
+    long double size = 0;
     bool towards_zero = false;
+};
+std::optional<TermBounds> term_bounds(double part, const std::vector<const Expression*>& terms) {
+    const std::int64_t away_limit = half_last_place_exponent(part, false);
+    TermBounds bounds;
     for (const Expression* term : terms) {
         const std::optional<WideReal> value = float_numbers_value(*term);
-        if (!value) return false;
+        if (!value) return std::nullopt;
         if (value->is_zero()) continue;
-        if (value->exponent() > away_limit) return false;
-        // |value| < 2^exponent.
-        bound += std::ldexp(1.0L, static_cast<int>(std::max<std::int64_t>(value->exponent() - away_limit, -20000)));
-        towards_zero = towards_zero || value->is_negative() != (part < 0);
+        const std::int64_t units = std::clamp<std::int64_t>(value->exponent() - away_limit, -20000, 20000);
+        bounds.size += std::ldexp(1.0L, static_cast<int>(units));
+        bounds.towards_zero = bounds.towards_zero || value->is_negative() != (part < 0);
     }
-    return bound <= std::ldexp(1.0L, static_cast<int>(half_last_place_exponent(part, towards_zero) - away_limit));
+    return bounds;
 }
 
 // Whether the float part of a sum absorbs its terms made only of numbers
@@ -365,10 +366,22 @@ bool float_part_absorbs(const Expression& number, const std::vector<const Expres
         return std::all_of(terms.begin(), terms.end(),
                            [](const Expression* t) { return float_numbers_value(*t).has_value(); });
     }
+    // Terms far larger together than the part's last place stay without a
+    // closer look (cancelling one another, they may stay where they could
+    // go); the others are added exactly, or where one is too large to read
+    // exactly, bounded.
+    const std::optional<TermBounds> bounds = term_bounds(part, terms);
+    if (!bounds || bounds->size > 16) return false;
     mpq_class total(part);
     for (const Expression* term : terms) {
         std::optional<ExactForm> value = exact_numbers_value(*term);
-        if (!value) return surely_absorbed(part, terms);
+        if (!value) {
+            // Below half a unit in the last place, on the side they lean to
+            // (towards 0 from a power of two the doubles lie twice as close).
+            const bool halved = bounds->towards_zero && half_last_place_exponent(part, true) <
+                                                            half_last_place_exponent(part, false);
+            return bounds->size <= (halved ? 0.5L : 1.0L);
+        }
         ensure_room_for(total, value->value, BigWork::Sum);
         total += value->value;
     }
