@@ -108,11 +108,189 @@ std::optional<Expression> power_in_doubles(const Expression& power) {
 
 // A node that evaluation left as a numeric form because a double on the way
 // left the range: the double of its value where that lies inside the range
-// again (0.5^2000·2^1990 is 2^-10), else the form as it is.
+// again (0.5^2000·2^1990 is 2^-10), else the form as it is.  A form made
+// only of numbers is read exactly and rounded once; others through their
+// wide value.
 Expression through_the_range(Expression value, WideFormMemo& memo) {
     if (value.is_number()) return value;
-    if (std::optional<double> v = double_through_the_range(value, &memo)) return Expression::float_value(*v);
+    std::optional<WideReal> wide = value_through_the_range(value, &memo);
+    if (!wide) return value;
+    if (std::optional<ExactForm> exact = exact_numbers_value(value)) {
+        const double nearest = nearest_double(exact->value);
+        if (std::isnormal(nearest) || sgn(exact->value) == 0) return Expression::float_value(nearest);
+        return value;
+    }
+    if (std::optional<double> v = wide->as_double()) return Expression::float_value(*v);
     return value;
+}
+
+// The exact sum of the evaluated terms of a sum, each a number or a form
+// made only of numbers: the doubles and the other dyadic values (a float
+// times a power of two) in one integer scaled by a power of two, anything
+// else as a rational.
+class ExactSum {
+public:
+    // Adds a term; false for a term that has no exact value here.
+    bool add(const Expression& term) {
+        if (term.is_number() && term.as_number().is_float()) {
+            const double v = term.as_number().as_float();
+            if (!std::isfinite(v)) return false;
+            inexact_ = true;
+            add_double(v);
+            return true;
+        }
+        if (term.is_number() && term.as_number().is_integer()) {
+            add_scaled(mpz_class(static_cast<long>(term.as_number().as_integer())), 0);
+            return true;
+        }
+        if (!term.is_number() && term.kind() != ExprKind::Mul && term.kind() != ExprKind::Pow) return false;
+        std::optional<ExactForm> exact = exact_numbers_value(term);
+        if (!exact) return false;
+        inexact_ = inexact_ || exact->inexact;
+        ensure_room_for(rest_, exact->value, BigWork::Sum);
+        rest_ += exact->value;
+        return true;
+    }
+
+    bool inexact() const { return inexact_; }
+
+    // The sum.
+    mpq_class total() const {
+        mpz_class numer = scaled_, denom = 1;
+        if (exponent_ >= 0)
+            numer <<= static_cast<mp_bitcnt_t>(exponent_);
+        else
+            denom <<= static_cast<mp_bitcnt_t>(-exponent_);
+        mpq_class total(numer, denom);
+        total.canonicalize();
+        return total + rest_;
+    }
+
+private:
+    void add_double(double v) {
+        if (v == 0.0) return;
+        int e = 0;
+        const double mantissa = std::frexp(v, &e);  // v = mantissa·2^e, |mantissa| in [0.5, 1)
+        add_scaled(mpz_class(static_cast<long>(std::ldexp(mantissa, 53))), e - 53);
+    }
+
+    // Adds m·2^e.
+    void add_scaled(const mpz_class& m, long e) {
+        if (sgn(m) == 0) return;
+        if (sgn(scaled_) == 0) {
+            scaled_ = m;
+            exponent_ = e;
+        } else if (e >= exponent_) {
+            scaled_ += m << static_cast<mp_bitcnt_t>(e - exponent_);
+        } else {
+            scaled_ <<= static_cast<mp_bitcnt_t>(exponent_ - e);
+            scaled_ += m;
+            exponent_ = e;
+        }
+    }
+
+    mpz_class scaled_;   // the dyadic part is scaled_·2^exponent_
+    long exponent_ = 0;
+    mpq_class rest_;
+    bool inexact_ = false;
+};
+
+// A sum of doubles added in IEEE arithmetic with the error of every step
+// carried beside it (each error is a double, exactly): the double nearest to
+// the exact sum wherever the carried errors, and a bound on the rounding of
+// their own sum, leave no doubt about it, which is nearly always; exact
+// arithmetic settles the rest.
+class CarriedSum {
+public:
+    void add(double x) {
+        const auto [sum, error] = two_sum(sum_, x);
+        sum_ = sum;
+        errors_ += error;
+        error_sizes_ += std::fabs(error);
+        ++count_;
+    }
+
+    // The double nearest to the exact sum, when it is beyond doubt.
+    std::optional<double> nearest() const {
+        const auto [d, error] = two_sum(sum_, errors_);
+        if (!std::isfinite(d) || !std::isfinite(error_sizes_)) return std::nullopt;
+        // The errors' own sum is off by at most (n - 1)·u·Σ|error| (u = 2^-53;
+        // additions below the normal doubles are exact), taken twice over.
+        const double bound = error_sizes_ == 0.0 ? 0.0
+                                                 : 2.0 * count_ * 0x1p-53 * error_sizes_ + count_ * 0x1p-1074;
+        // The exact sum lies within |error| + bound of d: inside half the gap
+        // to either neighbour, it rounds to d.
+        const double gap = std::min(std::nextafter(d, INFINITY) - d, d - std::nextafter(d, -INFINITY));
+        if (2.0 * (std::fabs(error) + bound) * (1 + 0x1p-40) < gap) return d;
+        return std::nullopt;
+    }
+
+private:
+    // a + b as the rounded sum and its exact error.
+    static std::pair<double, double> two_sum(double a, double b) {
+        const double sum = a + b;
+        const double b_part = sum - a;
+        return {sum, (a - (sum - b_part)) + (b - b_part)};
+    }
+
+    double sum_ = 0.0, errors_ = 0.0, error_sizes_ = 0.0;
+    double count_ = 0;
+};
+
+// The double of a term that is a finite float, or an integer that a double
+// holds exactly.
+std::optional<double> double_term(const Expression& term) {
+    if (!term.is_number()) return std::nullopt;
+    const Number& n = term.as_number();
+    if (n.is_float() && std::isfinite(n.as_float())) return n.as_float();
+    constexpr std::int64_t kExact = std::int64_t{1} << 53;
+    if (n.is_integer() && n.as_integer() >= -kExact && n.as_integer() <= kExact)
+        return static_cast<double>(n.as_integer());
+    return std::nullopt;
+}
+
+// The double nearest to the sum of terms that are all floats or small
+// integers, a float among them; nothing for other terms, or where IEEE
+// addition with its errors carried cannot tell.
+std::optional<double> nearest_sum_of_doubles(const ExprList& terms) {
+    CarriedSum sum;
+    bool has_float = false;
+    for (const Expression& term : terms) {
+        std::optional<double> v = double_term(term);
+        if (!v) return std::nullopt;
+        has_float = has_float || term.as_number().is_float();
+        sum.add(*v);
+    }
+    if (!has_float) return std::nullopt;
+    return sum.nearest();
+}
+
+// The evaluated terms of a sum, all numbers or forms made only of numbers
+// with a float among them, added exactly and rounded once: the double where
+// a normal one holds the value (1.0 + 2^-53 + 3·2^-57 is 1.0000000000000002,
+// where adding them one at a time would tie back to 1.0, and 1.0 - 1.0 +
+// 1e-310 keeps the tiny term) or where it is a double exactly, 0 where they
+// cancel exactly.  Nothing where no double holds the value, or for any
+// other sum: the sum then takes the simplifier's form, read through the
+// range.
+std::optional<Expression> rounded_once(const ExprList& terms) {
+    if (terms.size() < 2) return std::nullopt;
+    if (std::optional<double> nearest = nearest_sum_of_doubles(terms)) {
+        // A sum of doubles is a whole multiple of the least subnormal: below
+        // the normal doubles it is a double exactly, and 0 where that is 0.
+        if (*nearest == 0.0) return Expression::integer(0);
+        return Expression::float_value(*nearest);
+    }
+    ExactSum sum;
+    for (const Expression& term : terms)
+        if (!sum.add(term)) return std::nullopt;
+    if (!sum.inexact()) return std::nullopt;
+    const mpq_class total = sum.total();
+    if (sgn(total) == 0) return Expression::integer(0);
+    const double nearest = nearest_double(total);
+    if (std::isnormal(nearest) || (std::isfinite(nearest) && mpq_class(nearest) == total))
+        return Expression::float_value(nearest);
+    return std::nullopt;
 }
 
 // The doubles that IEEE arithmetic gives a numeric tree, infinities and
@@ -180,18 +358,32 @@ private:
     int nodes_ = 0;
 };
 
-// The double nearest to the value of a numeric form left at the root of an
-// evaluation: a subnormal one too.  Nothing where it is no double: ±inf
-// beyond the largest double, 0 for a value that is not 0.
-std::optional<double> double_at_the_root(const WideReal& value) {
-    const double nearest = value.nearest_double();
-    if (std::isinf(nearest) || (nearest == 0.0 && !value.is_zero())) return std::nullopt;
-    return nearest;
+// The double nearest to the value of a numeric form `form` whose wide value
+// is `wide`: ±inf beyond the range, a subnormal or ±0 below the normal
+// doubles.  A form made only of numbers is rounded once from its exact
+// value (0.5^1040 + 1.0000000000009095·0.5^1075 is 2^-1040 + 2^-1074, where
+// the wide value would round twice).
+struct NearestDouble {
+    double value;
+    bool of_zero;  // the form's value is 0
+};
+NearestDouble nearest_double_of(const Expression& form, const WideReal& wide) {
+    if (std::optional<ExactForm> exact = exact_numbers_value(form))
+        return {nearest_double(exact->value), sgn(exact->value) == 0};
+    return {wide.nearest_double(), wide.is_zero()};
+}
+
+// That double at the root of an evaluation: a subnormal one too.  Nothing
+// where it is no double: ±inf beyond the largest double, 0 for a value that
+// is not 0.
+std::optional<double> double_at_the_root(const NearestDouble& nearest) {
+    if (std::isinf(nearest.value) || (nearest.value == 0.0 && !nearest.of_zero)) return std::nullopt;
+    return nearest.value;
 }
 
 // Evaluation's error for a value that no double holds.
-MathError outside_the_double_range(const WideReal& value) {
-    if (std::isinf(value.nearest_double())) return MathError::NumericOverflow{"evaluation beyond the double range"};
+MathError outside_the_double_range(const NearestDouble& nearest) {
+    if (std::isinf(nearest.value)) return MathError::NumericOverflow{"evaluation beyond the double range"};
     return MathError::NumericOverflow{"evaluation below the double range", true};
 }
 
@@ -242,7 +434,10 @@ private:
                 return value ? Expression::float_value(*value) : e;
             }
             case ExprKind::Add:
-                return then(e.operands(), [this](ExprList& t) { return through_the_range(simplify_addition(t), forms_); });
+                return then(e.operands(), [this](ExprList& t) {
+                    if (std::optional<Expression> value = rounded_once(t)) return std::move(*value);
+                    return through_the_range(simplify_addition(t), forms_);
+                });
             case ExprKind::Mul:
                 return then(e.operands(),
                             [this](ExprList& f) { return through_the_range(simplify_multiplication(f), forms_); });
@@ -440,6 +635,7 @@ private:
     }
 
     Expression simplified_sum(const ExprList& terms) {
+        if (std::optional<Expression> value = rounded_once(terms)) return std::move(*value);
         return through_the_range(simplify_addition(terms).simplify(), forms_);
     }
     Expression simplified_product(const ExprList& factors) {
@@ -496,7 +692,8 @@ EvalResult eval_numeric(const Expression& e) {
     EvalResult result = NumericEvaluation()(e);
     if (const Expression* value = std::get_if<Expression>(&result))
         if (std::optional<WideReal> wide = value_through_the_range(*value))
-            if (std::optional<double> v = double_at_the_root(*wide)) return Expression::float_value(*v);
+            if (std::optional<double> v = double_at_the_root(nearest_double_of(*value, *wide)))
+                return Expression::float_value(*v);
     return result;
 }
 
@@ -507,8 +704,9 @@ EvalResult evaluate(const Expression& e) {
     EvalResult result = RealEvaluation()(e);
     if (const Expression* value = std::get_if<Expression>(&result)) {
         if (std::optional<WideReal> wide = value_through_the_range(*value)) {
-            if (std::optional<double> v = double_at_the_root(*wide)) return Expression::float_value(*v);
-            return outside_the_double_range(*wide);
+            const NearestDouble nearest = nearest_double_of(*value, *wide);
+            if (std::optional<double> v = double_at_the_root(nearest)) return Expression::float_value(*v);
+            return outside_the_double_range(nearest);
         }
     }
     return result;
@@ -519,10 +717,12 @@ std::optional<double> to_f64(const Expression& e) {
     return rounded_parts(e.as_number());
 }
 
+// The quotient of the parts as they are: rounding needs no lowest terms, and
+// reducing parts of millions of bits would cost a gcd at every sample.
 double rational_to_f64(const BigRational& value) {
     if (sgn(value.denom) == 0) return std::numeric_limits<double>::quiet_NaN();  // not a number at all
     ensure_room_for(value.numer, value.denom, BigWork::Sum);
-    return nearest_double(big::canonical(mpq_class(value.numer, value.denom)));
+    return nearest_double_of_quotient(value.numer, value.denom);
 }
 
 std::variant<double, MathError> evaluate_to_f64(const Expression& e) {
@@ -535,7 +735,7 @@ std::variant<double, MathError> evaluate_to_f64(const Expression& e) {
     // A numeric form beyond the double range reads as its nearest double, as
     // an exact number does: ±inf beyond it, 0 below it.
     if (!value.is_number()) {
-        if (std::optional<WideForm> form = wide_form(value)) return form->value.nearest_double();
+        if (std::optional<WideForm> form = wide_form(value)) return nearest_double_of(value, form->value).value;
         if (std::optional<double> ieee = IeeeValue()(value)) return *ieee;
         return MathError::NonNumericalResult{std::move(value)};
     }

@@ -3,7 +3,9 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "evaluation/eval_numeric.hpp"
 #include "simplify_test_support.hpp"
@@ -235,6 +237,40 @@ TEST(RationalToF64, RoundsTheExactValue) {
     EXPECT_EQ(q("1", std::string("1" + std::string(400, '0')).c_str()), 0.0);
     EXPECT_TRUE(std::signbit(q("-1", std::string("1" + std::string(400, '0')).c_str())));
     EXPECT_EQ(q(std::string("1" + std::string(400, '0')).c_str(), "7"), std::numeric_limits<double>::infinity());
+}
+
+// Sums of doubles evaluate to the double nearest to their exact value:
+// across cancellations, ties, near-ties and the subnormals, where adding
+// them one at a time in IEEE arithmetic rounds more than once.
+TEST(Evaluate, SumsOfDoublesRoundOnce) {
+    std::mt19937_64 random(63);
+    auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    auto mantissa = [&] {
+        // Short mantissas meet at ties; long ones near them.
+        const std::uint64_t bits = pick(0, 2) == 0 ? std::uint64_t(pick(1, 16)) : random() >> 11;
+        return static_cast<double>(bits | 1);
+    };
+    for (int i = 0; i < 4000; ++i) {
+        const int base = pick(0, 3) == 0 ? pick(-1074, -1000) : pick(-60, 60);
+        ExprList terms;
+        mpq_class exact;
+        const int count = pick(2, 6);
+        for (int k = 0; k < count; ++k) {
+            double v = std::ldexp(mantissa(), base + pick(-60, 5));
+            if (pick(0, 1)) v = -v;
+            if (k > 0 && pick(0, 4) == 0) v = -std::ldexp(mpq_class(exact).get_d(), 0);  // cancels what came before
+            terms.push_back(flt(v));
+            exact += mpq_class(v);
+        }
+        const Expression value = value_of(evaluate(Expression::make_add(terms)));
+        const double want = nearest_double(exact);
+        if (want == 0.0) {
+            EXPECT_TRUE(value.is_number() && value.as_number().is_exactly(0)) << structural_text(value);
+            continue;
+        }
+        ASSERT_TRUE(value.is_number() && value.as_number().is_float()) << structural_text(value);
+        EXPECT_EQ(value.as_number().as_float(), want) << structural_text(Expression::make_add(terms));
+    }
 }
 
 Expression nested_calls(int depth) {

@@ -38,7 +38,7 @@ TEST(WideReal, ComesBackIntoTheRangeAfterLeavingIt) {
     ASSERT_TRUE(mixed && !mixed->as_double());
     mpz_class ten_to_300;
     mpz_ui_pow_ui(ten_to_300.get_mpz_t(), 10, 300);
-    std::optional<WideReal> product = *mixed * WideReal::of(mpq_class(ten_to_300));
+    std::optional<WideReal> product = *mixed * *WideReal::of(mpq_class(ten_to_300));
     ASSERT_TRUE(product && product->as_double());
     EXPECT_LE(ulps_from(*product->as_double(), 6.5687372233091541616e-53L), 1.0);
 }
@@ -59,7 +59,7 @@ TEST(WideReal, TheEdgesOfTheDoubleRange) {
 TEST(WideReal, ExactNumbersAndRoots) {
     mpz_class ten_to_401;
     mpz_ui_pow_ui(ten_to_401.get_mpz_t(), 10, 401);
-    WideReal big = WideReal::of(mpq_class(ten_to_401));
+    WideReal big = *WideReal::of(mpq_class(ten_to_401));
     EXPECT_FALSE(big.as_double());
     std::optional<WideReal> root = square_root(big);  // an odd binary exponent halved
     ASSERT_TRUE(root && root->as_double());
@@ -75,12 +75,12 @@ TEST(WideReal, FunctionValuesBeyondTheRange) {
     // values scaled back into the range by exact powers of ten.
     mpz_class ten_to_372;
     mpz_ui_pow_ui(ten_to_372.get_mpz_t(), 10, 372);
-    std::optional<WideReal> gamma = *gamma_of(200.0L) / WideReal::of(mpq_class(ten_to_372));
+    std::optional<WideReal> gamma = *gamma_of(200.0L) / *WideReal::of(mpq_class(ten_to_372));
     ASSERT_TRUE(gamma && gamma->as_double());
     EXPECT_LE(ulps_from(*gamma->as_double(), 3.9432893368239525178L), 1.0);
     mpz_class ten_to_17375;
     mpz_ui_pow_ui(ten_to_17375.get_mpz_t(), 10, 17375);
-    std::optional<WideReal> erfc = *erfc_of(200.0L) * WideReal::of(mpq_class(ten_to_17375));
+    std::optional<WideReal> erfc = *erfc_of(200.0L) * *WideReal::of(mpq_class(ten_to_17375));
     ASSERT_TRUE(erfc && erfc->as_double());
     EXPECT_LE(ulps_from(*erfc->as_double(), 4.6893592959836014980L), 1.0);
     EXPECT_FALSE(gamma_of(-3.0L));  // a pole

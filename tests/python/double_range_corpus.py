@@ -37,7 +37,19 @@ Run as a script for the full differential:
 
     .venv/bin/python tests/python/double_range_corpus.py [cases] [seed]
 
-test_double_range.py runs a small seeded sample.
+A second differential (RoundingGenerator, judge_rounding) draws sums of a
+float and two or three terms made only of numbers (c·0.5^k, ±0.5^k, two
+floats whose product no double holds, a term that cancels the float)
+near half a unit in the float's last place, both sides of it, beside float
+parts that are powers of two, negative, subnormal or at the edge of the
+normal doubles, and judges each against exact fractions: the sum evaluates
+to the double nearest to its exact value (or, where it is written without
+parentheses and is simplified one addition at a time, to IEEE addition in
+the written order), and the parsed sum is its own simplification:
+
+    .venv/bin/python tests/python/double_range_corpus.py --rounding [cases] [seed]
+
+test_double_range.py runs a small seeded sample of both.
 """
 
 import math
@@ -350,6 +362,171 @@ def horner_chain(depth):
     return e
 
 
+# ---- Sums that round: a float and terms near half a unit in its last place ----
+
+def half_unit_exponent(part):
+    """e such that half a unit in the last place of the double `part` is
+    2^e (away from 0)."""
+    return math.frexp(math.ulp(part))[1] - 2
+
+
+def nearest(value):
+    """The double nearest to a Fraction, ties to even, subnormals included
+    (CPython divides integers correctly rounded)."""
+    return float(value)
+
+
+def exact_product_term(a, b):
+    """The value two floats written as a product leave in a sum: the double
+    of their product where a normal double holds it (the product folds to
+    it), else the exact product (the two are kept apart)."""
+    product = a * b
+    if math.isfinite(product) and abs(product) >= sys.float_info.min:
+        return Fraction(product)
+    return Fraction(a) * Fraction(b)
+
+
+class RoundingGenerator:
+    """Sums of a float part and two or three terms of numbers with a float
+    among them, near half a unit in the part's last place."""
+
+    SHORT = [1.0, 1.5, 1.25, 1.75, 1.0000000000000002, 1.9999999999999998, 1.125]
+
+    def __init__(self, seed):
+        self.rng = random.Random(seed)
+
+    def float_part(self):
+        """(kind, part): a power of two, a random double, a subnormal one,
+        one at the edge of the normal doubles or a large one; either sign."""
+        rng = self.rng
+        kind = rng.choice(["power of two", "random", "random", "subnormal", "edge", "large"])
+        if kind == "power of two":
+            part = math.ldexp(1.0, rng.choice([0, 1, -1, 2, rng.randint(-1020, 1000)]))
+        elif kind == "random":
+            part = math.ldexp(rng.uniform(1, 2), rng.choice([0, 0, 1, -3, rng.randint(-1000, 1000)]))
+        elif kind == "subnormal":
+            units = rng.choice([1, 2, 3, rng.randint(1, 2**20), rng.randint(1, 2**52 - 1), 2**51, 2**52 - 1])
+            part = math.ldexp(float(units), -1074)
+        elif kind == "edge":
+            part = rng.choice([sys.float_info.min, math.nextafter(sys.float_info.min, 0),
+                               math.nextafter(sys.float_info.min, 1), 2 * sys.float_info.min])
+        else:
+            part = math.ldexp(rng.uniform(1, 2), rng.randint(990, 1020))
+        return kind, part if rng.random() < 0.6 else -part
+
+    def term(self, part):
+        """(text, exact value) of a term near half a unit in the last place
+        of `part`, on either side of it."""
+        rng = self.rng
+        exponent = half_unit_exponent(part) + rng.choice([-3, -2, -1, -1, 0, 0, 0, 0, 1])
+        sign = rng.choice([1, -1])
+        c = rng.choice(self.SHORT) if rng.random() < 0.5 else rng.uniform(1, 2)
+        r = rng.random()
+        if r < 0.15:
+            # A power alone: an exact power of two.
+            text = f"(0.5)^({-exponent})" if exponent <= 0 else f"(2.0)^({exponent})"
+            return (text if sign > 0 else f"-{text}"), sign * Fraction(2) ** exponent
+        if r < 0.3 and exponent < -1022:
+            # Two floats whose product no double holds: kept apart, exactly.
+            a = math.ldexp(rng.uniform(1, 2), -rng.randint(100, 200))
+            b = math.ldexp(sign * c, exponent) / a
+            value = exact_product_term(a, b)
+            if abs(a * b) < sys.float_info.min and Fraction(a * b) != value:
+                return f"({a!r})*({b!r})", value
+        power = f"(0.5)^({-exponent})" if exponent <= 0 else f"(2.0)^({exponent})"
+        return f"({sign * c!r})*{power}", sign * Fraction(c) * Fraction(2) ** exponent
+
+    def cancelling_term(self, part):
+        """A term that cancels the float part: (-4·part)·0.5^2."""
+        return f"({-4 * part!r})*(0.5)^(2)", -Fraction(part)
+
+    def case(self):
+        """(kind, part, terms, parenthesized): terms a list of (text, value)."""
+        rng = self.rng
+        kind, part = self.float_part()
+        terms = [self.term(part) for _ in range(rng.choice([2, 3]))]
+        if rng.random() < 0.12:
+            terms[rng.randrange(len(terms))] = self.cancelling_term(part)
+            kind += ", cancelling"
+        return kind, part, terms, rng.random() < 0.75
+
+
+def rounding_text(part, terms, parenthesized):
+    inner = " + ".join(t for t, _ in terms)
+    return f"{part!r} + ({inner})" if parenthesized else f"{part!r} + {inner}"
+
+
+def rounding_references(part, terms, parenthesized):
+    """The doubles a sum may give: the nearest to its exact value, and IEEE
+    addition in the written order, each term exact or rounded to a double
+    first."""
+    exact = Fraction(part) + sum((v for _, v in terms), Fraction(0))
+    allowed = {"correctly rounded": nearest(exact)}
+    if parenthesized:
+        inner = terms[0][1]
+        rounded_inner = nearest(terms[0][1])
+        for _, v in terms[1:]:
+            inner = Fraction(nearest(inner + v))
+            rounded_inner = rounded_inner + nearest(v)
+        allowed["IEEE, written order"] = nearest(Fraction(part) + inner)
+        allowed["IEEE, terms rounded first"] = part + rounded_inner
+    else:
+        total, rounded = part, part
+        for _, v in terms:
+            total = nearest(Fraction(total) + v)
+            rounded = rounded + nearest(v)
+        allowed["IEEE, written order"] = total
+        allowed["IEEE, terms rounded first"] = rounded
+    return exact, allowed
+
+
+def evaluated_double(expression):
+    """(double, None) of an evaluation, or (None, message) where it raised."""
+    try:
+        result = expression.evaluate()
+    except ValueError as error:
+        return None, str(error)
+    tree = read_wolfram(result.to_wolfram())
+    if tree is None or tree[0] not in ("float", "int"):
+        return None, result.to_wolfram()[:200]
+    return float(tree[1]), None
+
+
+def judge_rounding(case):
+    """(verdict, detail): "correctly rounded", "IEEE, written order" (or with
+    the terms rounded first) where only that holds, "wrong", or "not its
+    own simplification"."""
+    kind, part, terms, parenthesized = case
+    text = rounding_text(part, terms, parenthesized)
+    exact, allowed = rounding_references(part, terms, parenthesized)
+    expression = zentrope.parse(text)
+    if expression.simplify() != expression:
+        return "not its own simplification", (kind, text, expression.to_wolfram()[:300])
+    value, error = evaluated_double(expression)
+    if value is None:
+        # Below half the least subnormal the value has no double.
+        if error.startswith("Numeric underflow") and allowed["correctly rounded"] == 0 and exact != 0:
+            return "correctly rounded", None
+        return "wrong", (kind, text, error)
+    for verdict, reference in allowed.items():
+        if value == reference:
+            return verdict, None
+    return "wrong", (kind, text, repr(value), {k: repr(v) for k, v in allowed.items()})
+
+
+def run_rounding(cases, seed):
+    generator = RoundingGenerator(seed)
+    counts, examples = {}, {}
+    for _ in range(cases):
+        case = generator.case()
+        verdict, detail = judge_rounding(case)
+        written = "parenthesized" if case[3] else "flat"
+        counts[(written, verdict)] = counts.get((written, verdict), 0) + 1
+        if detail is not None:
+            examples.setdefault(verdict, []).append(detail)
+    return counts, examples
+
+
 # ---- Reading results ----
 
 TOKEN = re.compile(r"\s*([A-Za-z]+\[|\]|,|-?[0-9]+(?:\.[0-9]+)?|E|Pi)")
@@ -610,9 +787,21 @@ def run(cases, seed):
 
 
 def main():
-    cases = int(sys.argv[1]) if len(sys.argv) > 1 else 6000
-    seed = int(sys.argv[2]) if len(sys.argv) > 2 else 52
     sys.set_int_max_str_digits(0)
+    arguments = sys.argv[1:]
+    if arguments and arguments[0] == "--rounding":
+        cases = int(arguments[1]) if len(arguments) > 1 else 3000
+        seed = int(arguments[2]) if len(arguments) > 2 else 1
+        counts, examples = run_rounding(cases, seed)
+        print(f"{cases} sums (seed {seed}): " +
+              ", ".join(f"{w} {v} {n}" for (w, v), n in sorted(counts.items())))
+        for verdict, found in examples.items():
+            print(f"-- {verdict}: {len(found)}")
+            for detail in found[:8]:
+                print("  ", detail)
+        return
+    cases = int(arguments[0]) if arguments else 6000
+    seed = int(arguments[1]) if len(arguments) > 1 else 52
     counts, examples = run(cases, seed)
     print(f"{cases} cases (seed {seed}): " + ", ".join(f"{k} {v}" for k, v in sorted(counts.items())))
     for verdict, found in examples.items():

@@ -23,7 +23,8 @@ import pytest
 import sympy
 
 import zentrope
-from double_range_corpus import Generator, exact_numbers, horner_chain, is_smooth_fraction, judge, read_wolfram
+from double_range_corpus import (Generator, RoundingGenerator, exact_numbers, horner_chain, is_smooth_fraction, judge,
+                                 judge_rounding, read_wolfram, rounding_text)
 from double_range_corpus import mp_value as tree_value
 from zentrope import PyExpression as E
 
@@ -399,6 +400,115 @@ def test_a_sum_drops_the_terms_of_numbers_its_float_part_absorbs(text, printed):
         assert result.to_wolfram() == parse(text).to_wolfram() and result.to_wolfram().startswith("Plus[")
     else:
         assert str(result) == printed
+
+
+# ---- A sum of numbers rounds once, and drops only what changes none of its digits ----
+
+def half(k):
+    """2^-k exactly."""
+    return Fraction(1, 2**k)
+
+
+def evaluated_value(expression):
+    """The double an evaluation gives, read back exactly from its text."""
+    tree = numbers_of(expression.evaluate())
+    assert tree[0] in ("float", "int"), tree
+    return float(tree[1])
+
+
+@pytest.mark.parametrize("text, exact, alone", [
+    # A term that goes beside the float part takes every term of numbers
+    # with a float along, or none goes.
+    ("1.1591269220898192e-69 + (-0.5^282 + 1.5*0.5^283)",
+     Fraction(1.1591269220898192e-69) - half(282) + Fraction(3, 2) * half(283), True),
+    ("1.0 + (0.5^53 + 0.75*0.5^55)", 1 + half(53) + Fraction(3, 4) * half(55), False),
+    # A term that cancels the float part never makes a tiny one vanish.
+    ("1.0 - 3.0^2/9 + 1e-300*1e-10", Fraction(1e-300) * Fraction(1e-10), False),
+    # What merging like terms leaves is judged again: 1 + 0.25·2^-53 is 1.
+    ("1.0 + 1.5*0.5^53 - 1.25*0.5^53", 1 + Fraction(1, 4) * half(53), True),
+    # Subnormal values round once, from the exact value.
+    ("0.5^1040 + 1.0000000000009095*0.5^1075", half(1040) + Fraction(1.0000000000009095) * half(1075), False),
+    # A negative float part, away from 0 and towards it (a power of two:
+    # towards 0 the doubles lie twice as close).
+    ("-1.0 + (-0.5^54 - 0.75*0.5^56)", -1 - half(54) - Fraction(3, 4) * half(56), True),
+    ("-1.0 + (0.5^55 + 0.75*0.5^56)", -1 + half(55) + Fraction(3, 4) * half(56), True),
+    ("-1.0 + (0.5^54 + 0.5^57)", -1 + half(54) + half(57), False),
+    ("-1.7769976922420456 + (-1.5*0.5^53 + 1.1032650117071252*0.5^54)",
+     Fraction(-1.7769976922420456) - Fraction(3, 2) * half(53) + Fraction(1.1032650117071252) * half(54), True),
+    # Subnormal float parts: the last place is 2^-1074.
+    ("4.9406564584124654e-324 + (0.5^1075 + 0.5^1076)", half(1074) + half(1075) + half(1076), False),
+    ("1.5e-323 + (-0.5^1075 - 0.25*0.5^1075)", Fraction(1.5e-323) - Fraction(5, 4) * half(1075), False),
+    ("-2.2250738585072014e-308 + (0.5^1075 + 0.25*0.5^1074)", -half(1022) + half(1075) + half(1076), False),
+    # Float parts that are powers of two.
+    ("2.0 - 0.75*0.5^52", 2 - Fraction(3, 4) * half(52), False),
+    ("2.0 + (0.5^53 + 0.5^54 + 0.5^55)", 2 + half(53) + half(54) + half(55), True),
+    ("2.0 + (0.5^53 - 0.5^54)", 2 + half(53) - half(54), True),
+    # A term kept beside small ones keeps them too.
+    ("1.0 + (0.5^52 + 0.75*0.5^60)", 1 + half(52) + Fraction(3, 4) * half(60), False),
+    ("0.1 + (0.5^57 + 0.5^58)", Fraction(0.1) + half(57) + half(58), False),
+    # Terms that cancel the float part.
+    ("2.5 + (-10.0*0.5^2 + 0.5^1070)", half(1070), False),
+    ("1.0 + (-4.0*0.5^2 + 1.5*0.5^80 + 0.5^81)", Fraction(3, 2) * half(80) + half(81), False),
+])
+def test_a_sum_of_numbers_rounds_once(text, exact, alone):
+    e = parse(text)
+    assert e.simplify() == e, e.to_wolfram()
+    # The double nearest to the exact value (Python rounds a Fraction once).
+    assert evaluated_value(e) == float(exact), (text, float(exact))
+    # The float part stands alone exactly where it is that double.
+    assert (numbers_of(e)[0] == "float") == alone, e.to_wolfram()[:200]
+    if alone:
+        assert float(numbers_of(e)[1]) == float(exact)
+
+
+@pytest.mark.parametrize("seed", [63, 64])
+def test_sums_near_half_a_unit_in_the_last_place_round_once(seed):
+    """A seeded sample of the rounding differential: a sum written as one
+    (the terms in parentheses) is correctly rounded; one written flat is
+    simplified one addition at a time, and each result is its own
+    simplification and evaluates to its own exact value rounded once."""
+    generator = RoundingGenerator(seed)
+    failures = []
+    for _ in range(400):
+        case = generator.case()
+        verdict, detail = judge_rounding(case)
+        kind, part, terms, parenthesized = case
+        if parenthesized:
+            if verdict != "correctly rounded":
+                failures.append((verdict, detail))
+            continue
+        e = parse(rounding_text(part, terms, parenthesized))
+        if e.simplify() != e:
+            failures.append(("not its own simplification", e.to_wolfram()[:200]))
+            continue
+        value = exact_of_tree(numbers_of(e))
+        try:
+            got = evaluated_value(e)
+        except ValueError:
+            got = 0.0 if float(value) == 0 else None
+        if got != float(value):
+            failures.append(("not rounded once", e.to_wolfram()[:200], got, float(value)))
+    assert not failures, failures[:3]
+
+
+def exact_of_tree(tree):
+    """The exact value of a result read back from its text, floats at their
+    binary values."""
+    kind = tree[0]
+    if kind == "float":
+        return Fraction(tree[1])
+    if kind == "int":
+        return tree[1]
+    if kind == "pow":
+        return exact_of_tree(tree[1]) ** int(exact_of_tree(tree[2]))
+    values = [exact_of_tree(t) for t in tree[1]]
+    if kind == "add":
+        return sum(values, Fraction(0))
+    assert kind == "mul", kind
+    product = Fraction(1)
+    for v in values:
+        product *= v
+    return product
 
 
 def test_a_horner_chain_at_a_float_folds_to_one_number():

@@ -93,27 +93,49 @@ double nearest_double(const mpz_class& value) {
     return sgn(value) < 0 ? -magnitude : magnitude;
 }
 
-double nearest_double(const mpq_class& value) {
-    const mpz_class& numer = value.get_num();
-    const mpz_class& denom = value.get_den();
-    if (sgn(numer) == 0) return 0.0;
-    // Both exact in a double: one correctly rounded division.
+double nearest_double(const mpq_class& value) { return nearest_double_of_quotient(value.get_num(), value.get_den()); }
+
+double nearest_double_of_quotient(const mpz_class& numer, const mpz_class& denom) {
+    const int sign = sgn(numer) * sgn(denom);
+    if (sign == 0) return 0.0;
+    // Both exact in a double: one correctly rounded division (IEEE rounds a
+    // quotient below the normal doubles once, to the subnormal it lies by).
     constexpr long kExactLimit = 1L << 53;
-    if (abs(numer) <= kExactLimit && denom <= kExactLimit) return numer.get_d() / denom.get_d();
-    // Scale so that the integer quotient carries at least 64 significant
-    // bits, then round it with the remainder as sticky bit.
-    mpz_class n = abs(numer), d = denom;
-    long scale = 66 - static_cast<long>(mpz_sizeinbase(n.get_mpz_t(), 2)) +
-                 static_cast<long>(mpz_sizeinbase(d.get_mpz_t(), 2));
-    if (scale > 0)
-        mpz_mul_2exp(n.get_mpz_t(), n.get_mpz_t(), static_cast<mp_bitcnt_t>(scale));
+    if (abs(numer) <= kExactLimit && abs(denom) <= kExactLimit) return numer.get_d() / denom.get_d();
+    const mpz_class n = abs(numer), d = abs(denom);
+    // 2^(e0 - 1) <= n/d < 2^(e0 + 1).
+    const long e0 = static_cast<long>(mpz_sizeinbase(n.get_mpz_t(), 2)) -
+                    static_cast<long>(mpz_sizeinbase(d.get_mpz_t(), 2));
+    const double infinity = std::numeric_limits<double>::infinity();
+    if (e0 - 1 > 1023) return sign * infinity;
+    if (e0 + 1 < -1075) return sign * 0.0;  // below half the least subnormal
+    // The last place, for an exponent of e0 - 1: 54 bits at most, or the
+    // subnormals' last place.  q = floor(n/d / 2^unit), r the remainder.
+    long unit = std::max(e0 - 1 - 52, -1074L);
+    mpz_class scaled_n = n, scaled_d = d;
+    if (unit < 0)
+        mpz_mul_2exp(scaled_n.get_mpz_t(), n.get_mpz_t(), static_cast<mp_bitcnt_t>(-unit));
     else
-        mpz_mul_2exp(d.get_mpz_t(), d.get_mpz_t(), static_cast<mp_bitcnt_t>(-scale));
-    mpz_class quotient, remainder;
-    mpz_tdiv_qr(quotient.get_mpz_t(), remainder.get_mpz_t(), n.get_mpz_t(), d.get_mpz_t());
-    double magnitude = std::ldexp(round_wide_magnitude(quotient, sgn(remainder) != 0),
-                                  static_cast<int>(std::max(-100000L, std::min(100000L, -scale))));
-    return sgn(numer) < 0 ? -magnitude : magnitude;
+        mpz_mul_2exp(scaled_d.get_mpz_t(), d.get_mpz_t(), static_cast<mp_bitcnt_t>(unit));
+    mpz_class q, r;
+    mpz_tdiv_qr(q.get_mpz_t(), r.get_mpz_t(), scaled_n.get_mpz_t(), scaled_d.get_mpz_t());
+    std::uint64_t digits = mpz_get_ui(q.get_mpz_t());  // below 2^54
+    bool round_up = false;
+    if (digits >= (std::uint64_t{1} << 53)) {
+        // The exponent was e0: one bit more goes below the last place.
+        const bool half = digits & 1;
+        digits >>= 1;
+        ++unit;
+        round_up = half && (sgn(r) != 0 || (digits & 1));
+    } else {
+        mpz_class twice = r;
+        mpz_mul_2exp(twice.get_mpz_t(), r.get_mpz_t(), 1);
+        const int c = cmp(twice, scaled_d);
+        round_up = c > 0 || (c == 0 && (digits & 1));
+    }
+    if (round_up) ++digits;  // 2^53 at most: still exact
+    // digits·2^unit is a double (or beyond the largest: inf).
+    return sign * std::ldexp(static_cast<double>(digits), static_cast<int>(unit));
 }
 
 std::optional<mpq_class> rational_value(const Number& n) {

@@ -43,6 +43,11 @@ private:
 // The double nearest to the exact value (ties to even); ±inf beyond range.
 double nearest_double(const mpz_class& value);
 double nearest_double(const mpq_class& value);
+// The double nearest to numer/denom (denom not 0), ties to even, a
+// subnormal one too: ±inf beyond the range, ±0 below half the least
+// subnormal.  The fraction need not be in lowest terms, nor its
+// denominator positive.
+double nearest_double_of_quotient(const mpz_class& numer, const mpz_class& denom);
 
 // The canonical value of a Rational; absent for a zero denominator, which no
 // arithmetic may touch.

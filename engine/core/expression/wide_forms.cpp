@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/expression/exact_numbers.hpp"
+#include "core/guard/big_number_memory.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "core/guard/stop_request.hpp"
 
@@ -17,6 +18,97 @@ constexpr long double kLn10 = 2.302585092994045684017991454684364208L;
 
 // Whether a value has a double: a normal one, or 0.
 bool has_double(const WideReal& v) { return v.as_double().has_value(); }
+
+// The exact reading of a form made only of numbers, bounded in nodes and in
+// the size of every value on the way.
+class ExactReader {
+public:
+    std::optional<ExactForm> read(const Expression& e) {
+        if (++nodes_ > kMaxNodes) return std::nullopt;
+        check_stack_depth();
+        switch (e.kind()) {
+            case ExprKind::Number: return number(e.as_number());
+            case ExprKind::Add:
+            case ExprKind::Mul: return sum_or_product(e);
+            case ExprKind::Pow: return power(e.base(), e.exponent());
+            default: return std::nullopt;
+        }
+    }
+
+private:
+    // Values of up to this many bits are read exactly (0.5^1075 takes 1076,
+    // a float to the 1000th about 53 000); beyond, the wide reading does.
+    static constexpr double kMaxBits = 1 << 17;
+
+    static double bits(const mpz_class& v) { return static_cast<double>(mpz_sizeinbase(v.get_mpz_t(), 2)); }
+    static double bits(const mpq_class& v) { return bits(v.get_num()) + bits(v.get_den()); }
+
+    static std::optional<ExactForm> number(const Number& n) {
+        if (n.is_float()) {
+            const double v = n.as_float();
+            if (!std::isfinite(v)) return std::nullopt;
+            return ExactForm{mpq_class(v), true};  // a double's binary value is a dyadic fraction
+        }
+        if (n.is_big_integer() && bits(n.as_big_integer()) > kMaxBits) return std::nullopt;
+        if (n.is_rational() && bits(n.as_rational().numer) + bits(n.as_rational().denom) > kMaxBits)
+            return std::nullopt;
+        std::optional<mpq_class> q = exact_value(n);
+        if (!q) return std::nullopt;
+        return ExactForm{std::move(*q), false};
+    }
+
+    std::optional<ExactForm> sum_or_product(const Expression& e) {
+        const bool product = e.is_mul();
+        ExactForm total{mpq_class(product ? 1 : 0), false};
+        for (const Expression& operand : e.operands()) {
+            std::optional<ExactForm> part = read(operand);
+            if (!part) return std::nullopt;
+            // A sum's denominator is at most the product of the two.
+            const double size = bits(total.value) + bits(part->value);
+            if (size > kMaxBits) return std::nullopt;
+            ensure_room_for_result(size);
+            if (product)
+                total.value *= part->value;
+            else
+                total.value += part->value;
+            total.inexact = total.inexact || part->inexact;
+        }
+        return total;
+    }
+
+    std::optional<ExactForm> power(const Expression& base, const Expression& exponent) {
+        if (!exponent.is_number() || !exponent.as_number().is_integer()) return std::nullopt;
+        const std::int64_t k = exponent.as_number().as_integer();
+        std::optional<ExactForm> b = read(base);
+        if (!b) return std::nullopt;
+        if (sgn(b->value) == 0) {
+            if (k <= 0) return std::nullopt;  // no value, or one the simplifier decides
+            return b;
+        }
+        if (k == 0) return ExactForm{mpq_class(1), b->inexact};
+        const double magnitude = k < 0 ? -static_cast<double>(k) : static_cast<double>(k);
+        if (bits(b->value) * magnitude > kMaxBits) return std::nullopt;
+        const unsigned long e = static_cast<unsigned long>(magnitude);
+        ensure_room_for_result(bits(b->value) * magnitude);
+        mpz_class numer, denom;
+        mpz_pow_ui(numer.get_mpz_t(), b->value.get_num_mpz_t(), e);
+        mpz_pow_ui(denom.get_mpz_t(), b->value.get_den_mpz_t(), e);
+        mpq_class value = k > 0 ? mpq_class(numer, denom) : mpq_class(denom, numer);
+        value.canonicalize();  // a sign below the line, for a negative base to a negative power
+        return ExactForm{std::move(value), b->inexact};
+    }
+
+    int nodes_ = 0;
+};
+
+// The exact value of a sum of numbers, for the wide reading: one rounding to
+// the wide mantissa, where adding the parts' wide values would round each
+// and lose the digits that a cancellation leaves (1.0 - 3.0^2/9 + 1e-310).
+std::optional<WideReal> exact_sum_value(const Expression& sum) {
+    std::optional<ExactForm> exact = ExactReader().read(sum);
+    if (!exact) return std::nullopt;
+    return WideReal::of(exact->value);
+}
 
 class FormReader {
 public:
@@ -65,8 +157,9 @@ private:
             case Number::Kind::Rational: {
                 std::optional<mpq_class> q = exact_value(n);
                 if (!q) return std::nullopt;
-                WideReal v = WideReal::of(*q);
-                return WideForm{v, false, !has_double(v)};
+                std::optional<WideReal> v = WideReal::of(*q);
+                if (!v) return std::nullopt;  // beyond even the wide range: no value to read
+                return WideForm{*v, false, !has_double(*v)};
             }
         }
         return std::nullopt;
@@ -120,6 +213,8 @@ private:
             inexact = inexact || part->inexact;
             part_leaves = part_leaves || part->leaves_the_range;
         }
+        if (!product)
+            if (std::optional<WideReal> exact = exact_sum_value(e)) total = exact;
         return made_of(*total, inexact, part_leaves);
     }
 
@@ -221,6 +316,12 @@ private:
 
 }  // namespace
 
+
+std::optional<ExactForm> exact_numbers_value(const Expression& e) {
+    poll_stop_request();
+    return ExactReader().read(e);
+}
+
 std::optional<WideForm> wide_form(const Expression& e, WideFormMemo* memo) {
     poll_stop_request();
     return FormReader(memo).read(e);
@@ -231,12 +332,6 @@ std::optional<WideReal> value_through_the_range(const Expression& e, WideFormMem
     std::optional<WideForm> form = wide_form(e, memo);
     if (!form || !form->inexact || !form->leaves_the_range) return std::nullopt;
     return form->value;
-}
-
-std::optional<double> double_through_the_range(const Expression& e, WideFormMemo* memo) {
-    std::optional<WideReal> value = value_through_the_range(e, memo);
-    if (!value) return std::nullopt;
-    return value->as_double();
 }
 
 namespace {

@@ -43,8 +43,19 @@ std::optional<WideForm> wide_form(const Expression& e, WideFormMemo* memo = null
 // stays what it is).
 std::optional<WideReal> value_through_the_range(const Expression& e, WideFormMemo* memo = nullptr);
 
-// That value as a double where a normal one holds it; nothing otherwise.
-std::optional<double> double_through_the_range(const Expression& e, WideFormMemo* memo = nullptr);
+// The exact value of a form made only of numbers through sums, products and
+// powers to exact integer exponents, every float taken at its binary value
+// (0.75·0.5^55 is 3·2^-57, 1e-300·1e-10 the exact product of the two
+// doubles): the value that a sum of such forms rounds once.  `inexact` says
+// whether a float takes part.  Nothing for anything else (symbols,
+// constants, calls, fractional exponents, a float that is ±inf or NaN, 0 to
+// a power that is not positive) and where the exact value would take more
+// than about 2^17 bits (1.1^7000), which the wide reading approximates.
+struct ExactForm {
+    mpq_class value;
+    bool inexact = false;
+};
+std::optional<ExactForm> exact_numbers_value(const Expression& e);
 
 // A term made only of numbers, a float among them, that the simplifier
 // leaves standing: a product of numbers kept apart (1e-200·1e-200), a float

@@ -41,14 +41,13 @@ std::optional<WideReal> WideReal::normalized(long double mantissa, std::int64_t 
 
 std::optional<WideReal> WideReal::of(long double v) { return normalized(v, 0); }
 
-WideReal WideReal::of(const mpq_class& v) {
+std::optional<WideReal> WideReal::of(const mpq_class& v) {
     if (sgn(v) == 0) return WideReal{};
     std::int64_t numerator_shift = 0, denominator_shift = 0;
     const long double numerator = leading_bits(v.get_num(), numerator_shift);
     const long double denominator = leading_bits(v.get_den(), denominator_shift);
     const long double quotient = sgn(v) < 0 ? -(numerator / denominator) : numerator / denominator;
-    // Exact numbers of any size that memory holds have exponents far below the bound.
-    return normalized(quotient, numerator_shift - denominator_shift).value_or(WideReal{});
+    return normalized(quotient, numerator_shift - denominator_shift);
 }
 
 std::optional<long double> WideReal::as_long_double() const {

@@ -21,8 +21,10 @@ public:
     WideReal() = default;
     // A finite long double (an infinity or a NaN is no wide real: nothing).
     static std::optional<WideReal> of(long double v);
-    // The exact value, rounded to the mantissa.
-    static WideReal of(const mpq_class& v);
+    // The exact value, rounded to the mantissa; nothing when its binary
+    // exponent lies beyond the range this type keeps (2^40), as no number
+    // that memory holds does.
+    static std::optional<WideReal> of(const mpq_class& v);
     // mantissa·2^exponent; nothing when that leaves the range this type
     // keeps (binary exponents up to 2^40).
     static std::optional<WideReal> normalized(long double mantissa, std::int64_t exponent);

@@ -13,6 +13,7 @@
 #include "core/expression/operand_log.hpp"
 #include "core/expression/ordering.hpp"
 #include "core/expression/wide_forms.hpp"
+#include "core/guard/big_number_memory.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "functions/registry/function_id.hpp"
 #include "matrices/unified/matrix.hpp"
@@ -168,9 +169,34 @@ struct MergedTerms {
     bool stay_apart = false;
 };
 
+// The coefficient that float coefficients of a base made only of numbers
+// (0.5^1075) merge into: the exact sum of the coefficients where a double
+// holds it, whatever their order, and nothing where it does not, as a
+// merged term would then change the exact value of the sum it stands in,
+// which the sum rounds once (0.5^1075 + 1.9999999999999998·0.5^1075 is not
+// 3·0.5^1075): the terms stay apart.  Absent (no answer) for any other
+// coefficients or base.
+std::optional<std::optional<Expression>> merged_number_coefficient(const Expression& base,
+                                                                   const ExprList& coefficients) {
+    auto is_float = [](const Expression& c) { return c.is_number() && c.as_number().is_float(); };
+    if (std::none_of(coefficients.begin(), coefficients.end(), is_float)) return std::nullopt;
+    if (!exact_numbers_value(base)) return std::nullopt;
+    mpq_class total;
+    for (const Expression& c : coefficients) {
+        std::optional<ExactForm> value = exact_numbers_value(c);
+        if (!value) return std::nullopt;  // ±inf, NaN
+        total += value->value;
+    }
+    const double merged = nearest_double(total);
+    if (!std::isfinite(merged) || mpq_class(merged) != total) return std::optional<Expression>();
+    return std::optional<Expression>(Expression::float_value(merged));
+}
+
 // Like terms with these coefficients (two or more) and this base.
 MergedTerms term_of_coefficients(const Expression& base, const ExprList& coefficients) {
-    Expression sum = simplify_addition(coefficients);
+    std::optional<std::optional<Expression>> merged = merged_number_coefficient(base, coefficients);
+    if (merged && !*merged) return {std::nullopt, true};
+    Expression sum = merged ? std::move(**merged) : simplify_addition(coefficients);
     if (is_undefined_value(sum)) return {sum};  // NaN·base is NaN
     if (sum.is_add()) return {std::nullopt, true};
     if (is_number_exactly(sum, 0)) {
@@ -303,38 +329,76 @@ std::int64_t half_last_place_exponent(double part, bool towards_zero) {
     return last_place - 1;
 }
 
-// Terms made only of numbers with a float among them (a product kept apart,
-// a float times a power of numbers) that the sum's float part absorbs change
-// no digit of the sum: they go, as in IEEE addition.  An infinite part
-// absorbs every finite one; a finite part the small ones only when their
-// bounds together stay below half a unit in its last place, so that small
-// terms which would round the sum together all stay (dropping some of them
-// would leave the rest to be dropped when the sum is simplified again).
-// Exact terms, symbolic ones, NaN and undefined values stay.
-void drop_what_the_float_part_absorbs(const Expression& number, std::vector<SumTerm>& others) {
-    if (!number.is_number() || !number.as_number().is_float()) return;
-    const double part = number.as_number().as_float();
-    if (part == 0.0 || std::isnan(part)) return;
-    std::vector<bool> absorbed(others.size(), false);
-    const std::int64_t away_limit = std::isinf(part) ? 0 : half_last_place_exponent(part, false);
-    long double bound = 0;  // the sum of the small terms' bounds, in units of 2^away_limit
+// Bounds on the terms of numbers beside a finite float part, from their
+// wide values: the sum of their sizes in units of half a unit in the part's
+// last place (each |term| < 2^exponent), and whether one leans towards 0.
+struct TermBounds {
+    long double size = 0;
     bool towards_zero = false;
-    for (std::size_t i = 0; i < others.size(); ++i) {
-        const std::optional<WideReal> value = float_numbers_value(others[i].value);
-        if (!value || (!std::isinf(part) && !value->is_zero() && value->exponent() > away_limit)) continue;
-        absorbed[i] = true;
-        if (std::isinf(part) || value->is_zero()) continue;
-        // |value| < 2^exponent.
-        bound += std::ldexp(1.0L, static_cast<int>(std::max<std::int64_t>(value->exponent() - away_limit, -20000)));
-        towards_zero = towards_zero || value->is_negative() != (part < 0);
+};
+std::optional<TermBounds> term_bounds(double part, const std::vector<const Expression*>& terms) {
+    const std::int64_t away_limit = half_last_place_exponent(part, false);
+    TermBounds bounds;
+    for (const Expression* term : terms) {
+        const std::optional<WideReal> value = float_numbers_value(*term);
+        if (!value) return std::nullopt;
+        if (value->is_zero()) continue;
+        const std::int64_t units = std::clamp<std::int64_t>(value->exponent() - away_limit, -20000, 20000);
+        bounds.size += std::ldexp(1.0L, static_cast<int>(units));
+        bounds.towards_zero = bounds.towards_zero || value->is_negative() != (part < 0);
     }
-    if (!std::isinf(part) &&
-        bound > std::ldexp(1.0L, static_cast<int>(half_last_place_exponent(part, towards_zero) - away_limit)))
-        return;
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < others.size(); ++i)
-        if (!absorbed[i]) others[kept++] = std::move(others[i]);
-    others.erase(others.begin() + static_cast<std::ptrdiff_t>(kept), others.end());
+    return bounds;
+}
+
+// Whether the float part of a sum absorbs its terms made only of numbers
+// with a float among them (a product kept apart, a float times a power of
+// numbers): all of them together, so that the sum, rounded once, is the
+// float part itself.  They then change none of its digits and go, all of
+// them; otherwise all stay, so that no term that goes can decide, with one
+// that stays, how the sum rounds (1.16e-69 - 0.5^282 + 1.5·0.5^283), and a
+// term that cancels the float part (1.0 - 3.0^2/9 + 1e-310) keeps the
+// tiny ones.  An infinite part absorbs every finite term.
+bool float_part_absorbs(const Expression& number, const std::vector<const Expression*>& terms) {
+    if (terms.empty() || !number.is_number() || !number.as_number().is_float()) return false;
+    const double part = number.as_number().as_float();
+    if (part == 0.0 || std::isnan(part)) return false;
+    if (std::isinf(part)) {
+        return std::all_of(terms.begin(), terms.end(),
+                           [](const Expression* t) { return float_numbers_value(*t).has_value(); });
+    }
+    // Terms far larger together than the part's last place stay without a
+    // closer look (cancelling one another, they may stay where they could
+    // go); the others are added exactly, or where one is too large to read
+    // exactly, bounded.
+    const std::optional<TermBounds> bounds = term_bounds(part, terms);
+    if (!bounds || bounds->size > 16) return false;
+    mpq_class total(part);
+    for (const Expression* term : terms) {
+        std::optional<ExactForm> value = exact_numbers_value(*term);
+        if (!value) {
+            // Below half a unit in the last place, on the side they lean to
+            // (towards 0 from a power of two the doubles lie twice as close).
+            const bool halved = bounds->towards_zero && half_last_place_exponent(part, true) <
+                                                            half_last_place_exponent(part, false);
+            return bounds->size <= (halved ? 0.5L : 1.0L);
+        }
+        ensure_room_for(total, value->value, BigWork::Sum);
+        total += value->value;
+    }
+    return nearest_double(total) == part;
+}
+
+// The terms of numbers with a float among them in terms[first, …) that the
+// float part absorbs, removed; the others keep their order.
+void drop_what_the_float_part_absorbs(const Expression& number, ExprList& terms, std::size_t first) {
+    std::vector<const Expression*> candidates;
+    for (std::size_t i = first; i < terms.size(); ++i)
+        if (is_float_numbers_term(terms[i])) candidates.push_back(&terms[i]);
+    if (!float_part_absorbs(number, candidates)) return;
+    std::size_t kept = first;
+    for (std::size_t i = first; i < terms.size(); ++i)
+        if (!is_float_numbers_term(terms[i])) terms[kept++] = std::move(terms[i]);
+    terms.erase(terms.begin() + static_cast<std::ptrdiff_t>(kept), terms.end());
 }
 
 Expression final_sum(ExprList terms) {
@@ -799,7 +863,6 @@ Expression sum_step(const ExprList& input) {
             if (!numbers.absorb(term.value)) others.push_back(std::move(term));
         FoldedNumbers folded = numbers.fold();
         if (folded.value && is_undefined_value(*folded.value)) return *folded.value;  // ∞ - ∞ in floats
-        if (folded.value) drop_what_the_float_part_absorbs(*folded.value, others);
         // The numeric part: one number, none, or the numbers that stay apart
         // (their sum would leave the double range), in canonical order.
         ExprList numeric_part = std::move(folded.apart);
@@ -813,6 +876,8 @@ Expression sum_step(const ExprList& input) {
         if (others.size() == 1) {
             if (numeric_part.empty()) return others.front().value;
             numeric_part.push_back(std::move(others.front().value));
+            if (numeric_part.size() == 2) drop_what_the_float_part_absorbs(numeric_part.front(), numeric_part, 1);
+            if (numeric_part.size() == 1) return std::move(numeric_part.front());
             return Expression::make_add(std::move(numeric_part));
         }
 
@@ -820,6 +885,13 @@ Expression sum_step(const ExprList& input) {
         const std::size_t numbers_in_front = result_terms.size();
         const bool apart = append_grouped_terms(result_terms, others);
         if (auto undefined = absorbing_undefined(result_terms)) return *undefined;
+        // What the float part absorbs is judged on the terms that merging
+        // like terms left (1.5·0.5^53 - 1.25·0.5^53 is 0.25·0.5^53), so that
+        // the sum is its own simplification.
+        if (numbers_in_front == 1) {
+            drop_what_the_float_part_absorbs(result_terms.front(), result_terms, 1);
+            if (result_terms.size() == 1) return std::move(result_terms.front());
+        }
         // A lone term left after cancelling is not grouped with others: it
         // takes its own flat form, c·x·y rather than c·(x·y), as it would
         // in a sum that held only it.
