@@ -335,9 +335,12 @@ def exact_sums(tree):
 
 
 def exact_fraction(tree):
+    """The exact value of a tree of numbers, floats at their binary values."""
     kind = tree[0]
     if kind == "int":
         return tree[1]
+    if kind == "float":
+        return Fraction(tree[1])
     if kind == "pow":
         return exact_fraction(tree[1]) ** int(tree[2][1])
     if kind == "mul":
@@ -712,8 +715,9 @@ def rounds_to_zero(value):
 
 def judge_absorption(text, tree, reference):
     """A float f plus a term t: the float f exactly where f + t rounds to f
-    (|t| below half the gap to the next double on t's side), else the two
-    as they are, their value exact."""
+    (|t| below half the gap to the next double on t's side); where t lies
+    within a few units of f's last place, f + t rounded once, as IEEE
+    addition gives it; else the two as they are, their value exact."""
     part = tree[1][0][1]
     term = mp_value(tree[1][1])
     gap = abs(mpmath.mpf(math.nextafter(part, math.inf if term > 0 else -math.inf)) - part)
@@ -723,6 +727,10 @@ def judge_absorption(text, tree, reference):
         return verdict, detail
     if absorbed:
         return ("ok", None) if read == ("float", part) else ("wrong", detail + ("kept",))
+    if read[0] == "float":
+        within_a_few_units = abs(term) < 8 * math.ulp(part)
+        rounded_once = read[1] == nearest(exact_fraction(tree))
+        return ("ok", None) if within_a_few_units and rounded_once else ("wrong", detail + ("rounded in",))
     value = mp_value(read)
     if read[0] != "add" or value is None or abs(value - reference) > abs(reference) * mpmath.mpf(1e-40):
         return "wrong", detail + ("dropped",)

@@ -379,15 +379,19 @@ def test_values_through_the_wide_range_are_within_two_units_of_mpmath(family):
     ("x + 2.0 + 1e-200*1e-200", "2 + x"),
     ("1e308*10 - 1e309", "-inf"),
     ("1e309 + 1e-300*1e-300", "inf"),
-    # Towards 0 from a power of two the doubles lie twice as close.
-    ("2.0 - 0.75*0.5^52", "2 + -0.75 * 0.5^52"),
-    # Small terms that meet the float part together stay when together they
-    # would round it; written one after another, each meets it alone.
-    ("1.0 + (1.5*0.5^54 + 1.5*0.25^27)", "1 + 1.5 * 0.25^27 + 1.5 * 0.5^54"),
+    # Within a few units of the last place the terms are rounded into the
+    # float part once; towards 0 from a power of two the doubles lie twice
+    # as close.
+    ("2.0 - 0.75*0.5^52", "1.9999999999999998"),
+    ("1.0 + 0.5^50", "1.0000000000000009"),
+    # Small terms that meet the float part together round it together;
+    # written one after another, each meets it alone, as in IEEE addition.
+    ("1.0 + (1.5*0.5^54 + 1.5*0.25^27)", "1.0000000000000002"),
     ("1.0 + (0.75*0.5^54 + 0.75*0.25^27)", "1"),
     ("1.0 + 1.5*0.5^54 + 1.5*0.25^27", "1"),
     # Everything else stays as the sum keeps it.
     ("1.0 + 0.5^2", "1 + 0.5^2"),
+    ("1.0 + 0.5^49", "1 + 0.5^49"),
     ("2 + 1e-200*1e-200", None),
     ("2.0 + 3^(1/2)/10^400", None),
     ("2.0 + x*1e-200*1e-200", None),
@@ -421,7 +425,7 @@ def evaluated_value(expression):
     # with a float along, or none goes.
     ("1.1591269220898192e-69 + (-0.5^282 + 1.5*0.5^283)",
      Fraction(1.1591269220898192e-69) - half(282) + Fraction(3, 2) * half(283), True),
-    ("1.0 + (0.5^53 + 0.75*0.5^55)", 1 + half(53) + Fraction(3, 4) * half(55), False),
+    ("1.0 + (0.5^53 + 0.75*0.5^55)", 1 + half(53) + Fraction(3, 4) * half(55), True),
     # A term that cancels the float part never makes a tiny one vanish.
     ("1.0 - 3.0^2/9 + 1e-300*1e-10", Fraction(1e-300) * Fraction(1e-10), False),
     # What merging like terms leaves is judged again: 1 + 0.25·2^-53 is 1.
@@ -432,20 +436,21 @@ def evaluated_value(expression):
     # towards 0 the doubles lie twice as close).
     ("-1.0 + (-0.5^54 - 0.75*0.5^56)", -1 - half(54) - Fraction(3, 4) * half(56), True),
     ("-1.0 + (0.5^55 + 0.75*0.5^56)", -1 + half(55) + Fraction(3, 4) * half(56), True),
-    ("-1.0 + (0.5^54 + 0.5^57)", -1 + half(54) + half(57), False),
+    ("-1.0 + (0.5^54 + 0.5^57)", -1 + half(54) + half(57), True),
     ("-1.7769976922420456 + (-1.5*0.5^53 + 1.1032650117071252*0.5^54)",
      Fraction(-1.7769976922420456) - Fraction(3, 2) * half(53) + Fraction(1.1032650117071252) * half(54), True),
     # Subnormal float parts: the last place is 2^-1074.
-    ("4.9406564584124654e-324 + (0.5^1075 + 0.5^1076)", half(1074) + half(1075) + half(1076), False),
-    ("1.5e-323 + (-0.5^1075 - 0.25*0.5^1075)", Fraction(1.5e-323) - Fraction(5, 4) * half(1075), False),
-    ("-2.2250738585072014e-308 + (0.5^1075 + 0.25*0.5^1074)", -half(1022) + half(1075) + half(1076), False),
+    ("4.9406564584124654e-324 + (0.5^1075 + 0.5^1076)", half(1074) + half(1075) + half(1076), True),
+    ("1.5e-323 + (-0.5^1075 - 0.25*0.5^1075)", Fraction(1.5e-323) - Fraction(5, 4) * half(1075), True),
+    ("-2.2250738585072014e-308 + (0.5^1075 + 0.25*0.5^1074)", -half(1022) + half(1075) + half(1076), True),
     # Float parts that are powers of two.
-    ("2.0 - 0.75*0.5^52", 2 - Fraction(3, 4) * half(52), False),
+    ("2.0 - 0.75*0.5^52", 2 - Fraction(3, 4) * half(52), True),
     ("2.0 + (0.5^53 + 0.5^54 + 0.5^55)", 2 + half(53) + half(54) + half(55), True),
     ("2.0 + (0.5^53 - 0.5^54)", 2 + half(53) - half(54), True),
+    ("1.0 + (0.5^52 + 0.75*0.5^60)", 1 + half(52) + Fraction(3, 4) * half(60), True),
+    ("0.1 + (0.5^57 + 0.5^58)", Fraction(0.1) + half(57) + half(58), True),
     # A term kept beside small ones keeps them too.
-    ("1.0 + (0.5^52 + 0.75*0.5^60)", 1 + half(52) + Fraction(3, 4) * half(60), False),
-    ("0.1 + (0.5^57 + 0.5^58)", Fraction(0.1) + half(57) + half(58), False),
+    ("1.0 + (0.5^49 + 0.5^53 + 0.75*0.5^60)", 1 + half(49) + half(53) + Fraction(3, 4) * half(60), False),
     # Terms that cancel the float part.
     ("2.5 + (-10.0*0.5^2 + 0.5^1070)", half(1070), False),
     ("1.0 + (-4.0*0.5^2 + 1.5*0.5^80 + 0.5^81)", Fraction(3, 2) * half(80) + half(81), False),
@@ -461,54 +466,36 @@ def test_a_sum_of_numbers_rounds_once(text, exact, alone):
         assert float(numbers_of(e)[1]) == float(exact)
 
 
+@pytest.mark.parametrize("text, ieee_in_written_order, exact", [
+    # Simplified one addition at a time, each addition rounds as IEEE
+    # addition does, where rounding once would give another double.
+    ("1.0 + 0.5^53 + 0.75*0.5^55", 1.0, 1 + half(53) + Fraction(3, 4) * half(55)),
+    ("1.0 + 0.5^54 + 0.5^54 + 0.5^54", 1.0, 1 + 3 * half(54)),
+    ("5e-324 - 0.5^1075 + 0.5^1075", 0.0, Fraction(5e-324)),
+])
+def test_a_sum_written_flat_rounds_each_addition(text, ieee_in_written_order, exact):
+    e = parse(text)
+    assert e.simplify() == e
+    assert evaluated_value(e) == ieee_in_written_order != float(exact)
+
+
 @pytest.mark.parametrize("seed", [63, 64])
 def test_sums_near_half_a_unit_in_the_last_place_round_once(seed):
     """A seeded sample of the rounding differential: a sum written as one
     (the terms in parentheses) is correctly rounded; one written flat is
-    simplified one addition at a time, and each result is its own
-    simplification and evaluates to its own exact value rounded once."""
+    simplified one addition at a time and gives the correctly rounded
+    double or IEEE addition in the written order; each is its own
+    simplification."""
     generator = RoundingGenerator(seed)
     failures = []
     for _ in range(400):
         case = generator.case()
         verdict, detail = judge_rounding(case)
-        kind, part, terms, parenthesized = case
-        if parenthesized:
-            if verdict != "correctly rounded":
-                failures.append((verdict, detail))
-            continue
-        e = parse(rounding_text(part, terms, parenthesized))
-        if e.simplify() != e:
-            failures.append(("not its own simplification", e.to_wolfram()[:200]))
-            continue
-        value = exact_of_tree(numbers_of(e))
-        try:
-            got = evaluated_value(e)
-        except ValueError:
-            got = 0.0 if float(value) == 0 else None
-        if got != float(value):
-            failures.append(("not rounded once", e.to_wolfram()[:200], got, float(value)))
+        parenthesized = case[3]
+        if verdict == "wrong" or verdict == "not its own simplification" or (
+                parenthesized and verdict != "correctly rounded"):
+            failures.append((verdict, detail))
     assert not failures, failures[:3]
-
-
-def exact_of_tree(tree):
-    """The exact value of a result read back from its text, floats at their
-    binary values."""
-    kind = tree[0]
-    if kind == "float":
-        return Fraction(tree[1])
-    if kind == "int":
-        return tree[1]
-    if kind == "pow":
-        return exact_of_tree(tree[1]) ** int(exact_of_tree(tree[2]))
-    values = [exact_of_tree(t) for t in tree[1]]
-    if kind == "add":
-        return sum(values, Fraction(0))
-    assert kind == "mul", kind
-    product = Fraction(1)
-    for v in values:
-        product *= v
-    return product
 
 
 def test_a_horner_chain_at_a_float_folds_to_one_number():

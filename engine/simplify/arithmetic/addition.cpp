@@ -319,9 +319,10 @@ std::optional<std::pair<std::size_t, std::size_t>> find_pythagorean_pair(const E
     return std::nullopt;
 }
 
-// The binary exponent of half a unit in the last place of the finite,
-// nonzero double `part`, for a change towards zero or away from it: towards
-// 0 from a power of two the doubles lie twice as close.
+// The binary exponent of half a unit in the last place of the finite
+// double `part` (0 has the subnormals' last place), for a change towards
+// zero or away from it: towards 0 from a power of two the doubles lie twice
+// as close.
 std::int64_t half_last_place_exponent(double part, bool towards_zero) {
     const int binade = std::max(std::ilogb(part), -1022);
     std::int64_t last_place = binade - 52;
@@ -350,28 +351,33 @@ std::optional<TermBounds> term_bounds(double part, const std::vector<const Expre
     return bounds;
 }
 
-// Whether the float part of a sum absorbs its terms made only of numbers
-// with a float among them (a product kept apart, a float times a power of
-// numbers): all of them together, so that the sum, rounded once, is the
-// float part itself.  They then change none of its digits and go, all of
-// them; otherwise all stay, so that no term that goes can decide, with one
-// that stays, how the sum rounds (1.16e-69 - 0.5^282 + 1.5·0.5^283), and a
-// term that cancels the float part (1.0 - 3.0^2/9 + 1e-310) keeps the
-// tiny ones.  An infinite part absorbs every finite term.
-bool float_part_absorbs(const Expression& number, const std::vector<const Expression*>& terms) {
-    if (terms.empty() || !number.is_number() || !number.as_number().is_float()) return false;
+// The float the float part of a sum becomes when it absorbs its terms made
+// only of numbers with a float among them (a product kept apart, a float
+// times a power of numbers), or nothing when they stay.  They go all
+// together or all stay, so that no term that goes can decide, with one that
+// stays, how the sum rounds (1.16e-69 - 0.5^282 + 1.5·0.5^283), and a term
+// that cancels the float part (1.0 - 3.0^2/9 + 1e-310) keeps the tiny ones.
+// Terms within a few units of the part's last place are rounded into it
+// once, as IEEE addition rounds them: a sum written one term after another
+// then rounds each addition in turn, and never keeps a term exactly after
+// an earlier one was rounded away.  An infinite part absorbs every finite
+// term.
+std::optional<double> float_part_after_absorbing(const Expression& number,
+                                                 const std::vector<const Expression*>& terms) {
+    if (terms.empty() || !number.is_number() || !number.as_number().is_float()) return std::nullopt;
     const double part = number.as_number().as_float();
-    if (part == 0.0 || std::isnan(part)) return false;
+    if (std::isnan(part)) return std::nullopt;
     if (std::isinf(part)) {
-        return std::all_of(terms.begin(), terms.end(),
-                           [](const Expression* t) { return float_numbers_value(*t).has_value(); });
+        const bool all_finite = std::all_of(terms.begin(), terms.end(),
+                                            [](const Expression* t) { return float_numbers_value(*t).has_value(); });
+        return all_finite ? std::optional<double>(part) : std::nullopt;
     }
     // Terms far larger together than the part's last place stay without a
     // closer look (cancelling one another, they may stay where they could
     // go); the others are added exactly, or where one is too large to read
     // exactly, bounded.
     const std::optional<TermBounds> bounds = term_bounds(part, terms);
-    if (!bounds || bounds->size > 16) return false;
+    if (!bounds || bounds->size > 16) return std::nullopt;
     mpq_class total(part);
     for (const Expression* term : terms) {
         std::optional<ExactForm> value = exact_numbers_value(*term);
@@ -380,23 +386,30 @@ bool float_part_absorbs(const Expression& number, const std::vector<const Expres
             // (towards 0 from a power of two the doubles lie twice as close).
             const bool halved = bounds->towards_zero && half_last_place_exponent(part, true) <
                                                             half_last_place_exponent(part, false);
-            return bounds->size <= (halved ? 0.5L : 1.0L);
+            return bounds->size <= (halved ? 0.5L : 1.0L) ? std::optional<double>(part) : std::nullopt;
         }
         ensure_room_for(total, value->value, BigWork::Sum);
         total += value->value;
     }
-    return nearest_double(total) == part;
+    return nearest_double(total);
 }
 
-// The terms of numbers with a float among them in terms[first, …) that the
-// float part absorbs, removed; the others keep their order.
-void drop_what_the_float_part_absorbs(const Expression& number, ExprList& terms, std::size_t first) {
+bool is_float_zero(const Expression& e) {
+    return e.is_number() && e.as_number().is_float() && e.as_number().as_float() == 0.0;
+}
+
+// terms[0] is the sum's float part: the terms of numbers with a float among
+// them that it absorbs are removed from terms[1, …) and rounded into it; the
+// others keep their order.
+void absorb_into_the_float_part(ExprList& terms) {
     std::vector<const Expression*> candidates;
-    for (std::size_t i = first; i < terms.size(); ++i)
+    for (std::size_t i = 1; i < terms.size(); ++i)
         if (is_float_numbers_term(terms[i])) candidates.push_back(&terms[i]);
-    if (!float_part_absorbs(number, candidates)) return;
-    std::size_t kept = first;
-    for (std::size_t i = first; i < terms.size(); ++i)
+    const std::optional<double> part = float_part_after_absorbing(terms.front(), candidates);
+    if (!part) return;
+    if (*part != terms.front().as_number().as_float()) terms.front() = Expression::float_value(*part);
+    std::size_t kept = 1;
+    for (std::size_t i = 1; i < terms.size(); ++i)
         if (!is_float_numbers_term(terms[i])) terms[kept++] = std::move(terms[i]);
     terms.erase(terms.begin() + static_cast<std::ptrdiff_t>(kept), terms.end());
 }
@@ -868,6 +881,14 @@ Expression sum_step(const ExprList& input) {
         ExprList numeric_part = std::move(folded.apart);
         if (folded.value) numeric_part.push_back(std::move(*folded.value));
         if (numeric_part.size() > 1) canonical_sort(numeric_part);
+        // Floats that fold to zero still take in the terms of numbers that
+        // round to the subnormals, as IEEE addition does; a float zero left
+        // beside other terms then goes.
+        const bool zero_float_part = numeric_part.empty() && numbers.float_zero() &&
+                                     std::any_of(others.begin(), others.end(), [](const SumTerm& t) {
+                                         return is_float_numbers_term(t.value);
+                                     });
+        if (zero_float_part) numeric_part.push_back(Expression::float_value(*numbers.float_zero()));
         if (others.empty()) {
             if (numeric_part.empty()) return Expression::integer(0);
             if (numeric_part.size() == 1) return std::move(numeric_part.front());
@@ -876,21 +897,27 @@ Expression sum_step(const ExprList& input) {
         if (others.size() == 1) {
             if (numeric_part.empty()) return others.front().value;
             numeric_part.push_back(std::move(others.front().value));
-            if (numeric_part.size() == 2) drop_what_the_float_part_absorbs(numeric_part.front(), numeric_part, 1);
+            if (numeric_part.size() == 2) absorb_into_the_float_part(numeric_part);
             if (numeric_part.size() == 1) return std::move(numeric_part.front());
+            if (is_float_zero(numeric_part.front())) return std::move(numeric_part.back());
             return Expression::make_add(std::move(numeric_part));
         }
 
         ExprList result_terms = std::move(numeric_part);
-        const std::size_t numbers_in_front = result_terms.size();
+        std::size_t numbers_in_front = result_terms.size();
         const bool apart = append_grouped_terms(result_terms, others);
         if (auto undefined = absorbing_undefined(result_terms)) return *undefined;
         // What the float part absorbs is judged on the terms that merging
         // like terms left (1.5·0.5^53 - 1.25·0.5^53 is 0.25·0.5^53), so that
         // the sum is its own simplification.
         if (numbers_in_front == 1) {
-            drop_what_the_float_part_absorbs(result_terms.front(), result_terms, 1);
+            absorb_into_the_float_part(result_terms);
             if (result_terms.size() == 1) return std::move(result_terms.front());
+            if (is_float_zero(result_terms.front())) {
+                result_terms.erase(result_terms.begin());
+                numbers_in_front = 0;
+                if (result_terms.size() == 1) return std::move(result_terms.front());
+            }
         }
         // A lone term left after cancelling is not grouped with others: it
         // takes its own flat form, c·x·y rather than c·(x·y), as it would

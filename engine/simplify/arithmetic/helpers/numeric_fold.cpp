@@ -167,6 +167,12 @@ FoldedNumbers NumericSum::fold() const {
     return beyond_the_fast_path(exact);
 }
 
+std::optional<double> NumericSum::float_zero() const {
+    if (!floats_.seen() || floats_.any_apart()) return std::nullopt;
+    // Floats that cancel an exact part give +0, as IEEE addition would.
+    return sgn(exact_part()) == 0 ? floats_.folded() : 0.0;
+}
+
 // The floats and the exact part `exact` where a double on the way left the
 // range: their value, or the numbers apart.
 FoldedNumbers NumericSum::beyond_the_fast_path(const mpq_class& exact) const {

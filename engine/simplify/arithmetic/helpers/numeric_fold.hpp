@@ -99,6 +99,9 @@ public:
     // apart.  Exact values come out in their one form (2/2 is the Integer 1);
     // a NaN total stays.
     FoldedNumbers fold() const;
+    // Where floats folded to exactly zero (fold() gives nothing), that float
+    // zero: IEEE addition keeps it as the part that later terms round into.
+    std::optional<double> float_zero() const;
 
 private:
     // The integers and rationals added up exactly.
