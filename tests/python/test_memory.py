@@ -4,6 +4,7 @@ with every existing object intact.  Each case runs in an interpreter of its
 own, so that a crash fails the test instead of ending the test run."""
 
 import pathlib
+import re
 import textwrap
 
 import pytest
@@ -190,6 +191,34 @@ def test_work_that_cannot_fit_is_refused_before_it_starts(name):
     assert message.startswith(work) and " needs about " in message, message
     assert message.endswith(" this process can still allocate"), message
     assert int(grown_mib) < 32, result.stdout
+
+
+# Eliminations over expressions are refused by the memory their entries
+# take as they grow, a pivot step or two in, when what the steps left would
+# add cannot fit: MemoryError naming the work, what its entries take so far
+# and what they would need, the resident memory grown by a fraction of the
+# room.
+REFUSED_ELIMINATIONS = {
+    "characteristic polynomial": (100, "m.characteristic_polynomial()"),
+    "eigenvalues": (100, "m.eigenvalues()"),
+    "LU decomposition": (200, "m.lu_decomposition()"),
+    "inverse": (200, "m.inverse()"),
+}
+
+
+@pytest.mark.skipif(built_with_address_sanitizer(), reason="AddressSanitizer cannot run under RLIMIT_AS")
+@pytest.mark.parametrize("work", REFUSED_ELIMINATIONS)
+def test_an_elimination_that_cannot_fit_is_refused_as_it_starts(work):
+    n, call = REFUSED_ELIMINATIONS[work]
+    setup = f"m = E.matrix([[E.symbol(f'a{{i}}_{{j}}') for j in range({n})] for i in range({n})])"
+    result = run_python(REFUSAL.replace("{setup}", setup).replace("{call}", call))
+    assert result.returncode == 0, f"exit {result.returncode}\n{result.stderr[-3000:]}"
+    outcome, grown_mib, message = result.stdout.strip().split("|")
+    assert outcome == "MemoryError", result.stdout
+    size = r"[\d.]+ (bytes|KiB|MiB|GiB|TiB)"
+    assert re.fullmatch(rf"{work} of a {n} × {n} matrix needs about {size} more for its entries \({size} after \d+ of "
+                        rf"{n} pivot steps\), more than the {size} this process can still allocate", message), message
+    assert int(grown_mib) < 128, result.stdout
 
 
 # A literal is read into a number of less than half a byte per digit: its
