@@ -198,19 +198,25 @@ def test_work_that_cannot_fit_is_refused_before_it_starts(name):
 # add cannot fit: MemoryError naming the work, what its entries take so far
 # and what they would need, the resident memory grown by a fraction of the
 # room.
+SYMBOLS = "E.symbol(f'a{i}_{j}')"
+# Entries that share a symbol: their sums merge and grow faster than the
+# steps, for a forecast made early to catch up with.
+POLYNOMIALS = "E.symbol('x') ** E.integer((i * 7 + j * 3) % 4) + E.integer((i * 5 + j) % 7 - 3)"
 REFUSED_ELIMINATIONS = {
-    "characteristic polynomial": (100, "m.characteristic_polynomial()"),
-    "eigenvalues": (100, "m.eigenvalues()"),
-    "LU decomposition": (200, "m.lu_decomposition()"),
-    "inverse": (200, "m.inverse()"),
+    "characteristic polynomial": (100, SYMBOLS, "m.characteristic_polynomial()"),
+    "eigenvalues": (100, SYMBOLS, "m.eigenvalues()"),
+    "LU decomposition": (200, SYMBOLS, "m.lu_decomposition()"),
+    "inverse": (200, SYMBOLS, "m.inverse()"),
+    "characteristic polynomial of polynomials": (28, POLYNOMIALS, "m.characteristic_polynomial()"),
 }
 
 
 @pytest.mark.skipif(built_with_address_sanitizer(), reason="AddressSanitizer cannot run under RLIMIT_AS")
-@pytest.mark.parametrize("work", REFUSED_ELIMINATIONS)
-def test_an_elimination_that_cannot_fit_is_refused_as_it_starts(work):
-    n, call = REFUSED_ELIMINATIONS[work]
-    setup = f"m = E.matrix([[E.symbol(f'a{{i}}_{{j}}') for j in range({n})] for i in range({n})])"
+@pytest.mark.parametrize("name", REFUSED_ELIMINATIONS)
+def test_an_elimination_that_cannot_fit_is_refused_as_it_starts(name):
+    n, entry, call = REFUSED_ELIMINATIONS[name]
+    work = name.removesuffix(" of polynomials")
+    setup = f"m = E.matrix([[{entry} for j in range({n})] for i in range({n})])"
     result = run_python(REFUSAL.replace("{setup}", setup).replace("{call}", call))
     assert result.returncode == 0, f"exit {result.returncode}\n{result.stderr[-3000:]}"
     outcome, grown_mib, message = result.stdout.strip().split("|")

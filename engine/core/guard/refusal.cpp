@@ -56,9 +56,9 @@ void ensure_memory_for(std::string_view operation, std::string_view what, double
                   more_than_room(room));
 }
 
-void ensure_room_for_more(std::string_view work, double bytes, std::string_view what) {
+double ensure_room_for_more(std::string_view work, double bytes, std::string_view what) {
     const double room = room_for_allocation();
-    if (bytes <= room) return;
+    if (bytes <= room) return room;
     throw Refused(std::string(work) + " needs about " + byte_text(bytes) + " " + std::string(what) +
                   more_than_room(room));
 }

@@ -42,20 +42,16 @@ public:
 
     // After step k, with `entries` as above: throws Refused when what the
     // steps left would add does not fit in the memory the process can still
-    // allocate.  A measure walks all that was built, so it is taken once
-    // the steps since the one before have made as many updates as that one
-    // counted nodes: the measures cost a fraction of the elimination.
+    // allocate.  Measures are taken when the last one plans (see
+    // plan_next_measure).
     template <typename Entries>
     void after_step(std::size_t k, Entries&& entries) {
         updates_since_ += updates_[k];
-        if (updates_since_ < measured_nodes_) return;
+        if (updates_since_ < updates_to_next_measure_) return;
         GraphMemory built(&start_);
         entries([&](const Expression& e) { built.add(e); });
-        const double before = measured_bytes_;
-        measured_bytes_ = kAllocatedPerByte * static_cast<double>(built.bytes());
-        measured_nodes_ = static_cast<double>(built.nodes());
-        check_steps_after(k, (measured_bytes_ - before) / updates_since_);
-        updates_since_ = 0;
+        check_steps_after(k, kAllocatedPerByte * static_cast<double>(built.bytes()),
+                          static_cast<double>(built.nodes()));
     }
 
 private:
@@ -65,17 +61,25 @@ private:
     // 1.8 to 2.1 in LU, inverse and characteristic polynomial alike).
     static constexpr double kAllocatedPerByte = 2.0;
 
-    // Refuses when `bytes_per_update` over the updates of the steps after
-    // k does not fit.
-    void check_steps_after(std::size_t k, double bytes_per_update) const;
+    // The growth of the first updates says little about the rest (the
+    // steps on a 1 × 1 submatrix, on the first row): the first measure
+    // waits for this many, and a small elimination is not measured at all.
+    static constexpr double kUpdatesBeforeFirstMeasure = 1024;
+
+    // With what was built measured after step k (`bytes` as allocated, in
+    // `nodes`): refuses when the growth per update since the last measure,
+    // over the updates of the steps left, does not fit; else plans the next
+    // measure.
+    void check_steps_after(std::size_t k, double bytes, double nodes);
 
     std::string work_;
     std::string steps_;
     std::vector<double> updates_;
-    GraphMemory start_;           // the entries it started from
-    double measured_bytes_ = 0;  // what it built, as allocated
+    GraphMemory start_;  // the entries it started from
+    double measured_bytes_ = 0;
     double measured_nodes_ = 0;
     double updates_since_ = 0;
+    double updates_to_next_measure_ = kUpdatesBeforeFirstMeasure;
 };
 
 }  // namespace zentrope
