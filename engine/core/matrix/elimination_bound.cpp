@@ -28,11 +28,12 @@ void EliminationBound::check_steps_after(std::size_t k, double bytes, double nod
         room = ensure_room_for_more(work_, more,
                                     "more for its entries (" + byte_text(bytes) + " after " + std::to_string(k + 1) +
                                         " of " + std::to_string(updates_.size()) + " " + steps_ + ")");
-    // The next measure comes once the graph may have doubled, so that the
-    // walks cost about what the steps did, and before the steps may have
-    // taken a quarter of the room: the growth per update may grow as the
-    // steps go, and is met again before the memory runs out.
-    const double until_doubled = nodes / std::max(nodes_per_update, 1.0);
+    // The next measure comes once the graph may have doubled (a small one
+    // after a thousand updates), so that the walks cost about what the
+    // steps did, and before the steps may have taken a quarter of the
+    // room: the growth per update may grow as the steps go, and is met
+    // again before the memory runs out.
+    const double until_doubled = std::max(nodes, kUpdatesBeforeFirstMeasure) / std::max(nodes_per_update, 1.0);
     const double until_quarter_room = room / 4 / std::max(bytes_per_update, 1.0);
     updates_to_next_measure_ = std::min(until_doubled, until_quarter_room);
 }

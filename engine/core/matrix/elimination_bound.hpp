@@ -47,7 +47,7 @@ public:
     template <typename Entries>
     void after_step(std::size_t k, Entries&& entries) {
         updates_since_ += updates_[k];
-        if (updates_since_ < updates_to_next_measure_) return;
+        if (updates_since_ < updates_to_next_measure_ || updates_since_ <= 0) return;
         GraphMemory built(&start_);
         entries([&](const Expression& e) { built.add(e); });
         check_steps_after(k, kAllocatedPerByte * static_cast<double>(built.bytes()),
