@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/expression/graph_memory.hpp"
 #include "core/expression/ordering.hpp"
 #include "core/expression/structural_text.hpp"
 #include "core/expression/symbol_queries.hpp"
@@ -47,6 +48,45 @@ TEST(SharedGraphs, OccurrencesCountTheTree) {
     EXPECT_EQ(count_symbol_occurrences(doubling_graph(sym("x"), 100), Symbol::new_("x")), SIZE_MAX);
     EXPECT_TRUE(contains_symbol(e, Symbol::new_("y")));
     EXPECT_FALSE(contains_symbol(e, Symbol::new_("w")));
+}
+
+// The memory of a graph counts each node once: linear in the levels of a
+// tree of 2^80 leaves.  Measured on top of another graph, it counts only
+// the nodes built above it.
+TEST(SharedGraphs, MemoryCountsEachNodeOnce) {
+    auto measured = [](const Expression& e, const GraphMemory* beneath = nullptr) {
+        GraphMemory memory(beneath);
+        memory.add(e);
+        return std::pair{memory.bytes(), memory.nodes()};
+    };
+    const Expression deep = doubling_graph(sym("x"), 80);
+    const auto [bytes, nodes] = measured(deep);
+    EXPECT_EQ(nodes, 3u * 80 + 1);  // a sum, a product and a y per level, and x
+    const auto [bytes_below, nodes_below] = measured(doubling_graph(sym("x"), 79));
+    const auto [bytes_two, nodes_two] = measured(doubling_graph(sym("x"), 2));
+    const auto [bytes_one, nodes_one] = measured(doubling_graph(sym("x"), 1));
+    EXPECT_EQ(bytes - bytes_below, bytes_two - bytes_one);
+    EXPECT_EQ(nodes - nodes_below, nodes_two - nodes_one);
+
+    GraphMemory beneath;
+    beneath.add(deep);
+    const Expression above = raw_add({deep, raw_mul({sym("y"), deep})});
+    EXPECT_EQ(measured(above, &beneath).second, 3u);
+    EXPECT_EQ(measured(above, &beneath).first, bytes_two - bytes_one);
+}
+
+// A sum grown through a log is measured through the log, without making its
+// operand list: a measure of a growing elimination leaves its sums as cheap
+// to grow as they were.
+TEST(SharedGraphs, MemoryOfAGrownSumLeavesItsListUnmade) {
+    Expression sum = sym("a");
+    for (int k = 0; k < 50; ++k) sum = Expression::add({sum, sym("v" + std::to_string(k))});
+    ASSERT_NE(sum.pending_operands(), nullptr);
+    GraphMemory memory;
+    memory.add(sum);
+    EXPECT_NE(sum.pending_operands(), nullptr);
+    EXPECT_EQ(memory.nodes(), 1u + 51);  // the version and its 51 symbols
+    EXPECT_GT(memory.bytes(), 51 * sizeof(Expression));
 }
 
 }  // namespace

@@ -62,6 +62,11 @@ PRELUDE = textwrap.dedent('''
     def integer_matrix(n):
         return E.matrix([[E.integer((i * 7 + j * 13) % 17 + (i == j)) for j in range(n)] for i in range(n)])
 
+    def tridiagonal_matrix(n):
+        # x on the diagonal and 1 beside it: a characteristic polynomial of
+        # seconds to minutes, in a graph of a few hundred megabytes.
+        return E.matrix([[x if i == j else E.integer(int(abs(i - j) == 1)) for j in range(n)] for i in range(n)])
+
     def unipotent_matrix(n):
         # Ones on the diagonal and above it: the entries of its powers stay small.
         return E.matrix([[E.integer(int(j in (i, i + 1))) for j in range(n)] for i in range(n)])
@@ -83,6 +88,7 @@ LONG_CALLS = {
     "characteristic polynomial of an identity": ("m = E.identity_matrix(8000)", "m.characteristic_polynomial()"),
     "eigenvalues of an integer matrix": ("m = integer_matrix(300)", "m.eigenvalues()"),
     "exact power of an integer matrix": ("m = unipotent_matrix(120)", "m.matrix_power(2**63 - 1)"),
+    "characteristic polynomial of a symbolic matrix": ("m = tridiagonal_matrix(40)", "m.characteristic_polynomial()"),
     "schoolbook PolyZp product": ("p = z.poly_zp(list(range(1, 10**6)), 1000003)", "p.mul(p)"),
     "NTT PolyZp product of 10^7 coefficients": ("p = z.PolyZp(list(range(1, 10**7)), 998244353)", "p * p"),
     "NTT poly_mul_fast of 10^7 coefficients": ("p = z.PolyZp(list(range(1, 10**7)), 998244353)",
@@ -184,7 +190,9 @@ def test_ctrl_c_stops_the_call_and_the_interpreter_goes_on(interrupted, name):
 
 
 # Sizes whose work is known to be out of reach are refused at once with
-# MemoryError; what is cheap in any size is computed.
+# MemoryError; what is cheap in any size is computed.  (Eliminations over
+# expressions are refused by the memory their entries take as they grow:
+# test_memory.py.)
 REFUSED = textwrap.dedent('''
     import resource
     import zentrope as z
@@ -196,10 +204,6 @@ REFUSED = textwrap.dedent('''
     CALLS = {
         "characteristic polynomial of an identity of 10^6 rows": lambda: E.identity_matrix(10**6).characteristic_polynomial(),
         "determinant of a 100 x 100 symbolic matrix": lambda: symbols_matrix(100).determinant(),
-        "inverse of a 100 x 100 symbolic matrix": lambda: symbols_matrix(100).inverse(),
-        "LU decomposition of a 100 x 100 symbolic matrix": lambda: symbols_matrix(100).lu_decomposition(),
-        "characteristic polynomial of a 100 x 100 symbolic matrix":
-            lambda: symbols_matrix(100).characteristic_polynomial(),
         "characteristic polynomial of a zero matrix of 10^6 rows":
             lambda: E.zero_matrix(10**6, 10**6).characteristic_polynomial(),
     }
@@ -230,4 +234,4 @@ def test_sizes_out_of_reach_are_refused_at_once():
         expected = "lambda^1000000" if "zero matrix" in name else "MemoryError"
         assert value == expected, name
         assert int(grown_mib) < 256, name
-    assert len(outcomes) == 6
+    assert len(outcomes) == 3

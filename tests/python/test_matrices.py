@@ -478,3 +478,123 @@ def test_singular_values(shape):
     k = min(shape)
     np.testing.assert_allclose(np.diag(s)[:k] if s.ndim == 2 else s, np.linalg.svd(a, compute_uv=False), rtol=1e-10)
     assert matrix(a).rank() == np.linalg.matrix_rank(a)
+
+
+# ---- Eliminations over expressions ----
+# The inverse, LU factors and characteristic polynomial of a matrix with
+# symbols are exact graphs of expressions; they are refused only when their
+# measured size cannot fit in memory (test_memory.py), whatever the number
+# of rows.  Values are read at points and compared with NumPy.
+
+x = E.symbol("x")
+
+
+def tridiagonal(n, diagonal=x, above=E.integer(1), below=E.integer(1)):
+    return E.matrix([[diagonal if i == j else above if j == i + 1 else below if i == j + 1 else E.integer(0)
+                      for j in range(n)] for i in range(n)])
+
+
+def wolfram_entries(m):
+    """The entries of a matrix expression as texts, rows of them, cut from
+    its Wolfram text {{a, b}, {c, d}} at the commas outside any brackets."""
+    rows, depth, entry = [], 0, []
+    for ch in m.to_wolfram():
+        if ch in "{[":
+            depth += 1
+            if ch == "{" and depth == 2:
+                rows.append([])
+                continue
+        elif ch in "}]":
+            depth -= 1
+            if ch == "}" and depth == 1:
+                rows[-1].append("".join(entry).strip())
+                entry = []
+                continue
+        if depth == 2 and ch == ",":
+            rows[-1].append("".join(entry).strip())
+            entry = []
+        elif depth >= 2:
+            entry.append(ch)
+    return rows
+
+
+def value_at(expression, point):
+    """The exact value of an expression (or of the text of one) with the
+    symbols of `point` replaced by its numbers."""
+    if isinstance(expression, str):
+        expression = zentrope.parse(expression)
+    substituted = expression.substitute({name: exact(v) for name, v in point.items()}).simplify()
+    return Fraction(str(substituted).replace(" ", ""))
+
+
+def values_at(m, point):
+    return np.array([[float(value_at(e, point)) for e in row] for row in wolfram_entries(m)])
+
+
+def characteristic_value(a, lam):
+    """det(lam·I − a) for a NumPy matrix."""
+    return np.linalg.det(lam * np.eye(len(a)) - a)
+
+
+@pytest.mark.parametrize("n", [17, 24])
+def test_tridiagonal_matrices_of_a_symbol_beyond_16_rows(n):
+    m = tridiagonal(n)
+    at_3 = np.eye(n) * 3 + np.eye(n, k=1) + np.eye(n, k=-1)
+    inverse = wolfram_entries(m.inverse())
+    expected = np.linalg.inv(at_3)
+    for i, j in [(0, 0), (n - 1, n - 2)]:
+        assert float(value_at(inverse[i][j], {"x": 3})) == pytest.approx(expected[i, j], rel=1e-12)
+    l, u, p = (values_at(f, {"x": 3}) for f in m.lu_decomposition())
+    np.testing.assert_allclose(p @ at_3, l @ u, atol=1e-12)
+    lam = Fraction(1, 2)
+    assert float(value_at(m.characteristic_polynomial(), {"x": 3, "lambda": lam})) == \
+        pytest.approx(characteristic_value(at_3, float(lam)), rel=1e-9)
+    # Its characteristic polynomial has symbolic coefficients: no roots.
+    assert m.eigenvalues() == []
+
+
+def test_eigenvalues_of_17_rows_whose_symbols_cancel():
+    # Similar to the tridiagonal (2, 1, 1) by diag(x^k): the coefficients of
+    # its characteristic polynomial are numbers, its eigenvalues 2 + 2cos(kπ/18).
+    n = 17
+    m = tridiagonal(n, E.integer(2), x, x ** E.integer(-1))
+    lam = E.symbol("lambda")
+    numeric = sympy.Matrix(n, n, lambda i, j: 2 if i == j else int(abs(i - j) == 1))
+    assert sympy.expand(sympy_form(m.characteristic_polynomial())) == \
+        numeric.charpoly(sympy.Symbol("lambda")).as_expr()
+    values = sorted(float(sympy.re(sympy.N(sympy_form(v)))) for v in m.eigenvalues())
+    np.testing.assert_allclose(values, sorted(2 + 2 * np.cos(np.arange(1, n + 1) * np.pi / (n + 1))), rtol=1e-5)
+
+
+def test_a_20_by_20_matrix_of_symbols_gives_its_characteristic_polynomial_or_a_size():
+    n = 20
+    names = [[f"a{i}_{j}" for j in range(n)] for i in range(n)]
+    m = E.matrix([[E.symbol(name) for name in row] for row in names])
+    try:
+        poly = m.characteristic_polynomial()
+    except MemoryError as refused:  # only where the memory left is small
+        assert re.search(r" needs about [\d.]+ \w+ more for its entries \([\d.]+ \w+ after \d+ of 20 pivot steps\)",
+                         str(refused)), str(refused)
+        return
+    rng = random.Random(7)
+    point = {name: rng.randint(-3, 3) for row in names for name in row}
+    rows = [[point[name] for name in row] for row in names]
+    expected = (2 * sympy.eye(n) - sympy.Matrix(rows)).det(method="bareiss")
+    assert value_at(poly, {**point, "lambda": 2}) == expected
+
+
+@pytest.mark.parametrize("n", [2, 3, 4, 5, 6])
+@pytest.mark.parametrize("seed", range(3))
+def test_small_symbolic_eliminations_match_numpy_at_points(n, seed):
+    rng = random.Random(100 * n + seed)
+    symbols = ["x", "y", "z"]
+    cells = [[rng.choice(symbols) if rng.random() < 0.4 else rng.randint(-5, 5) for _ in range(n)] for _ in range(n)]
+    m = E.matrix([[E.symbol(c) if isinstance(c, str) else E.integer(c) for c in row] for row in cells])
+    point = {s: Fraction(rng.choice([-1, 1]) * rng.randint(1, 9), rng.randint(1, 4)) for s in symbols}
+    a = np.array([[float(point[c]) if isinstance(c, str) else float(c) for c in row] for row in cells])
+    np.testing.assert_allclose(values_at(m.inverse(), point), np.linalg.inv(a), rtol=1e-9, atol=1e-12)
+    l, u, p = (values_at(f, point) for f in m.lu_decomposition())
+    np.testing.assert_allclose(p @ a, l @ u, rtol=1e-9, atol=1e-9)
+    lam = Fraction(rng.randint(-9, 9), 7)
+    assert float(value_at(m.characteristic_polynomial(), {**point, "lambda": lam})) == \
+        pytest.approx(characteristic_value(a, float(lam)), rel=1e-9, abs=1e-9)

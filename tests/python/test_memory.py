@@ -4,6 +4,7 @@ with every existing object intact.  Each case runs in an interpreter of its
 own, so that a crash fails the test instead of ending the test run."""
 
 import pathlib
+import re
 import textwrap
 
 import pytest
@@ -190,6 +191,40 @@ def test_work_that_cannot_fit_is_refused_before_it_starts(name):
     assert message.startswith(work) and " needs about " in message, message
     assert message.endswith(" this process can still allocate"), message
     assert int(grown_mib) < 32, result.stdout
+
+
+# Eliminations over expressions are refused by the memory their entries
+# take as they grow, a pivot step or two in, when what the steps left would
+# add cannot fit: MemoryError naming the work, what its entries take so far
+# and what they would need, the resident memory grown by a fraction of the
+# room.
+SYMBOLS = "E.symbol(f'a{i}_{j}')"
+# Entries that share a symbol: their sums merge and grow faster than the
+# steps, for a forecast made early to catch up with.
+POLYNOMIALS = "E.symbol('x') ** E.integer((i * 7 + j * 3) % 4) + E.integer((i * 5 + j) % 7 - 3)"
+REFUSED_ELIMINATIONS = {
+    "characteristic polynomial": (100, SYMBOLS, "m.characteristic_polynomial()"),
+    "eigenvalues": (100, SYMBOLS, "m.eigenvalues()"),
+    "LU decomposition": (200, SYMBOLS, "m.lu_decomposition()"),
+    "inverse": (200, SYMBOLS, "m.inverse()"),
+    "characteristic polynomial of polynomials": (28, POLYNOMIALS, "m.characteristic_polynomial()"),
+}
+
+
+@pytest.mark.skipif(built_with_address_sanitizer(), reason="AddressSanitizer cannot run under RLIMIT_AS")
+@pytest.mark.parametrize("name", REFUSED_ELIMINATIONS)
+def test_an_elimination_that_cannot_fit_is_refused_as_it_starts(name):
+    n, entry, call = REFUSED_ELIMINATIONS[name]
+    work = name.removesuffix(" of polynomials")
+    setup = f"m = E.matrix([[{entry} for j in range({n})] for i in range({n})])"
+    result = run_python(REFUSAL.replace("{setup}", setup).replace("{call}", call))
+    assert result.returncode == 0, f"exit {result.returncode}\n{result.stderr[-3000:]}"
+    outcome, grown_mib, message = result.stdout.strip().split("|")
+    assert outcome == "MemoryError", result.stdout
+    size = r"[\d.]+ (bytes|KiB|MiB|GiB|TiB)"
+    assert re.fullmatch(rf"{work} of a {n} × {n} matrix needs about {size} more for its entries \({size} after \d+ of "
+                        rf"{n} pivot steps\), more than the {size} this process can still allocate", message), message
+    assert int(grown_mib) < 128, result.stdout
 
 
 # A literal is read into a number of less than half a byte per digit: its

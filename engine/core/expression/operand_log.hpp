@@ -138,6 +138,20 @@ public:
     // equal to both, else before or after all that rank equal to it.
     static Place place_of_replacement(const Expression& old, const Expression& replacement);
 
+    // What the log holds for all its versions together, read without
+    // making any version's operand list: calls visit(operand) for each
+    // operand it holds (the base's and every change's) and returns the
+    // bytes of its own tables.
+    template <typename Visit>
+    std::size_t held(Visit&& visit) {
+        auto guard = lock();
+        for (const Expression& operand : base_) visit(operand);
+        for (const Change& change : changes_)
+            if (change.operand) visit(*change.operand);
+        return base_.capacity() * sizeof(Expression) + changes_.size() * sizeof(Change) +
+               slots_.capacity() * sizeof(Slot) + index_.size() * (sizeof(std::uint64_t) + 3 * sizeof(std::size_t));
+    }
+
     // The last of the first `count` changes of each slot (null for a slot
     // they leave alone), by slot.  The changes stay where they are for the
     // log's life, also while others are appended.

@@ -56,6 +56,13 @@ void ensure_memory_for(std::string_view operation, std::string_view what, double
                   more_than_room(room));
 }
 
+double ensure_room_for_more(std::string_view work, double bytes, std::string_view what) {
+    const double room = room_for_allocation();
+    if (bytes <= room) return room;
+    throw Refused(std::string(work) + " needs about " + byte_text(bytes) + " " + std::string(what) +
+                  more_than_room(room));
+}
+
 void ensure_time_for_text(std::string_view operation, std::string_view what, double bytes) {
     if (bytes <= kLongestStreamedText) return;
     throw Refused(std::string(operation) + " needs " + std::string(what) + ": at least " + byte_text(bytes) +

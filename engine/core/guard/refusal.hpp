@@ -51,6 +51,13 @@ void refuse_unless_room(double bytes, const std::string& work);
 // the thing measured: "the structural text", "a list of up to 10 terms").
 void ensure_memory_for(std::string_view operation, std::string_view what, double bytes);
 
+// Throws Refused "<work> needs about <bytes> <what>, more than the <room>
+// this process can still allocate" when `bytes` exceed memory_headroom();
+// returns that room otherwise.  For work whose memory is forecast from what
+// it has built so far (`what`: "more for its entries (16 MiB after 2 of 40
+// pivot steps)").
+double ensure_room_for_more(std::string_view work, double bytes, std::string_view what);
+
 // Texts read as they are written and never held (the structural text that a
 // hash reads) are bounded by time, not memory: writing more than this many
 // bytes of text takes longer than about a second on a loaded machine, on a

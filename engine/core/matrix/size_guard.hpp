@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <new>
 #include <string>
 #include <string_view>
 
@@ -38,26 +37,6 @@ inline std::size_t checked_entry_count(std::uint64_t rows, std::uint64_t cols,
 inline std::size_t checked_count(std::uint64_t n, std::string_view work = "a matrix operation") {
     if (n > kMaxMatrixEntries) refuse_matrix_size(work, std::to_string(n) + " entries");
     return static_cast<std::size_t>(n);
-}
-
-// Elimination over expressions (the LU factors, inverse and characteristic
-// polynomial of a matrix with symbols; the determinant is bounded by the
-// text of its result instead) makes the entries
-// about four times larger with every row that brings a symbol in: beyond
-// this many such rows it cannot finish, so it is refused before it starts.
-inline constexpr std::uint64_t kMaxSymbolicEliminationRows = 16;
-
-// Throws std::bad_alloc when more than kMaxSymbolicEliminationRows of the n
-// rows read through `entry(i, j)` hold an entry that is not a number.
-template <typename Entry>
-void check_symbolic_elimination(std::uint64_t n, Entry entry) {
-    std::uint64_t symbolic_rows = 0;
-    for (std::uint64_t i = 0; i < n; ++i)
-        for (std::uint64_t j = 0; j < n; ++j)
-            if (!entry(i, j).is_number()) {
-                if (++symbolic_rows > kMaxSymbolicEliminationRows) throw std::bad_alloc();
-                break;
-            }
 }
 
 }  // namespace zentrope

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "core/guard/stop_request.hpp"
+#include "core/matrix/elimination_bound.hpp"
 #include "core/matrix/numeric_matrix.hpp"
 #include "core/matrix/row_operations.hpp"
 #include "matrices/decomposition/decompositions.hpp"
@@ -72,9 +73,20 @@ std::vector<std::uint64_t> identity_permutation(std::uint64_t n) {
     return perm;
 }
 
-LUDecomposition exact_lu(const Matrix& m, std::uint64_t n) {
-    check_symbolic_elimination(n, [&](std::uint64_t i, std::uint64_t j) { return m.get_element(i, j); });
+// Step k makes a multiplier and n − k − 1 entries in each row below k.
+std::vector<double> updates_per_step(std::uint64_t n) {
+    std::vector<double> updates(n);
+    for (std::uint64_t k = 0; k < n; ++k) updates[k] = static_cast<double>(n - k - 1) * static_cast<double>(n - k);
+    return updates;
+}
+
+LUDecomposition exact_lu(const Matrix& m, std::uint64_t n, std::string_view work) {
     Table a = entry_table(m, n);
+    auto each_entry = [&](auto&& visit) {
+        for (const ExprList& row : a)
+            for (const Expression& e : row) visit(e);
+    };
+    EliminationBound bound(matrix_work(work, n), "pivot steps", updates_per_step(n), each_entry);
     std::vector<std::uint64_t> perm = identity_permutation(n);
     for (std::uint64_t k = 0; k < n; ++k) {
         std::uint64_t p = k;
@@ -92,12 +104,14 @@ LUDecomposition exact_lu(const Matrix& m, std::uint64_t n) {
         if (pivot.is_zero()) continue;
         const Expression reciprocal = Expression::pow(pivot, Expression::integer(-1));
         for (std::uint64_t i = k + 1; i < n; ++i) {
+            poll_stop_request(n - k);
             Expression factor = Expression::mul({a[i][k], reciprocal}).simplify();
             a[i][k] = factor;
             for (std::uint64_t j = k + 1; j < n; ++j)
                 a[i][j] = Expression::add({a[i][j], Expression::mul({Expression::integer(-1), factor, a[k][j]})})
                               .simplify();
         }
+        bound.after_step(k, each_entry);
     }
     return extract(n, [&](std::uint64_t i, std::uint64_t j) { return a[i][j]; }, perm);
 }
@@ -157,7 +171,7 @@ LUDecomposition float_lu(NumericMatrix a) {
 
 }  // namespace
 
-std::optional<LUDecomposition> Matrix::lu_decomposition(const Matrix& m) {
+std::optional<LUDecomposition> Matrix::lu_decomposition(const Matrix& m, std::string_view work) {
     auto [rows, cols] = m.dimensions();
     if (rows != cols) return std::nullopt;
     const std::uint64_t n = rows;
@@ -171,7 +185,7 @@ std::optional<LUDecomposition> Matrix::lu_decomposition(const Matrix& m) {
         default: break;
     }
     if (auto numeric = float_entries(m, n)) return float_lu(std::move(*numeric));
-    return exact_lu(m, n);
+    return exact_lu(m, n, work);
 }
 
 Matrix Matrix::swap_rows(const Matrix& m, std::uint64_t i, std::uint64_t j) {

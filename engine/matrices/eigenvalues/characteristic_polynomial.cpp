@@ -6,6 +6,7 @@
 #include "core/expression/notation.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/stop_request.hpp"
+#include "core/matrix/elimination_bound.hpp"
 #include "core/matrix/numeric_matrix.hpp"
 #include "core/polynomial/poly/rational_polynomial.hpp"
 #include "matrices/eigenvalues/eigen.hpp"
@@ -18,8 +19,11 @@ namespace {
 
 // Berkowitz: the coefficients of det(λI − A), descending, from the leading
 // principal submatrices one size at a time.  Only ring operations are used.
-template <typename T, typename Entry, typename Add, typename Mul, typename Neg>
-std::vector<T> berkowitz(std::uint64_t n, Entry entry, T zero, T one, Add add, Mul mul, Neg neg) {
+// After the submatrix of size k + 1, `after_step(k, p)` sees its
+// coefficients p (which refer to everything built that is kept).
+template <typename T, typename Entry, typename Add, typename Mul, typename Neg, typename AfterStep>
+std::vector<T> berkowitz(std::uint64_t n, Entry entry, T zero, T one, Add add, Mul mul, Neg neg,
+                         AfterStep after_step) {
     std::vector<T> p{one};
     for (std::uint64_t k = 0; k < n; ++k) {
         // t = [1, −a_kk, −r·c, −r·M·c, …] with r, c the new row and column.
@@ -49,6 +53,7 @@ std::vector<T> berkowitz(std::uint64_t n, Entry entry, T zero, T one, Add add, M
             q.push_back(sum);
         }
         p = std::move(q);
+        after_step(k, p);
     }
     std::reverse(p.begin(), p.end());
     return p;
@@ -106,7 +111,7 @@ std::vector<mpq_class> rational_characteristic_coefficients(const RationalMatrix
             ensure_room_for(x, y);
             return mpz_class(x * y);
         },
-        [](const mpz_class& x) { return mpz_class(-x); });
+        [](const mpz_class& x) { return mpz_class(-x); }, [](std::uint64_t, const std::vector<mpz_class>&) {});
     std::vector<mpq_class> out(n + 1);
     mpz_class scale = 1;  // d^(n−k), from k = n down
     for (std::uint64_t k = n + 1; k-- > 0;) {
@@ -118,23 +123,44 @@ std::vector<mpq_class> rational_characteristic_coefficients(const RationalMatrix
     return out;
 }
 
-}  // namespace
+// The products and sums Berkowitz's step k makes: k dot products of k
+// terms, k − 1 products of the submatrix by a vector, and the k + 2
+// coefficients of the convolution, of min(i, k) + 1 terms each.
+double berkowitz_updates(std::uint64_t k) {
+    const auto size = static_cast<double>(k);
+    return size * size + (k > 0 ? (size - 1) * size * size : 0.0) + (size + 1) * (size + 2) / 2 + size + 1;
+}
 
-ExprList characteristic_coefficients(const Matrix& m) {
-    const std::uint64_t n = m.dimensions().first;
-    checked_entry_count(n, n, "characteristic polynomial");
+// The coefficients of a matrix with symbols, their memory bounded as they
+// grow (see EliminationBound).
+std::vector<Expression> symbolic_characteristic_coefficients(const Matrix& m, std::uint64_t n,
+                                                             std::string_view work) {
     auto add = [](const Expression& a, const Expression& b) { return Expression::add({a, b}); };
     auto mul = [](const Expression& a, const Expression& b) { return Expression::mul({a, b}); };
     auto neg = [](const Expression& a) { return Expression::mul({Expression::integer(-1), a}); };
+    std::vector<double> updates(n);
+    for (std::uint64_t k = 0; k < n; ++k) updates[k] = berkowitz_updates(k);
+    EliminationBound bound(matrix_work(work, n), "pivot steps", std::move(updates), [](auto&&) {});
+    return berkowitz<Expression>(
+        n, [&](std::uint64_t i, std::uint64_t j) { return m.get_element(i, j); }, Expression::integer(0),
+        Expression::integer(1), add, mul, neg, [&](std::uint64_t k, const std::vector<Expression>& p) {
+            bound.after_step(k, [&](auto&& visit) {
+                for (const Expression& c : p) visit(c);
+            });
+        });
+}
+
+}  // namespace
+
+ExprList characteristic_coefficients(const Matrix& m, std::string_view work) {
+    const std::uint64_t n = m.dimensions().first;
+    checked_entry_count(n, n, work);
     if (auto exact = to_rational_matrix(m)) {
         ExprList out;
         for (const mpq_class& x : rational_characteristic_coefficients(*exact)) out.push_back(notation::fraction(x));
         return out;
     }
-    check_symbolic_elimination(n, [&](std::uint64_t i, std::uint64_t j) { return m.get_element(i, j); });
-    std::vector<Expression> c = berkowitz<Expression>(
-        n, [&](std::uint64_t i, std::uint64_t j) { return m.get_element(i, j); }, Expression::integer(0),
-        Expression::integer(1), add, mul, neg);
+    std::vector<Expression> c = symbolic_characteristic_coefficients(m, n, work);
     for (Expression& e : c) e = e.simplify();
     return c;
 }

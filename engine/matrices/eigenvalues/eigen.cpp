@@ -87,7 +87,7 @@ Matrix principal_submatrix(const Matrix& m, const std::vector<std::uint64_t>& in
 // numbers; nothing when one is symbolic.
 std::optional<ExprList> polynomial_eigenvalues(const Matrix& m) {
     std::vector<mpq_class> coefficients;
-    for (const Expression& c : characteristic_coefficients(m)) {
+    for (const Expression& c : characteristic_coefficients(m, "eigenvalues")) {
         auto value = exact_value(c);
         if (!value) return std::nullopt;
         coefficients.push_back(std::move(*value));

@@ -15,6 +15,7 @@
 #include <gmpxx.h>
 
 #include <complex>
+#include <string_view>
 #include <vector>
 
 #include "core/expression/expression.hpp"
@@ -42,7 +43,8 @@ struct CharacteristicPolynomial {
 
 // The coefficients of det(λ·I − A), ascending, of degree n (Berkowitz's
 // division-free method, so symbolic entries stay polynomial).  Square only.
-ExprList characteristic_coefficients(const Matrix& m);
+// `work` names what they are for, in a refusal of their size.
+ExprList characteristic_coefficients(const Matrix& m, std::string_view work = "characteristic polynomial");
 
 // The roots of a polynomial with exact rational coefficients (ascending,
 // leading coefficient non-zero), each with multiplicity, sorted by value

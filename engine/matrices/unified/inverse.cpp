@@ -6,6 +6,8 @@
 
 #include "core/expression/math_error.hpp"
 #include "core/expression/notation.hpp"
+#include "core/guard/stop_request.hpp"
+#include "core/matrix/elimination_bound.hpp"
 #include "core/matrix/numeric_matrix.hpp"
 #include "matrices/decomposition/decompositions.hpp"
 #include "matrices/unified/dense_builder.hpp"
@@ -42,11 +44,39 @@ ExprList permuted(const std::optional<Matrix>& p, const ExprList& b) {
     return out;
 }
 
+constexpr std::string_view kWork = "inverse";
+
+// The entries of a table of rows, as an elimination bound reads them.
+auto entries_of(const std::vector<ExprList>& rows) {
+    return [&rows](auto&& visit) {
+        for (const ExprList& row : rows)
+            for (const Expression& e : row) visit(e);
+    };
+}
+
+// The entries of L and U and of the columns of the inverse solved so far:
+// the columns refer to the factors, which are measured with them.
+auto entries_of(const LUDecomposition& lu, const std::vector<ExprList>& columns) {
+    return [&lu, &columns](auto&& visit) {
+        for (const Matrix* factor : {&lu.l, &lu.u}) {
+            const std::uint64_t n = factor->dimensions().first;
+            for (std::uint64_t i = 0; i < n; ++i)
+                for (std::uint64_t j = 0; j < n; ++j) visit(factor->get_element(i, j));
+        }
+        entries_of(columns)(visit);
+    };
+}
+
 std::optional<Matrix> lu_inverse(const Matrix& m, std::uint64_t n) {
     if (n == 0) return std::nullopt;
-    auto lu = Matrix::lu_decomposition(m);
+    auto lu = Matrix::lu_decomposition(m, kWork);
     if (!lu) return std::nullopt;
     std::vector<ExprList> columns;
+    // Each column is solved by a forward and a backward substitution, of
+    // about n²/2 terms each.
+    EliminationBound bound(matrix_work(kWork, n), "columns",
+                           std::vector<double>(n, static_cast<double>(n) * static_cast<double>(n)),
+                           entries_of(*lu, columns));
     for (std::uint64_t j = 0; j < n; ++j) {
         ExprList b(n, Expression::integer(0));
         b[j] = Expression::integer(1);
@@ -55,15 +85,18 @@ std::optional<Matrix> lu_inverse(const Matrix& m, std::uint64_t n) {
         auto x = Matrix::backward_substitution(lu->u, std::get<ExprList>(y));
         if (!std::holds_alternative<ExprList>(x)) return std::nullopt;
         columns.push_back(std::get<ExprList>(std::move(x)));
+        bound.after_step(j, entries_of(*lu, columns));
     }
     return detected_matrix(n, n, [&](std::uint64_t i, std::uint64_t j) { return columns[j][i]; });
 }
 
 Matrix gauss_jordan_inverse(const Matrix& m, std::uint64_t n) {
-    check_symbolic_elimination(n, [&](std::uint64_t i, std::uint64_t j) { return m.get_element(i, j); });
     std::vector<ExprList> rows = dense_matrix(n, 2 * n, [&](std::uint64_t i, std::uint64_t j) {
                                      return j < n ? m.get_element(i, j) : Expression::integer(j - n == i);
                                  }).rows;
+    // Every pivot step changes each of the 2n entries of every row.
+    EliminationBound bound(matrix_work(kWork, n), "pivot steps",
+                           std::vector<double>(n, 2 * static_cast<double>(n) * static_cast<double>(n)), entries_of(rows));
     for (std::uint64_t k = 0; k < n; ++k) {
         std::uint64_t p = k;
         for (std::uint64_t r = k + 1; r < n; ++r)
@@ -74,12 +107,14 @@ Matrix gauss_jordan_inverse(const Matrix& m, std::uint64_t n) {
         for (Expression& e : rows[k]) e = Expression::mul({e, inverse_pivot}).simplify();
         for (std::uint64_t r = 0; r < n; ++r) {
             if (r == k) continue;
+            poll_stop_request(2 * n);
             const Expression f = rows[r][k];
             for (std::uint64_t c = 0; c < 2 * n; ++c)
                 rows[r][c] = Expression::add({rows[r][c], Expression::mul({Expression::integer(-1),
                                                                                      Expression::mul({f, rows[k][c]})})})
                                  .simplify();
         }
+        bound.after_step(k, entries_of(rows));
     }
     for (ExprList& row : rows) row.erase(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(n));
     return MatrixData{std::move(rows)};
@@ -113,6 +148,7 @@ std::variant<ExprList, MathError> substitute(const Matrix& t, const ExprList& b,
     const std::uint64_t n = rows;
     ExprList x(n, Expression::integer(0));
     for (std::uint64_t step = 0; step < n; ++step) {
+        poll_stop_request(n);
         const std::uint64_t i = direction == Direction::Forward ? step : n - 1 - step;
         ExprList terms;
         auto add_term = [&](std::uint64_t j) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -119,7 +120,9 @@ public:
     static std::optional<NumericMatrix> to_numeric(const Matrix& m);
 
     // lu.cpp: exact P·A = L·U; nothing for a matrix that is not square.
-    static std::optional<LUDecomposition> lu_decomposition(const Matrix& m);
+    // `work` names what it is for, in a refusal of its size ("inverse").
+    static std::optional<LUDecomposition> lu_decomposition(const Matrix& m,
+                                                           std::string_view work = "LU decomposition");
     static Matrix swap_rows(const Matrix& m, std::uint64_t i, std::uint64_t j);
     static Matrix set_element(const Matrix& m, std::uint64_t i, std::uint64_t j, const Expression& value);
 

@@ -1,0 +1,85 @@
+#pragma once
+// Elimination over expressions (the exact LU factors, the inverse and the
+// characteristic polynomial of a matrix with symbols) builds every entry
+// from the entries before it, so the entries grow with every pivot step.
+// They are graphs that share their parts (an entry refers to the rows it
+// came from, held once), far smaller than the trees they stand for: what
+// bounds the work is their memory, each shared node counted once.  It is
+// measured as the steps go, and what the steps left will add is forecast
+// at the growth per entry update since the measure before.  When that does
+// not fit in what the process can still allocate, the elimination is
+// refused there (Refused, MemoryError at the Python edge), naming the work,
+// what its entries take and what they would need: early, rather than by
+// running out of memory halfway.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/expression/graph_memory.hpp"
+
+namespace zentrope {
+
+// "<work> of a 17 × 17 matrix", as the refusals of matrix work name it.
+std::string matrix_work(std::string_view work, std::uint64_t n);
+
+class EliminationBound {
+public:
+    // `work` names the elimination in the refusal ("inverse of a 17 × 17
+    // matrix") and `steps` its steps ("pivot steps"); `updates[k]` is the
+    // number of entry updates step k makes.  `entries(visit)` calls
+    // visit(e) once for each entry the elimination holds, here those it
+    // starts from: they must stay alive while it runs, and what it builds
+    // is measured on top of them.
+    template <typename Entries>
+    EliminationBound(std::string work, std::string steps, std::vector<double> updates, Entries&& entries)
+        : work_(std::move(work)), steps_(std::move(steps)), updates_(std::move(updates)) {
+        entries([&](const Expression& e) { start_.add(e); });
+    }
+
+    // After step k, with `entries` as above: throws Refused when what the
+    // steps left would add does not fit in the memory the process can still
+    // allocate.  Measures are taken when the last one plans (see
+    // plan_next_measure).
+    template <typename Entries>
+    void after_step(std::size_t k, Entries&& entries) {
+        updates_since_ += updates_[k];
+        if (updates_since_ < updates_to_next_measure_ || updates_since_ <= 0) return;
+        GraphMemory built(&start_);
+        entries([&](const Expression& e) { built.add(e); });
+        check_steps_after(k, kAllocatedPerByte * static_cast<double>(built.bytes()),
+                          static_cast<double>(built.nodes()));
+    }
+
+private:
+    // What the allocator takes for the nodes and lists of a graph that
+    // grows, per byte of them: the versions of entries freed along the way
+    // leave blocks it cannot reuse for the larger ones that follow (about
+    // 1.8 to 2.1 in LU, inverse and characteristic polynomial alike).
+    static constexpr double kAllocatedPerByte = 2.0;
+
+    // The growth of the first updates says little about the rest (the
+    // steps on a 1 × 1 submatrix, on the first row): the first measure
+    // waits for this many, and a small elimination is not measured at all.
+    static constexpr double kUpdatesBeforeFirstMeasure = 1024;
+
+    // With what was built measured after step k (`bytes` as allocated, in
+    // `nodes`): refuses when the growth per update since the last measure,
+    // over the updates of the steps left, does not fit; else plans the next
+    // measure.
+    void check_steps_after(std::size_t k, double bytes, double nodes);
+
+    std::string work_;
+    std::string steps_;
+    std::vector<double> updates_;
+    GraphMemory start_;  // the entries it started from
+    double measured_bytes_ = 0;
+    double measured_nodes_ = 0;
+    double updates_since_ = 0;
+    double updates_to_next_measure_ = kUpdatesBeforeFirstMeasure;
+};
+
+}  // namespace zentrope
