@@ -125,8 +125,10 @@ def test_memory_running_out_inside_the_worker_reaches_the_waiting_caller():
 
 # A fork from a signal handler while a gcd runs on the parent's worker: both
 # processes end the call with its value.  The child runs the call again on
-# a worker of its own; should it wait for ever instead, its alarm ends it
-# with exit code 9 (a bound on a hang, far beyond the few seconds of work).
+# a worker of its own (a few seconds of work); should it wait for ever
+# instead, the default action of its alarm ends it after 60 s of wall time,
+# also where it waits on a lock and no Python code runs, and the parent,
+# which waits for it without using processor time, reports its status.
 # AddressSanitizer's allocator takes no care of a fork: the child's worker
 # waits for ever on an allocator lock that the parent's worker held.
 @pytest.mark.skipif(built_with_address_sanitizer(),
@@ -139,7 +141,7 @@ def test_a_child_forked_during_a_long_call_ends_the_call():
         children = []
         def fork_now(*_):
             pid = os.fork()
-            if pid == 0: signal.signal(signal.SIGALRM, lambda *a: os._exit(9)); signal.alarm(600)
+            if pid == 0: signal.signal(signal.SIGALRM, signal.SIG_DFL); signal.alarm(60)
             else: children.append(pid)
         signal.signal(signal.SIGALRM, fork_now); signal.setitimer(signal.ITIMER_REAL, 0.5)
         value = z.gcd(A*15, B*35).simplify()
