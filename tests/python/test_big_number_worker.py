@@ -14,6 +14,7 @@ import pytest
 
 import zentrope as z
 from child_process import run_python
+from memory_taken_late import ROUTINES, take_memory_late
 from test_memory import built_with_address_sanitizer
 
 needs_address_space_limit = pytest.mark.skipif(built_with_address_sanitizer(),
@@ -121,6 +122,20 @@ def test_memory_running_out_inside_the_worker_reaches_the_waiting_caller():
     assert message.startswith("a big number of ") and " bits ran out of memory: " in message, message
     assert " more could not be allocated inside it (it was estimated at about " in message, message
     assert after == "2432902008176640000"
+
+
+# Memory taken late in a long call, while its caller waits (by a signal
+# handler that the wait runs), at 70 % to 95 % of the call's time: the call
+# gives up inside GMP, or it finishes and its big result comes back to the
+# caller and into the expression without a copy made unasked.  Either the
+# answer or MemoryError, and the process goes on (a copy that the reserve
+# could not cover ended it, exit 134).
+@needs_address_space_limit
+@pytest.mark.parametrize("fraction", [0.7, 0.8, 0.9, 0.95])
+@pytest.mark.parametrize("routine", ROUTINES)
+def test_memory_taken_late_in_a_long_call_gives_the_answer_or_memory_error(routine, fraction):
+    exit_code, outcome, _, _, stderr = take_memory_late(routine, fraction)
+    assert (exit_code, outcome in ("answer", "MemoryError")) == (0, True), (outcome, stderr)
 
 
 # A fork from a signal handler while a gcd runs on the parent's worker: both

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 namespace zentrope {
 
@@ -75,7 +76,9 @@ void ExactInteger::multiply(const mpz_class& value) {
     big_value_ = big::product(big_value_, value);
 }
 
-mpz_class ExactInteger::value() const { return big_ ? big_value_ : mpz_class(static_cast<long>(small_)); }
+mpz_class ExactInteger::value() const {
+    return big_ ? checked_copy(big_value_) : mpz_class(static_cast<long>(small_));
+}
 
 double ExactInteger::to_double() const { return big_ ? nearest_double(big_value_) : static_cast<double>(small_); }
 
@@ -85,6 +88,13 @@ mpz_class integer_value(const Number& n) {
     if (n.is_integer()) return mpz_class(static_cast<long>(n.as_integer()));
     ensure_room_for_bits(kGmpWorkspaceFactor * bits_of(n.as_big_integer()));
     return n.as_big_integer();
+}
+
+mpq_class fraction_of(mpz_class&& numerator, mpz_class&& denominator) {
+    mpq_class fraction;
+    fraction.get_num() = std::move(numerator);
+    fraction.get_den() = std::move(denominator);
+    return fraction;
 }
 
 double nearest_double(const mpz_class& value) {
