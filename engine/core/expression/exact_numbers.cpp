@@ -18,19 +18,20 @@ bool is_exactly_zero(const Expression& e) {
 
 namespace {
 
-std::uint64_t low_64_bits(const mpz_class& magnitude) {
-    return static_cast<std::uint64_t>(mpz_getlimbn(magnitude.get_mpz_t(), 0));
-}
+// The low 64 bits of |v| (GMP keeps the sign apart from the magnitude).
+std::uint64_t low_64_bits(const mpz_class& v) { return static_cast<std::uint64_t>(mpz_getlimbn(v.get_mpz_t(), 0)); }
 
-// A positive value of at least 64 bits, rounded to double: keep the top 64
-// bits, fold every lower bit into a sticky bit, let the hardware round.
-double round_wide_magnitude(const mpz_class& magnitude, bool inexact_below) {
-    const std::size_t bits = mpz_sizeinbase(magnitude.get_mpz_t(), 2);
+// The magnitude of a non-zero value of at least 64 bits, rounded to double:
+// keep the top 64 bits, fold every lower bit into a sticky bit, let the
+// hardware round.  Read from the value itself, without a copy of its
+// magnitude (the lowest set bit of -v is that of v).
+double round_wide_magnitude(const mpz_class& value, bool inexact_below) {
+    const std::size_t bits = mpz_sizeinbase(value.get_mpz_t(), 2);
     if (bits > 1100) return std::numeric_limits<double>::infinity();
     const std::size_t shift = bits > 64 ? bits - 64 : 0;
     mpz_class top;
-    mpz_tdiv_q_2exp(top.get_mpz_t(), magnitude.get_mpz_t(), shift);
-    bool sticky = inexact_below || (shift > 0 && mpz_scan1(magnitude.get_mpz_t(), 0) < shift);
+    mpz_tdiv_q_2exp(top.get_mpz_t(), value.get_mpz_t(), shift);
+    bool sticky = inexact_below || (shift > 0 && mpz_scan1(value.get_mpz_t(), 0) < shift);
     std::uint64_t word = low_64_bits(top) | (sticky ? 1u : 0u);
     return std::ldexp(static_cast<double>(word), static_cast<int>(shift));
 }
@@ -99,7 +100,7 @@ mpq_class fraction_of(mpz_class&& numerator, mpz_class&& denominator) {
 
 double nearest_double(const mpz_class& value) {
     if (auto small = as_int64(value)) return static_cast<double>(*small);
-    double magnitude = round_wide_magnitude(abs(value), false);
+    double magnitude = round_wide_magnitude(value, false);
     return sgn(value) < 0 ? -magnitude : magnitude;
 }
 
@@ -109,9 +110,12 @@ double nearest_double(const mpq_class& value) {
     if (sgn(numer) == 0) return 0.0;
     // Both exact in a double: one correctly rounded division.
     constexpr long kExactLimit = 1L << 53;
-    if (abs(numer) <= kExactLimit && denom <= kExactLimit) return numer.get_d() / denom.get_d();
+    if (mpz_cmpabs_ui(numer.get_mpz_t(), kExactLimit) <= 0 && denom <= kExactLimit)
+        return numer.get_d() / denom.get_d();
     // Scale so that the integer quotient carries at least 64 significant
-    // bits, then round it with the remainder as sticky bit.
+    // bits, then round it with the remainder as sticky bit: a quotient of
+    // big numbers, in place, whose memory is asked for first.
+    ensure_room_for(numer, denom, BigWork::Quotient);
     mpz_class n = abs(numer), d = denom;
     long scale = 66 - static_cast<long>(mpz_sizeinbase(n.get_mpz_t(), 2)) +
                  static_cast<long>(mpz_sizeinbase(d.get_mpz_t(), 2));

@@ -7,6 +7,7 @@
 #include <limits>
 #include <utility>
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/stop_request.hpp"
 #include "core/integer/stoppable_big_integers.hpp"
@@ -92,7 +93,8 @@ std::optional<Expression> integer_digamma(std::int64_t n) {
         return std::nullopt;
     mpz_class numerator, denominator;
     harmonic_range(1, static_cast<std::uint64_t>(n), numerator, denominator);
-    return Expression::add({minus_gamma, Expression::number(exact_number(mpq_class(numerator, denominator)))});
+    mpq_class harmonic = fraction_of(std::move(numerator), std::move(denominator));
+    return Expression::add({minus_gamma, Expression::number(exact_number(std::move(harmonic)))});
 }
 
 // ---- psi of a positive real ----
