@@ -12,16 +12,31 @@ the table is the child's exit code and what its stopped call did:
 "stopped" (KeyboardInterrupt), "done" (it ended before the stop) or
 "refused" (MemoryError before it started).
 
-Not a timing: a table of outcomes, run by hand, one child per cell, three
-at a time:
+The second table takes the memory while the caller still waits, late in
+the call: every long call of the worker (tests/python/memory_taken_late.py
+says how), at the size of the test (about half a second) and at a size of
+about a second and a half (3^200000000 for the power), with the memory
+taken at 70, 80, 90 and 95 % of the call's time.  Each cell is the child's
+exit code, its outcome ("answer" or "MemoryError") and when the handler
+ran: during the call, after it (the call ended first) or never (the timer
+was cancelled first).
 
-    .venv/bin/python bench/abandoned_calls.py
+Not a timing: tables of outcomes, run by hand, one child per cell, three
+at a time (both tables, or the one named):
+
+    .venv/bin/python bench/abandoned_calls.py [stopped | late]
 """
 
 import concurrent.futures
 import subprocess
 import sys
 import textwrap
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).parent.parent / "tests" / "python"))
+from memory_taken_late import ROUTINES, take_memory_late  # noqa: E402
+
+LATE_FRACTIONS = (0.7, 0.8, 0.9, 0.95)
 
 LIMITS_MIB = (256, 512, 1024)
 
@@ -75,7 +90,7 @@ def run(name, limit_mib):
     return f"exit {result.returncode} {outcome}" + (" ABORTED " + result.stderr.strip()[-200:] if aborted else "")
 
 
-def main():
+def stopped_calls_table():
     with concurrent.futures.ThreadPoolExecutor(3) as pool:
         cells = {(name, limit): pool.submit(run, name, limit) for name in CALLS for limit in LIMITS_MIB}
     print(f"{'call':<14}" + "".join(f"{f'{limit} MiB':<22}" for limit in LIMITS_MIB))
@@ -83,7 +98,41 @@ def main():
         print(f"{name:<14}" + "".join(f"{cells[name, limit].result():<22}" for limit in LIMITS_MIB))
     aborts = sum("ABORTED" in cell.result() for cell in cells.values())
     print(f"aborts: {aborts} of {len(cells)}")
-    return 1 if aborts else 0
+    return aborts
+
+
+def late_cell(routine, fraction, full_size):
+    exit_code, outcome, when, seconds, stderr = take_memory_late(routine, fraction, full_size)
+    cell = f"{exit_code} {outcome} {when}"
+    failed = exit_code != 0 or outcome not in ("answer", "MemoryError")
+    return cell + (" FAILED " + stderr.strip()[-200:] if failed else ""), seconds.split("/")[0]
+
+
+def memory_taken_late_table():
+    failures = 0
+    for full_size in (False, True):
+        with concurrent.futures.ThreadPoolExecutor(3) as pool:
+            cells = {(routine, fraction): pool.submit(late_cell, routine, fraction, full_size)
+                     for routine in ROUTINES for fraction in LATE_FRACTIONS}
+        print(f"\nmemory taken late in the call, {'full' if full_size else 'test'} size (n; the call's seconds)")
+        print(f"{'call':<18}{'n':>12}{'s':>6}  " + "".join(f"{f'{fraction:.0%}':<24}" for fraction in LATE_FRACTIONS))
+        for routine, (_, _, size, full) in ROUTINES.items():
+            results = [cells[routine, fraction].result() for fraction in LATE_FRACTIONS]
+            print(f"{routine:<18}{full if full_size else size:>12}{results[0][1]:>6}  " +
+                  "".join(f"{cell:<24}" for cell, _ in results))
+        failures += sum("FAILED" in cell.result()[0] for cell in cells.values())
+    print(f"failures: {failures}")
+    return failures
+
+
+def main():
+    tables = sys.argv[1:] or ["stopped", "late"]
+    failures = 0
+    if "stopped" in tables:
+        failures += stopped_calls_table()
+    if "late" in tables:
+        failures += memory_taken_late_table()
+    return 1 if failures else 0
 
 
 if __name__ == "__main__":

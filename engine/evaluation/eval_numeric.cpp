@@ -721,7 +721,6 @@ std::optional<double> to_f64(const Expression& e) {
 // reducing parts of millions of bits would cost a gcd at every sample.
 double rational_to_f64(const BigRational& value) {
     if (sgn(value.denom) == 0) return std::numeric_limits<double>::quiet_NaN();  // not a number at all
-    ensure_room_for(value.numer, value.denom, BigWork::Sum);
     return nearest_double_of_quotient(value.numer, value.denom);
 }
 

@@ -24,8 +24,6 @@ constexpr double kParseBytesPerInputByte = 128;
 constexpr double kParseBytesPerLongRunDigit = 8;
 constexpr std::size_t kLongRun = 1024;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // The memory a parse of `input` takes at most.
 double parse_bytes(std::string_view input) {
     const double all_alike = static_cast<double>(input.size()) * kParseBytesPerInputByte;
@@ -33,7 +31,7 @@ double parse_bytes(std::string_view input) {
     std::size_t long_run_digits = 0;
     for (std::size_t i = 0; i < input.size();) {
         const std::size_t start = i;
-        while (i < input.size() && is_digit(input[i])) ++i;
+        while (i < input.size() && parsing::is_digit(input[i])) ++i;
         if (i - start >= kLongRun) long_run_digits += i - start;
         if (i == start) ++i;
     }

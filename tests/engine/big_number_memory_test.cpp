@@ -9,6 +9,8 @@
 #include <new>
 #include <vector>
 
+#include "core/expression/exact_numbers.hpp"
+#include "core/expression/number.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/memory_headroom.hpp"
 #include "core/guard/refusal.hpp"
@@ -125,6 +127,64 @@ void exhaust_memory_behind_gmp() {
 TEST(BigNumberMemory, MallocFailingInsideGmpSpendsTheReserve) {
     if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
     EXPECT_EXIT(exhaust_memory_behind_gmp(), ::testing::ExitedWithCode(0), "");
+}
+
+// A big number kept by its owner and copied into a number of an expression
+// where the memory is gone (a result of 64 MiB, the process 16 MiB from its
+// limit): the copy asks first and is refused, where unasked it would need
+// more than the reserve holds and end the process.
+void copy_a_big_value_without_its_memory() {
+    install_big_number_allocator();
+    const mpz_class big = power_of_two(std::uint64_t{1} << 29);
+    const mpq_class fraction(big, 3);
+    const rlim_t limit = address_space_in_use() + (std::uint64_t{16} << 20);
+    rlimit as{limit, limit};
+    if (setrlimit(RLIMIT_AS, &as) != 0) std::exit(2);
+    if (refusal_of([&] { integer_number(big); }).empty()) std::exit(3);
+    if (refusal_of([&] { reduced_number(fraction); }).empty()) std::exit(4);
+    std::exit(0);
+}
+
+TEST(BigNumberMemory, ACopyOfABigValueAsksForItsMemory) {
+    if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+    EXPECT_EXIT(copy_a_big_value_without_its_memory(), ::testing::ExitedWithCode(0), "");
+}
+
+// What GMP allocates while `work` runs, in bytes.
+std::size_t gmp_bytes_counted = 0;
+void* (*uncounted_allocate)(std::size_t) = nullptr;
+void* (*uncounted_reallocate)(void*, std::size_t, std::size_t) = nullptr;
+void* counted_allocate(std::size_t bytes) {
+    gmp_bytes_counted += bytes;
+    return uncounted_allocate(bytes);
+}
+void* counted_reallocate(void* block, std::size_t old_bytes, std::size_t bytes) {
+    gmp_bytes_counted += bytes > old_bytes ? bytes - old_bytes : 0;
+    return uncounted_reallocate(block, old_bytes, bytes);
+}
+
+template <typename Work>
+std::size_t gmp_bytes_allocated_by(Work work) {
+    void (*free_block)(void*, std::size_t) = nullptr;
+    mp_get_memory_functions(&uncounted_allocate, &uncounted_reallocate, &free_block);
+    mp_set_memory_functions(counted_allocate, counted_reallocate, free_block);
+    gmp_bytes_counted = 0;
+    work();
+    mp_set_memory_functions(uncounted_allocate, uncounted_reallocate, free_block);
+    return gmp_bytes_counted;
+}
+
+// A big result given up by its owner (an rvalue) goes into the number as it
+// is: no copy, whose memory may have been taken since the result was made.
+TEST(BigNumberMemory, ABigValueGivenUpMovesIntoItsNumber) {
+    mpz_class a = power_of_two(1ul << 24), b = power_of_two(1ul << 24) + 1, c = a + 3, d = a + 5;
+    const std::size_t bytes = gmp_bytes_allocated_by([&] {
+        EXPECT_TRUE(integer_number(std::move(a)).is_big_integer());
+        EXPECT_TRUE(reduced_number(fraction_of(std::move(b), 7)).is_rational());
+        EXPECT_TRUE(exact_number(fraction_of(std::move(c), 1)).is_big_integer());
+        EXPECT_TRUE(reduced_number(fraction_of(std::move(d), 1)).is_big_integer());
+    });
+    EXPECT_LT(bytes, 1024u);  // a few limbs of denominators, against 2 MiB for one copy
 }
 
 }  // namespace

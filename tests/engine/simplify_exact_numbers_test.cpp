@@ -42,6 +42,8 @@ TEST(NearestDouble, RoundsWideIntegersToNearestTiesToEven) {
     // Exactly halfway: to the even neighbour.
     EXPECT_EQ(nearest(pow2(64) + pow2(11)), std::ldexp(1.0, 64));
     EXPECT_EQ(nearest(-(pow2(64) + pow2(11) * 3)), -(std::ldexp(1.0, 64) + std::ldexp(1.0, 13)));
+    // Read from a negative value as it is: its lowest bits decide too.
+    EXPECT_EQ(nearest(-(pow2(64) + pow2(11) + 1)), -(std::ldexp(1.0, 64) + std::ldexp(1.0, 12)));
     EXPECT_EQ(nearest(pow2(2000)), std::numeric_limits<double>::infinity());
 }
 

@@ -12,12 +12,6 @@
 #include "core/integer/stoppable_big_integers.hpp"
 #include "refusal_test_support.hpp"
 
-#if defined(__SANITIZE_ADDRESS__)
-// An allocation that no machine can give fails as malloc fails, instead of
-// ending the tests with the sanitizer's report.
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
-#endif
-
 namespace zentrope {
 namespace {
 
@@ -98,7 +92,9 @@ void* gmp_allocation(std::size_t bytes) {
 // A call on the worker that cannot get its memory (4 EiB, more than any
 // machine has) after making numbers of its own: it is abandoned, what it
 // made is freed (the sanitized build's leak check sees any block left),
-// and the caller gets the refusal, naming the sizes.
+// and the caller gets the refusal, naming the sizes.  (Under
+// AddressSanitizer the build lets such an allocation fail as malloc fails:
+// ASAN_OPTIONS of the engine tests, CMakeLists.txt.)
 TEST(StoppableBigIntegers, MemoryRunningOutInsideTheWorkersCallReachesTheCaller) {
     install_big_number_allocator();
     const BigWorkSize size{BigWork::Power, 2e7};

@@ -14,6 +14,7 @@ import pytest
 
 import zentrope as z
 from child_process import run_python
+from memory_taken_late import ROUTINES, take_memory_late
 from test_memory import built_with_address_sanitizer
 
 needs_address_space_limit = pytest.mark.skipif(built_with_address_sanitizer(),
@@ -123,10 +124,26 @@ def test_memory_running_out_inside_the_worker_reaches_the_waiting_caller():
     assert after == "2432902008176640000"
 
 
+# Memory taken late in a long call, while its caller waits (by a signal
+# handler that the wait runs), at 70 % to 95 % of the call's time: the call
+# gives up inside GMP, or it finishes and its big result comes back to the
+# caller and into the expression without a copy made unasked.  Either the
+# answer or MemoryError, and the process goes on (a copy that the reserve
+# could not cover ended it, exit 134).
+@needs_address_space_limit
+@pytest.mark.parametrize("fraction", [0.7, 0.8, 0.9, 0.95])
+@pytest.mark.parametrize("routine", ROUTINES)
+def test_memory_taken_late_in_a_long_call_gives_the_answer_or_memory_error(routine, fraction):
+    exit_code, outcome, _, _, stderr = take_memory_late(routine, fraction)
+    assert (exit_code, outcome in ("answer", "MemoryError")) == (0, True), (outcome, stderr)
+
+
 # A fork from a signal handler while a gcd runs on the parent's worker: both
 # processes end the call with its value.  The child runs the call again on
-# a worker of its own; should it wait for ever instead, its alarm ends it
-# with exit code 9 (a bound on a hang, far beyond the few seconds of work).
+# a worker of its own (a few seconds of work); should it wait for ever
+# instead, the default action of its alarm ends it after 60 s of wall time,
+# also where it waits on a lock and no Python code runs, and the parent,
+# which waits for it without using processor time, reports its status.
 # AddressSanitizer's allocator takes no care of a fork: the child's worker
 # waits for ever on an allocator lock that the parent's worker held.
 @pytest.mark.skipif(built_with_address_sanitizer(),
@@ -139,7 +156,7 @@ def test_a_child_forked_during_a_long_call_ends_the_call():
         children = []
         def fork_now(*_):
             pid = os.fork()
-            if pid == 0: signal.signal(signal.SIGALRM, lambda *a: os._exit(9)); signal.alarm(600)
+            if pid == 0: signal.signal(signal.SIGALRM, signal.SIG_DFL); signal.alarm(60)
             else: children.append(pid)
         signal.signal(signal.SIGALRM, fork_now); signal.setitimer(signal.ITIMER_REAL, 0.5)
         value = z.gcd(A*15, B*35).simplify()

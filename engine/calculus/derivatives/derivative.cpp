@@ -477,10 +477,11 @@ std::optional<Expression> polynomial_nth_derivative(const Expression& e, const S
     for (const MonomialTerm& t : *terms) {
         if (vanishes_by_order(t.exponent, order)) continue;
         mpz_class factor = falling_product(t.exponent, order);
-        const mpq_class coefficient =
-            big::canonical(mpq_class(big::product(t.coefficient.get_num(), factor), t.coefficient.get_den()));
+        mpq_class coefficient = big::canonical(
+            fraction_of(big::product(t.coefficient.get_num(), factor), checked_copy(t.coefficient.get_den())));
         Expression power = simplify_power(Expression::symbol(x), Expression::integer(t.exponent - order));
-        derivatives.push_back(simplify_multiplication(notation::pair_of(notation::fraction(coefficient), power)));
+        ExprList term = notation::pair_of(notation::fraction(std::move(coefficient)), power);
+        derivatives.push_back(simplify_multiplication(term));
     }
     return simplify_addition(derivatives).simplify();
 }

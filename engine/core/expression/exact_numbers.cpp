@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 namespace zentrope {
 
@@ -17,19 +18,20 @@ bool is_exactly_zero(const Expression& e) {
 
 namespace {
 
-std::uint64_t low_64_bits(const mpz_class& magnitude) {
-    return static_cast<std::uint64_t>(mpz_getlimbn(magnitude.get_mpz_t(), 0));
-}
+// The low 64 bits of |v| (GMP keeps the sign apart from the magnitude).
+std::uint64_t low_64_bits(const mpz_class& v) { return static_cast<std::uint64_t>(mpz_getlimbn(v.get_mpz_t(), 0)); }
 
-// A positive value of at least 64 bits, rounded to double: keep the top 64
-// bits, fold every lower bit into a sticky bit, let the hardware round.
-double round_wide_magnitude(const mpz_class& magnitude, bool inexact_below) {
-    const std::size_t bits = mpz_sizeinbase(magnitude.get_mpz_t(), 2);
+// The magnitude of a non-zero value of at least 64 bits, rounded to double:
+// keep the top 64 bits, fold every lower bit into a sticky bit, let the
+// hardware round.  Read from the value itself, without a copy of its
+// magnitude (the lowest set bit of -v is that of v).
+double round_wide_magnitude(const mpz_class& value, bool inexact_below) {
+    const std::size_t bits = mpz_sizeinbase(value.get_mpz_t(), 2);
     if (bits > 1100) return std::numeric_limits<double>::infinity();
     const std::size_t shift = bits > 64 ? bits - 64 : 0;
     mpz_class top;
-    mpz_tdiv_q_2exp(top.get_mpz_t(), magnitude.get_mpz_t(), shift);
-    bool sticky = inexact_below || (shift > 0 && mpz_scan1(magnitude.get_mpz_t(), 0) < shift);
+    mpz_tdiv_q_2exp(top.get_mpz_t(), value.get_mpz_t(), shift);
+    bool sticky = inexact_below || (shift > 0 && mpz_scan1(value.get_mpz_t(), 0) < shift);
     std::uint64_t word = low_64_bits(top) | (sticky ? 1u : 0u);
     return std::ldexp(static_cast<double>(word), static_cast<int>(shift));
 }
@@ -75,7 +77,9 @@ void ExactInteger::multiply(const mpz_class& value) {
     big_value_ = big::product(big_value_, value);
 }
 
-mpz_class ExactInteger::value() const { return big_ ? big_value_ : mpz_class(static_cast<long>(small_)); }
+mpz_class ExactInteger::value() const {
+    return big_ ? checked_copy(big_value_) : mpz_class(static_cast<long>(small_));
+}
 
 double ExactInteger::to_double() const { return big_ ? nearest_double(big_value_) : static_cast<double>(small_); }
 
@@ -87,9 +91,16 @@ mpz_class integer_value(const Number& n) {
     return n.as_big_integer();
 }
 
+mpq_class fraction_of(mpz_class&& numerator, mpz_class&& denominator) {
+    mpq_class fraction;
+    fraction.get_num() = std::move(numerator);
+    fraction.get_den() = std::move(denominator);
+    return fraction;
+}
+
 double nearest_double(const mpz_class& value) {
     if (auto small = as_int64(value)) return static_cast<double>(*small);
-    double magnitude = round_wide_magnitude(abs(value), false);
+    double magnitude = round_wide_magnitude(value, false);
     return sgn(value) < 0 ? -magnitude : magnitude;
 }
 
@@ -101,22 +112,26 @@ double nearest_double_of_quotient(const mpz_class& numer, const mpz_class& denom
     // Both exact in a double: one correctly rounded division (IEEE rounds a
     // quotient below the normal doubles once, to the subnormal it lies by).
     constexpr long kExactLimit = 1L << 53;
-    if (abs(numer) <= kExactLimit && abs(denom) <= kExactLimit) return numer.get_d() / denom.get_d();
-    const mpz_class n = abs(numer), d = abs(denom);
-    // 2^(e0 - 1) <= n/d < 2^(e0 + 1).
-    const long e0 = static_cast<long>(mpz_sizeinbase(n.get_mpz_t(), 2)) -
-                    static_cast<long>(mpz_sizeinbase(d.get_mpz_t(), 2));
+    if (mpz_cmpabs_ui(numer.get_mpz_t(), kExactLimit) <= 0 && mpz_cmpabs_ui(denom.get_mpz_t(), kExactLimit) <= 0)
+        return numer.get_d() / denom.get_d();
+    // 2^(e0 - 1) <= |numer/denom| < 2^(e0 + 1).
+    const long e0 = static_cast<long>(mpz_sizeinbase(numer.get_mpz_t(), 2)) -
+                    static_cast<long>(mpz_sizeinbase(denom.get_mpz_t(), 2));
     const double infinity = std::numeric_limits<double>::infinity();
     if (e0 - 1 > 1023) return sign * infinity;
     if (e0 + 1 < -1075) return sign * 0.0;  // below half the least subnormal
     // The last place, for an exponent of e0 - 1: 54 bits at most, or the
-    // subnormals' last place.  q = floor(n/d / 2^unit), r the remainder.
+    // subnormals' last place.  q = floor(n/d / 2^unit), r the remainder: a
+    // quotient of big numbers, in place, whose memory is asked for first.
     long unit = std::max(e0 - 1 - 52, -1074L);
-    mpz_class scaled_n = n, scaled_d = d;
+    ensure_room_for(numer, denom, BigWork::Quotient);
+    mpz_class scaled_n, scaled_d;
+    mpz_abs(scaled_n.get_mpz_t(), numer.get_mpz_t());
+    mpz_abs(scaled_d.get_mpz_t(), denom.get_mpz_t());
     if (unit < 0)
-        mpz_mul_2exp(scaled_n.get_mpz_t(), n.get_mpz_t(), static_cast<mp_bitcnt_t>(-unit));
+        mpz_mul_2exp(scaled_n.get_mpz_t(), scaled_n.get_mpz_t(), static_cast<mp_bitcnt_t>(-unit));
     else
-        mpz_mul_2exp(scaled_d.get_mpz_t(), d.get_mpz_t(), static_cast<mp_bitcnt_t>(unit));
+        mpz_mul_2exp(scaled_d.get_mpz_t(), scaled_d.get_mpz_t(), static_cast<mp_bitcnt_t>(unit));
     mpz_class q, r;
     mpz_tdiv_qr(q.get_mpz_t(), r.get_mpz_t(), scaled_n.get_mpz_t(), scaled_d.get_mpz_t());
     std::uint64_t digits = mpz_get_ui(q.get_mpz_t());  // below 2^54
@@ -128,9 +143,8 @@ double nearest_double_of_quotient(const mpz_class& numer, const mpz_class& denom
         ++unit;
         round_up = half && (sgn(r) != 0 || (digits & 1));
     } else {
-        mpz_class twice = r;
-        mpz_mul_2exp(twice.get_mpz_t(), r.get_mpz_t(), 1);
-        const int c = cmp(twice, scaled_d);
+        mpz_mul_2exp(r.get_mpz_t(), r.get_mpz_t(), 1);  // twice the remainder, against the divisor
+        const int c = cmp(r, scaled_d);
         round_up = c > 0 || (c == 0 && (digits & 1));
     }
     if (round_up) ++digits;  // 2^53 at most: still exact

@@ -40,6 +40,11 @@ private:
 };
 
 
+// The fraction numerator/denominator as given (not reduced), its parts taken
+// over rather than copied: a big part may be a result that memory taken
+// since it was made could not hold twice.
+mpq_class fraction_of(mpz_class&& numerator, mpz_class&& denominator);
+
 // The double nearest to the exact value (ties to even); ±inf beyond range.
 double nearest_double(const mpz_class& value);
 double nearest_double(const mpq_class& value);

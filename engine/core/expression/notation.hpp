@@ -15,7 +15,9 @@
 #include <string_view>
 #include <utility>
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/expression/expression.hpp"
+#include "core/guard/big_number_memory.hpp"
 
 namespace zentrope::notation {
 
@@ -32,9 +34,11 @@ inline Expression fraction(std::int64_t numerator, std::int64_t denominator) {
 // when the denominator is 1.  The arithmetic of a closed form (n + 1,
 // 2(a − b), …) is done on big numbers, so it never overflows and its result
 // simply comes out as a BigInteger or a big Rational.
-inline Expression fraction(mpq_class value) { return Expression::number(exact_number(std::move(value))); }
+// A value the caller keeps is copied, the copy's memory asked for first.
+inline Expression fraction(mpq_class&& value) { return Expression::number(exact_number(std::move(value))); }
+inline Expression fraction(const mpq_class& value) { return Expression::number(exact_number(value)); }
 inline Expression fraction(const mpz_class& numerator, const mpz_class& denominator) {
-    return fraction(mpq_class(numerator, denominator));
+    return fraction(fraction_of(checked_copy(numerator), checked_copy(denominator)));
 }
 inline mpz_class big(std::int64_t value) { return mpz_class(static_cast<signed long>(value)); }
 inline Expression half() { return fraction(1, 2); }

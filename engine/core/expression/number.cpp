@@ -1,6 +1,7 @@
 #include "core/expression/number.hpp"
 
 #include <cmath>
+#include <utility>
 
 #include "core/guard/big_number_memory.hpp"
 #include "core/integer/stoppable_big_integers.hpp"
@@ -14,18 +15,30 @@ std::optional<std::int64_t> as_int64(const mpz_class& value) {
     return static_cast<std::int64_t>(mpz_get_si(value.get_mpz_t()));
 }
 
+Number integer_number(mpz_class&& value) {
+    if (auto small = as_int64(value)) return Number::integer(*small);
+    return Number::big_integer(std::move(value));
+}
+
 Number integer_number(const mpz_class& value) {
     if (auto small = as_int64(value)) return Number::integer(*small);
-    return Number::big_integer(value);
+    return Number::big_integer(checked_copy(value));
 }
 
 std::string decimal_text(const mpz_class& value) { return big::decimal_text(value); }
 
-Number exact_number(mpq_class value) { return reduced_number(big::canonical(std::move(value))); }
+Number exact_number(mpq_class&& value) { return reduced_number(big::canonical(std::move(value))); }
 
-Number reduced_number(mpq_class value) {
+Number exact_number(const mpq_class& value) { return exact_number(checked_copy(value)); }
+
+Number reduced_number(mpq_class&& value) {
+    if (value.get_den() == 1) return integer_number(std::move(value.get_num()));
+    return Number::from_big_rational(BigRational{std::move(value.get_num()), std::move(value.get_den()), true});
+}
+
+Number reduced_number(const mpq_class& value) {
     if (value.get_den() == 1) return integer_number(value.get_num());
-    return Number::from_big_rational(BigRational{value.get_num(), value.get_den(), true});
+    return Number::from_big_rational(BigRational{checked_copy(value.get_num()), checked_copy(value.get_den()), true});
 }
 
 bool Number::is_zero() const {

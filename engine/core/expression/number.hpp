@@ -70,12 +70,17 @@ inline constexpr double kNumericTolerance = 1e-10;
 // Every exact number has one form, so that equal values are equal
 // expressions with equal hashes: a whole value is the Integer, or the
 // BigInteger beyond 64 signed bits; any other is a reduced Rational with a
-// positive denominator.
+// positive denominator.  A value the caller gives up (an rvalue) is moved
+// into the number; one it keeps is copied, the memory of the copy asked for
+// first (checked_copy): a big result is never copied unasked.
+Number integer_number(mpz_class&& value);
 Number integer_number(const mpz_class& value);
-Number exact_number(mpq_class value);
+Number exact_number(mpq_class&& value);
+Number exact_number(const mpq_class& value);
 // The same for a value already in lowest terms with a positive denominator,
 // as GMP's rational arithmetic leaves it.
-Number reduced_number(mpq_class value);
+Number reduced_number(mpq_class&& value);
+Number reduced_number(const mpq_class& value);
 std::optional<std::int64_t> as_int64(const mpz_class& value);
 // The decimal digits of an integer, with a leading '-' when negative; every
 // renderer writes big numbers through it (it makes sure of the memory first).

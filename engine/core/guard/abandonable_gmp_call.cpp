@@ -15,7 +15,6 @@ namespace {
 // memory comes from malloc too, and failing to grow it abandons the call
 // like any other allocation that fails.
 struct Watch {
-    bool active = false;
     sigjmp_buf jump{};
     void** blocks = nullptr;
     std::size_t count = 0;
@@ -57,12 +56,13 @@ void forget(Watch& watch, std::uintptr_t address) {
 
 std::size_t run_abandonably(void (*call)(void*), void* context) noexcept {
     Watch& watch = watch_of_thread;
-    watch.active = true;
+    detail::in_watched_call = true;
     if (sigsetjmp(watch.jump, 0) == 0) {
         call(context);
     } else {
         for (std::size_t i = 0; i < watch.count; ++i) std::free(watch.blocks[i]);
     }
+    detail::in_watched_call = false;
     std::free(watch.blocks);
     const std::size_t failed_bytes = watch.failed_bytes;
     watch = Watch();
@@ -71,7 +71,7 @@ std::size_t run_abandonably(void (*call)(void*), void* context) noexcept {
 
 namespace detail {
 
-bool in_abandonable_call() noexcept { return watch_of_thread.active; }
+[[gnu::tls_model("initial-exec")]] constinit thread_local bool in_watched_call = false;
 
 void* noted_block(void* block, std::size_t bytes, std::uintptr_t replaced) noexcept {
     Watch& watch = watch_of_thread;

@@ -21,6 +21,16 @@
 // mpz_class does not), so that every block they end with is one it made;
 // after an abandoned call those blocks are freed and the numbers must be
 // set up afresh (mpz_init) before anything reads or frees them.
+//
+// What the jump relies on of GMP:
+// - GMP 6.2 or later (the build checks it), where mpz_init allocates
+//   nothing: a number made before the call holds no block of it, and one
+//   set up afresh after the jump allocates nothing either;
+// - GMP's temporary allocation reentrant, its configure's default
+//   (--enable-alloca=reentrant): its temporaries live on the stack or in
+//   blocks of the allocation functions, which the watch notes and the jump
+//   frees, and no state of a call outlives it (the "notreentrant" build
+//   keeps them on a global stack that a jump would leave half used).
 
 #include <cstddef>
 #include <cstdint>
@@ -34,9 +44,13 @@ std::size_t run_abandonably(void (*call)(void*), void* context) noexcept;
 
 namespace detail {
 
-// For GMP's allocation functions (big_number_memory.cpp), on the thread
-// that allocates.  Whether the thread runs an abandonable call.
-bool in_abandonable_call() noexcept;
+// Whether this thread runs an abandonable call: read by GMP's allocation
+// functions (big_number_memory.cpp) on every allocation of every thread.
+// Initial-exec, like the stop polling state: read with one instruction,
+// also from the dynamically loaded module.
+[[gnu::tls_model("initial-exec")]] extern constinit thread_local bool in_watched_call;
+inline bool in_abandonable_call() noexcept { return in_watched_call; }
+// For GMP's allocation functions, on the thread that allocates.
 // `block` (from malloc or realloc, or null when they failed) for `bytes`
 // of the watched call: noted and returned, or, when null or when it
 // cannot be noted, the call is abandoned.  `replaced` is the address of

@@ -142,6 +142,18 @@ bool result_within_reach(double bits, BigWork work = BigWork::Power);
 // still allocate.
 bool room_for_bits(double bits);
 
+// A copy of a number that may be big, its memory asked for first where the
+// reserve would not cover it (Refused when it is not there).  Memory may
+// have been taken since the number was made (a big result comes back from
+// the worker while the program fills memory): a copy made unasked would
+// then need more than the reserve holds, which ends the process.  A value
+// the caller gives up is moved instead.
+template <typename BigNumber>
+BigNumber checked_copy(const BigNumber& value) {
+    ensure_room_for_bits(bits_of(value));
+    return value;
+}
+
 // One GMP call made in place whose result has about `result_bits` bits,
 // from smaller operands: a shift, a copy, a small power.
 inline void ensure_room_for_result(double result_bits) {

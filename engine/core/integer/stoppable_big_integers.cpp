@@ -271,6 +271,7 @@ mpz_class exact_quotient(const mpz_class& a, const mpz_class& b) {
 }
 
 mpq_class canonical(mpq_class value) {
+    if (value.get_den() == 1) return value;
     const double bits = bits_of(value);
     if (bits < kUncheckedBits) {
         value.canonicalize();

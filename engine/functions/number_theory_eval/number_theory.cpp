@@ -2,6 +2,7 @@
 #include "functions/number_theory_eval/number_theory.hpp"
 
 #include <cmath>
+#include <utility>
 
 #include "core/expression/exact_numbers.hpp"
 #include "core/guard/big_number_memory.hpp"
@@ -21,7 +22,8 @@ std::optional<Number> factorial_bigint(std::uint64_t n) {
 
 Expression evaluate_factorial(const Expression& x) {
     if (auto n = integer_of(x); n && *n >= 0) {
-        if (auto value = factorial_bigint(static_cast<std::uint64_t>(*n))) return Expression::number(*value);
+        if (auto value = factorial_bigint(static_cast<std::uint64_t>(*n)))
+            return Expression::number(std::move(*value));
     }
     return unevaluated("factorial", x);
 }

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <utility>
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/stop_request.hpp"
 #include "core/integer/stoppable_big_integers.hpp"
@@ -48,8 +50,8 @@ std::optional<Expression> half_integer_gamma(double x) {
     Expression root_pi = Expression::sqrt(Expression::constant(MathConstant::Pi));
     if (*k == 0) return root_pi;
     if (!result_within_reach(double_factorial_bits(*k))) return std::nullopt;
-    const mpz_class odd_factorial = big::double_factorial(static_cast<unsigned long>(2 * *k - 1));
-    Expression numerator = Expression::mul({Expression::number(integer_number(odd_factorial)), root_pi});
+    mpz_class odd_factorial = big::double_factorial(static_cast<unsigned long>(2 * *k - 1));
+    Expression numerator = Expression::mul({Expression::number(integer_number(std::move(odd_factorial))), root_pi});
     Expression denominator = Expression::pow(Expression::integer(2), Expression::integer(static_cast<std::int64_t>(*k)));
     return Expression::div(numerator, denominator);
 }
@@ -69,7 +71,9 @@ void harmonic_range(std::uint64_t a, std::uint64_t b, mpz_class& p, mpz_class& q
     mpz_class p2, q2;
     harmonic_range(a, middle, p, q);
     harmonic_range(middle, b, p2, q2);
-    p = big::product(p, q2) + big::product(p2, q);
+    const mpz_class left = big::product(p, q2), right = big::product(p2, q);
+    ensure_room_for(left, right, BigWork::Sum);
+    p = left + right;
     q = big::product(q, q2);
 }
 
@@ -89,7 +93,8 @@ std::optional<Expression> integer_digamma(std::int64_t n) {
         return std::nullopt;
     mpz_class numerator, denominator;
     harmonic_range(1, static_cast<std::uint64_t>(n), numerator, denominator);
-    return Expression::add({minus_gamma, Expression::number(exact_number(mpq_class(numerator, denominator)))});
+    mpq_class harmonic = fraction_of(std::move(numerator), std::move(denominator));
+    return Expression::add({minus_gamma, Expression::number(exact_number(std::move(harmonic)))});
 }
 
 // ---- psi of a positive real ----
@@ -205,7 +210,8 @@ double real_beta(double a, double b) {
 Expression evaluate_gamma(const Expression& x) {
     if (auto n = integer_of(x)) {
         if (*n >= 1) {
-            if (auto value = factorial_bigint(static_cast<std::uint64_t>(*n - 1))) return Expression::number(*value);
+            if (auto value = factorial_bigint(static_cast<std::uint64_t>(*n - 1)))
+                return Expression::number(std::move(*value));
         }
         return unevaluated("gamma", x);
     }

@@ -15,7 +15,6 @@ struct Match {
     std::size_t length;
 };
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_identifier_char(char c) { return is_ascii_letter(c) || is_digit(c) || c == '_'; }
 

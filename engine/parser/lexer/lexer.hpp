@@ -10,6 +10,9 @@
 
 namespace zentrope::parsing {
 
+// An ASCII decimal digit, of which numbers and long runs of digits are made.
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
 // One token: byte offsets into the lexed text, the index of the pattern that
 // matched and the matched text (a slice of the lexed text, never a copy).
 struct Token {

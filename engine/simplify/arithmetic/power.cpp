@@ -49,13 +49,13 @@ std::optional<Expression> integer_power(const mpz_class& n, std::int64_t k) {
     if (k >= 1 && k < kExponentLimit) {
         auto power = capped_power(n, k);
         if (!power) return std::nullopt;
-        return Expression::number(integer_number(*power));
+        return Expression::number(integer_number(std::move(*power)));
     }
     if (k <= -1 && k > -kExponentLimit) {
         auto power = capped_power(n, -k);
         if (!power) return std::nullopt;
         // The sign goes to the numerator.
-        return Expression::number(exact_number(mpq_class(mpz_class(1), *power)));
+        return Expression::number(exact_number(fraction_of(1, std::move(*power))));
     }
     return std::nullopt;
 }
@@ -102,10 +102,11 @@ std::optional<Expression> perfect_root_power(const mpq_class& r, const mpq_class
     if (!numerator) return std::nullopt;
     std::optional<mpz_class> denominator = exact_root(r.get_den(), e.get_den());
     if (!denominator) return std::nullopt;
-    mpq_class root(*numerator, *denominator);
+    // The roots of coprime parts are coprime: the root is in lowest terms.
+    mpq_class root = fraction_of(std::move(*numerator), std::move(*denominator));
     const std::int64_t p = e.get_num().get_si();
+    if (p == 1) return Expression::number(reduced_number(std::move(root)));
     if (root.get_den() == 1 && root.get_num() != 1) return integer_power(root.get_num(), p);
-    if (p == 1) return Expression::number(exact_number(root));
     return rational_power(root, p);
 }
 

@@ -412,7 +412,9 @@ double failed_primes_allowed(const Poly& a, const Poly& b, const Poly& lead_a, c
     return 64 + 2 * (resultant_bits + norm_bits(lead_a) + norm_bits(lead_b)) / 61;
 }
 
-[[noreturn]] void refuse_unsettled_images(std::size_t failed) {
+// A fault, not a refusal of work out of reach: a std::runtime_error
+// (RuntimeError at the Python edge), not a Refused (MemoryError).
+[[noreturn]] void throw_unsettled_images_fault(std::size_t failed) {
     throw std::runtime_error("Polynomial gcd failed: its images modulo " + std::to_string(failed) +
                              " primes disagreed, more than unlucky primes can explain");
 }
@@ -522,7 +524,7 @@ Poly primitive_gcd(const Poly& a, const Poly& b, std::size_t main) {
     std::size_t failed = 0;
     // A prime that fails, or one whose image undoes what came before.
     const auto fail = [&] {
-        if (static_cast<double>(++failed) > allowed) refuse_unsettled_images(failed);
+        if (static_cast<double>(++failed) > allowed) throw_unsettled_images_fault(failed);
     };
     for (u64 prime = kFirstPrime;; prime = previous_prime(prime)) {
         poll_stop_request();

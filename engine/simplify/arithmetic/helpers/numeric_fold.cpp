@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/expression/expression.hpp"
 #include "core/guard/big_number_memory.hpp"
@@ -119,7 +120,7 @@ bool NumericSum::absorb(const Expression& term) {
         }
         case Number::Kind::Rational: {
             mpq_class value = *rational_value(n);
-            rationals_ = rationals_ ? big::sum(*rationals_, value) : value;
+            rationals_ = rationals_ ? big::sum(*rationals_, value) : std::move(value);
             break;
         }
     }
@@ -127,8 +128,8 @@ bool NumericSum::absorb(const Expression& term) {
 }
 
 mpq_class NumericSum::exact_part() const {
-    if (integers_.is_zero()) return rationals_ ? *rationals_ : mpq_class(0);
-    const mpq_class integers(integers_.value());
+    if (integers_.is_zero()) return rationals_ ? checked_copy(*rationals_) : mpq_class(0);
+    const mpq_class integers = fraction_of(integers_.value(), 1);
     return rationals_ ? big::sum(*rationals_, integers) : integers;
 }
 
@@ -176,8 +177,8 @@ std::optional<double> NumericSum::float_zero() const {
 // The floats and the exact part `exact` where a double on the way left the
 // range: their value, or the numbers apart.
 FoldedNumbers NumericSum::beyond_the_fast_path(const mpq_class& exact) const {
+    ensure_room_for_result(bits_of(exact) + 1100);
     mpq_class value = exact;
-    ensure_room_for_result(bits_of(value) + 1100);
     for (double v : floats_.standing()) value += exact_binary_value(v);
     if (sgn(value) == 0) return {};
     if (std::optional<double> holding = double_holding(value)) return folded(Expression::float_value(*holding));
@@ -205,7 +206,7 @@ bool NumericProduct::absorb(const Expression& factor) {
         }
         case Number::Kind::Rational: {
             mpq_class value = *rational_value(n);
-            rationals_ = rationals_ ? big::product(*rationals_, value) : value;
+            rationals_ = rationals_ ? big::product(*rationals_, value) : std::move(value);
             break;
         }
     }
@@ -221,8 +222,8 @@ bool NumericProduct::is_zero() const {
 }
 
 mpq_class NumericProduct::exact_part() const {
-    if (integers_.is_one()) return rationals_ ? *rationals_ : mpq_class(1);
-    const mpq_class integers(integers_.value());
+    if (integers_.is_one()) return rationals_ ? checked_copy(*rationals_) : mpq_class(1);
+    const mpq_class integers = fraction_of(integers_.value(), 1);
     return rationals_ ? big::product(*rationals_, integers) : integers;
 }
 
