@@ -1,6 +1,9 @@
 """Times zentrope's matrix operations beside NumPy (LAPACK) and SymPy and
-prints the ratios: 100 x 100 float LU, inverse and eigenvalues, and a
-30 x 30 determinant of exact rationals.
+prints the ratios: 100 x 100 float LU, inverse and eigenvalues, a 30 x 30
+determinant of exact rationals, and the eigenvalues of two integer matrices
+(24-row tridiagonal, 30-row symmetric), which zentrope finds as the roots of
+the exact characteristic polynomial, each to the nearest double, and NumPy
+in doubles (eigvalsh).
 
 NumPy and SymPy are only needed here.  Install them into a separate
 environment and point it at a built module, e.g.:
@@ -11,7 +14,8 @@ environment and point it at a built module, e.g.:
 
 (`pip install --target build/python .` builds the module into build/python.)
 A library that is not installed is left out; a case a peer cannot finish in
-reasonable time (SymPy's eigenvalues of a 100 x 100 float matrix) is shown
+reasonable time (SymPy's eigenvalues of a 100 x 100 float matrix, and of
+the integer matrices, whose roots it would write in radicals) is shown
 as "-".
 """
 
@@ -23,6 +27,8 @@ from fractions import Fraction
 
 FLOAT_SIZE = 100
 RATIONAL_SIZE = 30
+TRIDIAGONAL_SIZE = 24
+SYMMETRIC_SIZE = 30
 
 
 def load(name):
@@ -43,21 +49,39 @@ def rational_rows(seed):
             for _ in range(RATIONAL_SIZE)]
 
 
+def tridiagonal_rows():
+    n = TRIDIAGONAL_SIZE
+    return [[2 if i == j else int(abs(i - j) == 1) for j in range(n)] for i in range(n)]
+
+
+def symmetric_rows(seed):
+    rng = random.Random(seed)
+    n = SYMMETRIC_SIZE
+    upper = [[rng.randint(-9, 9) for _ in range(n)] for _ in range(n)]
+    return [[upper[min(i, j)][max(i, j)] for j in range(n)] for i in range(n)]
+
+
 def zentrope_cases(zentrope):
     E = zentrope.PyExpression
     floats = E.matrix([[E.float(v) for v in row] for row in float_rows(1)])
     rationals = E.matrix([[E.rational(v.numerator, v.denominator) for v in row] for row in rational_rows(2)])
+    tridiagonal = E.matrix([[E.integer(v) for v in row] for row in tridiagonal_rows()])
+    symmetric = E.matrix([[E.integer(v) for v in row] for row in symmetric_rows(3)])
     return {
         "LU 100x100 float": floats.lu_decomposition,
         "inverse 100x100 float": floats.inverse,
         "eigenvalues 100x100": floats.eigenvalues,
         "det 30x30 rational": rationals.determinant,
+        "eigenvalues 24x24 int": tridiagonal.eigenvalues,
+        "eigenvalues 30x30 int": symmetric.eigenvalues,
     }
 
 
 def numpy_cases(numpy):
     floats = numpy.array(float_rows(1))
     rationals = numpy.array([[float(v) for v in row] for row in rational_rows(2)])
+    tridiagonal = numpy.array(tridiagonal_rows(), dtype=float)
+    symmetric = numpy.array(symmetric_rows(3), dtype=float)
     linalg = importlib.import_module("scipy.linalg") if load("scipy") else None
     return {
         # NumPy itself has no LU; SciPy's (LAPACK getrf) where it is installed.
@@ -65,6 +89,8 @@ def numpy_cases(numpy):
         "inverse 100x100 float": lambda: numpy.linalg.inv(floats),
         "eigenvalues 100x100": lambda: numpy.linalg.eigvals(floats),
         "det 30x30 rational": lambda: numpy.linalg.det(rationals),  # in doubles: not exact
+        "eigenvalues 24x24 int": lambda: numpy.linalg.eigvalsh(tridiagonal),
+        "eigenvalues 30x30 int": lambda: numpy.linalg.eigvalsh(symmetric),
     }
 
 
@@ -76,6 +102,9 @@ def sympy_cases(sympy):
         "inverse 100x100 float": floats.inv,
         "eigenvalues 100x100": None,
         "det 30x30 rational": rationals.det,
+        # Roots of degree 24 and 30 in radicals or CRootOf: not in reasonable time.
+        "eigenvalues 24x24 int": None,
+        "eigenvalues 30x30 int": None,
     }
 
 

@@ -5,6 +5,7 @@ import random
 import re
 from fractions import Fraction
 
+import mpmath
 import numpy as np
 import pytest
 import sympy
@@ -467,6 +468,140 @@ def test_a_jordan_block_is_not_diagonalisable():
     jordan_block = matrix([[2, 1, 0], [0, 2, 1], [0, 0, 2]])
     assert [str(v) for v in jordan_block.eigenvalues()] == ["2", "2", "2"]
     assert jordan_block.is_diagonalizable() is False
+
+
+# ---- Eigenvalues of exact matrices beyond the formulas ----
+# They are the roots of the exact characteristic polynomial, given as
+# doubles: each part the double nearest to it, checked against mpmath's
+# roots at 60 digits of each square-free factor.
+
+DOUBLE = r"-?\d+(?:\.\d+)?(?:e[-+]?\d+)?"
+
+
+def printed_double(value):
+    """A Float or integer eigenvalue, or a complex one of two such parts, as
+    the complex number it prints; None for an exact irrational one."""
+    text = str(value)
+    if re.fullmatch(DOUBLE, text):
+        return complex(float(text), 0.0)
+    parts = re.fullmatch(f"({DOUBLE}) ([+-]) ({DOUBLE})\\*i", text)
+    if parts:
+        return complex(float(parts[1]), float(parts[3]) * (1 if parts[2] == "+" else -1))
+    return None
+
+
+def nearest_doubles(rows):
+    """The eigenvalues of an exact matrix, each part rounded to the nearest
+    double (0 where it is 0), as often as they repeat, sorted."""
+    lam = sympy.Symbol("lambda")
+    out = []
+    for factor, times in sympy.sqf_list(sympy.Matrix(rows).charpoly(lam).as_expr(), lam)[1]:
+        coefficients = sympy.Poly(factor, lam).all_coeffs()
+        if len(coefficients) < 2:
+            continue
+        with mpmath.workdps(60):
+            for root in mpmath.polyroots([mpmath.mpf(c.p) / c.q for c in coefficients], maxsteps=2000, extraprec=3000):
+                root = mpmath.mpc(root)
+                tiny = mpmath.mpf(10) ** -50 * max(1, abs(root))
+                part = lambda v: 0.0 if abs(v) < tiny else float(v)  # noqa: E731
+                out += [complex(part(root.real), part(root.imag))] * times
+    return sorted(out, key=lambda z: (z.real, z.imag))
+
+
+def assert_nearest_doubles(rows, values):
+    """Every eigenvalue printed as doubles is the nearest one, part by part;
+    the exact ones are within a unit of it."""
+    ours = sorted(((printed_double(v), v) for v in values),
+                  key=lambda pair: (lambda z: (z.real, z.imag))(pair[0] if pair[0] is not None else
+                                                                complex(sympy.N(sympy_form(pair[1]), 30))))
+    theirs = nearest_doubles(rows)
+    assert len(ours) == len(theirs)
+    for (double, value), expected in zip(ours, theirs):
+        if double is not None:
+            assert double == expected, (str(value), expected)
+        else:
+            exact = complex(sympy.N(sympy_form(value), 30))
+            assert abs(exact - expected) <= 2 * np.finfo(float).eps * abs(expected), (str(value), expected)
+
+
+@pytest.mark.parametrize("n", [17, 20, 24, 30])
+def test_eigenvalues_of_a_tridiagonal_integer_matrix_are_its_closed_form(n):
+    # 2 on the diagonal, 1 beside it: 2 + 2cos(kπ/(n + 1)), all real; the
+    # companion matrix of its characteristic polynomial alone gives complex
+    # pairs from 24 rows on.
+    rows = [[2 if i == j else int(abs(i - j) == 1) for j in range(n)] for i in range(n)]
+    values = matrix(rows).eigenvalues()
+    with mpmath.workdps(50):
+        expected = sorted(float(2 + 2 * mpmath.cos(k * mpmath.pi / (n + 1))) for k in range(1, n + 1))
+    assert sorted(printed_double(v).real for v in values) == expected
+    assert all(printed_double(v).imag == 0 and "i" not in str(v) for v in values)
+
+
+@pytest.mark.parametrize("n", [20, 30])
+def test_eigenvalues_of_a_symmetric_integer_matrix_are_real_and_match_numpy(n):
+    rng = np.random.default_rng(60 + n)
+    b = rng.integers(-9, 10, size=(n, n))
+    a = b + b.T
+    values = [printed_double(v) for v in matrix(a).eigenvalues()]
+    assert all(v is not None and v.imag == 0 for v in values)
+    theirs = np.linalg.eigvalsh(a.astype(float))
+    # NumPy's own error is a few units of the largest eigenvalue's last place.
+    np.testing.assert_allclose(sorted(v.real for v in values), theirs, rtol=0, atol=1e-13 * np.abs(theirs).max())
+
+
+def companion_rows(coefficients):
+    """The companion matrix (rationals) of the monic polynomial with these
+    ascending coefficients."""
+    d = len(coefficients) - 1
+    return [[Fraction(int(i == j + 1)) if j < d - 1 else -Fraction(coefficients[i]) for j in range(d)]
+            for i in range(d)]
+
+
+def polynomial_product(*factors):
+    out = [Fraction(1)]
+    for f in factors:
+        out = [sum(out[i] * f[k - i] for i in range(len(out)) if 0 <= k - i < len(f)) for k in range(len(out) + len(f) - 1)]
+    return out
+
+
+def exact_matrix(rows):
+    return E.matrix([[zentrope.parse(f"{Fraction(v).numerator}/{Fraction(v).denominator}") for v in row] for row in rows])
+
+
+SPECIAL_SPECTRA = {
+    # (x³ − 2)² (x² + x + 3): each root of x³ − 2 twice, the same value both times.
+    "multiple roots": companion_rows(polynomial_product([-2, 0, 0, 1], [-2, 0, 0, 1], [3, 1, 1])),
+    # (x² − 2)(x² − 2 − 10^-30)(x³ − 3): two pairs of real roots 3.5·10^-31 apart.
+    "clustered roots": companion_rows(polynomial_product([-2, 0, 1], [-2 - Fraction(1, 10**30), 0, 1], [-3, 0, 0, 1])),
+    # ((x − 1)^5 − 10^-20)(x² + 7): a ring of five roots 10^-4 around 1 (one rational), and ±i√7.
+    "a ring around 1": companion_rows(polynomial_product([-1 - Fraction(1, 10**20), 5, -10, 10, -5, 1], [7, 0, 1])),
+    # (x − 1)(x − 2)…(x − 14) − 1: Wilkinson's polynomial moved off its integers.
+    "Wilkinson-like": companion_rows([c - (k == 0) for k, c in
+                                      enumerate(polynomial_product(*[[-k, 1] for k in range(1, 15)]))]),
+    # Skew-symmetric: every eigenvalue on the imaginary axis, its real part exactly 0.
+    "skew-symmetric": (lambda b: [[int(b[i][j] - b[j][i]) for j in range(7)] for i in range(7)])(
+        np.random.default_rng(70).integers(-5, 6, size=(7, 7)).tolist()),
+}
+
+
+@pytest.mark.parametrize("case", SPECIAL_SPECTRA)
+def test_eigenvalues_of_special_spectra_are_the_nearest_doubles(case):
+    rows = SPECIAL_SPECTRA[case]
+    values = exact_matrix(rows).eigenvalues()
+    assert_nearest_doubles(rows, values)
+    if case == "multiple roots":
+        assert len({str(v) for v in values}) == 5 and len(values) == 8
+    if case == "skew-symmetric":
+        assert all(printed_double(v).real == 0 for v in values)
+
+
+@pytest.mark.parametrize("seed", range(8))
+def test_eigenvalues_of_random_integer_matrices_are_the_nearest_doubles(seed):
+    rng = random.Random(900 + seed)
+    for _ in range(5):
+        n = rng.randint(2, 12)
+        rows = [[rng.randint(-9, 9) if rng.random() < 0.7 else 0 for _ in range(n)] for _ in range(n)]
+        assert_nearest_doubles(rows, matrix(rows).eigenvalues())
 
 
 @pytest.mark.parametrize("shape", [(1, 3), (2, 2), (3, 2), (2, 5), (6, 6)])

@@ -2,13 +2,14 @@
 #include <cmath>
 
 #include "core/expression/exact_numbers.hpp"
-#include "core/polynomial/roots/polynomial_roots.hpp"
 #include "core/expression/notation.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/stop_request.hpp"
 #include "core/matrix/elimination_bound.hpp"
 #include "core/matrix/numeric_matrix.hpp"
 #include "core/polynomial/poly/rational_polynomial.hpp"
+#include "core/polynomial/roots/certified_roots.hpp"
+#include "core/polynomial/roots/polynomial_roots.hpp"
 #include "matrices/eigenvalues/eigen.hpp"
 #include "matrices/eigenvalues/numeric_eigenvalues.hpp"
 #include "matrices/unified/dense_builder.hpp"
@@ -59,14 +60,14 @@ std::vector<T> berkowitz(std::uint64_t n, Entry entry, T zero, T one, Add add, M
     return p;
 }
 
-// Floating-point roots of p from its companion matrix.
-std::vector<std::complex<double>> approximate_roots(const std::vector<mpq_class>& p) {
+// The roots of p in doubles, proven to their last place (certified_roots),
+// refined from the eigenvalues of its companion matrix.
+std::vector<std::complex<double>> approximate_roots(const std::vector<mpz_class>& p) {
     const std::uint64_t d = p.size() - 1;
     NumericMatrix companion = NumericMatrix::zeros(d, d);
-    const mpq_class& lead = p.back();
     for (std::uint64_t i = 1; i < d; ++i) companion(i, i - 1) = 1.0;
-    for (std::uint64_t i = 0; i < d; ++i) companion(i, d - 1) = -nearest_double(mpq_class(p[i] / lead));
-    return numeric_eigenvalues(companion).value_or(std::vector<std::complex<double>>{});
+    for (std::uint64_t i = 0; i < d; ++i) companion(i, d - 1) = -nearest_double_of_quotient(p[i], p.back());
+    return certified_roots(p, numeric_eigenvalues(companion).value_or(std::vector<std::complex<double>>{}));
 }
 
 Expression float_root(std::complex<double> z) {
@@ -78,10 +79,8 @@ Expression float_root(std::complex<double> z) {
 // roots of a quadratic, floating point otherwise.
 std::vector<PolynomialRoot> squarefree_roots(const std::vector<mpq_class>& p) {
     PolynomialRoots found = polynomial_roots(p, 2);
-    if (!found.complete()) {
-        std::vector<mpq_class> rest(found.rest.begin(), found.rest.end());
-        for (const auto& z : approximate_roots(rest)) found.roots.push_back({float_root(z), z});
-    }
+    if (!found.complete())
+        for (const auto& z : approximate_roots(found.rest)) found.roots.push_back({float_root(z), z});
     return std::move(found.roots);
 }
 

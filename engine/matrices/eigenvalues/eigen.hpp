@@ -5,9 +5,10 @@
 // for the diagonal kinds, block by block for symbolic matrices that are
 // block triangular up to a reordering (triangular ones included), by the
 // closed formula for symbolic 2 × 2 matrices, from the exact characteristic
-// polynomial (exact rational roots, a quadratic remainder in radicals,
-// floating-point roots for what is left) for matrices of exact numbers, and
-// in floating point (Hessenberg QR) for matrices with Float entries.
+// polynomial (exact rational roots, a quadratic remainder in radicals, and
+// for what is left the doubles nearest to each part of each root, proven
+// so) for matrices of exact numbers, and in floating point (Hessenberg QR)
+// for matrices with Float entries.
 // A symbolic irreducible block of size 3 or more whose characteristic
 // polynomial has symbolic coefficients leaves the matrix without a
 // decomposition.
@@ -49,7 +50,8 @@ ExprList characteristic_coefficients(const Matrix& m, std::string_view work = "c
 // The roots of a polynomial with exact rational coefficients (ascending,
 // leading coefficient non-zero), each with multiplicity, sorted by value
 // (real part, then imaginary part, descending): exact where they are
-// rational or the roots of a quadratic, floating point otherwise.
+// rational or the roots of a quadratic, otherwise Floats, each part the
+// double nearest to it (certified_roots.hpp).
 ExprList exact_polynomial_roots(std::vector<mpq_class> coefficients);
 
 }  // namespace zentrope

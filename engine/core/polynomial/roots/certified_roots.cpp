@@ -1,0 +1,641 @@
+#include "core/polynomial/roots/certified_roots.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numbers>
+#include <optional>
+#include <utility>
+
+#include "core/expression/exact_numbers.hpp"
+#include "core/guard/big_number_memory.hpp"
+#include "core/guard/stop_request.hpp"
+#include "core/polynomial/poly/rational_polynomial.hpp"
+#include "core/polynomial/roots/rational_roots.hpp"
+
+namespace zentrope {
+namespace {
+
+using Coefficients = std::vector<mpz_class>;
+using Approximation = std::complex<double>;
+
+std::size_t degree(const Coefficients& p) { return p.size() - 1; }
+
+double bits_of_largest(const Coefficients& p) {
+    double bits = 0;
+    for (const mpz_class& a : p) bits = std::max(bits, static_cast<double>(mpz_sizeinbase(a.get_mpz_t(), 2)));
+    return bits;
+}
+
+// ---- Complex numbers of GMP floats, all of one precision ----
+
+struct BigComplex {
+    mpf_class re, im;
+};
+
+mp_bitcnt_t precision_of(const BigComplex& z) { return z.re.get_prec(); }
+
+BigComplex big_complex(Approximation z, mp_bitcnt_t precision) {
+    return {mpf_class(z.real(), precision), mpf_class(z.imag(), precision)};
+}
+
+BigComplex operator+(const BigComplex& a, const BigComplex& b) {
+    const mp_bitcnt_t p = precision_of(a);
+    return {mpf_class(a.re + b.re, p), mpf_class(a.im + b.im, p)};
+}
+
+BigComplex operator-(const BigComplex& a, const BigComplex& b) {
+    const mp_bitcnt_t p = precision_of(a);
+    return {mpf_class(a.re - b.re, p), mpf_class(a.im - b.im, p)};
+}
+
+BigComplex operator*(const BigComplex& a, const BigComplex& b) {
+    const mp_bitcnt_t p = precision_of(a);
+    return {mpf_class(a.re * b.re - a.im * b.im, p), mpf_class(a.re * b.im + a.im * b.re, p)};
+}
+
+// |z|².
+mpf_class norm(const BigComplex& z) { return mpf_class(z.re * z.re + z.im * z.im, precision_of(z)); }
+
+BigComplex conjugate(const BigComplex& z) { return {z.re, mpf_class(-z.im, precision_of(z))}; }
+
+// −conj(z): z mirrored in the imaginary axis.
+BigComplex mirrored(const BigComplex& z) { return {mpf_class(-z.re, precision_of(z)), z.im}; }
+
+// The index of the point nearest to `target`, the first of equals.
+std::size_t nearest(const std::vector<BigComplex>& points, const BigComplex& target) {
+    std::size_t best = 0;
+    mpf_class best_distance = norm(points[0] - target);
+    for (std::size_t j = 1; j < points.size(); ++j) {
+        poll_stop_request(1);
+        mpf_class distance = norm(points[j] - target);
+        if (distance < best_distance) {
+            best = j;
+            best_distance = std::move(distance);
+        }
+    }
+    return best;
+}
+
+// ---- The iteration ----
+
+// Aberth and Ehrlich's simultaneous iteration: each root moves by the Newton
+// step of p divided by the pull of the others, z_i −= N/(1 − N·Σ_{j≠i}
+// 1/(z_i − z_j)) with N = p(z_i)/p′(z_i); cubically convergent near simple
+// roots, and the pull keeps two approximations from settling on one root.
+// Its arithmetic works in place on numbers made once per precision: a
+// sweep makes no allocation.
+class AberthIteration {
+public:
+    AberthIteration(const Coefficients& p, const std::vector<Approximation>& starts) : p_(p) {
+        points_.reserve(starts.size());
+        for (const Approximation& z : starts) points_.push_back(big_complex(z, 64));
+    }
+
+    void set_precision(mp_bitcnt_t precision) {
+        precision_ = precision;
+        coefficients_.clear();
+        magnitudes_.clear();
+        for (const mpz_class& a : p_) {
+            coefficients_.emplace_back(a, precision);
+            magnitudes_.emplace_back(abs(a), precision);
+        }
+        for (BigComplex& z : points_) z = {mpf_class(z.re, precision), mpf_class(z.im, precision)};
+        for (mpf_class* t : {&value_.re, &value_.im, &derivative_.re, &derivative_.im, &pull_.re, &pull_.im,
+                             &step_.re, &step_.im, &product_.re, &product_.im, &scale_, &modulus_, &a_, &b_, &c_})
+            t->set_prec(precision);
+    }
+
+    const std::vector<BigComplex>& points() const { return points_; }
+
+    // Sweeps, each root updated in turn with the others' newest values,
+    // until every root is settled at this precision or the sweeps run out.
+    void refine() {
+        const std::size_t n = points_.size();
+        const std::size_t cost = 1 + n * (precision_ / 64);
+        std::vector<bool> settled(n, false);
+        const std::size_t sweeps = 60 + 2 * n;
+        for (std::size_t sweep = 0; sweep < sweeps; ++sweep) {
+            bool all_settled = true;
+            for (std::size_t i = 0; i < n; ++i) {
+                if (settled[i]) continue;
+                poll_stop_request(cost);
+                settled[i] = update(i);
+                all_settled = all_settled && settled[i];
+            }
+            if (all_settled) return;
+        }
+    }
+
+private:
+    // out = x·y (out distinct from both).
+    static void multiply(BigComplex& out, const BigComplex& x, const BigComplex& y, mpf_class& scratch) {
+        mpf_mul(out.re.get_mpf_t(), x.re.get_mpf_t(), y.re.get_mpf_t());
+        mpf_mul(scratch.get_mpf_t(), x.im.get_mpf_t(), y.im.get_mpf_t());
+        mpf_sub(out.re.get_mpf_t(), out.re.get_mpf_t(), scratch.get_mpf_t());
+        mpf_mul(out.im.get_mpf_t(), x.re.get_mpf_t(), y.im.get_mpf_t());
+        mpf_mul(scratch.get_mpf_t(), x.im.get_mpf_t(), y.re.get_mpf_t());
+        mpf_add(out.im.get_mpf_t(), out.im.get_mpf_t(), scratch.get_mpf_t());
+    }
+
+    // out = |x|².
+    static void norm_of(mpf_class& out, const BigComplex& x, mpf_class& scratch) {
+        mpf_mul(out.get_mpf_t(), x.re.get_mpf_t(), x.re.get_mpf_t());
+        mpf_mul(scratch.get_mpf_t(), x.im.get_mpf_t(), x.im.get_mpf_t());
+        mpf_add(out.get_mpf_t(), out.get_mpf_t(), scratch.get_mpf_t());
+    }
+
+    // out = x/y for y ≠ 0 (out distinct from both).
+    void divide(BigComplex& out, const BigComplex& x, const BigComplex& y) {
+        norm_of(c_, y, a_);
+        mpf_mul(out.re.get_mpf_t(), x.re.get_mpf_t(), y.re.get_mpf_t());
+        mpf_mul(a_.get_mpf_t(), x.im.get_mpf_t(), y.im.get_mpf_t());
+        mpf_add(out.re.get_mpf_t(), out.re.get_mpf_t(), a_.get_mpf_t());
+        mpf_div(out.re.get_mpf_t(), out.re.get_mpf_t(), c_.get_mpf_t());
+        mpf_mul(out.im.get_mpf_t(), x.im.get_mpf_t(), y.re.get_mpf_t());
+        mpf_mul(a_.get_mpf_t(), x.re.get_mpf_t(), y.im.get_mpf_t());
+        mpf_sub(out.im.get_mpf_t(), out.im.get_mpf_t(), a_.get_mpf_t());
+        mpf_div(out.im.get_mpf_t(), out.im.get_mpf_t(), c_.get_mpf_t());
+    }
+
+    // value_ = p(z), derivative_ = p′(z), and scale_ = Σ|a_k|·|z|^k, the
+    // size the rounding of the value is relative to.
+    void evaluate(const BigComplex& z) {
+        const std::size_t n = degree(p_);
+        value_.re = coefficients_[n];
+        value_.im = 0;
+        derivative_.re = 0;
+        derivative_.im = 0;
+        scale_ = magnitudes_[n];
+        norm_of(modulus_, z, a_);
+        mpf_sqrt(modulus_.get_mpf_t(), modulus_.get_mpf_t());
+        for (std::size_t k = n; k-- > 0;) {
+            multiply(product_, derivative_, z, a_);
+            mpf_add(derivative_.re.get_mpf_t(), product_.re.get_mpf_t(), value_.re.get_mpf_t());
+            mpf_add(derivative_.im.get_mpf_t(), product_.im.get_mpf_t(), value_.im.get_mpf_t());
+            multiply(product_, value_, z, a_);
+            mpf_add(value_.re.get_mpf_t(), product_.re.get_mpf_t(), coefficients_[k].get_mpf_t());
+            mpf_swap(value_.im.get_mpf_t(), product_.im.get_mpf_t());
+            mpf_mul(scale_.get_mpf_t(), scale_.get_mpf_t(), modulus_.get_mpf_t());
+            mpf_add(scale_.get_mpf_t(), scale_.get_mpf_t(), magnitudes_[k].get_mpf_t());
+        }
+    }
+
+    // Moves z away from a point where the step is not defined.
+    void nudge(BigComplex& z) {
+        norm_of(a_, z, b_);
+        mpf_sqrt(a_.get_mpf_t(), a_.get_mpf_t());
+        mpf_add_ui(a_.get_mpf_t(), a_.get_mpf_t(), 1);
+        mpf_div_2exp(a_.get_mpf_t(), a_.get_mpf_t(), precision_ / 2);
+        mpf_add(z.re.get_mpf_t(), z.re.get_mpf_t(), a_.get_mpf_t());
+        mpf_div_2exp(a_.get_mpf_t(), a_.get_mpf_t(), 1);
+        mpf_add(z.im.get_mpf_t(), z.im.get_mpf_t(), a_.get_mpf_t());
+    }
+
+    // One step for root i; true when it is settled: its step is below the
+    // precision, or p(z_i) is lost in the rounding of its own evaluation (the
+    // point is a root of p with coefficients changed in their last places,
+    // as close as this precision can tell).
+    bool update(std::size_t i) {
+        BigComplex& z = points_[i];
+        const std::size_t n = points_.size();
+        evaluate(z);
+        // |p(z)|² against (16(n + 1)·2^−precision·scale)².
+        mpf_mul_ui(b_.get_mpf_t(), scale_.get_mpf_t(), 16 * (n + 1));
+        mpf_div_2exp(b_.get_mpf_t(), b_.get_mpf_t(), precision_);
+        mpf_mul(b_.get_mpf_t(), b_.get_mpf_t(), b_.get_mpf_t());
+        norm_of(c_, value_, a_);
+        if (mpf_cmp(c_.get_mpf_t(), b_.get_mpf_t()) <= 0) return true;
+        norm_of(c_, derivative_, a_);
+        if (mpf_sgn(c_.get_mpf_t()) == 0) {
+            nudge(z);
+            return false;
+        }
+        divide(step_, value_, derivative_);  // the Newton step N
+        // pull = Σ_{j≠i} conj(d)/|d|², d = z − z_j.
+        pull_.re = 0;
+        pull_.im = 0;
+        for (std::size_t j = 0; j < n; ++j) {
+            if (j == i) continue;
+            mpf_sub(product_.re.get_mpf_t(), z.re.get_mpf_t(), points_[j].re.get_mpf_t());
+            mpf_sub(product_.im.get_mpf_t(), z.im.get_mpf_t(), points_[j].im.get_mpf_t());
+            norm_of(c_, product_, a_);
+            if (mpf_sgn(c_.get_mpf_t()) == 0) {
+                nudge(z);
+                return false;
+            }
+            mpf_ui_div(c_.get_mpf_t(), 1, c_.get_mpf_t());
+            mpf_mul(a_.get_mpf_t(), product_.re.get_mpf_t(), c_.get_mpf_t());
+            mpf_add(pull_.re.get_mpf_t(), pull_.re.get_mpf_t(), a_.get_mpf_t());
+            mpf_mul(a_.get_mpf_t(), product_.im.get_mpf_t(), c_.get_mpf_t());
+            mpf_sub(pull_.im.get_mpf_t(), pull_.im.get_mpf_t(), a_.get_mpf_t());
+        }
+        // step = N/(1 − N·pull), or N where that denominator vanishes.
+        multiply(product_, step_, pull_, a_);
+        mpf_ui_sub(product_.re.get_mpf_t(), 1, product_.re.get_mpf_t());
+        mpf_neg(product_.im.get_mpf_t(), product_.im.get_mpf_t());
+        norm_of(c_, product_, a_);
+        if (mpf_sgn(c_.get_mpf_t()) != 0) {
+            divide(value_, step_, product_);
+            mpf_swap(value_.re.get_mpf_t(), step_.re.get_mpf_t());
+            mpf_swap(value_.im.get_mpf_t(), step_.im.get_mpf_t());
+        }
+        mpf_sub(z.re.get_mpf_t(), z.re.get_mpf_t(), step_.re.get_mpf_t());
+        mpf_sub(z.im.get_mpf_t(), z.im.get_mpf_t(), step_.im.get_mpf_t());
+        // |step|² against (2^(8 − precision)·|z|)².
+        norm_of(b_, step_, a_);
+        norm_of(c_, z, a_);
+        mpf_div_2exp(c_.get_mpf_t(), c_.get_mpf_t(), 2 * (precision_ - 8));
+        return mpf_cmp(b_.get_mpf_t(), c_.get_mpf_t()) <= 0;
+    }
+
+    const Coefficients& p_;
+    mp_bitcnt_t precision_ = 0;
+    std::vector<mpf_class> coefficients_, magnitudes_;
+    std::vector<BigComplex> points_;
+    // Working numbers of the current precision.
+    BigComplex value_, derivative_, pull_, step_, product_;
+    mpf_class scale_, modulus_, a_, b_, c_;
+};
+
+// ---- Exact numbers for the proof ----
+
+// mantissa·2^exponent, exactly.
+struct Dyadic {
+    mpz_class mantissa;
+    std::int64_t exponent = 0;
+};
+
+Dyadic shifted_to(const Dyadic& x, std::int64_t exponent) {
+    Dyadic out{x.mantissa, exponent};
+    mpz_mul_2exp(out.mantissa.get_mpz_t(), x.mantissa.get_mpz_t(), static_cast<mp_bitcnt_t>(x.exponent - exponent));
+    return out;
+}
+
+Dyadic operator+(const Dyadic& a, const Dyadic& b) {
+    if (sgn(a.mantissa) == 0) return b;
+    if (sgn(b.mantissa) == 0) return a;
+    const std::int64_t e = std::min(a.exponent, b.exponent);
+    return {shifted_to(a, e).mantissa + shifted_to(b, e).mantissa, e};
+}
+
+Dyadic operator-(const Dyadic& a) { return {-a.mantissa, a.exponent}; }
+Dyadic operator-(const Dyadic& a, const Dyadic& b) { return a + -b; }
+Dyadic operator*(const Dyadic& a, const Dyadic& b) { return {a.mantissa * b.mantissa, a.exponent + b.exponent}; }
+
+int compare(const Dyadic& a, const Dyadic& b) {
+    const Dyadic d = a - b;
+    return sgn(d.mantissa);
+}
+
+std::int64_t bit_length(const mpz_class& m) {
+    return sgn(m) == 0 ? 0 : static_cast<std::int64_t>(mpz_sizeinbase(m.get_mpz_t(), 2));
+}
+
+// Bounds of non-negative values keep this many leading bits.
+constexpr std::int64_t kBoundBits = 128;
+
+// x ≥ 0 cut to kBoundBits bits, rounded up or down.
+Dyadic rounded(const Dyadic& x, bool up) {
+    const std::int64_t excess = bit_length(x.mantissa) - kBoundBits;
+    if (excess <= 0) return x;
+    Dyadic out{0, x.exponent + excess};
+    if (up)
+        mpz_cdiv_q_2exp(out.mantissa.get_mpz_t(), x.mantissa.get_mpz_t(), static_cast<mp_bitcnt_t>(excess));
+    else
+        mpz_fdiv_q_2exp(out.mantissa.get_mpz_t(), x.mantissa.get_mpz_t(), static_cast<mp_bitcnt_t>(excess));
+    return out;
+}
+
+// An upper bound of a/b for a ≥ 0, b > 0.
+Dyadic quotient_up(const Dyadic& a, const Dyadic& b) {
+    // Scaled so that the quotient has about 2·kBoundBits bits.
+    const std::int64_t shift = 2 * kBoundBits - bit_length(a.mantissa) + bit_length(b.mantissa);
+    Dyadic out{a.mantissa, a.exponent - b.exponent - shift};
+    if (shift > 0) mpz_mul_2exp(out.mantissa.get_mpz_t(), out.mantissa.get_mpz_t(), static_cast<mp_bitcnt_t>(shift));
+    if (shift < 0) mpz_cdiv_q_2exp(out.mantissa.get_mpz_t(), out.mantissa.get_mpz_t(), static_cast<mp_bitcnt_t>(-shift));
+    mpz_cdiv_q(out.mantissa.get_mpz_t(), out.mantissa.get_mpz_t(), b.mantissa.get_mpz_t());
+    return rounded(out, true);
+}
+
+// An upper bound of √x for x ≥ 0.
+Dyadic square_root_up(const Dyadic& x) {
+    // An even exponent and at least 2·kBoundBits bits under the root.
+    std::int64_t shift = std::max<std::int64_t>(0, 2 * kBoundBits - bit_length(x.mantissa));
+    if ((x.exponent - shift) % 2 != 0) ++shift;
+    Dyadic scaled = shifted_to(x, x.exponent - shift);
+    mpz_class root;
+    mpz_sqrt(root.get_mpz_t(), scaled.mantissa.get_mpz_t());
+    if (root * root != scaled.mantissa) ++root;
+    return rounded({root, scaled.exponent / 2}, true);
+}
+
+// The double nearest to x.
+double to_double(const Dyadic& x) {
+    if (sgn(x.mantissa) == 0) return 0.0;
+    const std::int64_t top = x.exponent + bit_length(x.mantissa);
+    if (top > 1100) return sgn(x.mantissa) * std::numeric_limits<double>::infinity();
+    if (top < -1100) return sgn(x.mantissa) * 0.0;
+    mpz_class numerator = x.mantissa, denominator = 1;
+    if (x.exponent >= 0)
+        mpz_mul_2exp(numerator.get_mpz_t(), numerator.get_mpz_t(), static_cast<mp_bitcnt_t>(x.exponent));
+    else
+        mpz_mul_2exp(denominator.get_mpz_t(), denominator.get_mpz_t(), static_cast<mp_bitcnt_t>(-x.exponent));
+    return nearest_double_of_quotient(numerator, denominator);
+}
+
+// The binary exponent of the last place of a finite double.
+std::int64_t last_place_exponent(double v) {
+    if (v == 0.0) return -1074;
+    return std::max<std::int64_t>(std::ilogb(v) - 52, -1074);
+}
+
+// The double of x given that it lies within r of x, when that is decided:
+// both ends round alike, or x is so close to the point halfway between two
+// doubles (or to 0) that no precision can tell the side, and the nearer
+// double is within a unit of the last place either way.
+std::optional<double> rounded_part(const Dyadic& x, const Dyadic& r) {
+    const double low = to_double(x - r), high = to_double(x + r);
+    if (low == high) return low;
+    const double middle = to_double(x);
+    if (!std::isfinite(middle)) return std::nullopt;
+    if (compare(r, {1, last_place_exponent(middle) - 64}) <= 0) return middle;
+    return std::nullopt;
+}
+
+Dyadic dyadic(const mpf_class& x) {
+    mpq_class q;
+    mpq_set_f(q.get_mpq_t(), x.get_mpf_t());  // exact; its denominator a power of two
+    return {q.get_num(), -(bit_length(q.get_den()) - 1)};
+}
+
+// (re + i·im), exactly.
+struct ExactPoint {
+    Dyadic re, im;
+};
+
+// The Gaussian integer (re + i·im) and the exponent of 2 it is scaled by.
+struct ScaledGaussian {
+    mpz_class re, im;
+    std::int64_t exponent = 0;
+};
+
+// p(z) exactly: Horner's rule on Z = z·2^s with the coefficient of x^k
+// scaled by 2^(s·(n−k)), so that every step stays in Gaussian integers.
+ScaledGaussian exact_value(const Coefficients& p, const ExactPoint& z) {
+    const std::int64_t e = std::min(z.re.exponent, z.im.exponent);
+    const std::int64_t s = std::max<std::int64_t>(0, -e);
+    const mpz_class zr = shifted_to(z.re, -s).mantissa, zi = shifted_to(z.im, -s).mantissa;
+    const std::size_t n = degree(p);
+    ScaledGaussian acc{p[n], 0, -s * static_cast<std::int64_t>(n)};
+    mpz_class re, im, term;
+    for (std::size_t k = n; k-- > 0;) {
+        poll_stop_request(1 + static_cast<std::size_t>(bit_length(acc.re) + bit_length(acc.im)) / 4096);
+        re = acc.re * zr - acc.im * zi;
+        im = acc.re * zi + acc.im * zr;
+        mpz_mul_2exp(term.get_mpz_t(), p[k].get_mpz_t(), static_cast<mp_bitcnt_t>(s * static_cast<std::int64_t>(n - k)));
+        acc.re = re + term;
+        acc.im = std::move(im);
+    }
+    return acc;
+}
+
+// |a − b|², exactly.
+Dyadic squared_distance(const ExactPoint& a, const ExactPoint& b) {
+    const Dyadic dr = a.re - b.re, di = a.im - b.im;
+    return dr * dr + di * di;
+}
+
+// ---- Which roots are real or purely imaginary ----
+
+enum class Axis { None, Real, Imaginary };
+
+// The centres of the disks: the approximations, except that one whose
+// conjugate is nearer to itself than to any other approximation stands for
+// a real root and is put on the real axis, and the two of a conjugate pair
+// are made exact conjugates.  Where the roots come in pairs ±z too
+// (`paired_by_sign`), one that is nearest to its own mirror image −conj(z)
+// stands for a purely imaginary root and is put on the imaginary axis.
+// Nothing when the approximations do not pair up.
+std::optional<std::pair<std::vector<ExactPoint>, std::vector<Axis>>> centres(const std::vector<BigComplex>& z,
+                                                                              bool paired_by_sign) {
+    const std::size_t n = z.size();
+    std::vector<ExactPoint> c(n);
+    std::vector<Axis> axis(n, Axis::None);
+    std::vector<bool> placed(n, false);
+    std::vector<std::size_t> conjugate_of(n);
+    for (std::size_t i = 0; i < n; ++i) conjugate_of[i] = nearest(z, conjugate(z[i]));
+    for (std::size_t i = 0; i < n; ++i) {
+        if (conjugate_of[i] != i) continue;
+        c[i] = {dyadic(z[i].re), {0, 0}};
+        axis[i] = Axis::Real;
+        placed[i] = true;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (placed[i] || sgn(z[i].im) <= 0) continue;
+        const std::size_t j = conjugate_of[i];
+        if (placed[j] || conjugate_of[j] != i || sgn(z[j].im) >= 0) return std::nullopt;
+        c[i] = {dyadic(z[i].re), dyadic(z[i].im)};
+        if (paired_by_sign && nearest(z, mirrored(z[i])) == i) {
+            c[i].re = {0, 0};
+            axis[i] = axis[j] = Axis::Imaginary;
+        }
+        c[j] = {c[i].re, -c[i].im};
+        placed[i] = placed[j] = true;
+    }
+    if (std::find(placed.begin(), placed.end(), false) != placed.end()) return std::nullopt;
+    return std::make_pair(std::move(c), std::move(axis));
+}
+
+// ---- The proof ----
+
+// Upper bounds of the radii n·|w_i| of the inclusion disks (nothing where
+// two centres coincide), and the squared distances of the centres, pair by
+// pair (i < j at i·n + j).
+struct Disks {
+    std::vector<Dyadic> radius;
+    std::vector<Dyadic> squared_distance;
+};
+
+std::optional<Disks> inclusion_disks(const Coefficients& p, const std::vector<ExactPoint>& c) {
+    const std::size_t n = c.size();
+    Disks disks{std::vector<Dyadic>(n), std::vector<Dyadic>(n * n)};
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 1; j < n; ++j) {
+            poll_stop_request(1);
+            disks.squared_distance[i * n + j] = squared_distance(c[i], c[j]);
+            if (sgn(disks.squared_distance[i * n + j].mantissa) == 0) return std::nullopt;
+        }
+    const Dyadic leading_squared{p.back() * p.back(), 0};
+    const Dyadic degree_squared{mpz_class(static_cast<unsigned long>(n * n)), 0};
+    for (std::size_t i = 0; i < n; ++i) {
+        const ScaledGaussian v = exact_value(p, c[i]);
+        const Dyadic value_squared{v.re * v.re + v.im * v.im, 2 * v.exponent};
+        // |Π_{j≠i}(c_i − c_j)|², from below.
+        Dyadic product{1, 0};
+        for (std::size_t j = 0; j < n; ++j)
+            if (j != i) product = rounded(product * disks.squared_distance[std::min(i, j) * n + std::max(i, j)], false);
+        disks.radius[i] = square_root_up(rounded(degree_squared * quotient_up(value_squared, leading_squared * product), true));
+    }
+    return disks;
+}
+
+bool disjoint(const Disks& disks) {
+    const std::size_t n = disks.radius.size();
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 1; j < n; ++j) {
+            poll_stop_request(1);
+            const Dyadic reach = disks.radius[i] + disks.radius[j];
+            if (compare(disks.squared_distance[i * n + j], reach * reach) <= 0) return false;
+        }
+    return true;
+}
+
+// The roots, when the disks around the centres prove each to its double.
+std::optional<std::vector<Approximation>> proven_roots(const Coefficients& p, const std::vector<ExactPoint>& c,
+                                                       const std::vector<Axis>& axis) {
+    const std::size_t n = c.size();
+    std::optional<Disks> disks = inclusion_disks(p, c);
+    if (!disks || !disjoint(*disks)) return std::nullopt;
+    std::vector<Approximation> roots;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::optional<double> re = axis[i] == Axis::Imaginary ? 0.0 : rounded_part(c[i].re, disks->radius[i]);
+        const std::optional<double> im = axis[i] == Axis::Real ? 0.0 : rounded_part(c[i].im, disks->radius[i]);
+        if (!re || !im) return std::nullopt;
+        roots.emplace_back(*re, *im);
+    }
+    return roots;
+}
+
+// The approximations rounded as they stand: what is left when the budget is
+// spent.
+std::vector<Approximation> unproven_roots(const std::vector<BigComplex>& z, bool paired_by_sign) {
+    std::vector<Approximation> roots;
+    if (auto placed = centres(z, paired_by_sign)) {
+        for (const ExactPoint& c : placed->first) roots.emplace_back(to_double(c.re), to_double(c.im));
+        return roots;
+    }
+    for (const BigComplex& x : z) roots.emplace_back(to_double(dyadic(x.re)), to_double(dyadic(x.im)));
+    return roots;
+}
+
+// The working precision beyond which no polynomial of this degree and size
+// needs more: twice the bits of the least distance of two roots that Mahler's
+// bound allows, |ζ_i − ζ_j| ≥ √3·n^(−(n+2)/2)·‖p‖₂^(1−n), and a margin.
+mp_bitcnt_t precision_budget(const Coefficients& p) {
+    const double n = static_cast<double>(degree(p));
+    const double norm_bits = bits_of_largest(p) + 0.5 * std::log2(n + 1);
+    const double separation_bits = (n - 1) * norm_bits + (n + 2) / 2 * std::log2(n) + 2;
+    return static_cast<mp_bitcnt_t>(std::max(512.0, 2 * separation_bits + 128));
+}
+
+// Starting points where the caller gave none that fit: on a circle of the
+// roots' geometric mean modulus, turned off the axes.
+std::vector<Approximation> circle_starts(const Coefficients& p) {
+    const std::size_t n = degree(p);
+    double radius = 1.0;
+    if (sgn(p[0]) != 0)
+        radius = std::exp2((log2_magnitude(p[0]) - log2_magnitude(p.back())) / static_cast<double>(n));
+    std::vector<Approximation> starts;
+    for (std::size_t k = 0; k < n; ++k)
+        starts.push_back(std::polar(radius, 2 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(n) + 0.4));
+    return starts;
+}
+
+// One finite approximation per root.
+bool usable(const Coefficients& p, const std::vector<Approximation>& approximations) {
+    return approximations.size() == degree(p) &&
+           std::all_of(approximations.begin(), approximations.end(),
+                       [](Approximation z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); });
+}
+
+// The caller's approximations, each moved by a small amount in its own
+// direction: a set symmetric about the real axis stays so under the
+// iteration, and a conjugate pair could never split into two real roots.
+std::vector<Approximation> starts_from(const Coefficients& p, const std::vector<Approximation>& approximations) {
+    std::vector<Approximation> starts = usable(p, approximations) ? approximations : circle_starts(p);
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        const Approximation turn = std::polar(std::ldexp(1.0, -20), 1.1 + 0.7 * static_cast<double>(k));
+        starts[k] += (std::abs(starts[k]) + std::ldexp(1.0, -20)) * turn;
+    }
+    return starts;
+}
+
+std::vector<Approximation> refined_roots(const Coefficients& p, const std::vector<Approximation>& approximations,
+                                         bool paired_by_sign) {
+    const std::size_t n = degree(p);
+    if (n == 1) return {{nearest_double_of_quotient(-p[0], p[1]), 0.0}};
+    AberthIteration iteration(p, starts_from(p, approximations));
+    const mp_bitcnt_t budget = precision_budget(p);
+    for (mp_bitcnt_t precision = 128;; precision = std::min(2 * precision, budget)) {
+        iteration.set_precision(precision);
+        iteration.refine();
+        // The exact values at the centres grow to n times their bits.
+        const double bits = static_cast<double>(n) * (static_cast<double>(precision) + 64) + bits_of_largest(p);
+        ensure_room_for_bits(kGmpWorkspaceFactor * (4 * bits + static_cast<double>(n * n) * 2 * static_cast<double>(precision)));
+        if (auto placed = centres(iteration.points(), paired_by_sign))
+            if (auto roots = proven_roots(p, placed->first, placed->second)) return std::move(*roots);
+        if (precision >= budget) return unproven_roots(iteration.points(), paired_by_sign);
+    }
+}
+
+// ---- The factor whose roots come in pairs ±z ----
+
+Coefficients integer_coefficients(const RationalPolynomial& p) { return primitive_integer_polynomial(p.coefficients()); }
+
+// gcd(p(x), p(−x)): the factor of p whose roots are those ζ with −ζ a root
+// too, among them every root on the imaginary axis.
+Coefficients sign_paired_factor(const Coefficients& p) {
+    std::vector<mpq_class> plain, reflected;
+    for (std::size_t k = 0; k < p.size(); ++k) {
+        plain.emplace_back(p[k]);
+        reflected.emplace_back(k % 2 == 0 ? mpq_class(p[k]) : mpq_class(-p[k]));
+    }
+    return integer_coefficients(gcd(RationalPolynomial(std::move(plain)), RationalPolynomial(std::move(reflected))));
+}
+
+// |f(z)/f′(z)| at a double: about the distance from z to the nearest root of f.
+double newton_distance(const Coefficients& f, Approximation z) {
+    const mp_bitcnt_t precision = 128;
+    const BigComplex x = big_complex(z, precision);
+    BigComplex value{mpf_class(f.back(), precision), mpf_class(0, precision)};
+    BigComplex derivative{mpf_class(0, precision), mpf_class(0, precision)};
+    for (std::size_t k = degree(f); k-- > 0;) {
+        derivative = derivative * x + value;
+        value = value * x;
+        value.re += mpf_class(f[k], precision);
+    }
+    if (sgn(norm(derivative)) == 0) return 0.0;
+    return std::sqrt(mpf_class(norm(value) / norm(derivative)).get_d());
+}
+
+}  // namespace
+
+std::vector<Approximation> certified_roots(const std::vector<mpz_class>& coefficients,
+                                           const std::vector<Approximation>& approximations) {
+    const Coefficients& p = coefficients;
+    const Coefficients paired = sign_paired_factor(p);
+    if (degree(paired) == 0) return refined_roots(p, approximations, false);
+    if (degree(paired) == degree(p)) return refined_roots(p, approximations, true);
+    // The approximations nearest to roots of the paired factor start it,
+    // the others the rest; a poor split only costs iterations.
+    const Coefficients rest = integer_coefficients(
+        divide(RationalPolynomial(std::vector<mpq_class>(p.begin(), p.end())),
+               RationalPolynomial(std::vector<mpq_class>(paired.begin(), paired.end())))
+            .quotient);
+    std::vector<Approximation> paired_starts, rest_starts;
+    if (usable(p, approximations)) {
+        std::vector<std::pair<double, Approximation>> by_distance;
+        for (Approximation z : approximations) by_distance.emplace_back(newton_distance(paired, z), z);
+        std::stable_sort(by_distance.begin(), by_distance.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t k = 0; k < by_distance.size(); ++k)
+            (k < degree(paired) ? paired_starts : rest_starts).push_back(by_distance[k].second);
+    }
+    std::vector<Approximation> roots = refined_roots(paired, paired_starts, true);
+    for (Approximation z : refined_roots(rest, rest_starts, false)) roots.push_back(z);
+    return roots;
+}
+
+}  // namespace zentrope
