@@ -1,6 +1,7 @@
-// Throughput of evaluate_function on float points: gamma, zeta, erf and J_2.
-// Prints one line per function: name, points, seconds (the best of three
-// runs) and failures (points whose value is no Float).
+// Throughput of evaluate_function on float points: gamma, zeta, erf, erfc,
+// J_2 and polygamma of order 3 at positive and at negative arguments.
+// Prints one line per family: name, points, seconds (the best of three runs)
+// and failures (points whose value is no Float).
 //
 //   build/bench/function_values_bench [points]   random points on fixed ranges
 //   build/bench/function_values_bench -          the points read from stdin
@@ -29,21 +30,49 @@ struct Family {
     std::vector<double> points;
 };
 
+// The families of function_values_bench.py: the function each one calls and
+// the integer first argument (an order) that some take before the point.
+struct Range {
+    const char* name;
+    const char* function;
+    int order;  // -1: none
+    double low, high;
+};
+constexpr Range kRanges[] = {
+    {"gamma", "gamma", -1, 0.1, 50.0},
+    {"zeta", "zeta", -1, 1.1, 20.0},
+    {"erf", "erf", -1, -5.0, 5.0},
+    {"erfc", "erfc", -1, 0.0, 26.0},
+    {"bessel_j", "bessel_j", 2, 0.1, 100.0},
+    {"polygamma", "polygamma", 3, 0.1, 50.0},
+    {"polygamma_negative", "polygamma", 3, -30.0, -0.1},
+};
+
+const Range* range_named(const std::string& name) {
+    for (const Range& r : kRanges)
+        if (name == r.name) return &r;
+    return nullptr;
+}
+
 struct Timing {
     double seconds;
     std::size_t failures;
 };
 
 Timing time_family(const Family& f) {
-    const bool order_two = f.name == "bessel_j";  // J_2: the order 2 as first argument
+    const Range* range = range_named(f.name);
+    if (!range) {
+        std::fprintf(stderr, "unknown family %s\n", f.name.c_str());
+        std::exit(2);
+    }
     double checksum = 0;
     std::size_t failures = 0;
     auto start = std::chrono::steady_clock::now();
     for (double x : f.points) {
         ExprList args;
-        if (order_two) args.push_back(Expression::integer(2));
+        if (range->order >= 0) args.push_back(Expression::integer(range->order));
         args.push_back(Expression::float_value(x));
-        std::optional<Expression> value = evaluate_function(f.name, args);
+        std::optional<Expression> value = evaluate_function(range->function, args);
         if (value && value->is_number() && value->as_number().is_float())
             checksum += value->as_number().as_float();
         else
@@ -55,14 +84,8 @@ Timing time_family(const Family& f) {
 }
 
 std::vector<Family> random_families(std::size_t points) {
-    struct Range {
-        const char* name;
-        double low, high;
-    };
-    // The ranges of function_values_bench.py.
-    const Range ranges[] = {{"gamma", 0.1, 50.0}, {"zeta", 1.1, 20.0}, {"erf", -5.0, 5.0}, {"bessel_j", 0.1, 100.0}};
     std::vector<Family> families;
-    for (const Range& r : ranges) {
+    for (const Range& r : kRanges) {
         std::mt19937_64 random(12345);
         std::uniform_real_distribution<double> uniform(r.low, r.high);
         Family f{r.name, std::vector<double>(points)};

@@ -1,4 +1,5 @@
-"""Float throughput of gamma, zeta, erf and J_2 beside SciPy and mpmath, like with like.
+"""Float throughput of gamma, zeta, erf, erfc, J_2 and polygamma of order 3 (at positive and at
+negative arguments) beside SciPy and mpmath, like with like.
 
 Two tables, each comparing the same work on the same points:
 
@@ -42,7 +43,12 @@ FAMILIES = {
     "gamma": (0.1, 50.0, sc.gamma, sc.gamma, mpmath.gamma),
     "zeta": (1.1, 20.0, lambda x: sc.zeta(x, 1), lambda x: sc.zeta(x, 1), mpmath.zeta),
     "erf": (-5.0, 5.0, sc.erf, sc.erf, mpmath.erf),
+    "erfc": (0.0, 26.0, sc.erfc, sc.erfc, mpmath.erfc),
     "bessel_j": (0.1, 100.0, lambda x: sc.jv(2, x), lambda x: sc.jv(2, x), lambda x: mpmath.besselj(2, x)),
+    "polygamma": (0.1, 50.0, lambda x: sc.polygamma(3, x), lambda x: sc.polygamma(3, x),
+                  lambda x: mpmath.polygamma(3, x)),
+    "polygamma_negative": (-30.0, -0.1, lambda x: sc.polygamma(3, x), lambda x: sc.polygamma(3, x),
+                           lambda x: mpmath.polygamma(3, x)),
 }
 
 
@@ -58,6 +64,8 @@ def zentrope_call(name):
     import zentrope
     if name == "bessel_j":
         return lambda x: zentrope.bessel_j(2, x).simplify()
+    if name.startswith("polygamma"):
+        return lambda x: zentrope.polygamma(3, x).simplify()
     build = getattr(zentrope, name)
     return lambda x: build(x).simplify()
 
@@ -84,17 +92,17 @@ def main():
     print(f"best of {RUNS} runs each; failures: points without a finite number")
     print()
     print(f"Native loops, {points} points: the C++ loop over evaluate_function beside SciPy's vectorised call")
-    print(f"{'function':10} {'zentrope':>10} {'SciPy[]':>10} {'ratio':>8} {'failures':>12}")
+    print(f"{'function':18} {'zentrope':>10} {'SciPy[]':>10} {'ratio':>8} {'failures':>12}")
     for name, (low, high, vectorised, scalar, reference) in FAMILIES.items():
         xs = xs_by_name[name]
         ours, our_failures = engine[name]
         theirs, values = best_of(RUNS, lambda: vectorised(xs))
-        print(f"{name:10} {rate(points, ours):10.3f} {rate(points, theirs):10.3f} {ours / theirs:8.2f} "
+        print(f"{name:18} {rate(points, ours):10.3f} {rate(points, theirs):10.3f} {ours / theirs:8.2f} "
               f"{our_failures:5d} /{int(np.sum(~np.isfinite(values))):5d}")
     print()
     print(f"One call per point through Python, {per_call} points: zentrope's call simplified beside SciPy's "
           "scalar call and mpmath")
-    print(f"{'function':10} {'zentrope':>10} {'SciPy()':>10} {'mpmath':>10} {'/SciPy()':>9} {'/mpmath':>9} "
+    print(f"{'function':18} {'zentrope':>10} {'SciPy()':>10} {'mpmath':>10} {'/SciPy()':>9} {'/mpmath':>9} "
           f"{'failures z/S/m':>16}")
     for name, (low, high, vectorised, scalar, reference) in FAMILIES.items():
         xs = xs_by_name[name][:per_call].tolist()
@@ -103,7 +111,7 @@ def main():
         scipy_time, scipy_values = best_of(RUNS, lambda: [scalar(x) for x in xs])
         mp_time, mp_values = best_of(RUNS, lambda: [reference(x) for x in xs])
         counts = f"{failures(our_values)}/{failures(scipy_values)}/{failures(mp_values)}"
-        print(f"{name:10} {rate(per_call, ours):10.3f} {rate(per_call, scipy_time):10.3f} "
+        print(f"{name:18} {rate(per_call, ours):10.3f} {rate(per_call, scipy_time):10.3f} "
               f"{rate(per_call, mp_time):10.4f} {ours / scipy_time:9.2f} {ours / mp_time:9.3f} {counts:>16}")
 
 

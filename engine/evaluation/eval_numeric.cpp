@@ -86,6 +86,22 @@ bool exact_has_double(const Number& n, double nearest) {
     return n.is_float() || n.is_exactly(0) || std::isnormal(nearest);
 }
 
+// Whether `nearest`, the double nearest to n, is n itself.
+bool is_its_double(const Number& n, double nearest) {
+    switch (n.kind()) {
+        case Number::Kind::Float: return true;
+        // A long double holds every 64-bit integer and every double.
+        case Number::Kind::Integer: return static_cast<long double>(n.as_integer()) == nearest;
+        case Number::Kind::BigInteger:
+        case Number::Kind::Rational: {
+            if (!std::isfinite(nearest)) return false;
+            std::optional<mpq_class> q = exact_value(n);
+            return q && *q == mpq_class(nearest);
+        }
+    }
+    return false;
+}
+
 // A power of two numbers that the exact simplifier left standing (a float
 // base or exponent, an irrational root such as 2^(1/2)) computed in doubles.
 // Absent when the power has no real double value: a negative base to a
@@ -100,6 +116,15 @@ std::optional<Expression> power_in_doubles(const Expression& power) {
     double base = nearest_value(b);
     double exponent = nearest_value(x);
     if (!exact_has_double(b, base) || !exact_has_double(x, exponent)) return std::nullopt;
+    // An exact operand that its double rounds ((98/99)^13996.5, 2.5^(1/3)):
+    // pow would magnify that rounding by the other operand, up to thousands
+    // of units.  The power of the exact operands, rounded once, instead.
+    if (base != 0.0 && (!is_its_double(b, base) || !is_its_double(x, exponent)))
+        if (std::optional<WideReal> exact = numbers_power(b, x)) {
+            std::optional<double> value = exact->as_double();
+            if (!value) return std::nullopt;
+            return Expression::float_value(*value);
+        }
     double value = std::pow(base, exponent);
     bool finite_operands = std::isfinite(base) && std::isfinite(exponent);
     if (finite_operands && base != 0.0 && !std::isnormal(value)) return std::nullopt;

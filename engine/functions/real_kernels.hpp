@@ -101,7 +101,13 @@ inline double real_floor(double v) { return std::floor(v); }
 inline double real_ceil(double v) { return std::ceil(v); }
 inline double real_round(double v) { return std::round(v); }
 inline double real_erf(double v) { return std::erf(v); }
-inline double real_erfc(double v) { return std::erfc(v); }
+// The C library's double erfc is off by up to 3 units in the last place for
+// positive arguments; its long double erfc, rounded once, is within half a
+// unit there.  Below 0 the value, 1 + erf(|v|) in [1, 2], is within a unit
+// in double, where the long double one would cost six times as much.
+inline double real_erfc(double v) {
+    return v >= 0 ? static_cast<double>(std::erfc(static_cast<long double>(v))) : std::erfc(v);
+}
 
 // The kernels where the value is more than one call of the C library.
 double real_sec(double v);

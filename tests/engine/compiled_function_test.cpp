@@ -117,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"sec(x)^2", Mode::Program}, Case{"csc(x) + cot(x)*x", Mode::Program},
                     Case{"sech(x) - coth(x) + csch(x)", Mode::Program}, Case{"arcsec(x) + arccsc(x)", Mode::Program},
                     Case{"arccot(x) + asinh(x)*acosh(x)", Mode::Program}, Case{"gamma(x) + atanh(x)", Mode::Program},
-                    Case{"log(x, 2) + log(3, x)", Mode::Program},
+                    Case{"log(x, 2) + log(3, x)", Mode::Program}, Case{"erfc(x) + erf(x)", Mode::Program},
+                    Case{"polygamma(4, x) + digamma(x)", Mode::Program},
                     // Another symbol leaves no number at any point.
                     Case{"x*y", Mode::Reference}));
 

@@ -369,6 +369,111 @@ def test_values_through_the_wide_range_are_within_two_units_of_mpmath(family):
     assert max(worst)[0] <= 2, max(worst)
 
 
+
+# ---- Values inside the range, to two units in their last place ----
+#
+# erfc below where its double underflows, polygamma of orders 0 to 12 on both
+# sides of 0 (at a negative half-integer the terms of its sum cancel to a
+# value orders of magnitude below them: polygamma(10, -2.5) is -10!·zeta(11,
+# 3.5)), and powers of two numbers of which one is exact but no double
+# ((98/99)^13996.5, 2.5^(1/3)), under evaluate and evaluate_with_context:
+# within two units in the last place of mpmath's value at the very
+# arguments.  A seeded sweep of each family over bands of arguments.
+
+def polygamma_band(low, high):
+    return lambda rng: (rng.randint(0, 12), rng.uniform(low, high))
+
+
+def negative_half_integer(rng):
+    return rng.randint(0, 12), -rng.randint(0, 29) - 0.5
+
+
+def exponent_in_range(rng, base):
+    """An exponent whose power of `base` lies well inside the double range."""
+    return rng.uniform(-700, 700) / math.log(base)
+
+
+def rational_base(rng):
+    d = rng.randint(2, 99)
+    base = Fraction(rng.randint(1, 3 * d), d)
+    return base if base != 1 else Fraction(1, 2)
+
+
+def fractional_exponent(rng):
+    d = rng.randint(2, 99)
+    return Fraction(rng.randint(-3 * d, 3 * d), d)
+
+
+def integer_base(rng):
+    return Fraction(rng.choice([rng.randint(2, 10**6), rng.randint(2**53, 2**64), rng.randint(10**20, 10**40)]))
+
+
+# (base, exponent): exact operands as Fractions, floats as floats.
+POWER_DRAWS = [
+    lambda rng: (Fraction(98, 99), 13996.5),
+    lambda rng: (base := rational_base(rng), exponent_in_range(rng, base)),
+    lambda rng: (base := integer_base(rng), exponent_in_range(rng, base)),
+    lambda rng: (math.exp(rng.uniform(-230, 230)), fractional_exponent(rng)),
+    lambda rng: (math.exp(rng.uniform(-700, 700)), rng.choice([Fraction(1, 2), Fraction(1, 3), Fraction(-1, 3)])),
+]
+# evaluate keeps a power of two exact numbers exact (2^(1/3)).
+EXACT_POWER_DRAWS = [
+    lambda rng: (base := rational_base(rng), Fraction(7 * round(exponent_in_range(rng, base)) + 3, 7)),
+]
+
+
+def power_in(path):
+    def written(v):
+        return str(v) if isinstance(v, Fraction) else repr(v)
+
+    def value(p):
+        power = parse(f"({written(p[0])})^({written(p[1])})")
+        return power.evaluate() if path == "evaluate" else power.evaluate_with_context(zentrope.EvalContext())
+    return value
+
+
+def power_reference(p):
+    exact = [M(v.numerator) / v.denominator if isinstance(v, Fraction) else M(v) for v in p]
+    return exact[0] ** exact[1]
+
+
+def polygamma_at(p):
+    return zentrope.polygamma(p[0], E.float(p[1])).evaluate()
+
+
+IN_RANGE_FAMILIES = {
+    # family: [(draw an argument, our value at it, mpmath's value at it), ...]
+    # The first three arguments are where the C library's double erfc is
+    # 2.3 to 2.5 units off.
+    "erfc": [(draw, lambda x: zentrope.erfc(E.float(x)).evaluate(), mpmath.erfc) for draw in (
+        lambda rng: rng.choice([1.1877661436805318, 5.20175708832356, 16.860164651282524]),
+        uniform(-6, 0), uniform(0, 0.5), uniform(0.5, 5), uniform(5, 15), uniform(15, 26.54))],
+    "erf": [(draw, lambda x: zentrope.erf(E.float(x)).evaluate(), mpmath.erf) for draw in (
+        log_uniform(1e-300, 1e-8), uniform(1e-8, 0.5), uniform(0.5, 6))],
+    "polygamma": [(draw, polygamma_at, lambda p: mpmath.polygamma(*p)) for draw in (
+        lambda rng: (10, -2.5), negative_half_integer, polygamma_band(-30, 0), polygamma_band(0, 1),
+        polygamma_band(1, 30))],
+    "powers": [(draw, power_in(path), power_reference)
+               for path in ("evaluate", "evaluate_with_context") for draw in POWER_DRAWS]
+              + [(draw, power_in("evaluate_with_context"), power_reference) for draw in EXACT_POWER_DRAWS],
+}
+
+
+@pytest.mark.parametrize("family", IN_RANGE_FAMILIES)
+def test_values_inside_the_range_are_within_two_units_of_mpmath(family):
+    rng = random.Random(20250)
+    worst = []
+    for draw, ours, reference in IN_RANGE_FAMILIES[family]:
+        for _ in range(30):
+            argument = draw(rng)
+            want = reference(argument)
+            tree = numbers_of(ours(argument))
+            assert tree[0] == "float", (argument, tree)
+            units = abs(M(tree[1]) - want) / M(math.ulp(float(want)))
+            worst.append((float(units), argument))
+    assert max(worst)[0] <= 2, max(worst)
+
+
 # ---- A sum's float part absorbs what changes none of its digits ----
 
 @pytest.mark.parametrize("text, printed", [

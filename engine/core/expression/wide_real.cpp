@@ -216,6 +216,21 @@ LongDoublePair log_of(const mpq_class& q) {
     return log_of_scaled({hi, std::ldexp(quotient.lo, -k)}, exponent + k);
 }
 
+std::optional<LongDoublePair> pair_of(const mpq_class& q) {
+    if (sgn(q) == 0) return LongDoublePair{};
+    std::int64_t numerator_exponent = 0, denominator_exponent = 0;
+    const LongDoublePair numerator = leading_pair(q.get_num(), numerator_exponent);
+    const LongDoublePair denominator = leading_pair(q.get_den(), denominator_exponent);
+    const std::int64_t exponent = numerator_exponent - denominator_exponent;
+    // Well inside the long double exponents, so that neither half of the
+    // pair leaves them.
+    if (exponent > 16000 || exponent < -16000) return std::nullopt;
+    const LongDoublePair quotient = numerator / denominator;
+    const int shift = static_cast<int>(exponent);
+    const long double sign = sgn(q) < 0 ? -1 : 1;
+    return LongDoublePair{sign * std::ldexp(quotient.hi, shift), sign * std::ldexp(quotient.lo, shift)};
+}
+
 std::optional<WideReal> power(const WideReal& base, std::int64_t k) {
     if (k == 0) return WideReal::of(1.0L);
     if (base.is_zero()) return k > 0 ? std::optional<WideReal>(WideReal{}) : std::nullopt;
@@ -245,14 +260,20 @@ std::optional<WideReal> power(const WideReal& base, long double exponent) {
 }
 
 std::optional<WideReal> power_by_log(LongDoublePair log_magnitude, bool negative, long double exponent) {
-    if (!std::isfinite(exponent)) return std::nullopt;
-    const bool whole = std::floor(exponent) == exponent;
+    return power_by_log(log_magnitude, negative, LongDoublePair{exponent, 0});
+}
+
+std::optional<WideReal> power_by_log(LongDoublePair log_magnitude, bool negative, LongDoublePair exponent) {
+    if (!std::isfinite(exponent.hi) || !std::isfinite(exponent.lo)) return std::nullopt;
+    const bool whole = std::floor(exponent.hi) == exponent.hi && std::floor(exponent.lo) == exponent.lo;
     if (negative && !whole) return std::nullopt;  // no real value
     // |value| = 1 has every power 1, however large the exponent.
     std::optional<WideReal> magnitude =
-        log_magnitude.hi == 0 ? WideReal::of(1.0L) : exp_of(LongDoublePair{exponent, 0} * log_magnitude);
-    // Every long double from 2^64 on is even.
-    const bool odd = negative && std::fabs(exponent) < 0x1p64L && std::fmod(exponent, 2.0L) != 0;
+        log_magnitude.hi == 0 ? WideReal::of(1.0L) : exp_of(exponent * log_magnitude);
+    // A whole pair's parity is that of its low part once the high one is
+    // even, as every long double from 2^64 on is.
+    const long double last = std::fabs(exponent.hi) < 0x1p64L ? exponent.hi : exponent.lo;
+    const bool odd = negative && std::fabs(last) < 0x1p64L && std::fmod(last, 2.0L) != 0;
     if (magnitude && odd) return -*magnitude;
     return magnitude;
 }

@@ -72,6 +72,9 @@ private:
 LongDoublePair log_of(const WideReal& v);
 // ln|q| of a non-zero exact number, from its leading 128 bits.
 LongDoublePair log_of(const mpq_class& q);
+// q to about 2^-110 of itself, where it lies in the long double range: an
+// exact exponent (1/3, 13996/3) that a long double would round.
+std::optional<LongDoublePair> pair_of(const mpq_class& q);
 
 // base^k for an integer k, by repeated squaring.
 std::optional<WideReal> power(const WideReal& base, std::int64_t k);
@@ -83,6 +86,8 @@ std::optional<WideReal> power(const WideReal& base, long double exponent);
 // The same power of a value known by ln|value| and its sign: a constant or
 // an exact number, which a long double mantissa would round.
 std::optional<WideReal> power_by_log(LongDoublePair log_magnitude, bool negative, long double exponent);
+// The same to an exponent given as a pair (an exact one, see pair_of).
+std::optional<WideReal> power_by_log(LongDoublePair log_magnitude, bool negative, LongDoublePair exponent);
 // e^x, and e^(hi + lo).
 std::optional<WideReal> exp_of(long double x);
 std::optional<WideReal> exp_of(LongDoublePair x);

@@ -138,25 +138,37 @@ long double factorial_over_power(std::int64_t n, long double c, long double brac
 }
 
 // zeta(s, x) = c^-s · bracket for a negative non-integer x = f - m with f in
-// (0, 1); c = min(f, 1 - f) carries the scale.
+// (0, 1) and m >= 1.  Its terms are (x + k)^-s: for k < m the negatives of
+// (g + i)^-s with g = 1 - f, then those of zeta(s, f).  c = min(f, g), the
+// distance to the nearer pole, carries the scale.
 long double hurwitz_negative_bracket(long double s, bool s_odd, long double x, long double& c) {
-    long double m = -std::floor(x);
-    long double f = x + m;
-    c = std::min(f, 1 - f);
+    // Both exact in long double, except f for |x| below 2^-12, where g = -x
+    // is the distance that matters.
+    const long double m = -std::floor(x);
+    const long double f = x + m;
+    const long double g = -(x + (m - 1));  // 1 - f
+    c = std::min(f, g);
     auto scaled = [&](long double a) { return std::pow(c / a, s) * hurwitz_zeta_scaled(s, a); };
+    if (s_odd) {
+        // zeta(s, f) - [zeta(s, g) - zeta(s, g + m)]: terms of both signs,
+        // which cancel exactly at a half-integer and nearly so next to one
+        // (-2.5: ±2^s, ±(2/3)^s, ±(2/5)^s), leaving a value many orders
+        // below them.  So the terms are subtracted in pairs of g + i and
+        // f + i, each pair without loss: zeta(s, f + m) - Z(g, f) +
+        // Z(g + m, f + m), Z(a, b) = zeta(s, a) - zeta(s, b).
+        const long double d = g - f;
+        return scaled(f + m) - hurwitz_zeta_difference_scaled(s, g, f, d, c) +
+               hurwitz_zeta_difference_scaled(s, g + m, f + m, d, c);
+    }
+    // zeta(s, f) + sum over i < m of (g + i)^-s: every term positive.
     constexpr long double kExplicitTerms = 64;
     if (m <= kExplicitTerms) {
-        // The terms (x + k)^-s for k = 0 .. m one by one, then zeta(s, f + 1):
-        // terms that cancel exactly (x = -1/2: -2^s and 2^s) do so before
-        // anything small is added.
         long double sum = 0;
-        for (long double k = 0; k <= m; k += 1) sum += std::pow(c / (x + k), s);
-        return sum + scaled(f + 1);
+        for (long double i = m - 1; i >= 0; i -= 1) sum += std::pow(c / (g + i), s);
+        return sum + scaled(f);
     }
-    // zeta(s, f) + (-1)^s [zeta(s, 1 - f) - zeta(s, m + 1 - f)]: three sums at
-    // positive arguments, bounded work for any m.
-    long double reflected = scaled(1 - f) - scaled(m + 1 - f);
-    return scaled(f) + (s_odd ? -reflected : reflected);
+    // zeta(s, f) + zeta(s, g) - zeta(s, g + m): bounded work for any m.
+    return scaled(f) + scaled(g) - scaled(g + m);
 }
 
 bool is_integer_or_float(const Number* n) { return n && (n->is_integer() || n->is_float()); }
@@ -186,8 +198,12 @@ double gamma_numeric(double x) {
 double digamma_numeric(double x) {
     if (!std::isfinite(x) || is_pole(x)) return kNaN;
     // Reflection, psi(x) = psi(1 - x) - pi cot(pi x): bounded work for every
-    // negative x.
-    if (x < 0) return static_cast<double>(digamma_positive(1.0L - x) - kPiLong * cot_pi(x));
+    // negative x.  cot(pi x) in long double: next to the zeros of psi the
+    // two terms cancel, and the rounding of a double cot would show.
+    if (x < 0) {
+        const long double cotangent = cot_pi(static_cast<long double>(x));
+        return static_cast<double>(digamma_positive(1.0L - x) - kPiLong * cotangent);
+    }
     return static_cast<double>(digamma_positive(x));
 }
 
