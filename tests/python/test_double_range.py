@@ -352,21 +352,36 @@ WIDE_RANGE_FAMILIES = {
 }
 
 
+def worst_units(bands, seed, draws, value_and_reference):
+    """The largest distance, in units in the last place, between our double
+    and mpmath's value over `draws` seeded arguments of each band
+    (draw, ours, reference); `value_and_reference(ours, reference, argument)`
+    gives the two, our result read back as a float tree."""
+    rng = random.Random(seed)
+    worst = []
+    for draw, ours, reference in bands:
+        for _ in range(draws):
+            argument = draw(rng)
+            tree, want = value_and_reference(ours, reference, argument)
+            assert tree[0] == "float", (argument, tree)
+            units = abs(M(tree[1]) - want) / M(math.ulp(float(want)))
+            worst.append((float(units), argument))
+    return max(worst)
+
+
+def scaled_into_the_range(ours, reference, argument):
+    """Our value and mpmath's, both times the power of two that brings
+    mpmath's into [1, 2)."""
+    want = reference(argument)
+    shift = int(mpmath.floor(mpmath.log(abs(want), 2)))
+    tree = numbers_of((ours(argument) * parse(f"2.0^({-shift})")).evaluate())
+    return tree, want * M(2) ** -shift
+
+
 @pytest.mark.parametrize("family", WIDE_RANGE_FAMILIES)
 def test_values_through_the_wide_range_are_within_two_units_of_mpmath(family):
-    rng = random.Random(20240)
-    worst = []
-    for draw, ours, reference in WIDE_RANGE_FAMILIES[family]:
-        for _ in range(40):
-            argument = draw(rng)
-            want = reference(argument)
-            shift = int(mpmath.floor(mpmath.log(abs(want), 2)))
-            tree = numbers_of((ours(argument) * parse(f"2.0^({-shift})")).evaluate())
-            assert tree[0] == "float", (argument, tree)
-            scaled = want * M(2) ** -shift
-            units = abs(M(tree[1]) - scaled) / M(math.ulp(float(scaled)))
-            worst.append((float(units), argument))
-    assert max(worst)[0] <= 2, max(worst)
+    worst = worst_units(WIDE_RANGE_FAMILIES[family], 20240, 40, scaled_into_the_range)
+    assert worst[0] <= 2, worst
 
 
 
@@ -461,17 +476,9 @@ IN_RANGE_FAMILIES = {
 
 @pytest.mark.parametrize("family", IN_RANGE_FAMILIES)
 def test_values_inside_the_range_are_within_two_units_of_mpmath(family):
-    rng = random.Random(20250)
-    worst = []
-    for draw, ours, reference in IN_RANGE_FAMILIES[family]:
-        for _ in range(30):
-            argument = draw(rng)
-            want = reference(argument)
-            tree = numbers_of(ours(argument))
-            assert tree[0] == "float", (argument, tree)
-            units = abs(M(tree[1]) - want) / M(math.ulp(float(want)))
-            worst.append((float(units), argument))
-    assert max(worst)[0] <= 2, max(worst)
+    worst = worst_units(IN_RANGE_FAMILIES[family], 20250, 30,
+                        lambda ours, reference, argument: (numbers_of(ours(argument)), reference(argument)))
+    assert worst[0] <= 2, worst
 
 
 # ---- A sum's float part absorbs what changes none of its digits ----
