@@ -67,9 +67,18 @@ const ClassEntry module_classes[] = {
 
 constexpr int kFastKeywords = METH_FASTCALL | METH_KEYWORDS;
 
-// The function constructors whose documentation is their signature alone.
-#define ZENTROPE_CALL_1(name) {#name, as_method(one_argument_call<#name>), kFastKeywords, #name "(x)\n--\n\n"}
-#define ZENTROPE_CALL_2(name) {#name, as_method(two_argument_call<#name>), kFastKeywords, #name "(x, y)\n--\n\n"}
+// The closing paragraph of every function constructor's documentation.
+#define ZENTROPE_CONVERTED_ARGUMENTS                                                    \
+    "\n\nEach argument may be a PyExpression, a number, or a str that names a symbol\n" \
+    "(it is not parsed); anything else raises TypeError."
+
+// The function constructors: the text signature, `doc`, then the arguments.
+#define ZENTROPE_CALL_1(name, doc)                                                      \
+    {#name, as_method(one_argument_call<#name>), kFastKeywords, #name "(x)\n--\n\n" doc \
+     ZENTROPE_CONVERTED_ARGUMENTS}
+#define ZENTROPE_CALL_2(name, doc)                                                         \
+    {#name, as_method(two_argument_call<#name>), kFastKeywords, #name "(x, y)\n--\n\n" doc \
+     ZENTROPE_CONVERTED_ARGUMENTS}
 
 PyMethodDef module_functions[] = {
     // The module function and the static method are one operation.
@@ -104,45 +113,227 @@ PyMethodDef module_functions[] = {
      "Initialize printing for Jupyter/IPython"},
     {"pprint", as_method(pprint_function), kFastKeywords,
      "pprint(expr, use_unicode=True)\n--\n\nPretty print expression with Unicode"},
-    ZENTROPE_CALL_1(sin),
-    ZENTROPE_CALL_1(cos),
-    ZENTROPE_CALL_1(tan),
-    ZENTROPE_CALL_1(asin),
-    ZENTROPE_CALL_1(acos),
-    ZENTROPE_CALL_1(atan),
-    ZENTROPE_CALL_1(sinh),
-    ZENTROPE_CALL_1(cosh),
-    ZENTROPE_CALL_1(tanh),
-    ZENTROPE_CALL_1(exp),
+    ZENTROPE_CALL_1(sin,
+                    "Sine, x in radians\n\n"
+                    "Returns the call sin(x) unevaluated.  evaluate() computes it where it can,\n"
+                    "exactly at some multiples of π and as a float at a float; otherwise the\n"
+                    "call stays:\n"
+                    "    >>> sin(parse(\"pi/6\")).evaluate(), sin(symbol(\"x\")).evaluate()\n"
+                    "    (PyExpression(1/2), PyExpression(sin(x)))"),
+    ZENTROPE_CALL_1(cos,
+                    "Cosine, x in radians\n\n"
+                    "Returns the call cos(x) unevaluated.  evaluate() computes it where it can,\n"
+                    "exactly at some multiples of π and as a float at a float; otherwise the\n"
+                    "call stays:\n"
+                    "    >>> cos(PyExpression.pi()).evaluate(), cos(symbol(\"x\")).evaluate()\n"
+                    "    (PyExpression(-1), PyExpression(cos(x)))"),
+    ZENTROPE_CALL_1(tan,
+                    "Tangent, x in radians\n\n"
+                    "Returns the call tan(x) unevaluated.  evaluate() computes it where it can,\n"
+                    "exactly at some multiples of π and as a float at a float; at a pole such\n"
+                    "as π/2, and wherever it cannot, the call stays:\n"
+                    "    >>> tan(parse(\"pi/4\")).evaluate(), tan(parse(\"pi/2\")).evaluate()\n"
+                    "    (PyExpression(1), PyExpression(tan(1/2 * π)))"),
+    ZENTROPE_CALL_1(asin,
+                    "Inverse sine, in radians\n\n"
+                    "Returns the call asin(x) unevaluated.  evaluate() gives exact values at 0\n"
+                    "and ±1 and a float at a float; a call it cannot compute comes back as\n"
+                    "arcsin(x).  Outside [-1, 1] evaluate() raises ValueError (a domain error):\n"
+                    "    >>> asin(1).evaluate(), asin(symbol(\"x\")).evaluate()\n"
+                    "    (PyExpression(1/2 * π), PyExpression(arcsin(x)))"),
+    ZENTROPE_CALL_1(acos,
+                    "Inverse cosine, in radians\n\n"
+                    "Returns the call acos(x) unevaluated.  evaluate() gives exact values at 0\n"
+                    "and ±1 and a float at a float; a call it cannot compute comes back as\n"
+                    "arccos(x).  Outside [-1, 1] evaluate() raises ValueError (a domain error):\n"
+                    "    >>> acos(0).evaluate(), acos(-1).evaluate()\n"
+                    "    (PyExpression(1/2 * π), PyExpression(π))"),
+    ZENTROPE_CALL_1(atan,
+                    "Inverse tangent, in radians\n\n"
+                    "Returns the call atan(x) unevaluated.  evaluate() gives exact values at 0\n"
+                    "and ±1 and a float at a float; a call it cannot compute comes back as\n"
+                    "arctan(x):\n"
+                    "    >>> atan(1).evaluate(), atan(symbol(\"x\")).evaluate()\n"
+                    "    (PyExpression(1/4 * π), PyExpression(arctan(x)))"),
+    ZENTROPE_CALL_1(sinh,
+                    "Hyperbolic sine\n\n"
+                    "Returns the call sinh(x) unevaluated.  evaluate() gives 0 at 0 and a float\n"
+                    "at a float; a value beyond the float range (sinh(1000.0)) raises\n"
+                    "ValueError, and a call it cannot compute stays:\n"
+                    "    >>> sinh(0).evaluate(), sinh(symbol(\"x\")).evaluate()\n"
+                    "    (PyExpression(0), PyExpression(sinh(x)))"),
+    ZENTROPE_CALL_1(cosh,
+                    "Hyperbolic cosine\n\n"
+                    "Returns the call cosh(x) unevaluated.  evaluate() gives 1 at 0 and a float\n"
+                    "at a float; a value beyond the float range (cosh(1000.0)) raises\n"
+                    "ValueError, and a call it cannot compute stays:\n"
+                    "    >>> cosh(0).evaluate(), cosh(symbol(\"x\")).evaluate()\n"
+                    "    (PyExpression(1), PyExpression(cosh(x)))"),
+    ZENTROPE_CALL_1(tanh,
+                    "Hyperbolic tangent\n\n"
+                    "Returns the call tanh(x) unevaluated.  evaluate() gives 0 at 0 and a float\n"
+                    "at a float; a call it cannot compute stays:\n"
+                    "    >>> tanh(0).evaluate(), tanh(1000.0).evaluate()\n"
+                    "    (PyExpression(0), PyExpression(1))"),
+    ZENTROPE_CALL_1(exp,
+                    "Exponential function e^x\n\n"
+                    "Returns the call exp(x) unevaluated.  evaluate() gives 1 at 0 and a float\n"
+                    "at a float or an integer; a value beyond the float range raises ValueError\n"
+                    "(\"Numeric overflow ...\" for exp(1000), \"Numeric underflow ...\" for\n"
+                    "exp(-1000)), and a call it cannot compute stays:\n"
+                    "    >>> exp(0).evaluate(), exp(symbol(\"x\")).evaluate()\n"
+                    "    (PyExpression(1), PyExpression(exp(x)))"),
     {"log", as_method(log_function), kFastKeywords,
      "log(x, base=None)\n--\n\nNatural logarithm\n\n"
-     "With a base, the logarithm of x to that base: log(x, 2) is the call log(x, 2).\n"
-     "The call is built unevaluated; simplify() or evaluate() computes its value."},
+     "Without a base it returns the call ln(x) (see ln); with one, the call log(x, base),\n"
+     "the logarithm of x to that base, which simplify() and evaluate() leave as it is:\n"
+     "    >>> log(8, 2).evaluate()\n"
+     "    PyExpression(log(8, 2))"},
     {"sqrt", as_method(sqrt_function), kFastKeywords,
      "sqrt(x)\n--\n\nSquare root function\n\nBuilds the power x^(1/2)."},
     {"abs_expr", as_method(one_argument_call<"abs_expr", "abs">), kFastKeywords,
      "abs_expr(x)\n--\n\nAbsolute value\n\n"
      "Note: Python API name is 'abs_expr' (to avoid conflict with built-in abs)\n"
      "but internal function name is 'abs'"},
-    ZENTROPE_CALL_1(ln),
-    ZENTROPE_CALL_1(sign),
-    ZENTROPE_CALL_1(floor),
-    ZENTROPE_CALL_1(ceil),
-    ZENTROPE_CALL_1(round),
-    ZENTROPE_CALL_1(gamma),
-    ZENTROPE_CALL_1(factorial),
-    ZENTROPE_CALL_1(digamma),
-    ZENTROPE_CALL_1(zeta),
-    ZENTROPE_CALL_1(erf),
-    ZENTROPE_CALL_1(erfc),
-    ZENTROPE_CALL_1(isprime),
-    ZENTROPE_CALL_2(gcd),
-    ZENTROPE_CALL_2(lcm),
-    ZENTROPE_CALL_2(modulo),
-    ZENTROPE_CALL_2(polygamma),
-    ZENTROPE_CALL_2(bessel_j),
-    ZENTROPE_CALL_2(bessel_y),
-    ZENTROPE_CALL_2(beta),
+    ZENTROPE_CALL_1(ln,
+                    "Natural logarithm\n\n"
+                    "Returns the call ln(x) unevaluated.  evaluate() gives 0 at 1, 1 at e and a\n"
+                    "float at a positive float or integer; it raises ValueError at 0 (a pole)\n"
+                    "and at a negative number (a branch cut), and a call it cannot compute\n"
+                    "stays:\n"
+                    "    >>> ln(1).evaluate(), ln(PyExpression.e()).evaluate()\n"
+                    "    (PyExpression(0), PyExpression(1))"),
+    ZENTROPE_CALL_1(sign,
+                    "Sign of x: -1, 0 or 1\n\n"
+                    "Returns the call sign(x) unevaluated.  evaluate() gives -1, 0 or 1 at a\n"
+                    "number; at a symbol or a constant such as π the call stays:\n"
+                    "    >>> sign(-3).evaluate(), sign(2.5).evaluate(), sign(symbol(\"x\")).evaluate()\n"
+                    "    (PyExpression(-1), PyExpression(1), PyExpression(sign(x)))"),
+    ZENTROPE_CALL_1(floor,
+                    "Floor: the greatest integer not above x\n\n"
+                    "Returns the call floor(x) unevaluated.  evaluate() gives an integer at a\n"
+                    "number; at a symbol or a constant such as π the call stays:\n"
+                    "    >>> floor(2.5).evaluate(), floor(-2.5).evaluate()\n"
+                    "    (PyExpression(2), PyExpression(-3))"),
+    ZENTROPE_CALL_1(ceil,
+                    "Ceiling: the least integer not below x\n\n"
+                    "Returns the call ceil(x) unevaluated.  evaluate() gives an integer at a\n"
+                    "number; at a symbol or a constant such as π the call stays:\n"
+                    "    >>> ceil(2.5).evaluate(), ceil(-2.5).evaluate()\n"
+                    "    (PyExpression(3), PyExpression(-2))"),
+    ZENTROPE_CALL_1(round,
+                    "Round to the nearest integer, halves away from zero\n\n"
+                    "Returns the call round(x) unevaluated.  evaluate() gives an integer at a\n"
+                    "number, a half going away from zero (Python's round goes to the even\n"
+                    "neighbour: round(2.5) is 2 there); at a symbol or a constant such as π\n"
+                    "the call stays:\n"
+                    "    >>> round(2.5).evaluate(), round(-2.5).evaluate()\n"
+                    "    (PyExpression(3), PyExpression(-3))"),
+    ZENTROPE_CALL_1(gamma,
+                    "Gamma function Γ(x)\n\n"
+                    "Returns the call gamma(x) unevaluated.  evaluate() gives (n - 1)! exactly\n"
+                    "at a positive integer n, where memory allows, and its value at a float; at\n"
+                    "0 and the negative integers (the poles) and at a symbol the call stays,\n"
+                    "and a value beyond the float range (gamma(1000.0)) raises ValueError.  In\n"
+                    "parsed text gamma is the constant γ, so parse(\"gamma(5)\") is 5 * γ; write\n"
+                    "Gamma[5] or \\Gamma(5) there:\n"
+                    "    >>> gamma(5).evaluate(), gamma(0).evaluate()\n"
+                    "    (PyExpression(24), PyExpression(gamma(0)))"),
+    ZENTROPE_CALL_1(factorial,
+                    "Factorial n!\n\n"
+                    "Returns the call factorial(x) unevaluated.  evaluate() gives n! exactly\n"
+                    "at a non-negative integer n, where memory allows; at a negative integer,\n"
+                    "a float (even 2.0) or a symbol the call stays:\n"
+                    "    >>> factorial(25).evaluate(), factorial(-1).evaluate()\n"
+                    "    (PyExpression(15511210043330985984000000), PyExpression(factorial(-1)))"),
+    ZENTROPE_CALL_1(digamma,
+                    "Digamma function ψ(x), the derivative of ln Γ(x)\n\n"
+                    "Returns the call digamma(x) unevaluated.  evaluate() gives exact values at\n"
+                    "the positive integers, where memory allows, and a float at a float; at 0\n"
+                    "and the negative integers (the poles) and at a symbol the call stays:\n"
+                    "    >>> digamma(1).evaluate(), digamma(3).evaluate(), digamma(0).evaluate()\n"
+                    "    (PyExpression(-1 * γ), PyExpression(3/2 - γ), PyExpression(digamma(0)))"),
+    ZENTROPE_CALL_1(zeta,
+                    "Riemann zeta function ζ(x)\n\n"
+                    "Returns the call zeta(x) unevaluated.  evaluate() gives exact values at\n"
+                    "some integers and a float at the other integers and at other floats (a\n"
+                    "float with an integer value, such as 2.0, counts as that integer); at the\n"
+                    "pole 1 and wherever it cannot compute the call stays:\n"
+                    "    >>> zeta(2).evaluate(), zeta(-1).evaluate(), zeta(1).evaluate()\n"
+                    "    (PyExpression(1/6 * π^2), PyExpression(-1/12), PyExpression(zeta(1)))"),
+    ZENTROPE_CALL_1(erf,
+                    "Error function\n\n"
+                    "Returns the call erf(x) unevaluated.  evaluate() gives 0 at 0 and a float\n"
+                    "at a float or an integer; a call it cannot compute stays:\n"
+                    "    >>> erf(0).evaluate(), erf(symbol(\"x\")).evaluate()\n"
+                    "    (PyExpression(0), PyExpression(erf(x)))"),
+    ZENTROPE_CALL_1(erfc,
+                    "Complementary error function, 1 - erf(x)\n\n"
+                    "Returns the call erfc(x) unevaluated.  evaluate() gives 1 at 0 and a float\n"
+                    "at a float or an integer; a value below the float range (erfc(1000.0))\n"
+                    "raises ValueError, and a call it cannot compute stays:\n"
+                    "    >>> erfc(0).evaluate(), erfc(symbol(\"x\")).evaluate()\n"
+                    "    (PyExpression(1), PyExpression(erfc(x)))"),
+    ZENTROPE_CALL_1(isprime,
+                    "Primality test: 1 for a prime, 0 otherwise\n\n"
+                    "Returns the call isprime(x) unevaluated.  evaluate() gives 1 or 0 at an\n"
+                    "integer of at most 64 bits (0 for a negative one); at a larger integer, a\n"
+                    "float (even 7.0) or a symbol the call stays:\n"
+                    "    >>> isprime(7).evaluate(), isprime(8).evaluate()\n"
+                    "    (PyExpression(1), PyExpression(0))"),
+    ZENTROPE_CALL_2(gcd,
+                    "Greatest common divisor\n\n"
+                    "Returns the call gcd(x, y) unevaluated.  evaluate() gives the non-negative\n"
+                    "gcd of two integers of any size (gcd(0, 0) is 0) and the gcd of two\n"
+                    "polynomials in one variable; with a float or a fraction the call stays:\n"
+                    "    >>> gcd(-12, 18).evaluate(), gcd(parse(\"x^2 - 1\"), parse(\"x - 1\")).evaluate()\n"
+                    "    (PyExpression(6), PyExpression(-1 + x))"),
+    ZENTROPE_CALL_2(lcm,
+                    "Least common multiple\n\n"
+                    "Returns the call lcm(x, y) unevaluated.  evaluate() gives the non-negative\n"
+                    "lcm of two integers (0 when either is 0); with a float, a fraction or a\n"
+                    "polynomial the call stays:\n"
+                    "    >>> lcm(-4, 6).evaluate(), lcm(0, 5).evaluate()\n"
+                    "    (PyExpression(12), PyExpression(0))"),
+    ZENTROPE_CALL_2(modulo,
+                    "Remainder of x divided by y, with the sign of x\n\n"
+                    "Returns the call modulo(x, y) unevaluated.  evaluate() gives the remainder\n"
+                    "of the division truncated toward zero for integers of at most 64 bits, so\n"
+                    "modulo(-7, 3) is -1 (Python's -7 % 3 and SymPy's Mod give 2); with a zero\n"
+                    "divisor, a float or a fraction the call stays:\n"
+                    "    >>> modulo(7, 3).evaluate(), modulo(-7, 3).evaluate(), modulo(7, 0).evaluate()\n"
+                    "    (PyExpression(1), PyExpression(-1), PyExpression(modulo(7, 0)))"),
+    ZENTROPE_CALL_2(polygamma,
+                    "Polygamma function: the x-th derivative of digamma, at y\n\n"
+                    "Returns the call polygamma(x, y) unevaluated: x is the order, y the point,\n"
+                    "and polygamma(0, y) is digamma(y).  evaluate() gives some exact values and\n"
+                    "a float at a float y; at a pole (y an integer not above 0), a negative or\n"
+                    "non-integer order and a symbol the call stays:\n"
+                    "    >>> polygamma(0, 1).evaluate(), polygamma(1, 1).evaluate()\n"
+                    "    (PyExpression(-1 * γ), PyExpression(1/6 * π^2))"),
+    ZENTROPE_CALL_2(bessel_j,
+                    "Bessel function of the first kind J_x(y)\n\n"
+                    "Returns the call bessel_j(x, y) unevaluated: x is the order, an integer,\n"
+                    "and y the point.  evaluate() gives a float at a number y; where that value\n"
+                    "leaves the float range, with an order that is not an integer, and with a\n"
+                    "symbol the call stays:\n"
+                    "    >>> bessel_j(0, 0).evaluate(), bessel_j(0.5, 1.0).evaluate()\n"
+                    "    (PyExpression(1), PyExpression(bessel_j(0.5, 1)))"),
+    ZENTROPE_CALL_2(bessel_y,
+                    "Bessel function of the second kind Y_x(y)\n\n"
+                    "Returns the call bessel_y(x, y) unevaluated: x is the order, an integer,\n"
+                    "and y the point.  evaluate() gives a float at a positive number y; at an\n"
+                    "exact 0, where the value leaves the float range, with an order that is not\n"
+                    "an integer, and with a symbol the call stays:\n"
+                    "    >>> bessel_y(0, 0).evaluate(), bessel_y(0.5, 1.0).evaluate()\n"
+                    "    (PyExpression(bessel_y(0, 0)), PyExpression(bessel_y(0.5, 1)))"),
+    ZENTROPE_CALL_2(beta,
+                    "Beta function B(x, y) = Γ(x)Γ(y)/Γ(x + y)\n\n"
+                    "Returns the call beta(x, y) unevaluated.  evaluate() gives exact values at\n"
+                    "positive integers and a float at floats; with symbols it is rewritten\n"
+                    "through gamma:\n"
+                    "    >>> beta(2, 3).evaluate()\n"
+                    "    PyExpression(1/12)"),
     {"degree", as_method(degree_function), kFastKeywords,
      "degree(poly, variable)\n--\n\nGet polynomial degree with respect to a variable\n\n"
      "# Arguments\n"
@@ -169,9 +360,18 @@ PyMethodDef module_functions[] = {
      "```\n\n"
      "Computes nothing: the result is the unevaluated call roots(poly, variable); solve()\n"
      "gives the roots."},
-    ZENTROPE_CALL_1(sin_macro_generated),
-    ZENTROPE_CALL_1(cos_macro_generated),
-    ZENTROPE_CALL_1(tan_macro_generated),
+    ZENTROPE_CALL_1(sin_macro_generated,
+                    "A call named sin_macro_generated, which the library does not know\n\n"
+                    "Returns the call sin_macro_generated(x), which is not another spelling of\n"
+                    "sin: nothing simplifies, evaluates or differentiates it.  Use sin."),
+    ZENTROPE_CALL_1(cos_macro_generated,
+                    "A call named cos_macro_generated, which the library does not know\n\n"
+                    "Returns the call cos_macro_generated(x), which is not another spelling of\n"
+                    "cos: nothing simplifies, evaluates or differentiates it.  Use cos."),
+    ZENTROPE_CALL_1(tan_macro_generated,
+                    "A call named tan_macro_generated, which the library does not know\n\n"
+                    "Returns the call tan_macro_generated(x), which is not another spelling of\n"
+                    "tan: nothing simplifies, evaluates or differentiates it.  Use tan."),
     {"poly_zp", as_method(poly_zp_function), kFastKeywords,
      "poly_zp(coeffs, modulus)\n--\n\nConvenience function to create polynomial from Python list"},
     {"poly_gcd", as_method(poly_gcd_function), kFastKeywords,
