@@ -191,7 +191,17 @@ PyMethodDef basis_methods[] = {
 };
 
 PyType_Slot basis_slots[] = {
-    {Py_tp_doc, const_cast<char*>("PyGroebnerBasis(polynomials, variables, ordering)\n--\n\n")},
+    {Py_tp_doc, const_cast<char*>("PyGroebnerBasis(polynomials, variables, ordering)\n--\n\n"
+                                  "Gröbner basis of the ideal that the polynomials generate over Q\n\n"
+                                  "polynomials is a sequence of PyExpression, variables a sequence of names\n"
+                                  "and ordering \"lex\", \"grlex\" or \"grevlex\" (another raises ValueError).\n"
+                                  "compute() replaces the polynomials by the basis, and raises ValueError for\n"
+                                  "a generator that is not a polynomial over Q in the variables:\n"
+                                  "    >>> generators = [parse(\"x^2 + y\"), parse(\"x*y - 1\")]\n"
+                                  "    >>> basis = PyGroebnerBasis(generators, [\"x\", \"y\"], \"lex\")\n"
+                                  "    >>> basis.compute()\n"
+                                  "    >>> basis.get_basis()\n"
+                                  "    [PyExpression(x + y^2), PyExpression(-1 * y^3 + -1)]")},
     {Py_tp_new, reinterpret_cast<void*>(basis_new)},
     {Py_tp_dealloc, reinterpret_cast<void*>(record_object_dealloc<GroebnerBasis>)},
     {Py_tp_methods, basis_methods},

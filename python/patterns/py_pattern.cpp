@@ -1,6 +1,6 @@
 // PyPattern: a wildcard or an exact expression, made by the two static
-// factories.  The class has no constructor, no documentation of its own and
-// Python's default equality, hash and repr.
+// factories.  The class has no constructor and Python's default equality,
+// hash and repr.
 
 #include "patterns/py_pattern.hpp"
 
@@ -53,6 +53,10 @@ PyMethodDef pattern_methods[] = {
 };
 
 PyType_Slot pattern_slots[] = {
+    {Py_tp_doc, const_cast<char*>("A pattern for PyExpression.matches() and replace()\n\n"
+                                  "PyPattern.wildcard(name) matches any expression and binds it to name;\n"
+                                  "PyPattern.exact(expr) matches expr alone.  Calling the class raises\n"
+                                  "TypeError.")},
     {Py_tp_dealloc, reinterpret_cast<void*>(record_object_dealloc<Pattern>)},
     {Py_tp_methods, pattern_methods},
     {0, nullptr},

@@ -137,6 +137,11 @@ PyMethodDef result_methods[] = {
 };
 
 PyType_Slot result_slots[] = {
+    {Py_tp_doc, const_cast<char*>("The solutions PyMathSolver.solve found, with a line on how\n\n"
+                                  "solutions is a list of PyExpression, empty where none was found;\n"
+                                  "metadata is a str such as \"Found 2 solutions for variable: x\";\n"
+                                  "count() and has_solutions() read the list.  Only PyMathSolver.solve\n"
+                                  "makes one: calling the class raises TypeError.")},
     {Py_tp_dealloc, reinterpret_cast<void*>(record_object_dealloc<SolverResultRecord>)},
     {Py_tp_getset, result_attributes},
     {Py_tp_methods, result_methods},

@@ -204,7 +204,15 @@ PyMethodDef solver_methods[] = {
 };
 
 PyType_Slot solver_slots[] = {
-    {Py_tp_doc, const_cast<char*>("PyODESolver()\n--\n\n")},
+    {Py_tp_doc, const_cast<char*>("PyODESolver()\n--\n\n"
+                                  "Numerical solutions of a first-order ODE y' = f(x, y)\n\n"
+                                  "Each method takes f as a PyExpression in the names x_var and y_var and\n"
+                                  "the floats x0, y0 and x_end, and returns the list of float pairs (x, y)\n"
+                                  "from (x0, y0) to x_end, going backwards when x_end < x0.  A bound or step\n"
+                                  "that is not finite, or a run that would need more than 1000000 points,\n"
+                                  "raises ValueError:\n"
+                                  "    >>> PyODESolver().euler(parse(\"y\"), \"x\", \"y\", 0.0, 1.0, 0.2, 0.1)\n"
+                                  "    [(0.0, 1.0), (0.1, 1.1), (0.2, 1.2100000000000002)]")},
     {Py_tp_new, reinterpret_cast<void*>(solver_new)},
     {Py_tp_dealloc, reinterpret_cast<void*>(record_object_dealloc<NoRecord>)},
     {Py_tp_methods, solver_methods},

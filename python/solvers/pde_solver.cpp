@@ -150,7 +150,13 @@ PyMethodDef solver_methods[] = {
 };
 
 PyType_Slot solver_slots[] = {
-    {Py_tp_doc, const_cast<char*>("PyPDESolver()\n--\n\n")},
+    {Py_tp_doc, const_cast<char*>("PyPDESolver()\n--\n\n"
+                                  "Series solutions of the heat, wave and Laplace equations\n\n"
+                                  "solve() reads the kind of a PDE and returns its series solution, a\n"
+                                  "PyExpression with symbolic coefficients (A_n, B_n, C_n); the other methods\n"
+                                  "build the series of one kind directly.  An equation that no solver takes\n"
+                                  "raises RuntimeError, a Laplace equation without exactly two variables\n"
+                                  "ValueError, and an argument of the wrong type TypeError.")},
     {Py_tp_new, reinterpret_cast<void*>(solver_new)},
     {Py_tp_dealloc, reinterpret_cast<void*>(record_object_dealloc<NoRecord>)},
     {Py_tp_methods, solver_methods},

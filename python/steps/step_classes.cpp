@@ -33,15 +33,21 @@ PyObject* step_expression(PyObject* self, void*) {
 }
 
 PyGetSetDef step_attributes[] = {
-    {"title", step_text<&StepRecord::title>, nullptr, nullptr, nullptr},
-    {"description", step_text<&StepRecord::description>, nullptr, nullptr, nullptr},
-    {"before", step_text<&StepRecord::before>, nullptr, nullptr, nullptr},
-    {"after", step_text<&StepRecord::after>, nullptr, nullptr, nullptr},
-    {"expression", step_expression, nullptr, nullptr, nullptr},
+    {"title", step_text<&StepRecord::title>, nullptr, "The step's heading, a str such as \"Power Rule\"", nullptr},
+    {"description", step_text<&StepRecord::description>, nullptr, "What the step does, a str", nullptr},
+    {"before", step_text<&StepRecord::before>, nullptr, "The plain text of expression, a str", nullptr},
+    {"after", step_text<&StepRecord::after>, nullptr, "Always the empty str", nullptr},
+    {"expression", step_expression, nullptr,
+     "The expression the step shows, a PyExpression (0 where it shows none of its own)", nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
 PyType_Slot step_slots[] = {
+    {Py_tp_doc, const_cast<char*>("One step of an explanation, read-only\n\n"
+                                  "title and description say what the step does; expression is what it\n"
+                                  "shows and before that expression's plain text; after is always empty.\n"
+                                  "The explained methods of PyExpression make steps: calling the class\n"
+                                  "raises TypeError.")},
     {Py_tp_dealloc, reinterpret_cast<void*>(record_object_dealloc<StepRecord>)},
     {Py_tp_getset, step_attributes},
     {0, nullptr},
@@ -63,11 +69,15 @@ PyObject* explanation_steps(PyObject* self, void*) {
 }
 
 PyGetSetDef explanation_attributes[] = {
-    {"steps", explanation_steps, nullptr, nullptr, nullptr},
+    {"steps", explanation_steps, nullptr, "The steps in order, a new list of PyStep at each read", nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
 PyType_Slot explanation_slots[] = {
+    {Py_tp_doc, const_cast<char*>("The steps of an explained operation, read-only\n\n"
+                                  "PyExpression.explain_simplification() and derivative_with_steps() return\n"
+                                  "one; steps is the list of PyStep in order.  Calling the class raises\n"
+                                  "TypeError.")},
     {Py_tp_dealloc, reinterpret_cast<void*>(record_object_dealloc<std::vector<StepRecord>>)},
     {Py_tp_getset, explanation_attributes},
     {0, nullptr},

@@ -32,7 +32,7 @@ STEPPERS = [
 
 def test_class():
     assert PyODESolver.__module__ == "builtins"
-    assert PyODESolver.__doc__ == ""
+    assert PyODESolver.__doc__.splitlines()[0] == "Numerical solutions of a first-order ODE y' = f(x, y)"
     assert PyODESolver.__text_signature__ == "()"
     with pytest.raises(TypeError):
         PyODESolver(1)

@@ -81,7 +81,7 @@ def bindings_text(result):
 def test_pattern_class_has_only_its_two_factories():
     assert PyPattern.__module__ == "builtins"
     assert repr(PyPattern) == "<class 'builtins.PyPattern'>"
-    assert not PyPattern.__doc__
+    assert PyPattern.__doc__.splitlines()[0] == "A pattern for PyExpression.matches() and replace()"
     with pytest.raises(TypeError):
         PyPattern()
     assert [n for n in vars(PyPattern) if not n.startswith("__")] == ["wildcard", "exact"]

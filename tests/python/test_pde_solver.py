@@ -33,7 +33,7 @@ LAPLACE = parse("C_1*sin(pi*x)*sinh(pi*y)")
 
 def test_class_and_methods():
     assert PyPDESolver.__module__ == "builtins"
-    assert PyPDESolver.__doc__ == ""
+    assert PyPDESolver.__doc__.splitlines()[0] == "Series solutions of the heat, wave and Laplace equations"
     assert PyPDESolver.__text_signature__ == "()"
     with pytest.raises(TypeError):
         PyPDESolver(1)

@@ -156,7 +156,7 @@ def test_classes():
     assert PyMathSolver.__module__ == "builtins"
     assert PyMathSolver.__doc__.splitlines()[0] == "Python wrapper for MathSolver"
     assert PyMathSolver.__text_signature__ == "()"
-    assert PySolverResult.__doc__ is None
+    assert PySolverResult.__doc__.splitlines()[0] == "The solutions PyMathSolver.solve found, with a line on how"
     with pytest.raises(TypeError):
         PyMathSolver(1)
     with pytest.raises(TypeError):

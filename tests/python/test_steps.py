@@ -16,9 +16,10 @@ import pytest
 import zentrope
 from zentrope import PyExpression
 
+# (class, first line of its documentation)
 CLASSES = [
-    ("PyStep", None),
-    ("PyStepByStepExplanation", None),
+    ("PyStep", "One step of an explanation, read-only"),
+    ("PyStepByStepExplanation", "The steps of an explained operation, read-only"),
     ("PySolveWithStepsResult", "Result from solve_with_steps containing both solutions and educational steps"),
 ]
 
@@ -74,7 +75,7 @@ def test_class_identity_and_no_constructor(name, doc):
     cls = getattr(zentrope, name)
     assert cls.__module__ == "builtins"
     assert repr(cls) == f"<class 'builtins.{name}'>"
-    assert cls.__doc__ == doc
+    assert cls.__doc__.splitlines()[0] == doc
     with pytest.raises(TypeError):
         cls()
     with pytest.raises(TypeError):
@@ -109,9 +110,6 @@ def test_result_attribute_documentation():
     assert cls.solutions.__doc__ == "List of solution expressions"
     assert cls.steps.__doc__ == "Step-by-step explanation of the solving process"
     assert cls.result_type.__doc__ == 'Result type: "single", "multiple", "no_solution", "infinite"'
-    for attribute in ["title", "description", "before", "after", "expression"]:
-        assert getattr(zentrope.PyStep, attribute).__doc__ is None
-    assert zentrope.PyStepByStepExplanation.steps.__doc__ is None
 
 
 def test_default_repr_equality_and_hash(explanation, results):
