@@ -1,6 +1,7 @@
 #include "solvers/pde_solver.hpp"
 
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "calculus/pde/pde_registry.hpp"
@@ -51,6 +52,21 @@ PyObject* solution_or_error(PdeOutcome<Record> outcome, const char* context) {
     return wrap_expression(std::get<Record>(std::move(outcome)).solution);
 }
 
+// "PDE solving failed: " + the structural text of the error.  The type that
+// NoSolverAvailable names comes from the variable names alone (x and y
+// with a sum are elliptic, whatever the derivatives), and the only reason a
+// registered solver turns an equation down is the count of its variables,
+// so that case says so in words after the structural text.
+std::string solve_failure_message(const PdeError& error, const Pde& pde) {
+    std::string message = "PDE solving failed: " + error.fmt_debug();
+    if (std::holds_alternative<PdeError::NoSolverAvailable>(error.value)) {
+        message += " (" + std::to_string(pde.independent_variables.size()) +
+                   " independent variables: the heat, wave and Laplace solvers each take exactly 2; the type "
+                   "follows from the variable names and the top of the equation, not from its derivatives)";
+    }
+    return message;
+}
+
 template <std::size_t N, typename Body>
 PyObject* with_arguments(const Parameters<N>& parameters, PyObject* self, PyObject* const* args, Py_ssize_t nargs,
                          PyObject* kwnames, Body body) {
@@ -74,7 +90,7 @@ PyObject* solver_solve(PyObject* self, PyObject* const* args, Py_ssize_t nargs, 
         Pde pde{std::move(*independent), std::move(*equation), std::move(*dependent)};
         PdeOutcome<PdeSolution> outcome = PdeSolverRegistry::new_().solve(pde);
         if (const PdeError* error = std::get_if<PdeError>(&outcome)) {
-            PyErr_SetString(PyExc_RuntimeError, ("PDE solving failed: " + error->fmt_debug()).c_str());
+            PyErr_SetString(PyExc_RuntimeError, solve_failure_message(*error, pde).c_str());
             return nullptr;
         }
         return wrap_expression(std::get<PdeSolution>(outcome).solution());

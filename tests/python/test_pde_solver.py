@@ -64,15 +64,26 @@ def test_solve_picks_the_solver_by_names_and_shape(equation, variables, expected
     assert solver.solve(equation, "u", variables) == expected
 
 
-@pytest.mark.parametrize("variables, message", [
-    (["x"], 'ClassificationFailed { reason: "Only second-order PDEs can be classified by type" }'),
-    ([], 'ClassificationFailed { reason: "Only second-order PDEs can be classified by type" }'),
-    (["x", "y", "z"], "NoSolverAvailable { pde_type: Elliptic }"),
-    (["a", "b", "c"], "NoSolverAvailable { pde_type: Parabolic }"),
+# Where no solver takes the equation, the message says why after the
+# structural text: the type comes from the names, and every solver wants two
+# variables.
+NOT_TWO = (" independent variables: the heat, wave and Laplace solvers each take exactly 2; the type follows"
+           " from the variable names and the top of the equation, not from its derivatives)")
+
+
+@pytest.mark.parametrize("equation, variables, message", [
+    (heat, ["x"], 'ClassificationFailed { reason: "Only second-order PDEs can be classified by type" }'),
+    (heat, [], 'ClassificationFailed { reason: "Only second-order PDEs can be classified by type" }'),
+    (heat, ["x", "y", "z"], "NoSolverAvailable { pde_type: Elliptic } (3" + NOT_TWO),
+    (heat, ["a", "b", "c"], "NoSolverAvailable { pde_type: Parabolic } (3" + NOT_TWO),
+    # The heat equation in two space dimensions: x and y with a sum name it
+    # elliptic, and no solver takes three variables.
+    (parse("u_t - u_xx - u_yy"), ["x", "y", "t"], "NoSolverAvailable { pde_type: Elliptic } (3" + NOT_TWO),
+    (product, ["t", "x", "y", "z"], "NoSolverAvailable { pde_type: Parabolic } (4" + NOT_TWO),
 ])
-def test_solve_errors(variables, message):
+def test_solve_errors(equation, variables, message):
     with pytest.raises(RuntimeError) as error:
-        solver.solve(heat, "u", variables)
+        solver.solve(equation, "u", variables)
     assert str(error.value) == "PDE solving failed: " + message
 
 
