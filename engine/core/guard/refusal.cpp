@@ -64,6 +64,12 @@ double ensure_room_for_more(std::string_view work, double bytes, std::string_vie
                   more_than_room(room));
 }
 
+void refuse_as_run_out_of_memory(std::string_view work, std::string_view what, std::string_view when) {
+    const double room = room_for_allocation(std::numeric_limits<double>::infinity());
+    throw Refused(std::string(work) + " needs more " + std::string(what) + " than the " + byte_text(room) +
+                  " this process can still allocate: memory ran out " + std::string(when));
+}
+
 void ensure_time_for_text(std::string_view operation, std::string_view what, double bytes) {
     if (bytes <= kLongestStreamedText) return;
     throw Refused(std::string(operation) + " needs " + std::string(what) + ": at least " + byte_text(bytes) +
