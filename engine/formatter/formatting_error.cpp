@@ -137,7 +137,7 @@ std::optional<FormattingError> text_too_large(const Expression& e, OutputFormat 
     const std::uint64_t size = least_text_size(e, format, latex::arguments_written);
     const std::uint64_t needed = size > UINT64_MAX / kTextCopies ? UINT64_MAX : size * kTextCopies;
     if (needed < kUnaskedTextBytes) return std::nullopt;
-    const std::uint64_t headroom = memory_headroom();
+    const std::uint64_t headroom = memory_headroom_for(static_cast<double>(needed));
     if (needed <= headroom) return std::nullopt;
     return FormattingError(FormattingError::MemoryLimitExceeded{size, headroom});
 }

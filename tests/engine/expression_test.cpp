@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/expression/structural_text.hpp"
+#include "core/guard/stop_request.hpp"
 #include "test_support.hpp"
 
 namespace zentrope {
@@ -51,6 +52,23 @@ TEST(ExpressionValue, SharedSmallIntegersAreNeverCounted) {
         EXPECT_EQ(count_of(two), 4u);
     }
     EXPECT_EQ(count_of(two), 1u);
+}
+
+// Building a node over a sum whose operand list is not made yet makes it,
+// which may be stopped (or run out of memory): the node half built is
+// destroyed, and what it was given is released.
+TEST(ExpressionValue, ANodeWhoseChildrenFailToSettleReleasesThem) {
+    Expression sum = sym("a");
+    for (int k = 0; k < 3000; ++k) sum = Expression::add({sum, sym("v" + std::to_string(k))});
+    ASSERT_NE(sum.pending_operands(), nullptr);
+    const Expression held = sym("held");
+    StopRequest always = [] { return true; };
+    {
+        StopRequestScope scope(&always);
+        EXPECT_THROW(fn("f", {sum, held}), StopRequested);
+    }
+    EXPECT_EQ(count_of(held), 1u);
+    EXPECT_EQ(count_of(sum), 1u);
 }
 
 TEST(ExpressionValue, NaNIsUnequalEvenToItsOwnCopy) {

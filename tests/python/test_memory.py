@@ -11,6 +11,7 @@ import pytest
 
 import zentrope
 from child_process import run_python
+from eliminations_with_little_room import MATRICES, OPERATIONS, run_with_room
 
 
 def built_with_address_sanitizer():
@@ -225,6 +226,43 @@ def test_an_elimination_that_cannot_fit_is_refused_as_it_starts(name):
     assert re.fullmatch(rf"{work} of a {n} × {n} matrix needs about {size} more for its entries \({size} after \d+ of "
                         rf"{n} pivot steps\), more than the {size} this process can still allocate", message), message
     assert int(grown_mib) < 128, result.stdout
+
+
+# With little room, and with every byte taken while it runs, an elimination
+# answers or is refused by name: by its forecast, or, where memory ran out
+# before a forecast could see it, naming the step it reached.  Either way
+# the inverse after it, in the same process, is computed: the memory the
+# failed call freed is counted as room though the allocator keeps it.  The
+# cells take the distinct paths: the first measure of each elimination in a
+# few MiB (all three ran out unnamed before), the settling of a result too
+# large for the room left (it ran out unnamed and held its memory after),
+# and memory taken in the middle of each kind of elimination
+# (bench/elimination_refusals.py runs the whole table).
+ELIMINATION_CELLS = [
+    ("60 x 60 symbols", "LU", 8, 0.0),
+    ("60 x 60 symbols", "inverse by LU", 24, 0.0),
+    ("60 x 60 symbols", "inverse by Gauss-Jordan", 24, 0.0),
+    ("60 x 60 symbols", "eigenvalues", 64, 0.0),
+    ("200-row tridiagonal of x", "inverse by LU", 320, 0.0),
+    ("60 x 60 symbols", "inverse by LU", 320, 0.3),
+    ("60 x 60 symbols", "inverse by Gauss-Jordan", 320, 0.5),
+    ("30 x 30 symbols", "characteristic polynomial", 320, 0.3),
+]
+
+
+@pytest.mark.skipif(built_with_address_sanitizer(), reason="AddressSanitizer cannot run under RLIMIT_AS")
+@pytest.mark.parametrize("matrix, operation, room_mib, taken_at", ELIMINATION_CELLS)
+def test_an_elimination_with_little_room_answers_or_is_refused_by_name(matrix, operation, room_mib, taken_at):
+    exit_code, outcome, after, when, message, stderr = run_with_room(matrix, operation, room_mib, taken_at)
+    assert exit_code == 0, f"exit {exit_code}\n{stderr}"
+    assert outcome in ("answer", "refused"), message
+    assert after == "fits", message
+    if " memory ran out " in message:
+        work, n = OPERATIONS[operation][0], MATRICES[matrix][1]
+        size = r"[\d.]+ (bytes|KiB|MiB|GiB)"
+        assert re.fullmatch(rf"{work} of a {n} × {n} matrix needs more for its entries than the {size} this process "
+                            rf"can still allocate: memory ran out (in the first of|after \d+ of|after all) {n} "
+                            rf"(pivot steps|columns)", message), message
 
 
 # A literal is read into a number of less than half a byte per digit: its

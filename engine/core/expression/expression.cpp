@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include "core/expression/operand_log.hpp"
@@ -252,11 +253,14 @@ class ExpressionBuilder {
 public:
     template <typename Alternative>
     static Expression build(ExprKind kind, Alternative&& alternative) {
-        auto* node = new detail::Node(kind, std::forward<Alternative>(alternative));
+        // Owned until it is summarised: summarising makes the operand lists
+        // its children still owe, which may run out of memory, and the node
+        // holds what it was made from (a whole matrix, say).
+        std::unique_ptr<detail::Node> node(new detail::Node(kind, std::forward<Alternative>(alternative)));
         const detail::Summary summary = detail::summarise(*node);
         node->flags.store(summary.flags, std::memory_order_relaxed);
         node->structure_hash = summary.structure_hash;
-        return Expression::from_node(node);
+        return Expression::from_node(node.release());
     }
     static const detail::Node* node(const Expression& e) { return e.node_; }
     // The node made immortal (detail::kImmortalCount): only for nodes that
@@ -338,10 +342,10 @@ std::uint64_t Expression::list_structure_hash(ExprKind kind, std::span<const Exp
 
 Expression Expression::grown_list(ExprKind kind, std::shared_ptr<OperandLog> log, std::size_t count,
                                   std::uint8_t flags) {
-    auto* node = new detail::Node(kind, ExprList{});
+    std::unique_ptr<detail::Node> node(new detail::Node(kind, ExprList{}));
     node->pending = std::make_unique<PendingOperands>(PendingOperands{std::move(log), count});
     node->flags.store(static_cast<std::uint8_t>(flags | detail::kOperandsPending), std::memory_order_release);
-    return Expression(node);
+    return Expression(node.release());
 }
 
 const Expression::PendingOperands* Expression::pending_operands() const {

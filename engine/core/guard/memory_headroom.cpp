@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -201,6 +204,24 @@ std::uint64_t container_headroom() {
     return cgroup_headroom_from(self_cgroup, "/sys/fs/cgroup", "/sys/fs/cgroup/memory");
 }
 
+// Memory freed inside the allocator and kept there for reuse: glibc gives
+// little of it back to the system (a heap shrinks only from its top, and
+// space it mapped when the heap could not grow stays mapped), so after a
+// large computation is freed the process's size, its resident memory and
+// its group's usage stay where they were, though the next computation
+// allocates from that memory first.  Counted as room, so that the call
+// after one that ran out of memory is not refused for memory that is free.
+// (Its free blocks may be scattered: one buffer larger than the largest of
+// them needs new memory all the same, and fails as MemoryError when there
+// is none.)
+std::uint64_t allocator_free_bytes() {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+    return ::mallinfo2().fordblks;
+#else
+    return 0;
+#endif
+}
+
 }  // namespace
 
 std::uint64_t cgroup_headroom_from(std::string_view self_cgroup, const std::string& unified_root,
@@ -213,8 +234,13 @@ std::uint64_t cgroup_headroom_from(std::string_view self_cgroup, const std::stri
     return room;
 }
 
-std::uint64_t memory_headroom() {
-    return std::min({limits_headroom(), machine_headroom(), container_headroom()});
+std::uint64_t memory_headroom_for(double bytes) {
+    const std::uint64_t system_room = std::min({limits_headroom(), machine_headroom(), container_headroom()});
+    if (system_room == kUnlimited || static_cast<double>(system_room) >= bytes) return system_room;
+    const std::uint64_t free_inside = allocator_free_bytes();
+    return system_room > kUnlimited - free_inside ? kUnlimited : system_room + free_inside;
 }
+
+std::uint64_t memory_headroom() { return memory_headroom_for(std::numeric_limits<double>::infinity()); }
 
 }  // namespace zentrope

@@ -5,7 +5,8 @@
 // (MemAvailable plus free swap) and what its container's memory limit
 // leaves (cgroup v2 or v1: the least that the limits of the process's own
 // group and of every group above it leave, so that a systemd MemoryMax or a
-// container's limit is met as MemoryError rather than by the OOM killer).
+// container's limit is met as MemoryError rather than by the OOM killer),
+// plus the memory freed inside the allocator that it keeps for reuse.
 //
 // Reading it costs a few system calls, so the big-number checks ask only
 // before large operations.
@@ -18,6 +19,12 @@ namespace zentrope {
 
 // Bytes; UINT64_MAX when nothing limits the process (or nothing can be read).
 std::uint64_t memory_headroom();
+
+// memory_headroom() where only whether `bytes` fit matters: the memory free
+// inside the allocator, whose count walks the allocator's free blocks
+// (milliseconds when hundreds of thousands of small blocks are free), is
+// counted only when the rest falls short of `bytes`.
+std::uint64_t memory_headroom_for(double bytes);
 
 // The cgroups' part of it, read from the given places: `self_cgroup` is the
 // text of /proc/self/cgroup, `unified_root` where the v2 hierarchy is

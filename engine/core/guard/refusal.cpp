@@ -36,10 +36,11 @@ std::string count_text(double count) {
 
 namespace {
 
-// What the process can still allocate; no allocation exceeds PTRDIFF_MAX,
-// also where nothing else limits it.
-double room_for_allocation() {
-    return std::min(static_cast<double>(memory_headroom()),
+// What the process can still allocate, read as far as it takes to tell
+// whether `bytes` fit; no allocation exceeds PTRDIFF_MAX, also where
+// nothing else limits it.
+double room_for_allocation(double bytes) {
+    return std::min(static_cast<double>(memory_headroom_for(bytes)),
                     static_cast<double>(std::numeric_limits<std::ptrdiff_t>::max()));
 }
 
@@ -50,17 +51,23 @@ std::string more_than_room(double room) {
 }  // namespace
 
 void ensure_memory_for(std::string_view operation, std::string_view what, double bytes) {
-    const double room = room_for_allocation();
+    const double room = room_for_allocation(bytes);
     if (bytes <= room) return;
     throw Refused(std::string(operation) + " needs " + std::string(what) + ": at least " + byte_text(bytes) +
                   more_than_room(room));
 }
 
 double ensure_room_for_more(std::string_view work, double bytes, std::string_view what) {
-    const double room = room_for_allocation();
+    const double room = room_for_allocation(bytes);
     if (bytes <= room) return room;
     throw Refused(std::string(work) + " needs about " + byte_text(bytes) + " " + std::string(what) +
                   more_than_room(room));
+}
+
+void refuse_as_run_out_of_memory(std::string_view work, std::string_view what, std::string_view when) {
+    const double room = room_for_allocation(std::numeric_limits<double>::infinity());
+    throw Refused(std::string(work) + " needs more " + std::string(what) + " than the " + byte_text(room) +
+                  " this process can still allocate: memory ran out " + std::string(when));
 }
 
 void ensure_time_for_text(std::string_view operation, std::string_view what, double bytes) {
@@ -73,7 +80,7 @@ void ensure_time_for_text(std::string_view operation, std::string_view what, dou
 namespace detail {
 
 void refuse_unless_room(double bytes, const std::string& work) {
-    const double room = room_for_allocation();
+    const double room = room_for_allocation(bytes);
     if (bytes <= room) return;
     throw Refused(work + " needs about " + byte_text(bytes) + more_than_room(room));
 }

@@ -58,6 +58,13 @@ void ensure_memory_for(std::string_view operation, std::string_view what, double
 // pivot steps)").
 double ensure_room_for_more(std::string_view work, double bytes, std::string_view what);
 
+// Throws Refused "<work> needs more <what> than the <room> this process can
+// still allocate: memory ran out <when>", for work that ran out of memory
+// where no forecast refused it ("for its entries", "after 2 of 40 pivot
+// steps").  To be called once what the work built is released: the room is
+// read then, and the message is made in the memory that freed.
+[[noreturn]] void refuse_as_run_out_of_memory(std::string_view work, std::string_view what, std::string_view when);
+
 // Texts read as they are written and never held (the structural text that a
 // hash reads) are bounded by time, not memory: writing more than this many
 // bytes of text takes longer than about a second on a loaded machine, on a

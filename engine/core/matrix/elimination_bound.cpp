@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <numeric>
 
-#include "core/guard/refusal.hpp"
-
 namespace zentrope {
 
 std::string matrix_work(std::string_view work, std::uint64_t n) {
     return std::string(work) + " of a " + std::to_string(n) + " × " + std::to_string(n) + " matrix";
 }
+
+EliminationBound::EliminationBound(std::string work, std::string steps, std::vector<double> updates)
+    : work_(std::move(work)), steps_(std::move(steps)), updates_(std::move(updates)) {}
 
 void EliminationBound::check_steps_after(std::size_t k, double bytes, double nodes) {
     const double bytes_per_update = (bytes - measured_bytes_) / updates_since_;
@@ -20,14 +21,14 @@ void EliminationBound::check_steps_after(std::size_t k, double bytes, double nod
     const double updates_left =
         std::accumulate(updates_.begin() + static_cast<std::ptrdiff_t>(std::min(k + 1, updates_.size())),
                         updates_.end(), 0.0);
-    // Growth of less than this is simply allocated, as a buffer of that
-    // size would be; the system is asked (a few system calls) beyond it.
-    double room = kAskedBytes;
-    const double more = bytes_per_update * updates_left;
-    if (more >= kAskedBytes)
-        room = ensure_room_for_more(work_, more,
-                                    "more for its entries (" + byte_text(bytes) + " after " + std::to_string(k + 1) +
-                                        " of " + std::to_string(updates_.size()) + " " + steps_ + ")");
+    // The room is read at every measure, however little the forecast: the
+    // measure walks what the steps built, which costs more than asking, and
+    // a process with little memory left meets its bound at the first
+    // measure rather than by running out.
+    const double room = ensure_room_for_more(
+        work_, bytes_per_update * updates_left,
+        "more for its entries (" + byte_text(bytes) + " after " + std::to_string(k + 1) + " of " +
+            std::to_string(updates_.size()) + " " + steps_ + ")");
     // The next measure comes once the graph may have doubled (a small one
     // after a thousand updates), so that the walks cost about what the
     // steps did, and before the steps may have taken a quarter of the
@@ -36,6 +37,16 @@ void EliminationBound::check_steps_after(std::size_t k, double bytes, double nod
     const double until_doubled = std::max(nodes, kUpdatesBeforeFirstMeasure) / std::max(nodes_per_update, 1.0);
     const double until_quarter_room = room / 4 / std::max(bytes_per_update, 1.0);
     updates_to_next_measure_ = std::min(until_doubled, until_quarter_room);
+}
+
+void EliminationBound::refuse_as_run_out() {
+    start_ = GraphMemory();  // its table of nodes goes too
+    const std::string total = std::to_string(updates_.size());
+    const std::string when = steps_done_ == 0                ? "in the first of " + total + " " + steps_
+                             : steps_done_ == updates_.size() ? "after all " + total + " " + steps_
+                                                              : "after " + std::to_string(steps_done_) + " of " +
+                                                                    total + " " + steps_;
+    refuse_as_run_out_of_memory(work_, "for its entries", when);
 }
 
 }  // namespace zentrope

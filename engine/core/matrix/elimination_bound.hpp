@@ -5,21 +5,28 @@
 // They are graphs that share their parts (an entry refers to the rows it
 // came from, held once), far smaller than the trees they stand for: what
 // bounds the work is their memory, each shared node counted once.  It is
-// measured as the steps go, and what the steps left will add is forecast
-// at the growth per entry update since the measure before.  When that does
-// not fit in what the process can still allocate, the elimination is
-// refused there (Refused, MemoryError at the Python edge), naming the work,
-// what its entries take and what they would need: early, rather than by
-// running out of memory halfway.
+// measured as the steps go, from the first steps on, and what the steps
+// left will add is forecast at the growth per entry update since the
+// measure before.  When that does not fit in what the process can still
+// allocate, the elimination is refused there (Refused, MemoryError at the
+// Python edge), naming the work, what its entries take and what they would
+// need: early, rather than by running out of memory halfway.
+//
+// A forecast can fall short (the growth per update grows between two
+// measures), so the elimination runs inside the bound (run): when memory
+// runs out all the same, what it built is released and the failure is a
+// refusal too, naming the work and the step it reached.
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "core/expression/graph_memory.hpp"
+#include "core/guard/refusal.hpp"
 
 namespace zentrope {
 
@@ -30,13 +37,32 @@ class EliminationBound {
 public:
     // `work` names the elimination in the refusal ("inverse of a 17 × 17
     // matrix") and `steps` its steps ("pivot steps"); `updates[k]` is the
-    // number of entry updates step k makes.  `entries(visit)` calls
-    // visit(e) once for each entry the elimination holds, here those it
-    // starts from: they must stay alive while it runs, and what it builds
-    // is measured on top of them.
+    // number of entry updates step k makes.
+    EliminationBound(std::string work, std::string steps, std::vector<double> updates);
+
+    // Runs `eliminate()`, which makes its entries, calls start_from, the
+    // steps and after_step after each, and returns what it made (through
+    // finish).  The memory its entries take is measured and forecast as it
+    // goes; an allocation that fails inside it unwinds it, releasing what
+    // it built, and becomes the refusal "<work> needs more for its entries
+    // than the <room> this process can still allocate: memory ran out after
+    // 2 of 40 pivot steps".
+    template <typename Eliminate>
+    auto run(Eliminate&& eliminate) -> decltype(eliminate()) {
+        try {
+            return eliminate();
+        } catch (const Refused&) {
+            throw;
+        } catch (const std::bad_alloc&) {
+            refuse_as_run_out();
+        }
+    }
+
+    // `entries(visit)` calls visit(e) once for each entry the elimination
+    // holds, here those it starts from: they must stay alive while it runs,
+    // and what it builds is measured on top of them.
     template <typename Entries>
-    EliminationBound(std::string work, std::string steps, std::vector<double> updates, Entries&& entries)
-        : work_(std::move(work)), steps_(std::move(steps)), updates_(std::move(updates)) {
+    void start_from(Entries&& entries) {
         entries([&](const Expression& e) { start_.add(e); });
     }
 
@@ -46,12 +72,23 @@ public:
     // plan_next_measure).
     template <typename Entries>
     void after_step(std::size_t k, Entries&& entries) {
+        steps_done_ = k + 1;
         updates_since_ += updates_[k];
         if (updates_since_ < updates_to_next_measure_ || updates_since_ <= 0) return;
         GraphMemory built(&start_);
         entries([&](const Expression& e) { built.add(e); });
         check_steps_after(k, kAllocatedPerByte * static_cast<double>(built.bytes()),
                           static_cast<double>(built.nodes()));
+    }
+
+    // With `entries` the entries of the result: makes the operand lists of
+    // the sums and products among them that are not made yet, as reading
+    // the result will (its hash needs them), so that running out of memory
+    // there is the elimination's too.
+    template <typename Entries>
+    void finish(Entries&& entries) {
+        steps_done_ = updates_.size();
+        entries([](const Expression& e) { static_cast<void>(e.structure_hash()); });
     }
 
 private:
@@ -72,10 +109,15 @@ private:
     // measure.
     void check_steps_after(std::size_t k, double bytes, double nodes);
 
+    // Throws the refusal of an elimination that ran out of memory after
+    // steps_done_ steps, once what it built is released.
+    [[noreturn]] void refuse_as_run_out();
+
     std::string work_;
     std::string steps_;
     std::vector<double> updates_;
     GraphMemory start_;  // the entries it started from
+    std::size_t steps_done_ = 0;
     double measured_bytes_ = 0;
     double measured_nodes_ = 0;
     double updates_since_ = 0;

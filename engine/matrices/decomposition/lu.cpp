@@ -80,14 +80,18 @@ std::vector<double> updates_per_step(std::uint64_t n) {
     return updates;
 }
 
-LUDecomposition exact_lu(const Matrix& m, std::uint64_t n, std::string_view work) {
-    Table a = entry_table(m, n);
-    auto each_entry = [&](auto&& visit) {
-        for (const ExprList& row : a)
+// The entries of a table of rows, as an elimination bound reads them.
+auto entries_of(const Table& rows) {
+    return [&rows](auto&& visit) {
+        for (const ExprList& row : rows)
             for (const Expression& e : row) visit(e);
     };
-    EliminationBound bound(matrix_work(work, n), "pivot steps", updates_per_step(n), each_entry);
-    std::vector<std::uint64_t> perm = identity_permutation(n);
+}
+
+// Eliminates below the diagonal of `a` in place, the row swaps in `perm`:
+// U on and above the diagonal, the multipliers of L below it.
+void eliminate_below_pivots(Table& a, std::vector<std::uint64_t>& perm, EliminationBound& bound) {
+    const std::uint64_t n = a.size();
     for (std::uint64_t k = 0; k < n; ++k) {
         std::uint64_t p = k;
         if (a[k][k].is_zero())
@@ -111,9 +115,20 @@ LUDecomposition exact_lu(const Matrix& m, std::uint64_t n, std::string_view work
                 a[i][j] = Expression::add({a[i][j], Expression::mul({Expression::integer(-1), factor, a[k][j]})})
                               .simplify();
         }
-        bound.after_step(k, each_entry);
+        bound.after_step(k, entries_of(a));
     }
-    return extract(n, [&](std::uint64_t i, std::uint64_t j) { return a[i][j]; }, perm);
+}
+
+LUDecomposition exact_lu(const Matrix& m, std::uint64_t n, std::string_view work) {
+    EliminationBound bound(matrix_work(work, n), "pivot steps", updates_per_step(n));
+    return bound.run([&] {
+        Table a = entry_table(m, n);
+        bound.start_from(entries_of(a));
+        std::vector<std::uint64_t> perm = identity_permutation(n);
+        eliminate_below_pivots(a, perm, bound);
+        bound.finish(entries_of(a));
+        return extract(n, [&](std::uint64_t i, std::uint64_t j) { return a[i][j]; }, perm);
+    });
 }
 
 // The entries in doubles, read in one pass, when every one is a number and

@@ -130,23 +130,30 @@ double berkowitz_updates(std::uint64_t k) {
     return size * size + (k > 0 ? (size - 1) * size * size : 0.0) + (size + 1) * (size + 2) / 2 + size + 1;
 }
 
-// The coefficients of a matrix with symbols, their memory bounded as they
-// grow (see EliminationBound).
+// The coefficients of a matrix with symbols, simplified, their memory
+// bounded as they grow (see EliminationBound).
 std::vector<Expression> symbolic_characteristic_coefficients(const Matrix& m, std::uint64_t n,
                                                              std::string_view work) {
     auto add = [](const Expression& a, const Expression& b) { return Expression::add({a, b}); };
     auto mul = [](const Expression& a, const Expression& b) { return Expression::mul({a, b}); };
     auto neg = [](const Expression& a) { return Expression::mul({Expression::integer(-1), a}); };
+    auto entries_of = [](const std::vector<Expression>& p) {
+        return [&p](auto&& visit) {
+            for (const Expression& c : p) visit(c);
+        };
+    };
     std::vector<double> updates(n);
     for (std::uint64_t k = 0; k < n; ++k) updates[k] = berkowitz_updates(k);
-    EliminationBound bound(matrix_work(work, n), "pivot steps", std::move(updates), [](auto&&) {});
-    return berkowitz<Expression>(
-        n, [&](std::uint64_t i, std::uint64_t j) { return m.get_element(i, j); }, Expression::integer(0),
-        Expression::integer(1), add, mul, neg, [&](std::uint64_t k, const std::vector<Expression>& p) {
-            bound.after_step(k, [&](auto&& visit) {
-                for (const Expression& c : p) visit(c);
-            });
-        });
+    EliminationBound bound(matrix_work(work, n), "pivot steps", std::move(updates));
+    return bound.run([&] {
+        std::vector<Expression> c = berkowitz<Expression>(
+            n, [&](std::uint64_t i, std::uint64_t j) { return m.get_element(i, j); }, Expression::integer(0),
+            Expression::integer(1), add, mul, neg,
+            [&](std::uint64_t k, const std::vector<Expression>& p) { bound.after_step(k, entries_of(p)); });
+        for (Expression& e : c) e = e.simplify();
+        bound.finish(entries_of(c));
+        return c;
+    });
 }
 
 }  // namespace
@@ -159,9 +166,7 @@ ExprList characteristic_coefficients(const Matrix& m, std::string_view work) {
         for (const mpq_class& x : rational_characteristic_coefficients(*exact)) out.push_back(notation::fraction(x));
         return out;
     }
-    std::vector<Expression> c = symbolic_characteristic_coefficients(m, n, work);
-    for (Expression& e : c) e = e.simplify();
-    return c;
+    return symbolic_characteristic_coefficients(m, n, work);
 }
 
 ExprList exact_polynomial_roots(std::vector<mpq_class> p) {

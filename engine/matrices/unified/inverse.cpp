@@ -69,40 +69,39 @@ auto entries_of(const LUDecomposition& lu, const std::vector<ExprList>& columns)
 
 std::optional<Matrix> lu_inverse(const Matrix& m, std::uint64_t n) {
     if (n == 0) return std::nullopt;
-    auto lu = Matrix::lu_decomposition(m, kWork);
-    if (!lu) return std::nullopt;
-    std::vector<ExprList> columns;
     // Each column is solved by a forward and a backward substitution, of
     // about n²/2 terms each.
     EliminationBound bound(matrix_work(kWork, n), "columns",
-                           std::vector<double>(n, static_cast<double>(n) * static_cast<double>(n)),
-                           entries_of(*lu, columns));
-    for (std::uint64_t j = 0; j < n; ++j) {
-        ExprList b(n, Expression::integer(0));
-        b[j] = Expression::integer(1);
-        auto y = Matrix::forward_substitution(lu->l, permuted(lu->p, b));
-        if (!std::holds_alternative<ExprList>(y)) return std::nullopt;
-        auto x = Matrix::backward_substitution(lu->u, std::get<ExprList>(y));
-        if (!std::holds_alternative<ExprList>(x)) return std::nullopt;
-        columns.push_back(std::get<ExprList>(std::move(x)));
-        bound.after_step(j, entries_of(*lu, columns));
-    }
-    return detected_matrix(n, n, [&](std::uint64_t i, std::uint64_t j) { return columns[j][i]; });
+                           std::vector<double>(n, static_cast<double>(n) * static_cast<double>(n)));
+    return bound.run([&]() -> std::optional<Matrix> {
+        auto lu = Matrix::lu_decomposition(m, kWork);
+        if (!lu) return std::nullopt;
+        std::vector<ExprList> columns;
+        bound.start_from(entries_of(*lu, columns));
+        for (std::uint64_t j = 0; j < n; ++j) {
+            ExprList b(n, Expression::integer(0));
+            b[j] = Expression::integer(1);
+            auto y = Matrix::forward_substitution(lu->l, permuted(lu->p, b));
+            if (!std::holds_alternative<ExprList>(y)) return std::nullopt;
+            auto x = Matrix::backward_substitution(lu->u, std::get<ExprList>(y));
+            if (!std::holds_alternative<ExprList>(x)) return std::nullopt;
+            columns.push_back(std::get<ExprList>(std::move(x)));
+            bound.after_step(j, entries_of(*lu, columns));
+        }
+        bound.finish(entries_of(columns));
+        return detected_matrix(n, n, [&](std::uint64_t i, std::uint64_t j) { return columns[j][i]; });
+    });
 }
 
-Matrix gauss_jordan_inverse(const Matrix& m, std::uint64_t n) {
-    std::vector<ExprList> rows = dense_matrix(n, 2 * n, [&](std::uint64_t i, std::uint64_t j) {
-                                     return j < n ? m.get_element(i, j) : Expression::integer(j - n == i);
-                                 }).rows;
-    // Every pivot step changes each of the 2n entries of every row.
-    EliminationBound bound(matrix_work(kWork, n), "pivot steps",
-                           std::vector<double>(n, 2 * static_cast<double>(n) * static_cast<double>(n)), entries_of(rows));
+// Reduces the left half of `rows` (n rows of 2n entries) to the identity by
+// row operations; false when a column has no pivot.
+bool reduce_left_half(std::vector<ExprList>& rows, std::uint64_t n, EliminationBound& bound) {
     for (std::uint64_t k = 0; k < n; ++k) {
         std::uint64_t p = k;
         for (std::uint64_t r = k + 1; r < n; ++r)
             if (!rows[r][k].is_zero() && rows[p][k].is_zero()) p = r;
         if (p != k) std::swap(rows[k], rows[p]);
-        if (rows[k][k].is_zero()) return failure();
+        if (rows[k][k].is_zero()) return false;
         const Expression inverse_pivot = Expression::pow(rows[k][k], Expression::integer(-1));
         for (Expression& e : rows[k]) e = Expression::mul({e, inverse_pivot}).simplify();
         for (std::uint64_t r = 0; r < n; ++r) {
@@ -116,8 +115,23 @@ Matrix gauss_jordan_inverse(const Matrix& m, std::uint64_t n) {
         }
         bound.after_step(k, entries_of(rows));
     }
-    for (ExprList& row : rows) row.erase(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(n));
-    return MatrixData{std::move(rows)};
+    return true;
+}
+
+Matrix gauss_jordan_inverse(const Matrix& m, std::uint64_t n) {
+    // Every pivot step changes each of the 2n entries of every row.
+    EliminationBound bound(matrix_work(kWork, n), "pivot steps",
+                           std::vector<double>(n, 2 * static_cast<double>(n) * static_cast<double>(n)));
+    return bound.run([&] {
+        std::vector<ExprList> rows = dense_matrix(n, 2 * n, [&](std::uint64_t i, std::uint64_t j) {
+                                         return j < n ? m.get_element(i, j) : Expression::integer(j - n == i);
+                                     }).rows;
+        bound.start_from(entries_of(rows));
+        if (!reduce_left_half(rows, n, bound)) return failure();
+        for (ExprList& row : rows) row.erase(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(n));
+        bound.finish(entries_of(rows));
+        return Matrix(MatrixData{std::move(rows)});
+    });
 }
 
 // a / d for the substitutions: exact quotients of Integers stay exact.
