@@ -40,32 +40,26 @@ std::uint8_t own_flags(const Node& node) {
 // Nodes whose last reference is dropped while another node is being
 // destroyed on this thread are queued instead of being destroyed
 // recursively, so destroying a tree of any depth uses constant stack.  The
-// queue lives on the stack of the outermost release: the first few entries
-// need no allocation, so destroying a small tree allocates nothing.  (A
-// thread_local queue would be destroyed before static expressions at exit.)
+// queue is threaded through the queued nodes themselves (a node nobody
+// refers to any more has no use for its structure hash), so it never
+// allocates: freeing a graph cannot fail for want of memory, also when the
+// process has none left.  Its head lives on the stack of the outermost
+// release (a thread_local queue would be destroyed before static
+// expressions at exit).
 class PendingNodes {
 public:
-    void push(Node* node) {
-        if (inline_count_ < kInline) {
-            inline_[inline_count_++] = node;
-        } else {
-            spill_.push_back(node);
-        }
+    void push(Node* node) noexcept {
+        node->structure_hash = reinterpret_cast<std::uintptr_t>(head_);
+        head_ = node;
     }
-    Node* pop() {
-        if (!spill_.empty()) {
-            Node* node = spill_.back();
-            spill_.pop_back();
-            return node;
-        }
-        return inline_count_ ? inline_[--inline_count_] : nullptr;
+    Node* pop() noexcept {
+        Node* node = head_;
+        if (node) head_ = reinterpret_cast<Node*>(static_cast<std::uintptr_t>(node->structure_hash));
+        return node;
     }
 
 private:
-    static constexpr std::size_t kInline = 16;
-    Node* inline_[kInline];
-    std::size_t inline_count_ = 0;
-    std::vector<Node*> spill_;
+    Node* head_ = nullptr;
 };
 
 // Initial-exec: read with one instruction on every release, also from the
