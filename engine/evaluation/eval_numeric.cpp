@@ -5,6 +5,7 @@
 #include <limits>
 #include <string_view>
 
+#include "core/expression/error_free_sums.hpp"
 #include "core/expression/exact_numbers.hpp"
 #include "core/expression/shared_nodes.hpp"
 #include "core/expression/wide_forms.hpp"
@@ -251,13 +252,6 @@ public:
     }
 
 private:
-    // a + b as the rounded sum and its exact error.
-    static std::pair<double, double> two_sum(double a, double b) {
-        const double sum = a + b;
-        const double b_part = sum - a;
-        return {sum, (a - (sum - b_part)) + (b - b_part)};
-    }
-
     double sum_ = 0.0, errors_ = 0.0, error_sizes_ = 0.0;
     double count_ = 0;
 };

@@ -124,7 +124,7 @@ LongDoublePair reciprocal(int d) {
 // them reach 2^-112 of the sum; those from k = 10 on are below 2^-50 of it
 // and are summed in long double, the others in pairs.
 LongDoublePair log_near_one(LongDoublePair m) {
-    const LongDoublePair s = two_sum(m.hi - 1, m.lo) / (two_sum(m.hi, 1) + LongDoublePair{m.lo, 0});
+    const LongDoublePair s = two_sum(m.hi - 1, m.lo) / (two_sum(m.hi, 1.0L) + LongDoublePair{m.lo, 0});
     const LongDoublePair u = s * s;
     static const std::array<LongDoublePair, 23> kOddReciprocals = [] {
         std::array<LongDoublePair, 23> reciprocals;
