@@ -7,6 +7,7 @@
 
 #include "core/expression/error_free_sums.hpp"
 #include "core/expression/exact_numbers.hpp"
+#include "core/expression/numbers_power.hpp"
 #include "core/expression/shared_nodes.hpp"
 #include "core/expression/wide_forms.hpp"
 #include "core/guard/big_number_memory.hpp"
@@ -87,45 +88,33 @@ bool exact_has_double(const Number& n, double nearest) {
     return n.is_float() || n.is_exactly(0) || std::isnormal(nearest);
 }
 
-// Whether `nearest`, the double nearest to n, is n itself.
-bool is_its_double(const Number& n, double nearest) {
-    switch (n.kind()) {
-        case Number::Kind::Float: return true;
-        // A long double holds every 64-bit integer and every double.
-        case Number::Kind::Integer: return static_cast<long double>(n.as_integer()) == nearest;
-        case Number::Kind::BigInteger:
-        case Number::Kind::Rational: {
-            if (!std::isfinite(nearest)) return false;
-            std::optional<mpq_class> q = exact_value(n);
-            return q && *q == mpq_class(nearest);
-        }
-    }
-    return false;
-}
-
 // A power of two numbers that the exact simplifier left standing (a float
-// base or exponent, an irrational root such as 2^(1/2)) computed in doubles.
+// base or exponent, an irrational root such as 2^(1/2)) as a double.
 // Absent when the power has no real double value: a negative base to a
 // fractional exponent (a complex value), or, from finite operands, a result
-// beyond the double range or below the normal doubles (0.5^2000 is no 0),
-// or an exact operand without a double.  The power then stays, and its
-// value is read through the range (wide_forms.hpp).
+// beyond the double range or below the normal doubles (0.5^2000 is no 0).
+// The power then stays, and its value is read through the range
+// (wide_forms.hpp).
+//
+// A power with an exact operand (3^0.5, 0.3^2, (98/99)^13996.5, 2.5^(1/3),
+// (10^400)^(1/400)) is the double nearest to its exact value, the operands
+// taken as they are (numbers_power.hpp): pow would round an exact operand
+// first and magnify that rounding by the other, up to thousands of units,
+// and is itself not always the nearest.  A power of two floats is the C
+// library's pow, within a unit in the last place.
 std::optional<Expression> power_in_doubles(const Expression& power) {
     if (!power.is_pow() || !power.base().is_number() || !power.exponent().is_number()) return std::nullopt;
     const Number& b = power.base().as_number();
     const Number& x = power.exponent().as_number();
-    double base = nearest_value(b);
-    double exponent = nearest_value(x);
-    if (!exact_has_double(b, base) || !exact_has_double(x, exponent)) return std::nullopt;
-    // An exact operand that its double rounds ((98/99)^13996.5, 2.5^(1/3)):
-    // pow would magnify that rounding by the other operand, up to thousands
-    // of units.  The power of the exact operands, rounded once, instead.
-    if (base != 0.0 && (!is_its_double(b, base) || !is_its_double(x, exponent)))
-        if (std::optional<WideReal> exact = numbers_power(b, x)) {
-            std::optional<double> value = exact->as_double();
+    if ((!b.is_float() || !x.is_float()) && !b.is_exactly(0))
+        if (std::optional<PowerValue> exact = numbers_power_value(b, x)) {
+            std::optional<double> value = nearest_normal_double(*exact, b, x);
             if (!value) return std::nullopt;
             return Expression::float_value(*value);
         }
+    double base = nearest_value(b);
+    double exponent = nearest_value(x);
+    if (!exact_has_double(b, base) || !exact_has_double(x, exponent)) return std::nullopt;
     double value = std::pow(base, exponent);
     bool finite_operands = std::isfinite(base) && std::isfinite(exponent);
     if (finite_operands && base != 0.0 && !std::isnormal(value)) return std::nullopt;
