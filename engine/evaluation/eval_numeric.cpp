@@ -10,6 +10,7 @@
 #include "core/expression/numbers_power.hpp"
 #include "core/expression/shared_nodes.hpp"
 #include "core/expression/wide_forms.hpp"
+#include "core/expression/wide_real.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "core/integer/stoppable_big_integers.hpp"
@@ -593,12 +594,30 @@ std::vector<ExprList> float_readings(const ExprList& args) {
     return readings;
 }
 
+// ln and log10 of a positive BigInteger or Rational, from its exact value
+// (to about 2^-110 of itself, wide_real.hpp) rounded to a double: the
+// double of the argument would lose every place of it next to 1
+// (ln((10^40 + 1)/10^40) is 1e-40, where ln 1.0 is 0).  Nothing for any
+// other call.
+std::optional<Expression> logarithm_of_exact_number(FunctionId id, const ExprList& args) {
+    if (id != FunctionId::Ln && id != FunctionId::Log && id != FunctionId::Log10) return std::nullopt;
+    if (args.size() != 1 || !args[0].is_number()) return std::nullopt;
+    const Number& n = args[0].as_number();
+    if (!n.is_big_integer() && !n.is_rational()) return std::nullopt;
+    std::optional<mpq_class> q = exact_value(n);
+    if (!q || sgn(*q) <= 0) return std::nullopt;
+    LongDoublePair log = log_of(*q);
+    if (id != FunctionId::Ln) log = log / kLn10;
+    return Expression::float_value(static_cast<double>(log.hi));
+}
+
 // What numeric evaluation makes of the call with its arguments evaluated: the
 // function's value; a value that is a closed form (sqrt(pi) for gamma(0.5),
 // -EulerGamma for digamma(1)) evaluated in turn; and where no number comes
-// of it, the value at the arguments read as floats when that is a finite
-// number (gamma(3/2), sec(1), polygamma(1, 2)).  Otherwise the value (or
-// the call) as it is.
+// of it, the logarithm of an exact number from its exact value, or the
+// value at the arguments read as floats when that is a finite number
+// (gamma(3/2), sec(1), polygamma(1, 2)).  Otherwise the value (or the call)
+// as it is.
 Expression numeric_call_value(const Expression& call, const ExprList& args, unsigned nesting) {
     const std::string& name = call.function_name();
     std::optional<Expression> value = evaluate_function(call.function_id(), args);
@@ -610,6 +629,7 @@ Expression numeric_call_value(const Expression& call, const ExprList& args, unsi
         if (Expression* evaluated = std::get_if<Expression>(&again)) result = std::move(*evaluated);
         if (result.is_number()) return result;
     }
+    if (std::optional<Expression> log = logarithm_of_exact_number(call.function_id(), args)) return std::move(*log);
     for (const ExprList& reading : float_readings(args)) {
         Expression at_floats = numeric_call_value(call, reading, nesting + 1);
         if (is_finite_number(at_floats)) return at_floats;

@@ -5,14 +5,17 @@ logarithm of an exact base next to 1 keeps every place of q - 1, so that an
 exponent of 10^40 magnifies the right digits, and a power next to a
 midpoint between two doubles is decided exactly, ties to even.  mpmath at a
 precision that leaves no doubt is the oracle (nearest_powers_corpus.py, which
-also holds the full differential).
+also holds the full differential).  ln and log10 of an exact number are
+taken from its exact value too.
 """
 
 import math
 from fractions import Fraction
 
+import mpmath
 import pytest
 
+import zentrope
 from nearest_powers_corpus import FAMILIES, PATHS, nearest_double, ours, sweep
 
 M = 2**53 + 1  # M/2^53 is halfway between 1.0 and the next double
@@ -80,3 +83,18 @@ def test_a_sweep_of_exact_operand_powers_meets_mpmath(family):
     # A seeded sample of each family, random and next to a midpoint.
     cases, misses = sweep(40, 20261216, families=[family])[family]
     assert cases > 0 and misses == [], misses[:3]
+
+
+@pytest.mark.parametrize("text, value", [
+    ("ln((10^40 + 1)/10^40)", lambda: mpmath.log(1 + mpmath.mpf(10) ** -40)),
+    ("ln((2^1000 - 1)/2^1000)", lambda: mpmath.log(1 - mpmath.mpf(2) ** -1000)),
+    ("log10((10^50 - 1)/10^50)", lambda: mpmath.log10(1 - mpmath.mpf(10) ** -50)),
+    ("ln(1/3)", lambda: mpmath.log(mpmath.mpf(1) / 3)),
+    ("log((10^400 + 7)/3)", lambda: mpmath.log10((mpmath.mpf(10) ** 400 + 7) / 3)),
+])
+def test_logarithms_of_exact_numbers_keep_their_places_next_to_1(text, value):
+    with mpmath.workprec(3400):
+        want = float(value())
+    # evaluate keeps the call of an exact number, as it keeps exp(1/2).
+    result = zentrope.parse(text).evaluate_with_context(zentrope.EvalContext())
+    assert float(result.to_wolfram()) == want

@@ -15,8 +15,6 @@ namespace {
 // way are small, and every evaluation step reads one.
 constexpr int kMaxNodes = 256;
 
-constexpr long double kLn10 = 2.302585092994045684017991454684364208L;
-
 // Whether a value has a double: a normal one, or 0.
 bool has_double(const WideReal& v) { return v.as_double().has_value(); }
 
@@ -277,7 +275,7 @@ private:
             case FunctionId::Log:
             case FunctionId::Log10:
                 if (x.is_zero() || x.is_negative()) return std::nullopt;
-                return WideReal::of(x.log() / kLn10);
+                return WideReal::of(x.log() / kLn10.hi);
             default: break;
         }
         std::optional<long double> v = x.as_long_double();
