@@ -20,7 +20,7 @@ operand taken at its binary value, ties to even, under `evaluate` and under
 mpmath computes each value at a precision that leaves no doubt about its
 nearest double.  Run as a script for the full differential:
 
-    .venv/bin/python tests/python/nearest_powers_corpus.py [draws per family] [seed]
+    .venv/bin/python tests/python/nearest_powers_corpus.py [draws per family] [seed] [family ...]
 
 test_nearest_powers.py runs a seeded sample.
 """
@@ -213,7 +213,8 @@ def base_next_to_one(rng):
         return base, float(c * size)
     if kind == "integer":
         return base, Fraction(round(c * size))
-    return base, Fraction(round(c * size * 7) + 1, 7)
+    numerator = round(c * size * 7) + 1
+    return base, Fraction(numerator if numerator % 7 else numerator + 1, 7)
 
 
 FAMILIES = {
@@ -268,8 +269,9 @@ def sweep(draws, seed, families=FAMILIES):
 def main():
     draws = int(sys.argv[1]) if len(sys.argv) > 1 else 1000
     seed = int(sys.argv[2]) if len(sys.argv) > 2 else 1
+    families = sys.argv[3:] or FAMILIES
     start = time.time()
-    results = sweep(draws, seed)
+    results = sweep(draws, seed, families)
     total = sum(cases for cases, _ in results.values())
     print(f"{total} powers in {time.time() - start:.0f} s")
     for name, (cases, misses) in results.items():
