@@ -55,6 +55,13 @@ std::optional<LongDoublePair> log_of_number(const Number& n) {
     return log_of(*q);
 }
 
+// The exponent of a power that is the repeated square of its base: a whole
+// one up to 2^16.
+std::optional<std::int64_t> squared_exponent(LongDoublePair x) {
+    if (x.lo != 0 || std::floor(x.hi) != x.hi || std::fabs(x.hi) > kMaxSquaredExponent) return std::nullopt;
+    return static_cast<std::int64_t>(x.hi);
+}
+
 // base^k by repeated squaring: each of the at most 2·16 products in pairs
 // adds about 2^-124 of the value, each squaring doubles the error of what
 // it squares, and the base's own rounding comes k times.
@@ -132,8 +139,7 @@ std::optional<double> nearer_by_exact_comparison(double near, double far, std::i
 std::optional<PowerValue> numbers_power_value(const Number& base, const Number& exponent) {
     std::optional<LongDoublePair> x = pair_of_number(exponent);
     if (!x) return std::nullopt;
-    if (x->lo == 0 && std::floor(x->hi) == x->hi && std::fabs(x->hi) <= kMaxSquaredExponent)
-        return squared_power(base, static_cast<std::int64_t>(x->hi));
+    if (std::optional<std::int64_t> k = squared_exponent(*x)) return squared_power(base, *k);
     std::optional<LongDoublePair> log = log_of_number(base);
     if (!log) return std::nullopt;
     std::optional<WidePair> value = power_pair_by_log(*log, base.is_negative(), *x);
@@ -146,9 +152,16 @@ std::optional<PowerValue> numbers_power_value(const Number& base, const Number& 
 }
 
 std::optional<WideReal> numbers_power(const Number& base, const Number& exponent) {
-    std::optional<PowerValue> power = numbers_power_value(base, exponent);
-    if (!power) return std::nullopt;
-    return rounded(power->value);
+    std::optional<LongDoublePair> x = pair_of_number(exponent);
+    if (!x) return std::nullopt;
+    if (std::optional<std::int64_t> k = squared_exponent(*x)) {
+        std::optional<PowerValue> power = squared_power(base, *k);
+        if (!power) return std::nullopt;
+        return rounded(power->value);
+    }
+    std::optional<LongDoublePair> log = log_of_number(base);
+    if (!log) return std::nullopt;
+    return power_by_log(*log, base.is_negative(), *x);
 }
 
 std::optional<double> nearest_normal_double(const PowerValue& power, const Number& base, const Number& exponent) {

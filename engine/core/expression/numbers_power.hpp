@@ -28,7 +28,9 @@ struct PowerValue {
 // wide reals keep.
 std::optional<PowerValue> numbers_power_value(const Number& base, const Number& exponent);
 
-// The same rounded to the wide mantissa.
+// The same as a wide real, to a few units in the last place of its long
+// double mantissa (e^y taken in long double rather than in pairs): the
+// reading of a power beyond the double range.
 std::optional<WideReal> numbers_power(const Number& base, const Number& exponent);
 
 // The double nearest to the power `power` of base^exponent (ties to even),

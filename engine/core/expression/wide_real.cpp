@@ -230,6 +230,10 @@ LongDoublePair exp_by_squaring(LongDoublePair r) {
 // pair in [1/2, 1).
 LongDoublePair leading_pair(const mpz_class& n, std::int64_t& exponent) {
     const std::int64_t bits = static_cast<std::int64_t>(mpz_sizeinbase(n.get_mpz_t(), 2));
+    exponent = bits;
+    // One limb: a long double holds it exactly.
+    if (mpz_size(n.get_mpz_t()) <= 1)
+        return {std::ldexp(static_cast<long double>(mpz_getlimbn(n.get_mpz_t(), 0)), static_cast<int>(-bits)), 0};
     mpz_class top;
     if (bits >= 128) mpz_tdiv_q_2exp(top.get_mpz_t(), n.get_mpz_t(), static_cast<mp_bitcnt_t>(bits - 128));
     else mpz_mul_2exp(top.get_mpz_t(), n.get_mpz_t(), static_cast<mp_bitcnt_t>(128 - bits));
@@ -237,7 +241,6 @@ LongDoublePair leading_pair(const mpz_class& n, std::int64_t& exponent) {
     mpz_class low;
     mpz_fdiv_r_2exp(low.get_mpz_t(), top.get_mpz_t(), 64);
     mpz_tdiv_q_2exp(top.get_mpz_t(), top.get_mpz_t(), 64);
-    exponent = bits;
     return {std::ldexp(static_cast<long double>(mpz_get_ui(top.get_mpz_t())), -64),
             std::ldexp(static_cast<long double>(mpz_get_ui(low.get_mpz_t())), -128)};
 }
@@ -258,6 +261,15 @@ LongDoublePair quotient_pair(const mpz_class& a, const mpz_class& b, std::int64_
 // n/d that the other logarithms read would hold none of it; a power to an
 // exponent of 2^k magnifies q - 1 = 2^-k into a factor of e.
 LongDoublePair log_next_to_one(const mpq_class& q) {
+    // Parts of one limb: their difference is exact in a long double, their
+    // sum in a pair.
+    if (mpz_size(q.get_num_mpz_t()) <= 1 && mpz_size(q.get_den_mpz_t()) <= 1) {
+        const mp_limb_t n = mpz_getlimbn(q.get_num_mpz_t(), 0), d = mpz_getlimbn(q.get_den_mpz_t(), 0);
+        if (n == d) return {};
+        const long double difference = n > d ? static_cast<long double>(n - d) : -static_cast<long double>(d - n);
+        const LongDoublePair sum = two_sum(static_cast<long double>(n), static_cast<long double>(d));
+        return two_atanh(LongDoublePair{difference, 0} / sum);
+    }
     const mpz_class& d = q.get_den();
     ensure_room_for(q.get_num(), d, BigWork::Sum);
     const mpz_class n = abs(q.get_num());
@@ -378,18 +390,30 @@ std::optional<WideReal> power(const WideReal& base, long double exponent) {
     return power_by_log(log_of(base), base.is_negative(), exponent);
 }
 
+namespace {
+
+// The sign of value^exponent for a value of the sign `negative`: -1 or 1,
+// and 0 where it has no real value (a negative value to a fractional
+// exponent).  A whole pair's parity is that of its low part once the high
+// one is even, as every long double from 2^64 on is.
+int sign_of_power(bool negative, LongDoublePair exponent) {
+    if (!negative) return 1;
+    const bool whole = std::floor(exponent.hi) == exponent.hi && std::floor(exponent.lo) == exponent.lo;
+    if (!whole) return 0;
+    const long double last = std::fabs(exponent.hi) < 0x1p64L ? exponent.hi : exponent.lo;
+    return std::fabs(last) < 0x1p64L && std::fmod(last, 2.0L) != 0 ? -1 : 1;
+}
+
+}  // namespace
+
 std::optional<WidePair> power_pair_by_log(LongDoublePair log_magnitude, bool negative, LongDoublePair exponent) {
     if (!std::isfinite(exponent.hi) || !std::isfinite(exponent.lo)) return std::nullopt;
-    const bool whole = std::floor(exponent.hi) == exponent.hi && std::floor(exponent.lo) == exponent.lo;
-    if (negative && !whole) return std::nullopt;  // no real value
+    const int sign = sign_of_power(negative, exponent);
+    if (sign == 0) return std::nullopt;
     // |value| = 1 has every power 1, however large the exponent.
     std::optional<WidePair> magnitude =
         log_magnitude.hi == 0 ? WidePair{{0.5L, 0}, 1} : exp_pair(exponent * log_magnitude);
-    // A whole pair's parity is that of its low part once the high one is
-    // even, as every long double from 2^64 on is.
-    const long double last = std::fabs(exponent.hi) < 0x1p64L ? exponent.hi : exponent.lo;
-    const bool odd = negative && std::fabs(last) < 0x1p64L && std::fmod(last, 2.0L) != 0;
-    if (magnitude && odd) magnitude->mantissa = -magnitude->mantissa;
+    if (magnitude && sign < 0) magnitude->mantissa = -magnitude->mantissa;
     return magnitude;
 }
 
@@ -398,9 +422,13 @@ std::optional<WideReal> power_by_log(LongDoublePair log_magnitude, bool negative
 }
 
 std::optional<WideReal> power_by_log(LongDoublePair log_magnitude, bool negative, LongDoublePair exponent) {
-    std::optional<WidePair> value = power_pair_by_log(log_magnitude, negative, exponent);
-    if (!value) return std::nullopt;
-    return rounded(*value);
+    if (!std::isfinite(exponent.hi) || !std::isfinite(exponent.lo)) return std::nullopt;
+    const int sign = sign_of_power(negative, exponent);
+    if (sign == 0) return std::nullopt;
+    std::optional<WideReal> magnitude =
+        log_magnitude.hi == 0 ? WideReal::of(1.0L) : exp_of(exponent * log_magnitude);
+    if (magnitude && sign < 0) return -*magnitude;
+    return magnitude;
 }
 
 std::optional<WidePair> exp_pair(LongDoublePair x) {
@@ -434,9 +462,17 @@ std::optional<WidePair> exp_pair(LongDoublePair x) {
 std::optional<WideReal> exp_of(long double x) { return exp_of(LongDoublePair{x, 0}); }
 
 std::optional<WideReal> exp_of(LongDoublePair x) {
-    std::optional<WidePair> value = exp_pair(x);
-    if (!value) return std::nullopt;
-    return rounded(*value);
+    if (!std::isfinite(x.hi) || !std::isfinite(x.lo)) return std::nullopt;
+    // Beyond 2^40, e^x is beyond the exponents this type keeps; up to there
+    // n stays below 2^41, as ln2_times needs.
+    if (std::fabs(x.hi) > static_cast<long double>(kMaxExponent)) return std::nullopt;
+    // e^x = 2^n·e^r with r = x - n·ln 2 in [-0.35, 0.35]: ln 2 to 110 bits
+    // keeps r to about 2^-70 however large n is, and e^r is the long
+    // double's, to a unit or so in its last place.
+    const long double n = std::round(x.hi * kLog2E);
+    const LongDoublePair r = x - ln2_times(n);
+    const long double e = std::exp(r.hi);
+    return WideReal::normalized(e + e * r.lo, static_cast<std::int64_t>(n));
 }
 
 std::optional<WideReal> gamma_of(long double x) {

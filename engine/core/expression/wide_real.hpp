@@ -113,18 +113,21 @@ std::optional<WideReal> power(const WideReal& base, std::int64_t k);
 // has no real power to a fractional one.
 std::optional<WideReal> power(const WideReal& base, long double exponent);
 // The same power of a value known by ln|value| and its sign: a constant or
-// an exact number, which a long double mantissa would round.  As a pair,
-// e^(exponent·ln|value|) is within about 2^-110 of itself, plus what the
-// errors of the logarithm and of the exponent, times their product, add.
-std::optional<WidePair> power_pair_by_log(LongDoublePair log_magnitude, bool negative, LongDoublePair exponent);
+// an exact number, which a long double mantissa would round.
 std::optional<WideReal> power_by_log(LongDoublePair log_magnitude, bool negative, long double exponent);
 // The same to an exponent given as a pair (an exact one, see pair_of).
 std::optional<WideReal> power_by_log(LongDoublePair log_magnitude, bool negative, LongDoublePair exponent);
+// The same as a pair: e^(exponent·ln|value|) by exp_pair, within about
+// 2^-110 of itself plus what the errors of the logarithm and of the
+// exponent, times their product, add.
+std::optional<WidePair> power_pair_by_log(LongDoublePair log_magnitude, bool negative, LongDoublePair exponent);
 // e^(hi + lo) as a pair, to about 2^-110 + |n|·2^-111 of itself, where n is
 // the power of two taken out (about 1.44·x); nothing beyond the exponents
 // kept.
 std::optional<WidePair> exp_pair(LongDoublePair x);
-// e^x, and e^(hi + lo).
+// e^x, and e^(hi + lo), to a few units in the last place of the long
+// double mantissa: the reduction by multiples of ln 2 in pairs, e^r of the
+// rest in long double.
 std::optional<WideReal> exp_of(long double x);
 std::optional<WideReal> exp_of(LongDoublePair x);
 // Gamma(x); nothing at the poles (0 and the negative integers).
