@@ -5,9 +5,12 @@
 #include <limits>
 #include <string_view>
 
+#include "core/expression/error_free_sums.hpp"
 #include "core/expression/exact_numbers.hpp"
+#include "core/expression/numbers_power.hpp"
 #include "core/expression/shared_nodes.hpp"
 #include "core/expression/wide_forms.hpp"
+#include "core/expression/wide_real.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "core/integer/stoppable_big_integers.hpp"
@@ -86,45 +89,33 @@ bool exact_has_double(const Number& n, double nearest) {
     return n.is_float() || n.is_exactly(0) || std::isnormal(nearest);
 }
 
-// Whether `nearest`, the double nearest to n, is n itself.
-bool is_its_double(const Number& n, double nearest) {
-    switch (n.kind()) {
-        case Number::Kind::Float: return true;
-        // A long double holds every 64-bit integer and every double.
-        case Number::Kind::Integer: return static_cast<long double>(n.as_integer()) == nearest;
-        case Number::Kind::BigInteger:
-        case Number::Kind::Rational: {
-            if (!std::isfinite(nearest)) return false;
-            std::optional<mpq_class> q = exact_value(n);
-            return q && *q == mpq_class(nearest);
-        }
-    }
-    return false;
-}
-
 // A power of two numbers that the exact simplifier left standing (a float
-// base or exponent, an irrational root such as 2^(1/2)) computed in doubles.
+// base or exponent, an irrational root such as 2^(1/2)) as a double.
 // Absent when the power has no real double value: a negative base to a
 // fractional exponent (a complex value), or, from finite operands, a result
-// beyond the double range or below the normal doubles (0.5^2000 is no 0),
-// or an exact operand without a double.  The power then stays, and its
-// value is read through the range (wide_forms.hpp).
+// beyond the double range or below the normal doubles (0.5^2000 is no 0).
+// The power then stays, and its value is read through the range
+// (wide_forms.hpp).
+//
+// A power with an exact operand (3^0.5, 0.3^2, (98/99)^13996.5, 2.5^(1/3),
+// (10^400)^(1/400)) is the double nearest to its exact value, the operands
+// taken as they are (numbers_power.hpp): pow would round an exact operand
+// first and magnify that rounding by the other, up to thousands of units,
+// and is itself not always the nearest.  A power of two floats is the C
+// library's pow, within a unit in the last place.
 std::optional<Expression> power_in_doubles(const Expression& power) {
     if (!power.is_pow() || !power.base().is_number() || !power.exponent().is_number()) return std::nullopt;
     const Number& b = power.base().as_number();
     const Number& x = power.exponent().as_number();
-    double base = nearest_value(b);
-    double exponent = nearest_value(x);
-    if (!exact_has_double(b, base) || !exact_has_double(x, exponent)) return std::nullopt;
-    // An exact operand that its double rounds ((98/99)^13996.5, 2.5^(1/3)):
-    // pow would magnify that rounding by the other operand, up to thousands
-    // of units.  The power of the exact operands, rounded once, instead.
-    if (base != 0.0 && (!is_its_double(b, base) || !is_its_double(x, exponent)))
-        if (std::optional<WideReal> exact = numbers_power(b, x)) {
-            std::optional<double> value = exact->as_double();
+    if ((!b.is_float() || !x.is_float()) && !b.is_exactly(0))
+        if (std::optional<PowerValue> exact = numbers_power_value(b, x)) {
+            std::optional<double> value = nearest_normal_double(*exact, b, x);
             if (!value) return std::nullopt;
             return Expression::float_value(*value);
         }
+    double base = nearest_value(b);
+    double exponent = nearest_value(x);
+    if (!exact_has_double(b, base) || !exact_has_double(x, exponent)) return std::nullopt;
     double value = std::pow(base, exponent);
     bool finite_operands = std::isfinite(base) && std::isfinite(exponent);
     if (finite_operands && base != 0.0 && !std::isnormal(value)) return std::nullopt;
@@ -251,13 +242,6 @@ public:
     }
 
 private:
-    // a + b as the rounded sum and its exact error.
-    static std::pair<double, double> two_sum(double a, double b) {
-        const double sum = a + b;
-        const double b_part = sum - a;
-        return {sum, (a - (sum - b_part)) + (b - b_part)};
-    }
-
     double sum_ = 0.0, errors_ = 0.0, error_sizes_ = 0.0;
     double count_ = 0;
 };
@@ -610,12 +594,30 @@ std::vector<ExprList> float_readings(const ExprList& args) {
     return readings;
 }
 
+// ln and log10 of a positive BigInteger or Rational, from its exact value
+// (to about 2^-110 of itself, wide_real.hpp) rounded to a double: the
+// double of the argument would lose every place of it next to 1
+// (ln((10^40 + 1)/10^40) is 1e-40, where ln 1.0 is 0).  Nothing for any
+// other call.
+std::optional<Expression> logarithm_of_exact_number(FunctionId id, const ExprList& args) {
+    if (id != FunctionId::Ln && id != FunctionId::Log && id != FunctionId::Log10) return std::nullopt;
+    if (args.size() != 1 || !args[0].is_number()) return std::nullopt;
+    const Number& n = args[0].as_number();
+    if (!n.is_big_integer() && !n.is_rational()) return std::nullopt;
+    std::optional<mpq_class> q = exact_value(n);
+    if (!q || sgn(*q) <= 0) return std::nullopt;
+    LongDoublePair log = log_of(*q);
+    if (id != FunctionId::Ln) log = log / kLn10;
+    return Expression::float_value(static_cast<double>(log.hi));
+}
+
 // What numeric evaluation makes of the call with its arguments evaluated: the
 // function's value; a value that is a closed form (sqrt(pi) for gamma(0.5),
 // -EulerGamma for digamma(1)) evaluated in turn; and where no number comes
-// of it, the value at the arguments read as floats when that is a finite
-// number (gamma(3/2), sec(1), polygamma(1, 2)).  Otherwise the value (or
-// the call) as it is.
+// of it, the logarithm of an exact number from its exact value, or the
+// value at the arguments read as floats when that is a finite number
+// (gamma(3/2), sec(1), polygamma(1, 2)).  Otherwise the value (or the call)
+// as it is.
 Expression numeric_call_value(const Expression& call, const ExprList& args, unsigned nesting) {
     const std::string& name = call.function_name();
     std::optional<Expression> value = evaluate_function(call.function_id(), args);
@@ -627,6 +629,7 @@ Expression numeric_call_value(const Expression& call, const ExprList& args, unsi
         if (Expression* evaluated = std::get_if<Expression>(&again)) result = std::move(*evaluated);
         if (result.is_number()) return result;
     }
+    if (std::optional<Expression> log = logarithm_of_exact_number(call.function_id(), args)) return std::move(*log);
     for (const ExprList& reading : float_readings(args)) {
         Expression at_floats = numeric_call_value(call, reading, nesting + 1);
         if (is_finite_number(at_floats)) return at_floats;

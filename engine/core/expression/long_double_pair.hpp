@@ -5,32 +5,29 @@
 // of e^x by multiples of ln 2, a logarithm multiplied by a large exponent,
 // the square of an argument, a power by thousands of squarings.
 //
-// The error-free sums and products below rely on rounding to nearest and on
-// long double being computed as itself, with no wider intermediate (the x87
-// extended type, 64-bit mantissa) and no fused multiply-add (the build keeps
-// them unfused).  A product is split by Dekker's method rather than by
-// fmal, which the C library computes in software at many times the cost.
-// The operands are finite and far from the ends of the long double range.
+// They rely on the x87 extended format of long double (a 64-bit mantissa,
+// binary exponents to ±16383), checked below: a product is split into
+// halves of 32 bits (Dekker's method rather than fmal, which the C library
+// computes in software at many times the cost), the constants of the wide
+// reals are written to 64 bits, and their ranges reach 2^±16000.  The sums
+// are error-free sums (error_free_sums.hpp); no fused multiply-add may join
+// the products (the build keeps them unfused).  The operands are finite and
+// far from the ends of the long double range.
+
+#include <limits>
+
+#include "core/expression/error_free_sums.hpp"
 
 namespace zentrope {
 
-struct LongDoublePair {
-    long double hi = 0;
-    long double lo = 0;
-};
+static_assert(std::numeric_limits<long double>::radix == 2 && std::numeric_limits<long double>::digits == 64,
+              "long double pairs split a 64-bit mantissa into halves of 32 bits: they need the x87 extended "
+              "format of long double");
+static_assert(std::numeric_limits<long double>::max_exponent >= 16384 &&
+                  std::numeric_limits<long double>::min_exponent <= -16381,
+              "the wide reals keep pairs with binary exponents to 2^±16000");
 
-// a + b exactly, where |a| >= |b| or a is 0.
-inline LongDoublePair fast_two_sum(long double a, long double b) {
-    const long double sum = a + b;
-    return {sum, b - (sum - a)};
-}
-
-// a + b exactly.
-inline LongDoublePair two_sum(long double a, long double b) {
-    const long double sum = a + b;
-    const long double b_part = sum - a;
-    return {sum, (a - (sum - b_part)) + (b - b_part)};
-}
+using LongDoublePair = FloatPair<long double>;
 
 // a as two halves of 32 bits, whose products with each other are exact.
 inline LongDoublePair split(long double a) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/expression/exact_numbers.hpp"
+#include "core/expression/numbers_power.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "core/guard/stop_request.hpp"
@@ -13,8 +14,6 @@ namespace {
 // A form is read to this many nodes at most: the forms that overflow on the
 // way are small, and every evaluation step reads one.
 constexpr int kMaxNodes = 256;
-
-constexpr long double kLn10 = 2.302585092994045684017991454684364208L;
 
 // Whether a value has a double: a normal one, or 0.
 bool has_double(const WideReal& v) { return v.as_double().has_value(); }
@@ -276,7 +275,7 @@ private:
             case FunctionId::Log:
             case FunctionId::Log10:
                 if (x.is_zero() || x.is_negative()) return std::nullopt;
-                return WideReal::of(x.log() / kLn10);
+                return WideReal::of(x.log() / kLn10.hi);
             default: break;
         }
         std::optional<long double> v = x.as_long_double();
@@ -320,47 +319,6 @@ private:
 };
 
 }  // namespace
-
-namespace {
-
-// A number as a pair: exact for an Integer or a Float, to about 2^-110 of
-// itself for the others; nothing for ±inf, NaN and a value beyond the long
-// double range.
-std::optional<LongDoublePair> pair_of_number(const Number& n) {
-    if (n.is_integer()) return LongDoublePair{static_cast<long double>(n.as_integer()), 0};
-    if (n.is_float()) {
-        if (!std::isfinite(n.as_float())) return std::nullopt;
-        return LongDoublePair{n.as_float(), 0};
-    }
-    std::optional<mpq_class> q = exact_value(n);
-    if (!q) return std::nullopt;
-    return pair_of(*q);
-}
-
-// ln|n| of a non-zero number, to about 2^-110 of itself: from the long
-// double that holds an Integer or a Float exactly, and from the exact value
-// of the others.
-std::optional<LongDoublePair> log_of_number(const Number& n) {
-    if (n.is_integer() || n.is_float()) {
-        std::optional<WideReal> v =
-            WideReal::of(n.is_integer() ? static_cast<long double>(n.as_integer()) : n.as_float());
-        if (!v || v->is_zero()) return std::nullopt;
-        return log_of(*v);
-    }
-    std::optional<mpq_class> q = exact_value(n);
-    if (!q || sgn(*q) == 0) return std::nullopt;
-    return log_of(*q);
-}
-
-}  // namespace
-
-std::optional<WideReal> numbers_power(const Number& base, const Number& exponent) {
-    std::optional<LongDoublePair> log = log_of_number(base);
-    if (!log) return std::nullopt;
-    std::optional<LongDoublePair> x = pair_of_number(exponent);
-    if (!x) return std::nullopt;
-    return power_by_log(*log, base.is_negative(), *x);
-}
 
 std::optional<ExactForm> exact_numbers_value(const Expression& e) {
     poll_stop_request();

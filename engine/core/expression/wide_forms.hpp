@@ -38,15 +38,6 @@ using WideFormMemo = NodeTable<std::optional<WideForm>>;
 // constants, other calls, a complex value, a tree too large to read).
 std::optional<WideForm> wide_form(const Expression& e, WideFormMemo* memo = nullptr);
 
-// base^exponent of two numbers, to a few units in the last place of the
-// wide mantissa: the power of ln|base| taken to about 2^-110, an exact base
-// and an exact exponent carried as they are, so that no rounding of one
-// operand is magnified by the other ((98/99)^13996.5 rounds neither 98/99
-// nor, in 2.5^(1/3), 1/3).  Nothing for a base 0, where the power has no
-// real value (a negative base to a fractional exponent), for an operand
-// ±inf or NaN, and beyond the exponents the wide reals keep.
-std::optional<WideReal> numbers_power(const Number& base, const Number& exponent);
-
 // The value of a numeric form that left the double range on the way, a
 // float or a function value taking part; nothing otherwise (an exact form
 // stays what it is).
