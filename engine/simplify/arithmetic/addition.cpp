@@ -516,35 +516,34 @@ bool is_plain_term(const Expression& term) {
              is_float_numbers_term(term));
 }
 
-// The numbers folded in the order the full step meets them, when the result
-// takes no special path: absent for an undefined value (which the full step
-// returns on its own) and for a folded number that would not fold to itself
-// once more.  The inner optional is empty when they cancel exactly.
-std::optional<std::optional<Expression>> folded_numbers(std::initializer_list<const Expression*> numbers) {
+// The numbers folded in the order the full step meets them: none when they
+// cancel exactly; left to the full step for numbers kept apart, an
+// undefined value (which the full step returns on its own) and a folded
+// number that would not fold to itself once more.
+JoinedNumbers folded_numbers(std::initializer_list<const Expression*> numbers) {
     if (numbers.size() == 1 && is_canonical_number((*numbers.begin())->as_number())) {
         // One number in its one form folds to itself, a zero (-0.0 too) to nothing.
         const Expression& number = **numbers.begin();
-        if (number.as_number().is_exactly(0)) return std::optional<Expression>();
-        return number;
+        if (number.as_number().is_exactly(0)) return JoinedNumbers::none();
+        return JoinedNumbers::one(number);
     }
     NumericSum sum;
     for (const Expression* n : numbers) sum.absorb(*n);
     FoldedNumbers fold = sum.fold();
-    if (!fold.folds()) return std::nullopt;  // numbers apart: the full step's
+    if (!fold.folds()) return JoinedNumbers::left_to_the_full_step();
     std::optional<Expression>& folded = fold.value;
-    if (!folded) return folded;
-    if (is_undefined_value(*folded)) return std::nullopt;
-    if (!folds_to_itself_in_sum(*folded)) return std::nullopt;
-    return folded;
+    if (!folded) return JoinedNumbers::none();
+    if (is_undefined_value(*folded) || !folds_to_itself_in_sum(*folded)) return JoinedNumbers::left_to_the_full_step();
+    return JoinedNumbers::one(std::move(*folded));
 }
 
 // number + term, or term + number, for a term that is no number: the full
 // step keeps the term as it is beside the folded number.
 std::optional<Expression> number_beside_term(const Expression& number, const Expression& term) {
-    std::optional<std::optional<Expression>> folded = folded_numbers({&number});
-    if (!folded) return std::nullopt;
-    if (!*folded) return term;
-    return canonical_list(ExprKind::Add, {std::move(**folded), term});
+    JoinedNumbers folded = folded_numbers({&number});
+    if (folded.is_left_to_the_full_step()) return std::nullopt;
+    if (folded.is_none()) return term;
+    return canonical_list(ExprKind::Add, {std::move(folded.number()), term});
 }
 
 // Two single terms, neither a number, in the order written.
@@ -598,18 +597,17 @@ std::optional<Expression> settled_sum_term(Expression term) {
 std::optional<Expression> number_into_long_sum(const Expression& sum, const Expression& number, bool number_first) {
     LockedLog log = log_to_grow(sum, like_term_key);
     const std::optional<std::size_t> slot = log->number_slot();
-    std::optional<std::optional<Expression>> folded =
-        !slot          ? folded_numbers({&number})
-        : number_first ? folded_numbers({&number, &log->operand(*slot)})
-                       : folded_numbers({&log->operand(*slot), &number});
-    if (!folded) return std::nullopt;
-    if (!*folded) {
+    JoinedNumbers folded = !slot          ? folded_numbers({&number})
+                           : number_first ? folded_numbers({&number, &log->operand(*slot)})
+                                          : folded_numbers({&log->operand(*slot), &number});
+    if (folded.is_left_to_the_full_step()) return std::nullopt;
+    if (folded.is_none()) {
         if (!slot) return sum;  // a zero joins a sum without a number
         log->remove(*slot);
     } else if (slot) {
-        log->replace(*slot, std::move(**folded), OperandLog::Place::WhereItWas);
+        log->replace(*slot, std::move(folded.number()), OperandLog::Place::WhereItWas);
     } else {
-        log->insert(std::move(**folded), 0, OperandLog::Place::BeforeEquals);
+        log->insert(std::move(folded.number()), 0, OperandLog::Place::BeforeEquals);
     }
     return log.version(ExprKind::Add, Expression::Canonical);
 }
@@ -655,12 +653,11 @@ std::optional<Expression> number_into_sum(const Expression& sum, const Expressio
     if (grows_through_log(sum)) return number_into_long_sum(sum, number, number_first);
     const ExprList& terms = sum.operands();
     const bool has_number = terms.front().is_number();
-    std::optional<std::optional<Expression>> folded =
-        !has_number    ? folded_numbers({&number})
-        : number_first ? folded_numbers({&number, &terms.front()})
-                       : folded_numbers({&terms.front(), &number});
-    if (!folded) return std::nullopt;
-    return with_folded_number(ExprKind::Add, terms, std::move(*folded));
+    JoinedNumbers folded = !has_number    ? folded_numbers({&number})
+                           : number_first ? folded_numbers({&number, &terms.front()})
+                                          : folded_numbers({&terms.front(), &number});
+    if (folded.is_left_to_the_full_step()) return std::nullopt;
+    return with_folded_number(ExprKind::Add, terms, std::move(folded).take());
 }
 
 // A canonical sum with a new term (no number) joining it.
@@ -727,8 +724,8 @@ bool no_like_terms(const ExprList& terms, std::size_t first) {
 // A sum's number that its fold gives back.
 bool folds_to_itself(const Expression& number) {
     if (number.has_flag(Expression::ContainsNaN)) return false;
-    std::optional<std::optional<Expression>> folded = folded_numbers({&number});
-    return folded && *folded && detail::identical(**folded, number);
+    JoinedNumbers folded = folded_numbers({&number});
+    return !folded.is_left_to_the_full_step() && !folded.is_none() && detail::identical(folded.number(), number);
 }
 
 // Whether the terms that the full step just grouped apart (no two were like
