@@ -440,7 +440,8 @@ Expression final_sum(ExprList terms) {
 // sin² + cos² pair is left and the terms are sorted.  Without NaN and
 // noncommutative operands the order is consistent, so the stable sort of the
 // full step puts a new term after (or, written first, before) the terms that
-// rank equal to it.
+// rank equal to it.  A number joining a sum that holds terms of numbers takes
+// the full step, which judges again what its float part takes in.
 
 // The non-numeric part that like terms share, without building anything:
 // the second factor of a two-factor product with a number in front, else the
@@ -556,14 +557,26 @@ std::optional<Expression> two_terms(const Expression& first, const Expression& s
     return canonical_list(ExprKind::Add, {std::move(*a), std::move(*b)});
 }
 
-// A term of a sum that settles by inspection: free of NaN and
-// noncommutative values, a plain term, and canonical or the nested product
+// A term that keeps its node through the full step: free of NaN and
+// noncommutative values, no number, and canonical or the nested product
 // grouping keeps.
-bool is_settled_term(const Expression& term) {
+bool keeps_its_node(const Expression& term) {
     poll_stop_request();
     if (term.has_flag(Expression::ContainsNaN) || term.is_noncommutative() || term.is_number()) return false;
-    if (!detail::is_known_canonical(term) && !term.has_flag(Expression::GroupsAsItself)) return false;
-    return is_plain_term(term);
+    return detail::is_known_canonical(term) || term.has_flag(Expression::GroupsAsItself);
+}
+
+// A term of a sum that settles by inspection: one that keeps its node and
+// that the shortcut can place.
+bool is_settled_term(const Expression& term) { return keeps_its_node(term) && is_plain_term(term); }
+
+// Whether a canonical sum holds a term of numbers with a float among them,
+// which a number joining the sum may take into its float part: the full
+// step's to judge.  A version grown through a log holds none, as no log
+// starts over such a sum (term_into_sum) and no change brings one in.
+bool holds_float_numbers_terms(const Expression& sum) {
+    if (sum.pending_operands()) return false;
+    return std::any_of(sum.operands().begin(), sum.operands().end(), is_float_numbers_term);
 }
 
 // ---- Long sums grow through their log ----
@@ -649,7 +662,7 @@ std::optional<Expression> term_into_long_sum(const Expression& sum, Expression e
 
 // A canonical sum with a number joining it, written before or after it.
 std::optional<Expression> number_into_sum(const Expression& sum, const Expression& number, bool number_first) {
-    if (holds_numbers_apart(sum)) return std::nullopt;
+    if (holds_numbers_apart(sum) || holds_float_numbers_terms(sum)) return std::nullopt;
     if (grows_through_log(sum)) return number_into_long_sum(sum, number, number_first);
     const ExprList& terms = sum.operands();
     const bool has_number = terms.front().is_number();
@@ -665,7 +678,9 @@ std::optional<Expression> term_into_sum(const Expression& sum, const Expression&
     if (holds_numbers_apart(sum)) return std::nullopt;
     std::optional<Expression> entry = grouped_form(term);
     if (!entry) return std::nullopt;
-    if (grows_through_log(sum)) return term_into_long_sum(sum, std::move(*entry), term_first);
+    // A sum of terms of numbers grows by copying (a log never holds them).
+    if (grows_through_log(sum) && !holds_float_numbers_terms(sum))
+        return term_into_long_sum(sum, std::move(*entry), term_first);
     const ExprList& terms = sum.operands();
     const std::size_t numbers = terms.front().is_number() ? 1 : 0;
     // [c, t]: the full step left t as it is, which grouping may not.
@@ -731,8 +746,10 @@ bool folds_to_itself(const Expression& number) {
 // Whether the terms that the full step just grouped apart (no two were like
 // terms) and checked for sin² + cos² pairs make a sum that settles once
 // sorted: its number folds to itself, and two or more terms each settle and
-// come through grouping as themselves.  Without NaN and noncommutative terms
-// the order is consistent, so the sort leaves them sorted.
+// come through grouping as themselves.  Terms of numbers that the float part
+// kept were judged with it, and the same number and terms are judged alike
+// once more.  Without NaN and noncommutative terms the order is consistent,
+// so the sort leaves them sorted.
 bool settle_as_grouped(const ExprList& terms) {
     std::size_t first = 0;
     if (terms.front().is_number()) {
@@ -742,7 +759,7 @@ bool settle_as_grouped(const ExprList& terms) {
     if (terms.size() - first < 2) return false;
     for (std::size_t i = first; i < terms.size(); ++i) {
         const Expression& term = terms[i];
-        if (!is_settled_term(term)) return false;
+        if (!keeps_its_node(term) || !(is_plain_term(term) || is_float_numbers_term(term))) return false;
         if (is_long_product_with_coefficient(term) && !term.has_flag(Expression::GroupsAsItself)) return false;
     }
     return true;
@@ -787,7 +804,7 @@ std::optional<Expression> join_settled_operands(const ExprList& operands) {
             if (!add_lone_term(*value)) return std::nullopt;
         } else {
             const ExprList& inner = value->operands();
-            if (holds_numbers_apart(inner)) return std::nullopt;
+            if (holds_numbers_apart(inner) || holds_float_numbers_terms(*value)) return std::nullopt;
             const std::size_t first = inner.front().is_number() ? 1 : 0;
             if (first && !add_number(inner.front())) return std::nullopt;
             if (inner.size() - first == 1) {
