@@ -591,13 +591,31 @@ def test_a_sum_written_flat_rounds_each_addition(text, ieee_in_written_order, ex
     assert evaluated_value(e) == ieee_in_written_order != float(exact)
 
 
+# ---- Like terms merge whatever their base is made of ----
+
+@pytest.mark.parametrize("text, printed", [
+    # The coefficients add up as a sum of them does, rounded as it rounds.
+    ("3*0.3^2 + 0.1*0.3^2 + 0.7*0.3^2", "3.8 * 0.3^2"),
+    ("0.1*0.3^2 + (3*0.3^2 + 0.7*0.3^2)", "3.8000000000000003 * 0.3^2"),
+    ("0.5^1075 + 1.9999999999999998*0.5^1075", "3 * 0.5^1075"),
+    ("2.0*0.3^2*0.7^3 + 0.5*0.3^2*0.7^3", "2.5 * 0.3^2 * 0.7^3"),
+    ("x*0.3^2 + 0.1*x*0.3^2", "1.1 * x * 0.3^2"),
+    ("0.1*0.3^2 + x - 0.1*0.3^2", "x"),
+    ("1.5 + 0.3^2 + 2*0.3^2", "1.5 + 3 * 0.3^2"),
+])
+def test_like_terms_of_numbers_merge(text, printed):
+    e = parse(text)
+    assert str(e) == printed
+    assert e.simplify() == e
+
+
 @pytest.mark.parametrize("seed", [63, 64])
 def test_sums_near_half_a_unit_in_the_last_place_round_once(seed):
     """A seeded sample of the rounding differential: a sum written as one
-    (the terms in parentheses) is correctly rounded; one written flat is
-    simplified one addition at a time and gives the correctly rounded
-    double or IEEE addition in the written order; each is its own
-    simplification."""
+    (the terms in parentheses) is correctly rounded, where like terms merge
+    once they merged; one written flat is simplified one addition at a time
+    and gives the correctly rounded double or IEEE addition in the written
+    order; each is its own simplification."""
     generator = RoundingGenerator(seed)
     failures = []
     for _ in range(400):
@@ -605,7 +623,7 @@ def test_sums_near_half_a_unit_in_the_last_place_round_once(seed):
         verdict, detail = judge_rounding(case)
         parenthesized = case[3]
         if verdict == "wrong" or verdict == "not its own simplification" or (
-                parenthesized and verdict != "correctly rounded"):
+                parenthesized and not verdict.startswith("correctly rounded")):
             failures.append((verdict, detail))
     assert not failures, failures[:3]
 

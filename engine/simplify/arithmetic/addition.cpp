@@ -169,34 +169,9 @@ struct MergedTerms {
     bool stay_apart = false;
 };
 
-// The coefficient that float coefficients of a base made only of numbers
-// (0.5^1075) merge into: the exact sum of the coefficients where a double
-// holds it, whatever their order, and nothing where it does not, as a
-// merged term would then change the exact value of the sum it stands in,
-// which the sum rounds once (0.5^1075 + 1.9999999999999998·0.5^1075 is not
-// 3·0.5^1075): the terms stay apart.  Absent (no answer) for any other
-// coefficients or base.
-std::optional<std::optional<Expression>> merged_number_coefficient(const Expression& base,
-                                                                   const ExprList& coefficients) {
-    auto is_float = [](const Expression& c) { return c.is_number() && c.as_number().is_float(); };
-    if (std::none_of(coefficients.begin(), coefficients.end(), is_float)) return std::nullopt;
-    if (!exact_numbers_value(base)) return std::nullopt;
-    mpq_class total;
-    for (const Expression& c : coefficients) {
-        std::optional<ExactForm> value = exact_numbers_value(c);
-        if (!value) return std::nullopt;  // ±inf, NaN
-        total += value->value;
-    }
-    const double merged = nearest_double(total);
-    if (!std::isfinite(merged) || mpq_class(merged) != total) return std::optional<Expression>();
-    return std::optional<Expression>(Expression::float_value(merged));
-}
-
 // Like terms with these coefficients (two or more) and this base.
 MergedTerms term_of_coefficients(const Expression& base, const ExprList& coefficients) {
-    std::optional<std::optional<Expression>> merged = merged_number_coefficient(base, coefficients);
-    if (merged && !*merged) return {std::nullopt, true};
-    Expression sum = merged ? std::move(**merged) : simplify_addition(coefficients);
+    Expression sum = simplify_addition(coefficients);
     if (is_undefined_value(sum)) return {sum};  // NaN·base is NaN
     if (sum.is_add()) return {std::nullopt, true};
     if (is_number_exactly(sum, 0)) {
