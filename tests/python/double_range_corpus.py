@@ -532,9 +532,14 @@ def judge_rounding(case):
         return "not its own simplification", (kind, text, expression.to_wolfram()[:300])
     value, error = evaluated_double(expression)
     if value is None:
-        # Below half the least subnormal the value has no double.
-        if error.startswith("Numeric underflow") and allowed["correctly rounded"] == 0 and exact != 0:
-            return "correctly rounded", None
+        # A value that is not 0 and rounds to 0 has no double: the
+        # evaluation names the underflow where a reference is 0 (IEEE
+        # addition in the written order may leave such a value where the
+        # exact sum is 0).
+        if error.startswith("Numeric underflow"):
+            for verdict, reference in allowed.items():
+                if reference == 0 and (exact != 0 or verdict.startswith("IEEE")):
+                    return verdict, None
         return "wrong", (kind, text, error)
     for verdict, reference in allowed.items():
         if value == reference:

@@ -332,11 +332,16 @@ std::optional<TermBounds> term_bounds(double part, const std::vector<const Expre
 // together or all stay, so that no term that goes can decide, with one that
 // stays, how the sum rounds (1.16e-69 - 0.5^282 + 1.5·0.5^283), and a term
 // that cancels the float part (1.0 - 3.0^2/9 + 1e-310) keeps the tiny ones.
-// Terms within a few units of the part's last place are rounded into it
-// once, as IEEE addition rounds them: a sum written one term after another
-// then rounds each addition in turn, and never keeps a term exactly after
-// an earlier one was rounded away.  An infinite part absorbs every finite
-// term.
+// Terms within a few units of the last place of a normal part are rounded
+// into it once, as IEEE addition rounds them: a sum written one term after
+// another then rounds each addition in turn.  A subnormal part or a zero
+// takes them in only where a double is their exact sum, as a fold of
+// numbers keeps its value below the normal doubles: such a sum keeps its
+// terms, written flat too, and `evaluate` adds them exactly and rounds once
+// (naming the underflow where that gives 0).  So a flat sum rounds each
+// addition while its part is normal, and once from where it became
+// subnormal.  A sum beyond the largest double keeps its terms too (evaluate
+// names the overflow), and an infinite part absorbs every finite term.
 std::optional<double> float_part_after_absorbing(const Expression& number,
                                                  const std::vector<const Expression*>& terms) {
     if (terms.empty() || !number.is_number() || !number.as_number().is_float()) return std::nullopt;
@@ -361,12 +366,16 @@ std::optional<double> float_part_after_absorbing(const Expression& number,
             // (towards 0 from a power of two the doubles lie twice as close).
             const bool halved = bounds->towards_zero && half_last_place_exponent(part, true) <
                                                             half_last_place_exponent(part, false);
-            return bounds->size <= (halved ? 0.5L : 1.0L) ? std::optional<double>(part) : std::nullopt;
+            const bool unchanged = bounds->size <= (halved ? 0.5L : 1.0L);
+            return unchanged && std::isnormal(part) ? std::optional<double>(part) : std::nullopt;
         }
         ensure_room_for(total, value->value, BigWork::Sum);
         total += value->value;
     }
-    return nearest_double(total);
+    const double rounded = nearest_double(total);
+    if (!std::isfinite(rounded)) return std::nullopt;
+    if (std::isnormal(part) || mpq_class(rounded) == total) return rounded;
+    return std::nullopt;
 }
 
 bool is_float_zero(const Expression& e) {
@@ -870,9 +879,9 @@ Expression sum_step(const ExprList& input) {
         ExprList numeric_part = std::move(folded.apart);
         if (folded.value) numeric_part.push_back(std::move(*folded.value));
         if (numeric_part.size() > 1) canonical_sort(numeric_part);
-        // Floats that fold to zero still take in the terms of numbers that
-        // round to the subnormals, as IEEE addition does; a float zero left
-        // beside other terms then goes.
+        // Floats that fold to zero still take in the terms of numbers whose
+        // sum a double holds (a subnormal one too); a float zero left beside
+        // other terms then goes.
         const bool zero_float_part = numeric_part.empty() && numbers.float_zero() &&
                                      std::any_of(others.begin(), others.end(), [](const SumTerm& t) {
                                          return is_float_numbers_term(t.value);
