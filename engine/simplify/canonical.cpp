@@ -1,10 +1,8 @@
 #include "simplify/canonical.hpp"
 
-#include <algorithm>
 #include <utility>
 
 #include "core/expression/exact_numbers.hpp"
-#include "core/expression/wide_forms.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 #include "simplify/arithmetic/arithmetic_steps.hpp"
@@ -34,9 +32,6 @@ bool stable_by_kind(const Expression& e) {
 
 Expression settle(Expression result) {
     if (!canonical_shortcut || result.has_flag(Expression::Canonical)) return result;
-    // A number joining such a sum may change what its float part absorbs:
-    // left unmarked, the sum always takes the full step.
-    if (result.is_add() && std::ranges::any_of(result.operands(), is_float_numbers_term)) return result;
     if (stable_by_kind(result) || (result.is_add() && sum_is_settled(result)) ||
         (result.is_mul() && product_is_settled(result)) || identical(simplify_step(result), result))
         return std::move(result).with_flag(Expression::Canonical);

@@ -234,7 +234,10 @@ TEST(CanonicalMark, SumsGrownOneTermAtATimeMatchTheFullStep) {
                   raw_mul({num(2), x, sym("y")}), raw_mul({num(3), x, raw_pow(sym("y"), num(2))}),
                   raw_mul({num(-2), sym("a"), sym("b"), x}), raw_mul({ratio(1, 2), x, sym("b")}), fn("sin", {x}), raw_pow(fn("sin", {x}), num(2)),
                   raw_pow(fn("cos", {x}), num(2)), raw_add({x, num(1)}), raw_mul({num(2), raw_add({x, sym("b")})}),
-                  nan_float(), matrix_symbol("A")};
+                  nan_float(), matrix_symbol("A"),
+                  // Terms of numbers that a float part rounds in or keeps, merged as like terms.
+                  flt(1.0), raw_pow(flt(0.5), num(60)), raw_mul({flt(0.1), raw_pow(flt(0.3), num(2))}),
+                  raw_mul({num(3), raw_pow(flt(0.3), num(2))})};
     std::mt19937 random(5);
     for (int round = 0; round < 300; ++round) {
         ExprList terms;
@@ -369,7 +372,8 @@ TEST_F(LongChains, LikeTermsMergeAsTheFullStepMergesThem) {
     const Expression x = sym("x");
     const Expression y = sym("y");
     const ExprList bases{x, y, raw_pow(x, num(2)), fn("sin", {x}), raw_mul({x, y}), raw_mul({x, raw_pow(y, num(2)), sym("z")}),
-                         pi(), fn("f", {flt(2.0)}), fn("f", {num(2)})};
+                         pi(), fn("f", {flt(2.0)}), fn("f", {num(2)}), raw_pow(flt(0.3), num(2)),
+                         raw_mul({raw_pow(flt(0.3), num(2)), raw_pow(flt(0.7), num(3))})};
     const ExprList coefficients{num(1),      num(-1),     num(2),    num(-2),    num(3),    ratio(1, 2), ratio(-1, 2),
                                 flt(0.5),    flt(-0.5),   flt(1.5),  flt(-1.0),  two_to(70), raw_mul({num(-1), two_to(70)}).simplify()};
     auto pick = [&](const ExprList& from) { return from[random() % from.size()]; };
@@ -490,7 +494,11 @@ TEST(CanonicalMark, PairsOfOperandsMatchTheFullStep) {
                        raw_pow(fn("sin", {x}), num(2)), raw_pow(fn("cos", {x}), num(2)), fn("sin", {x}),
                        raw_add({x, num(1)}), raw_add({x, y}), raw_mul({num(2), raw_add({x, y})}),
                        raw_add({num(1), raw_mul({num(3), x, y})}), raw_add({x, raw_mul({num(3), x, y})}),
-                       undefined_call(), nan_float(), matrix_symbol("A"), constant(MathConstant::Undefined)};
+                       undefined_call(), nan_float(), matrix_symbol("A"), constant(MathConstant::Undefined),
+                       // Terms of numbers beside a float part, which takes them in or keeps them.
+                       raw_pow(flt(0.5), num(60)), raw_pow(flt(0.3), num(2)), raw_mul({flt(0.1), raw_pow(flt(0.3), num(2))}),
+                       raw_add({flt(1.0), raw_pow(flt(0.5), num(49))}), raw_add({flt(0.7), raw_mul({num(3), raw_pow(flt(0.3), num(2))})}),
+                       raw_add({flt(5e-324), raw_pow(flt(0.5), num(1076))})};
     // As written (the full step reads their values) and simplified.
     ExprList pool = raw;
     for (const Expression& e : raw) pool.push_back(e.simplify());
@@ -535,7 +543,9 @@ TEST(CanonicalMark, ListsOfOperandsMatchTheFullStep) {
                        raw_add({raw_mul({num(2), x, y}), sym("a")}), raw_add({num(1), raw_mul({num(3), x, sin_x})}),
                        raw_add({x, raw_pow(sin_x, num(2))}), raw_add({y, raw_pow(fn("cos", {x}), num(2))}),
                        raw_mul({num(2), raw_add({x, y})}), undefined_call(),
-                       nan_float(), matrix_symbol("A"), constant(MathConstant::Infinity)};
+                       nan_float(), matrix_symbol("A"), constant(MathConstant::Infinity), flt(1.0),
+                       raw_pow(flt(0.3), num(2)), raw_mul({flt(0.1), raw_pow(flt(0.3), num(2))}),
+                       raw_add({flt(1.0), raw_pow(flt(0.5), num(49))}), raw_add({num(2), raw_pow(flt(0.5), num(60))})};
     ExprList pool = raw;
     for (const Expression& e : raw) pool.push_back(e.simplify());
     std::mt19937 random(8);

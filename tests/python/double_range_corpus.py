@@ -43,9 +43,11 @@ floats whose product no double holds, a term that cancels the float)
 near half a unit in the float's last place, both sides of it, beside float
 parts that are powers of two, negative, subnormal or at the edge of the
 normal doubles, and judges each against exact fractions: the sum evaluates
-to the double nearest to its exact value (or, where it is written without
-parentheses and is simplified one addition at a time, to IEEE addition in
-the written order), and the parsed sum is its own simplification:
+to the double nearest to its exact value, or to the one nearest once like
+terms merged (c·0.5^k + d·0.5^k is (c + d)·0.5^k, c + d rounded as a sum
+of the two rounds), or, where it is written without parentheses and is
+simplified one addition at a time, to IEEE addition in the written order;
+and the parsed sum is its own simplification:
 
     .venv/bin/python tests/python/double_range_corpus.py --rounding [cases] [seed]
 
@@ -459,12 +461,35 @@ def rounding_text(part, terms, parenthesized):
     return f"{part!r} + ({inner})" if parenthesized else f"{part!r} + {inner}"
 
 
+LIKE_TERM = re.compile(r"^(?:\((?P<c>[^()]+)\)\*|(?P<sign>-?))\((?P<base>0\.5|2\.0)\)\^\((?P<k>-?\d+)\)$")
+
+
+def merged_like_terms(terms):
+    """The exact value of the terms once like terms (c·0.5^k and ±0.5^k of
+    one k) merged as the simplifier merges them: their coefficients added
+    as a sum of them rounds, which for these floats is IEEE addition in
+    the order written (a bare power counts ±1)."""
+    groups, total = {}, Fraction(0)
+    for text, value in terms:
+        match = LIKE_TERM.match(text)
+        if match is None:
+            total += value
+            continue
+        c = float(match["c"]) if match["c"] is not None else (-1.0 if match["sign"] else 1.0)
+        key = (match["base"], int(match["k"]))
+        groups[key] = groups[key] + c if key in groups else c
+    for (base, k), c in groups.items():
+        total += Fraction(c) * Fraction(base) ** k
+    return total
+
+
 def rounding_references(part, terms, parenthesized):
-    """The doubles a sum may give: the nearest to its exact value, and IEEE
-    addition in the written order, each term exact or rounded to a double
-    first."""
+    """The doubles a sum may give: the nearest to its exact value, the
+    nearest once like terms merged, and IEEE addition in the written order,
+    each term exact or rounded to a double first."""
     exact = Fraction(part) + sum((v for _, v in terms), Fraction(0))
-    allowed = {"correctly rounded": nearest(exact)}
+    allowed = {"correctly rounded": nearest(exact),
+               "correctly rounded, like terms merged": nearest(Fraction(part) + merged_like_terms(terms))}
     if parenthesized:
         inner = terms[0][1]
         rounded_inner = nearest(terms[0][1])
@@ -496,9 +521,9 @@ def evaluated_double(expression):
 
 
 def judge_rounding(case):
-    """(verdict, detail): "correctly rounded", "IEEE, written order" (or with
-    the terms rounded first) where only that holds, "wrong", or "not its
-    own simplification"."""
+    """(verdict, detail): "correctly rounded", "correctly rounded, like
+    terms merged", "IEEE, written order" (or with the terms rounded first)
+    where only that holds, "wrong", or "not its own simplification"."""
     kind, part, terms, parenthesized = case
     text = rounding_text(part, terms, parenthesized)
     exact, allowed = rounding_references(part, terms, parenthesized)
@@ -507,9 +532,14 @@ def judge_rounding(case):
         return "not its own simplification", (kind, text, expression.to_wolfram()[:300])
     value, error = evaluated_double(expression)
     if value is None:
-        # Below half the least subnormal the value has no double.
-        if error.startswith("Numeric underflow") and allowed["correctly rounded"] == 0 and exact != 0:
-            return "correctly rounded", None
+        # A value that is not 0 and rounds to 0 has no double: the
+        # evaluation names the underflow where a reference is 0 (IEEE
+        # addition in the written order may leave such a value where the
+        # exact sum is 0).
+        if error.startswith("Numeric underflow"):
+            for verdict, reference in allowed.items():
+                if reference == 0 and (exact != 0 or verdict.startswith("IEEE")):
+                    return verdict, None
         return "wrong", (kind, text, error)
     for verdict, reference in allowed.items():
         if value == reference:

@@ -551,9 +551,12 @@ def evaluated_value(expression):
     ("-1.0 + (0.5^54 + 0.5^57)", -1 + half(54) + half(57), True),
     ("-1.7769976922420456 + (-1.5*0.5^53 + 1.1032650117071252*0.5^54)",
      Fraction(-1.7769976922420456) - Fraction(3, 2) * half(53) + Fraction(1.1032650117071252) * half(54), True),
-    # Subnormal float parts: the last place is 2^-1074.
-    ("4.9406564584124654e-324 + (0.5^1075 + 0.5^1076)", half(1074) + half(1075) + half(1076), True),
-    ("1.5e-323 + (-0.5^1075 - 0.25*0.5^1075)", Fraction(1.5e-323) - Fraction(5, 4) * half(1075), True),
+    # Subnormal float parts: the last place is 2^-1074.  A subnormal double
+    # takes in only terms whose exact sum it is; the others stay and are
+    # rounded once on evaluation.  A normal one rounds them in.
+    ("4.9406564584124654e-324 + (0.5^1075 + 0.5^1076)", half(1074) + half(1075) + half(1076), False),
+    ("1.5e-323 + (-0.5^1075 - 0.25*0.5^1075)", Fraction(1.5e-323) - Fraction(5, 4) * half(1075), False),
+    ("4.9406564584124654e-324 + (0.5^1074 + 0.5^1074)", 3 * half(1074), True),
     ("-2.2250738585072014e-308 + (0.5^1075 + 0.25*0.5^1074)", -half(1022) + half(1075) + half(1076), True),
     # Float parts that are powers of two.
     ("2.0 - 0.75*0.5^52", 2 - Fraction(3, 4) * half(52), True),
@@ -583,7 +586,6 @@ def test_a_sum_of_numbers_rounds_once(text, exact, alone):
     # addition does, where rounding once would give another double.
     ("1.0 + 0.5^53 + 0.75*0.5^55", 1.0, 1 + half(53) + Fraction(3, 4) * half(55)),
     ("1.0 + 0.5^54 + 0.5^54 + 0.5^54", 1.0, 1 + 3 * half(54)),
-    ("5e-324 - 0.5^1075 + 0.5^1075", 0.0, Fraction(5e-324)),
 ])
 def test_a_sum_written_flat_rounds_each_addition(text, ieee_in_written_order, exact):
     e = parse(text)
@@ -591,13 +593,71 @@ def test_a_sum_written_flat_rounds_each_addition(text, ieee_in_written_order, ex
     assert evaluated_value(e) == ieee_in_written_order != float(exact)
 
 
+UNDERFLOW = "Numeric underflow in evaluation below the double range"
+OVERFLOW = "Numeric overflow in evaluation beyond the double range"
+
+
+@pytest.mark.parametrize("build, value, kept", [
+    # A subnormal float part takes in only what it holds exactly, so a sum
+    # written flat keeps its terms and rounds once, to the nearest double
+    # (each addition rounded gives 1.697394035510004e-309, 0.0).
+    (lambda: parse("1.69739403551e-309 + 3.0*0.5^1075 + (2/3)*0.5^1075"), 1.69739403551001e-309,
+     str(E.float(1.69739403551e-309)) + " + 3.6666666666666665 * 0.5^1075"),
+    (lambda: parse("5e-324 - 0.5^1075 + 0.5^1075"), 5e-324, None),
+    # From a normal part on, each addition rounds until the part is
+    # subnormal; the terms after it are rounded once.
+    (lambda: parse("-2.2250738585072014e-308 + 1.25*0.5^1076 + 1.25*0.5^1075 + 1.5*0.5^1075"),
+     -2.2250738585072004e-308, None),
+    (lambda: parse("0.0 + 0.75*0.5^1074"), 5e-324, "0.75 * 0.5^1074"),
+    (lambda: parse("4.9406564584124654e-324 + 0.5^1074 + 0.5^1074"), 1.5e-323, None),
+    # A float zero of either sign keeps a term below the range, as the term
+    # alone is kept: the evaluation names the underflow.
+    (lambda: parse("0.5^1076"), UNDERFLOW, "0.5^1076"),
+    (lambda: parse("0.0 + 0.5^1076"), UNDERFLOW, "0.5^1076"),
+    (lambda: E.float(0.0) + parse("0.5^1076"), UNDERFLOW, "0.5^1076"),
+    (lambda: E.float(-0.0) + parse("0.5^1076"), UNDERFLOW, "0.5^1076"),
+    (lambda: parse("0.5^1076") + E.float(-0.0), UNDERFLOW, "0.5^1076"),
+    (lambda: parse("0.0 + (0.5^1076 + 0.5^1077)"), UNDERFLOW, "0.5^1076 + 0.5^1077"),
+    # Nor does a float part beyond the largest double get made up.
+    (lambda: parse("1.7976931348623157e308 + 0.75*2.0^971"), OVERFLOW, None),
+])
+def test_a_subnormal_or_zero_float_part_takes_in_only_what_it_holds_exactly(build, value, kept):
+    e = build()
+    assert e.simplify() == e
+    if kept is not None:
+        assert str(e) == kept
+    if isinstance(value, str):
+        with pytest.raises(ValueError, match=value):
+            e.evaluate()
+    else:
+        assert evaluated_value(e) == value
+
+
+# ---- Like terms merge whatever their base is made of ----
+
+@pytest.mark.parametrize("text, printed", [
+    # The coefficients add up as a sum of them does, rounded as it rounds.
+    ("3*0.3^2 + 0.1*0.3^2 + 0.7*0.3^2", "3.8 * 0.3^2"),
+    ("0.1*0.3^2 + (3*0.3^2 + 0.7*0.3^2)", "3.8000000000000003 * 0.3^2"),
+    ("0.5^1075 + 1.9999999999999998*0.5^1075", "3 * 0.5^1075"),
+    ("2.0*0.3^2*0.7^3 + 0.5*0.3^2*0.7^3", "2.5 * 0.3^2 * 0.7^3"),
+    ("x*0.3^2 + 0.1*x*0.3^2", "1.1 * x * 0.3^2"),
+    ("0.1*0.3^2 + x - 0.1*0.3^2", "x"),
+    ("1.5 + 0.3^2 + 2*0.3^2", "1.5 + 3 * 0.3^2"),
+])
+def test_like_terms_of_numbers_merge(text, printed):
+    e = parse(text)
+    assert str(e) == printed
+    assert e.simplify() == e
+
+
 @pytest.mark.parametrize("seed", [63, 64])
 def test_sums_near_half_a_unit_in_the_last_place_round_once(seed):
     """A seeded sample of the rounding differential: a sum written as one
-    (the terms in parentheses) is correctly rounded; one written flat is
-    simplified one addition at a time and gives the correctly rounded
-    double or IEEE addition in the written order; each is its own
-    simplification."""
+    (the terms in parentheses) is correctly rounded, where like terms merge
+    once they merged; one written flat is simplified one addition at a time
+    and gives the correctly rounded double or IEEE addition in the written
+    order; each is its own simplification."""
     generator = RoundingGenerator(seed)
     failures = []
     for _ in range(400):
@@ -605,7 +665,7 @@ def test_sums_near_half_a_unit_in_the_last_place_round_once(seed):
         verdict, detail = judge_rounding(case)
         parenthesized = case[3]
         if verdict == "wrong" or verdict == "not its own simplification" or (
-                parenthesized and verdict != "correctly rounded"):
+                parenthesized and not verdict.startswith("correctly rounded")):
             failures.append((verdict, detail))
     assert not failures, failures[:3]
 

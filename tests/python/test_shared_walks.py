@@ -8,6 +8,7 @@ its size, when memory cannot hold it."""
 import math
 import random
 import textwrap
+import time
 from fractions import Fraction
 
 import pytest
@@ -68,6 +69,61 @@ def test_a_symbolic_determinant_substituted_evaluated_and_differentiated_is_exac
     cofactor = sympy.Matrix(values).minor(0, 0)
     derivative = d.derivative("a0_0").substitute({k: E.integer(v) for k, v in names.items()}).simplify()
     assert Fraction(str(derivative)) == cofactor
+
+
+def tridiagonal_characteristic_polynomial(n):
+    """det(λ·I - T) of T with x on the diagonal and 1 beside it: a shared
+    graph whose sums, at float values, hold powers of the floats that no
+    double holds (0.3^2), merged as like terms."""
+    x = E.symbol("x")
+    return E.matrix([[x if i == j else E.integer(int(abs(i - j) == 1)) for j in range(n)]
+                     for i in range(n)]).characteristic_polynomial()
+
+
+def tridiagonal_value(n, x, lam):
+    """det(λ·I - T) exactly, by the three-term recurrence."""
+    before, value = Fraction(1), x - lam
+    for _ in range(n - 1):
+        before, value = value, (x - lam) * value - before
+    return (-1) ** n * value
+
+
+FLOATS = {"x": E.float(0.3), "lambda": E.float(0.7)}
+INTEGERS = {"x": E.integer(3), "lambda": E.integer(7)}
+
+
+def test_float_values_in_a_shared_graph_give_its_value():
+    e = tridiagonal_characteristic_polynomial(12)
+    # Terms of up to 10^3 cancel to about 0.9, each rounded.
+    reference = float(tridiagonal_value(12, Fraction(0.3), Fraction(0.7)))
+    assert float(str(e.substitute(FLOATS).evaluate())) == pytest.approx(reference, rel=1e-9)
+    assert float(str(e.evaluate_with_context(z.EvalContext(variables=FLOATS)))) == pytest.approx(reference, rel=1e-9)
+    assert str(e.substitute(INTEGERS)) == str(tridiagonal_value(12, 3, 7))
+
+
+def best_seconds(call, runs):
+    best = math.inf
+    for _ in range(runs):
+        start = time.perf_counter()
+        call()
+        best = min(best, time.perf_counter() - start)
+    return best
+
+
+@pytest.mark.skipif(built_with_address_sanitizer(), reason="times of the unoptimised sanitized build")
+def test_float_values_in_a_shared_graph_cost_what_its_graph_holds():
+    small, large = tridiagonal_characteristic_polynomial(10), tridiagonal_characteristic_polynomial(20)
+    context = z.EvalContext(variables=FLOATS)
+
+    def growth(call):
+        return best_seconds(lambda: call(large), 3) / best_seconds(lambda: call(small), 5)
+
+    # From 10 to 20 rows substituting integers grows about 10×, floats about
+    # 3× more (their sums hold more terms); a walk that simplified a shared
+    # sum again at every use grew 16× more.
+    integer_growth = growth(lambda e: e.substitute(INTEGERS))
+    assert growth(lambda e: e.substitute(FLOATS)) < 8 * integer_growth
+    assert growth(lambda e: e.evaluate_with_context(context)) < 8 * integer_growth
 
 
 def test_expand_of_a_shared_graph_keeps_its_value():

@@ -169,34 +169,9 @@ struct MergedTerms {
     bool stay_apart = false;
 };
 
-// The coefficient that float coefficients of a base made only of numbers
-// (0.5^1075) merge into: the exact sum of the coefficients where a double
-// holds it, whatever their order, and nothing where it does not, as a
-// merged term would then change the exact value of the sum it stands in,
-// which the sum rounds once (0.5^1075 + 1.9999999999999998·0.5^1075 is not
-// 3·0.5^1075): the terms stay apart.  Absent (no answer) for any other
-// coefficients or base.
-std::optional<std::optional<Expression>> merged_number_coefficient(const Expression& base,
-                                                                   const ExprList& coefficients) {
-    auto is_float = [](const Expression& c) { return c.is_number() && c.as_number().is_float(); };
-    if (std::none_of(coefficients.begin(), coefficients.end(), is_float)) return std::nullopt;
-    if (!exact_numbers_value(base)) return std::nullopt;
-    mpq_class total;
-    for (const Expression& c : coefficients) {
-        std::optional<ExactForm> value = exact_numbers_value(c);
-        if (!value) return std::nullopt;  // ±inf, NaN
-        total += value->value;
-    }
-    const double merged = nearest_double(total);
-    if (!std::isfinite(merged) || mpq_class(merged) != total) return std::optional<Expression>();
-    return std::optional<Expression>(Expression::float_value(merged));
-}
-
 // Like terms with these coefficients (two or more) and this base.
 MergedTerms term_of_coefficients(const Expression& base, const ExprList& coefficients) {
-    std::optional<std::optional<Expression>> merged = merged_number_coefficient(base, coefficients);
-    if (merged && !*merged) return {std::nullopt, true};
-    Expression sum = merged ? std::move(**merged) : simplify_addition(coefficients);
+    Expression sum = simplify_addition(coefficients);
     if (is_undefined_value(sum)) return {sum};  // NaN·base is NaN
     if (sum.is_add()) return {std::nullopt, true};
     if (is_number_exactly(sum, 0)) {
@@ -357,11 +332,16 @@ std::optional<TermBounds> term_bounds(double part, const std::vector<const Expre
 // together or all stay, so that no term that goes can decide, with one that
 // stays, how the sum rounds (1.16e-69 - 0.5^282 + 1.5·0.5^283), and a term
 // that cancels the float part (1.0 - 3.0^2/9 + 1e-310) keeps the tiny ones.
-// Terms within a few units of the part's last place are rounded into it
-// once, as IEEE addition rounds them: a sum written one term after another
-// then rounds each addition in turn, and never keeps a term exactly after
-// an earlier one was rounded away.  An infinite part absorbs every finite
-// term.
+// Terms within a few units of the last place of a normal part are rounded
+// into it once, as IEEE addition rounds them: a sum written one term after
+// another then rounds each addition in turn.  A subnormal part or a zero
+// takes them in only where a double is their exact sum, as a fold of
+// numbers keeps its value below the normal doubles: such a sum keeps its
+// terms, written flat too, and `evaluate` adds them exactly and rounds once
+// (naming the underflow where that gives 0).  So a flat sum rounds each
+// addition while its part is normal, and once from where it became
+// subnormal.  A sum beyond the largest double keeps its terms too (evaluate
+// names the overflow), and an infinite part absorbs every finite term.
 std::optional<double> float_part_after_absorbing(const Expression& number,
                                                  const std::vector<const Expression*>& terms) {
     if (terms.empty() || !number.is_number() || !number.as_number().is_float()) return std::nullopt;
@@ -386,12 +366,16 @@ std::optional<double> float_part_after_absorbing(const Expression& number,
             // (towards 0 from a power of two the doubles lie twice as close).
             const bool halved = bounds->towards_zero && half_last_place_exponent(part, true) <
                                                             half_last_place_exponent(part, false);
-            return bounds->size <= (halved ? 0.5L : 1.0L) ? std::optional<double>(part) : std::nullopt;
+            const bool unchanged = bounds->size <= (halved ? 0.5L : 1.0L);
+            return unchanged && std::isnormal(part) ? std::optional<double>(part) : std::nullopt;
         }
         ensure_room_for(total, value->value, BigWork::Sum);
         total += value->value;
     }
-    return nearest_double(total);
+    const double rounded = nearest_double(total);
+    if (!std::isfinite(rounded)) return std::nullopt;
+    if (std::isnormal(part) || mpq_class(rounded) == total) return rounded;
+    return std::nullopt;
 }
 
 bool is_float_zero(const Expression& e) {
@@ -440,7 +424,8 @@ Expression final_sum(ExprList terms) {
 // sin² + cos² pair is left and the terms are sorted.  Without NaN and
 // noncommutative operands the order is consistent, so the stable sort of the
 // full step puts a new term after (or, written first, before) the terms that
-// rank equal to it.
+// rank equal to it.  A number joining a sum that holds terms of numbers takes
+// the full step, which judges again what its float part takes in.
 
 // The non-numeric part that like terms share, without building anything:
 // the second factor of a two-factor product with a number in front, else the
@@ -516,35 +501,34 @@ bool is_plain_term(const Expression& term) {
              is_float_numbers_term(term));
 }
 
-// The numbers folded in the order the full step meets them, when the result
-// takes no special path: absent for an undefined value (which the full step
-// returns on its own) and for a folded number that would not fold to itself
-// once more.  The inner optional is empty when they cancel exactly.
-std::optional<std::optional<Expression>> folded_numbers(std::initializer_list<const Expression*> numbers) {
+// The numbers folded in the order the full step meets them: none when they
+// cancel exactly; left to the full step for numbers kept apart, an
+// undefined value (which the full step returns on its own) and a folded
+// number that would not fold to itself once more.
+JoinedNumbers folded_numbers(std::initializer_list<const Expression*> numbers) {
     if (numbers.size() == 1 && is_canonical_number((*numbers.begin())->as_number())) {
         // One number in its one form folds to itself, a zero (-0.0 too) to nothing.
         const Expression& number = **numbers.begin();
-        if (number.as_number().is_exactly(0)) return std::optional<Expression>();
-        return number;
+        if (number.as_number().is_exactly(0)) return JoinedNumbers::none();
+        return JoinedNumbers::one(number);
     }
     NumericSum sum;
     for (const Expression* n : numbers) sum.absorb(*n);
     FoldedNumbers fold = sum.fold();
-    if (!fold.folds()) return std::nullopt;  // numbers apart: the full step's
+    if (!fold.folds()) return JoinedNumbers::left_to_the_full_step();
     std::optional<Expression>& folded = fold.value;
-    if (!folded) return folded;
-    if (is_undefined_value(*folded)) return std::nullopt;
-    if (!folds_to_itself_in_sum(*folded)) return std::nullopt;
-    return folded;
+    if (!folded) return JoinedNumbers::none();
+    if (is_undefined_value(*folded) || !folds_to_itself_in_sum(*folded)) return JoinedNumbers::left_to_the_full_step();
+    return JoinedNumbers::one(std::move(*folded));
 }
 
 // number + term, or term + number, for a term that is no number: the full
 // step keeps the term as it is beside the folded number.
 std::optional<Expression> number_beside_term(const Expression& number, const Expression& term) {
-    std::optional<std::optional<Expression>> folded = folded_numbers({&number});
-    if (!folded) return std::nullopt;
-    if (!*folded) return term;
-    return canonical_list(ExprKind::Add, {std::move(**folded), term});
+    JoinedNumbers folded = folded_numbers({&number});
+    if (folded.is_left_to_the_full_step()) return std::nullopt;
+    if (folded.is_none()) return term;
+    return canonical_list(ExprKind::Add, {std::move(folded.number()), term});
 }
 
 // Two single terms, neither a number, in the order written.
@@ -557,14 +541,26 @@ std::optional<Expression> two_terms(const Expression& first, const Expression& s
     return canonical_list(ExprKind::Add, {std::move(*a), std::move(*b)});
 }
 
-// A term of a sum that settles by inspection: free of NaN and
-// noncommutative values, a plain term, and canonical or the nested product
+// A term that keeps its node through the full step: free of NaN and
+// noncommutative values, no number, and canonical or the nested product
 // grouping keeps.
-bool is_settled_term(const Expression& term) {
+bool keeps_its_node(const Expression& term) {
     poll_stop_request();
     if (term.has_flag(Expression::ContainsNaN) || term.is_noncommutative() || term.is_number()) return false;
-    if (!detail::is_known_canonical(term) && !term.has_flag(Expression::GroupsAsItself)) return false;
-    return is_plain_term(term);
+    return detail::is_known_canonical(term) || term.has_flag(Expression::GroupsAsItself);
+}
+
+// A term of a sum that settles by inspection: one that keeps its node and
+// that the shortcut can place.
+bool is_settled_term(const Expression& term) { return keeps_its_node(term) && is_plain_term(term); }
+
+// Whether a canonical sum holds a term of numbers with a float among them,
+// which a number joining the sum may take into its float part: the full
+// step's to judge.  A version grown through a log holds none, as no log
+// starts over such a sum (term_into_sum) and no change brings one in.
+bool holds_float_numbers_terms(const Expression& sum) {
+    if (sum.pending_operands()) return false;
+    return std::any_of(sum.operands().begin(), sum.operands().end(), is_float_numbers_term);
 }
 
 // ---- Long sums grow through their log ----
@@ -598,18 +594,17 @@ std::optional<Expression> settled_sum_term(Expression term) {
 std::optional<Expression> number_into_long_sum(const Expression& sum, const Expression& number, bool number_first) {
     LockedLog log = log_to_grow(sum, like_term_key);
     const std::optional<std::size_t> slot = log->number_slot();
-    std::optional<std::optional<Expression>> folded =
-        !slot          ? folded_numbers({&number})
-        : number_first ? folded_numbers({&number, &log->operand(*slot)})
-                       : folded_numbers({&log->operand(*slot), &number});
-    if (!folded) return std::nullopt;
-    if (!*folded) {
+    JoinedNumbers folded = !slot          ? folded_numbers({&number})
+                           : number_first ? folded_numbers({&number, &log->operand(*slot)})
+                                          : folded_numbers({&log->operand(*slot), &number});
+    if (folded.is_left_to_the_full_step()) return std::nullopt;
+    if (folded.is_none()) {
         if (!slot) return sum;  // a zero joins a sum without a number
         log->remove(*slot);
     } else if (slot) {
-        log->replace(*slot, std::move(**folded), OperandLog::Place::WhereItWas);
+        log->replace(*slot, std::move(folded.number()), OperandLog::Place::WhereItWas);
     } else {
-        log->insert(std::move(**folded), 0, OperandLog::Place::BeforeEquals);
+        log->insert(std::move(folded.number()), 0, OperandLog::Place::BeforeEquals);
     }
     return log.version(ExprKind::Add, Expression::Canonical);
 }
@@ -651,16 +646,15 @@ std::optional<Expression> term_into_long_sum(const Expression& sum, Expression e
 
 // A canonical sum with a number joining it, written before or after it.
 std::optional<Expression> number_into_sum(const Expression& sum, const Expression& number, bool number_first) {
-    if (holds_numbers_apart(sum)) return std::nullopt;
+    if (holds_numbers_apart(sum) || holds_float_numbers_terms(sum)) return std::nullopt;
     if (grows_through_log(sum)) return number_into_long_sum(sum, number, number_first);
     const ExprList& terms = sum.operands();
     const bool has_number = terms.front().is_number();
-    std::optional<std::optional<Expression>> folded =
-        !has_number    ? folded_numbers({&number})
-        : number_first ? folded_numbers({&number, &terms.front()})
-                       : folded_numbers({&terms.front(), &number});
-    if (!folded) return std::nullopt;
-    return with_folded_number(ExprKind::Add, terms, std::move(*folded));
+    JoinedNumbers folded = !has_number    ? folded_numbers({&number})
+                           : number_first ? folded_numbers({&number, &terms.front()})
+                                          : folded_numbers({&terms.front(), &number});
+    if (folded.is_left_to_the_full_step()) return std::nullopt;
+    return with_folded_number(ExprKind::Add, terms, std::move(folded).take());
 }
 
 // A canonical sum with a new term (no number) joining it.
@@ -668,7 +662,9 @@ std::optional<Expression> term_into_sum(const Expression& sum, const Expression&
     if (holds_numbers_apart(sum)) return std::nullopt;
     std::optional<Expression> entry = grouped_form(term);
     if (!entry) return std::nullopt;
-    if (grows_through_log(sum)) return term_into_long_sum(sum, std::move(*entry), term_first);
+    // A sum of terms of numbers grows by copying (a log never holds them).
+    if (grows_through_log(sum) && !holds_float_numbers_terms(sum))
+        return term_into_long_sum(sum, std::move(*entry), term_first);
     const ExprList& terms = sum.operands();
     const std::size_t numbers = terms.front().is_number() ? 1 : 0;
     // [c, t]: the full step left t as it is, which grouping may not.
@@ -727,15 +723,17 @@ bool no_like_terms(const ExprList& terms, std::size_t first) {
 // A sum's number that its fold gives back.
 bool folds_to_itself(const Expression& number) {
     if (number.has_flag(Expression::ContainsNaN)) return false;
-    std::optional<std::optional<Expression>> folded = folded_numbers({&number});
-    return folded && *folded && detail::identical(**folded, number);
+    JoinedNumbers folded = folded_numbers({&number});
+    return !folded.is_left_to_the_full_step() && !folded.is_none() && detail::identical(folded.number(), number);
 }
 
 // Whether the terms that the full step just grouped apart (no two were like
 // terms) and checked for sin² + cos² pairs make a sum that settles once
 // sorted: its number folds to itself, and two or more terms each settle and
-// come through grouping as themselves.  Without NaN and noncommutative terms
-// the order is consistent, so the sort leaves them sorted.
+// come through grouping as themselves.  Terms of numbers that the float part
+// kept were judged with it, and the same number and terms are judged alike
+// once more.  Without NaN and noncommutative terms the order is consistent,
+// so the sort leaves them sorted.
 bool settle_as_grouped(const ExprList& terms) {
     std::size_t first = 0;
     if (terms.front().is_number()) {
@@ -745,7 +743,7 @@ bool settle_as_grouped(const ExprList& terms) {
     if (terms.size() - first < 2) return false;
     for (std::size_t i = first; i < terms.size(); ++i) {
         const Expression& term = terms[i];
-        if (!is_settled_term(term)) return false;
+        if (!keeps_its_node(term) || !(is_plain_term(term) || is_float_numbers_term(term))) return false;
         if (is_long_product_with_coefficient(term) && !term.has_flag(Expression::GroupsAsItself)) return false;
     }
     return true;
@@ -790,7 +788,7 @@ std::optional<Expression> join_settled_operands(const ExprList& operands) {
             if (!add_lone_term(*value)) return std::nullopt;
         } else {
             const ExprList& inner = value->operands();
-            if (holds_numbers_apart(inner)) return std::nullopt;
+            if (holds_numbers_apart(inner) || holds_float_numbers_terms(*value)) return std::nullopt;
             const std::size_t first = inner.front().is_number() ? 1 : 0;
             if (first && !add_number(inner.front())) return std::nullopt;
             if (inner.size() - first == 1) {
@@ -881,9 +879,9 @@ Expression sum_step(const ExprList& input) {
         ExprList numeric_part = std::move(folded.apart);
         if (folded.value) numeric_part.push_back(std::move(*folded.value));
         if (numeric_part.size() > 1) canonical_sort(numeric_part);
-        // Floats that fold to zero still take in the terms of numbers that
-        // round to the subnormals, as IEEE addition does; a float zero left
-        // beside other terms then goes.
+        // Floats that fold to zero still take in the terms of numbers whose
+        // sum a double holds (a subnormal one too); a float zero left beside
+        // other terms then goes.
         const bool zero_float_part = numeric_part.empty() && numbers.float_zero() &&
                                      std::any_of(others.begin(), others.end(), [](const SumTerm& t) {
                                          return is_float_numbers_term(t.value);

@@ -7,6 +7,7 @@
 #include <array>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "core/expression/expression.hpp"
@@ -43,6 +44,32 @@ const Expression* settled_value(const Expression& operand, ExprKind list_kind, s
 // operand: before the operands that rank equal to it when it was written
 // first, else after them.
 ExprList inserted_in_order(const ExprList& sorted, Expression entry, bool entry_first);
+
+// What a join makes of the numbers it folds itself, in one of three states:
+// one number; none (they add up to 0 in a sum, multiply to 1 in a product);
+// or left to the full step, which takes a path of its own there (numbers
+// kept apart, a zero product, an undefined value, a value that would not
+// fold to itself once more).
+class JoinedNumbers {
+public:
+    static JoinedNumbers one(Expression number) { return JoinedNumbers(State::One, std::move(number)); }
+    static JoinedNumbers none() { return JoinedNumbers(State::None, std::nullopt); }
+    static JoinedNumbers left_to_the_full_step() { return JoinedNumbers(State::FullStep, std::nullopt); }
+
+    bool is_left_to_the_full_step() const { return state_ == State::FullStep; }
+    bool is_none() const { return state_ == State::None; }
+    // The number, in the state `one`.
+    Expression& number() { return *number_; }
+    // The number, or nothing in the state `none`.
+    std::optional<Expression> take() && { return std::move(number_); }
+
+private:
+    enum class State { One, None, FullStep };
+    JoinedNumbers(State state, std::optional<Expression> number) : state_(state), number_(std::move(number)) {}
+
+    State state_;
+    std::optional<Expression> number_;
+};
 
 // A canonical sum or product (`kind`) of `operands` with its leading number,
 // if any, replaced by `folded` (dropped when that is empty): the operand

@@ -285,29 +285,29 @@ std::uint64_t factor_key(const Expression& factor) { return power_base_key(power
 // in) and no undefined value.
 bool is_plain_factor(const Expression& factor) { return !factor.is_mul() && !is_undefined_value(factor); }
 
-// The numbers folded in the order the full step meets them, when no special
-// rule applies: absent when they make the product zero or undefined, and for
-// a coefficient that would not fold to itself once more.  The inner optional
-// is empty for a coefficient of exactly one.
-std::optional<std::optional<Expression>> folded_coefficient(std::initializer_list<const Expression*> numbers) {
+// The numbers folded in the order the full step meets them: no coefficient
+// for exactly one; left to the full step when they make the product zero or
+// undefined, are kept apart, or give a coefficient that would not fold to
+// itself once more.
+JoinedNumbers folded_coefficient(std::initializer_list<const Expression*> numbers) {
     if (numbers.size() == 1 && is_canonical_number((*numbers.begin())->as_number())) {
         // One number in its one form is its own coefficient; a one (1.0 too)
         // is none, and a zero is the full step's to decide.
         const Expression& number = **numbers.begin();
-        if (number.as_number().is_exactly(0)) return std::nullopt;
-        if (number.as_number().is_exactly(1)) return std::optional<Expression>();
-        return number;
+        if (number.as_number().is_exactly(0)) return JoinedNumbers::left_to_the_full_step();
+        if (number.as_number().is_exactly(1)) return JoinedNumbers::none();
+        return JoinedNumbers::one(number);
     }
     NumericProduct product;
     for (const Expression* n : numbers) product.absorb(*n);
-    if (product.is_zero()) return std::nullopt;
+    if (product.is_zero()) return JoinedNumbers::left_to_the_full_step();
     FoldedNumbers folded = product.fold();
-    if (!folded.folds()) return std::nullopt;  // numbers apart: the full step's
+    if (!folded.folds()) return JoinedNumbers::left_to_the_full_step();
     std::optional<Expression>& coefficient = folded.value;
-    if (!coefficient) return coefficient;
-    if (is_undefined_value(*coefficient)) return std::nullopt;
-    if (!folds_to_itself_in_product(*coefficient)) return std::nullopt;
-    return coefficient;
+    if (!coefficient) return JoinedNumbers::none();
+    if (is_undefined_value(*coefficient) || !folds_to_itself_in_product(*coefficient))
+        return JoinedNumbers::left_to_the_full_step();
+    return JoinedNumbers::one(std::move(*coefficient));
 }
 
 // A number and a factor that is no number: the coefficient beside the factor.
@@ -319,10 +319,10 @@ std::optional<Expression> number_beside_factor(const Expression& number, const E
         if (is_unbounded(factor) || is_undefined_call_with_arguments(factor)) return std::nullopt;
         return Expression::integer(0);
     }
-    std::optional<std::optional<Expression>> coefficient = folded_coefficient({&number});
-    if (!coefficient) return std::nullopt;
-    if (!*coefficient) return factor;
-    return canonical_list(ExprKind::Mul, {std::move(**coefficient), factor});
+    JoinedNumbers coefficient = folded_coefficient({&number});
+    if (coefficient.is_left_to_the_full_step()) return std::nullopt;
+    if (coefficient.is_none()) return factor;
+    return canonical_list(ExprKind::Mul, {std::move(coefficient.number()), factor});
 }
 
 // Two single factors, neither a number, in the order written.
@@ -361,13 +361,12 @@ std::optional<Expression> number_into_long_product(const Expression& product, co
                                                    bool number_first) {
     LockedLog log = log_to_grow(product, factor_key);
     const std::optional<std::size_t> slot = log->number_slot();
-    std::optional<std::optional<Expression>> coefficient =
-        !slot          ? folded_coefficient({&number})
-        : number_first ? folded_coefficient({&number, &log->operand(*slot)})
-                       : folded_coefficient({&log->operand(*slot), &number});
-    if (!coefficient) return std::nullopt;
-    if (!*coefficient && !slot) return product;  // a one joins a product without a coefficient
-    set_coefficient(log, std::move(*coefficient));
+    JoinedNumbers coefficient = !slot          ? folded_coefficient({&number})
+                                : number_first ? folded_coefficient({&number, &log->operand(*slot)})
+                                               : folded_coefficient({&log->operand(*slot), &number});
+    if (coefficient.is_left_to_the_full_step()) return std::nullopt;
+    if (coefficient.is_none() && !slot) return product;  // a one joins a product without a coefficient
+    set_coefficient(log, std::move(coefficient).take());
     return log.version(ExprKind::Mul, Expression::Canonical);
 }
 
@@ -393,11 +392,11 @@ std::optional<Expression> factor_into_long_product(const Expression& product, co
         const std::size_t factors = log->operand_count() - (log->number_slot() ? 1 : 0);
         if (factors <= 2) return std::nullopt;
         const std::optional<std::size_t> number = log->number_slot();
-        std::optional<std::optional<Expression>> coefficient =
+        JoinedNumbers coefficient =
             number ? folded_coefficient({&log->operand(*number), &merged}) : folded_coefficient({&merged});
-        if (!coefficient) return std::nullopt;
+        if (coefficient.is_left_to_the_full_step()) return std::nullopt;
         log->remove(*slot);
-        if (*coefficient || number) set_coefficient(log, std::move(*coefficient));
+        if (!coefficient.is_none() || number) set_coefficient(log, std::move(coefficient).take());
         return log.version(ExprKind::Mul, Expression::Canonical);
     }
     if (!is_plain_factor(merged) || !is_settled_operand(merged) || !share_a_base(merged, old)) return std::nullopt;
@@ -413,12 +412,11 @@ std::optional<Expression> number_into_product(const Expression& product, const E
     if (grows_through_log(product)) return number_into_long_product(product, number, number_first);
     const ExprList& factors = product.operands();
     const bool has_number = factors.front().is_number();
-    std::optional<std::optional<Expression>> coefficient =
-        !has_number    ? folded_coefficient({&number})
-        : number_first ? folded_coefficient({&number, &factors.front()})
-                       : folded_coefficient({&factors.front(), &number});
-    if (!coefficient) return std::nullopt;
-    return with_folded_number(ExprKind::Mul, factors, std::move(*coefficient));
+    JoinedNumbers coefficient = !has_number    ? folded_coefficient({&number})
+                                : number_first ? folded_coefficient({&number, &factors.front()})
+                                               : folded_coefficient({&factors.front(), &number});
+    if (coefficient.is_left_to_the_full_step()) return std::nullopt;
+    return with_folded_number(ExprKind::Mul, factors, std::move(coefficient).take());
 }
 
 // A canonical product with a new factor (no number) joining it.
