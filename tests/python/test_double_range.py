@@ -160,6 +160,11 @@ def test_module_constructors_keep_the_exact_argument():
     ("exp(800)*exp(800)", "e^1600"),
     ("exp(1/2)*exp(1/2)", "e"),
     ("exp(1/2)*exp(-1/2)", "1"),
+    # A power of such a call is a power of e too, so a quotient cancels.
+    ("exp(800)/exp(800)", "1"),
+    ("exp(1/2)/exp(1/2)", "1"),
+    ("exp(1000)/exp(999)", "e"),
+    ("exp(1/2)^2*exp(1/2)", "e^(3/2)"),
     ("e^2*exp(800)*x", "x * e^802"),
     ("exp(800)*x*y*exp(-800)", "x * y"),
     ("2*exp(710) - exp(710)", "exp(710)"),

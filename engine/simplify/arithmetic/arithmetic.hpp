@@ -52,10 +52,11 @@ CombinedFactors combine_powers(ExprList factors);
 
 // The base and the exponent a factor has for combine_powers: a power its
 // own; exp(q) of an exact number q those of e^q, which no double holds
-// when |q| is large (exp(800)·exp(-800) is 1 and exp(1/2)² is e); anything
-// else is its own base to the exponent 1.
+// when |q| is large (exp(800)·exp(-800) is 1 and exp(1/2)·exp(1/2) is e),
+// and exp(q)^n of an exact n those of e^(q·n); anything else is its own
+// base to the exponent 1.
 const Expression& power_base_of(const Expression& factor);
-const Expression& power_exponent_of(const Expression& factor);
+Expression power_exponent_of(const Expression& factor);
 
 // The key combine_powers files bases under: bases it merges share it (and
 // are equal by ==).

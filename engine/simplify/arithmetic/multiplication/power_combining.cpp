@@ -28,6 +28,15 @@ bool is_exp_of_exact_number(const Expression& factor) {
     return q.is_number() && !q.as_number().is_float() && is_foldable_number(q);
 }
 
+// exp(q)^n of exact numbers q and n: (e^q)^n, which is e^(q·n) since e^q is
+// positive, so that it merges with exp(q) as x^-1 does with x
+// (exp(1/2)/exp(1/2) is 1).
+bool is_power_of_exp_of_exact_number(const Expression& factor) {
+    if (!factor.is_pow() || !is_exp_of_exact_number(factor.base())) return false;
+    const Expression& n = factor.exponent();
+    return n.is_number() && !n.as_number().is_float() && is_foldable_number(n);
+}
+
 const Expression& constant_e() {
     static const Expression* const e = new Expression(Expression::constant(MathConstant::E));  // never destroyed
     return *e;
@@ -60,11 +69,13 @@ Expression merged_factor(BaseGroup& group, bool& kept) {
 }  // namespace
 
 const Expression& power_base_of(const Expression& factor) {
-    if (factor.is_pow()) return factor.base();
+    if (factor.is_pow()) return is_power_of_exp_of_exact_number(factor) ? constant_e() : factor.base();
     return is_exp_of_exact_number(factor) ? constant_e() : factor;
 }
 
-const Expression& power_exponent_of(const Expression& factor) {
+Expression power_exponent_of(const Expression& factor) {
+    if (is_power_of_exp_of_exact_number(factor))
+        return simplify_multiplication({factor.base().function_args().front(), factor.exponent()});
     if (factor.is_pow()) return factor.exponent();
     return is_exp_of_exact_number(factor) ? factor.function_args().front() : shared_one();
 }
