@@ -140,6 +140,21 @@ Expression through_the_range(Expression value, WideFormMemo& memo) {
     return value;
 }
 
+// A product made only of numbers with a float among them, as the
+// simplifier leaves a quotient of floats (3.0/2.5 is 3.0·2.5^-1): the
+// double nearest to its exact value, as IEEE division gives it, where
+// evaluating the power first would round twice (1.2000000000000002, and
+// 0.7/0.1 - 7 would be 0).  Nothing where that is no normal double (the
+// range rules then apply) or for any other product.
+std::optional<Expression> product_rounded_once(const Expression& product) {
+    if (!is_float_numbers_term(product)) return std::nullopt;
+    std::optional<ExactForm> exact = exact_numbers_value(product);
+    if (!exact || !exact->inexact) return std::nullopt;
+    const double nearest = nearest_double(exact->value);
+    if (!std::isnormal(nearest)) return std::nullopt;
+    return Expression::float_value(nearest);
+}
+
 // The exact sum of the evaluated terms of a sum, each a number or a form
 // made only of numbers: the doubles and the other dyadic values (a float
 // times a power of two) in one integer scaled by a power of two, anything
@@ -448,6 +463,7 @@ private:
                     return through_the_range(simplify_addition(t), forms_);
                 });
             case ExprKind::Mul:
+                if (std::optional<Expression> value = product_rounded_once(e)) return std::move(*value);
                 return then(e.operands(),
                             [this](ExprList& f) { return through_the_range(simplify_multiplication(f), forms_); });
             case ExprKind::Pow: return then({e.base(), e.exponent()}, [this](ExprList& p) { return power(p); });
@@ -650,7 +666,9 @@ private:
         check_stack_depth();
         switch (e.kind()) {
             case ExprKind::Add: return then(e.operands(), [this](ExprList& t) { return simplified_sum(t); });
-            case ExprKind::Mul: return then(e.operands(), [this](ExprList& f) { return simplified_product(f); });
+            case ExprKind::Mul:
+                if (std::optional<Expression> value = product_rounded_once(e)) return std::move(*value);
+                return then(e.operands(), [this](ExprList& f) { return simplified_product(f); });
             case ExprKind::Pow: return then({e.base(), e.exponent()}, [this](ExprList& p) { return power(p); });
             case ExprKind::Function: return function(e);
             default: return e.simplify();  // children are not evaluated, constants stay
