@@ -7,13 +7,16 @@
 #include <limits>
 #include <numbers>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "core/expression/exact_numbers.hpp"
 #include "core/guard/big_number_memory.hpp"
+#include "core/guard/refusal.hpp"
 #include "core/guard/stop_request.hpp"
 #include "core/polynomial/poly/rational_polynomial.hpp"
 #include "core/polynomial/roots/rational_roots.hpp"
+#include "core/polynomial/roots/roots_on_a_line.hpp"
 
 namespace zentrope {
 namespace {
@@ -445,23 +448,54 @@ double to_double(const Dyadic& x) {
     return nearest_double_of_quotient(numerator, denominator);
 }
 
-// The binary exponent of the last place of a finite double.
+// x exactly; ±∞ as ±2^1024, where rounding to nearest leaves the doubles.
+Dyadic exactly(double x) {
+    if (std::isinf(x)) return {x > 0 ? 1 : -1, 1024};
+    int exponent = 0;
+    const double fraction = std::frexp(x, &exponent);
+    return {mpz_class(std::ldexp(fraction, 53)), exponent - 53};
+}
+
+// Equal, and zeros of the same sign.
+bool same_double(double a, double b) { return a == b && std::signbit(a) == std::signbit(b); }
+
+// The binary exponent of the last place of a double (beyond the finite ones
+// for ±∞).
 std::int64_t last_place_exponent(double v) {
     if (v == 0.0) return -1074;
+    if (std::isinf(v)) return 1024;
     return std::max<std::int64_t>(std::ilogb(v) - 52, -1074);
 }
 
-// The double of x given that it lies within r of x, when that is decided:
-// both ends round alike, or x is so close to the point halfway between two
-// doubles (or to 0) that no precision can tell the side, and the nearer
-// double is within a unit of the last place either way.
-std::optional<double> rounded_part(const Dyadic& x, const Dyadic& r) {
+// The one point between the neighbouring doubles low < high where rounding
+// to nearest turns from one to the other: halfway between them, and 0
+// between −0 and +0.  Nothing when they are not neighbours.
+std::optional<Dyadic> rounding_boundary(double low, double high) {
+    const double next = low == 0.0 && std::signbit(low) ? 0.0 : std::nextafter(low, HUGE_VAL);
+    if (!same_double(next, high)) return std::nullopt;
+    Dyadic sum = exactly(low) + exactly(high);
+    sum.exponent -= 1;
+    return sum;
+}
+
+// The double nearest to a part of a root that lies within r of x, when that
+// is proven: both ends of [x − r, x + r] round to the same double, or the
+// one point between them where the rounding turns, halfway between two
+// doubles, is the part itself, and that point rounds to even.  Nothing
+// decides the side but the part's value: where the interval holds such a
+// point, the caller refines the root until it lies on one side.
+// `is_part(point)` tells, exactly, whether the part is that point (false
+// also where that is not yet proven); it is asked only once the interval is
+// within 2^-64 of a last place, as it costs exact algebra.
+template <typename IsPart>
+std::optional<double> rounded_part(const Dyadic& x, const Dyadic& r, IsPart is_part) {
     const double low = to_double(x - r), high = to_double(x + r);
-    if (low == high) return low;
-    const double middle = to_double(x);
-    if (!std::isfinite(middle)) return std::nullopt;
-    if (compare(r, {1, last_place_exponent(middle) - 64}) <= 0) return middle;
-    return std::nullopt;
+    if (same_double(low, high)) return low;
+    const std::optional<Dyadic> boundary = rounding_boundary(low, high);
+    if (!boundary) return std::nullopt;
+    const std::int64_t last_place = std::min(last_place_exponent(low), last_place_exponent(high));
+    if (compare(r, {1, last_place - 64}) > 0 || !is_part(*boundary)) return std::nullopt;
+    return to_double(*boundary);
 }
 
 Dyadic dyadic(const mpf_class& x) {
@@ -604,15 +638,57 @@ bool disjoint(const Disks& disks) {
     return true;
 }
 
+// Whether the disk of `factor` times the radius of disk i meets no other
+// disk: then it holds no root but root i.
+bool alone_within(const Disks& disks, std::size_t i, unsigned long factor) {
+    const std::size_t n = disks.radius.size();
+    const Dyadic wide = Dyadic{mpz_class(factor), 0} * disks.radius[i];
+    for (std::size_t j = 0; j < n; ++j) {
+        if (j == i) continue;
+        poll_stop_request(1);
+        const Dyadic reach = wide + disks.radius[j];
+        if (compare(disks.squared_distance[std::min(i, j) * n + std::max(i, j)], reach * reach) <= 0) return false;
+    }
+    return true;
+}
+
+mpq_class rational(const Dyadic& x) {
+    mpq_class q(x.mantissa);
+    if (x.exponent >= 0)
+        mpq_mul_2exp(q.get_mpq_t(), q.get_mpq_t(), static_cast<mp_bitcnt_t>(x.exponent));
+    else
+        mpq_div_2exp(q.get_mpq_t(), q.get_mpq_t(), static_cast<mp_bitcnt_t>(-x.exponent));
+    return q;
+}
+
+// Whether the `fixed` part of root i is exactly m, proven: p has a root with
+// that part whose other part lies within r_i of the centre's (so within
+// √2·r_i of the centre, m being within r_i of it), and the disk of radius
+// 2·r_i holds no other root.  False also where that is not yet proven.
+bool part_is(const Coefficients& p, const Disks& disks, const ExactPoint& centre, std::size_t i, FixedPart fixed,
+             const Dyadic& m) {
+    if (!alone_within(disks, i, 2)) return false;
+    const Dyadic& other = fixed == FixedPart::Real ? centre.im : centre.re;
+    const Dyadic& r = disks.radius[i];
+    return has_root_on_line(p, fixed, rational(m), rational(other - r), rational(other + r));
+}
+
 // The roots, when the disjoint disks around the centres prove each to its
 // double.
-std::optional<std::vector<Approximation>> proven_roots(const std::vector<ExactPoint>& c, const std::vector<Axis>& axis,
-                                                       const Disks& disks) {
+std::optional<std::vector<Approximation>> proven_roots(const Coefficients& p, const std::vector<ExactPoint>& c,
+                                                       const std::vector<Axis>& axis, const Disks& disks) {
     std::vector<Approximation> roots;
     for (std::size_t i = 0; i < c.size(); ++i) {
-        const std::optional<double> re = axis[i] == Axis::Imaginary ? 0.0 : rounded_part(c[i].re, disks.radius[i]);
-        const std::optional<double> im = axis[i] == Axis::Real ? 0.0 : rounded_part(c[i].im, disks.radius[i]);
-        if (!re || !im) return std::nullopt;
+        const Dyadic& r = disks.radius[i];
+        auto part_of = [&](FixedPart fixed) {
+            return [&, fixed](const Dyadic& m) { return part_is(p, disks, c[i], i, fixed, m); };
+        };
+        const std::optional<double> re =
+            axis[i] == Axis::Imaginary ? 0.0 : rounded_part(c[i].re, r, part_of(FixedPart::Real));
+        if (!re) return std::nullopt;
+        const std::optional<double> im =
+            axis[i] == Axis::Real ? 0.0 : rounded_part(c[i].im, r, part_of(FixedPart::Imaginary));
+        if (!im) return std::nullopt;
         roots.emplace_back(*re, *im);
     }
     return roots;
@@ -794,26 +870,26 @@ std::vector<BigComplex> starts(const Coefficients& p, const std::vector<Approxim
 
 // ---- The refinement ----
 
-// The approximations rounded as they stand: what is left when the budget is
-// spent.
-std::vector<Approximation> unproven_roots(const std::vector<BigComplex>& z, bool paired_by_sign) {
-    std::vector<Approximation> roots;
-    if (auto placed = centres(z, paired_by_sign)) {
-        for (const ExactPoint& c : placed->first) roots.emplace_back(to_double(c.re), to_double(c.im));
-        return roots;
-    }
-    for (const BigComplex& x : z) roots.emplace_back(to_double(dyadic(x.re)), to_double(dyadic(x.im)));
-    return roots;
-}
-
-// The working precision beyond which no polynomial of this degree and size
-// needs more: twice the bits of the least distance of two roots that Mahler's
-// bound allows, |ζ_i − ζ_j| ≥ √3·n^(−(n+2)/2)·‖p‖₂^(1−n), and a margin.
-mp_bitcnt_t precision_budget(const Coefficients& p) {
-    const double n = static_cast<double>(degree(p));
-    const double norm_bits = bits_of_largest(p) + 0.5 * std::log2(n + 1);
-    const double separation_bits = (n - 1) * norm_bits + (n + 2) / 2 * std::log2(n) + 2;
-    return static_cast<mp_bitcnt_t>(std::max(512.0, 2 * separation_bits + 128));
+// Refuses, naming the work, a working precision whose numbers do not fit in
+// what the process can still allocate, or whose products would take longer
+// than any use.  `extra_bits` are those of the roots' sizes above 1 and
+// below it, which the exact values at the centres carry too.
+void ensure_reach(const Coefficients& p, mp_bitcnt_t precision, double extra_bits) {
+    const double n = static_cast<double>(degree(p)), bits = static_cast<double>(precision);
+    // The exact values at the centres grow to n times their bits.
+    const double value_bits = n * (bits + extra_bits + 64) + bits_of_largest(p);
+    const double total_bits = kGmpWorkspaceFactor * (4 * value_bits + n * n * 2 * bits);
+    const std::string work = "proving the roots of a polynomial of degree " + std::to_string(degree(p)) +
+                             " to the last place of their doubles";
+    const std::string numbers = "numbers of " + count_text(bits) + " bits";
+    ensure_memory_for(work, numbers + " with their working space", total_bits / 8);
+    // The exact values at the n centres, and some sixteen sweeps of the
+    // iteration, of about 12·n products each per root.
+    const double seconds = 4 * n * n * estimated_seconds(BigWork::Product, value_bits, bits + extra_bits + 64) +
+                           16 * 12 * n * n * estimated_seconds(BigWork::Product, bits, bits);
+    if (seconds > beyond_use_seconds())
+        throw Refused(work + " needs " + numbers + ": their products would take longer than any use");
+    ensure_room_for_bits(total_bits);
 }
 
 // The roots, when the iteration's points prove them; otherwise the points
@@ -831,7 +907,7 @@ Attempt attempt_proof(const Coefficients& p, AberthIteration& iteration, bool pa
     if (!disks) return {};
     if (disjoint(*disks)) {
         if (!placed) return {};
-        return {proven_roots(placed->first, placed->second, *disks)};
+        return {proven_roots(p, placed->first, placed->second, *disks)};
     }
     Attempt out;
     for (const std::vector<std::size_t>& cluster : clusters(iteration.points(), *disks))
@@ -842,26 +918,28 @@ Attempt attempt_proof(const Coefficients& p, AberthIteration& iteration, bool pa
     return out;
 }
 
-// Restarted clusters get a second round at the same precision, which may
-// be the first that resolves them.
+// The precision doubles until every root is proven: the roots are simple,
+// so their disks part at last, and a part that is not the point halfway
+// between two doubles (or is proven to be it) lies on one side of it at
+// last.  Restarted clusters get a second round at the same precision,
+// which may be the first that resolves them.
 std::vector<Approximation> refined_roots(const Coefficients& p, const std::vector<Approximation>& approximations,
                                          bool paired_by_sign) {
     const std::size_t n = degree(p);
     if (n == 1) return {{nearest_double_of_quotient(-p[0], p[1]), 0.0}};
+    double extra_bits = 16;
+    for (double size : polygon_moduli(p))
+        if (std::isfinite(size)) extra_bits = std::max(extra_bits, std::abs(size) + 16);
     AberthIteration iteration(p, starts(p, approximations));
-    const mp_bitcnt_t budget = precision_budget(p);
-    for (mp_bitcnt_t precision = 128;; precision = std::min(2 * precision, budget)) {
+    for (mp_bitcnt_t precision = 128;; precision *= 2) {
+        ensure_reach(p, precision, extra_bits);
         iteration.set_precision(precision);
-        // The exact values at the centres grow to n times their bits.
-        const double bits = static_cast<double>(n) * (static_cast<double>(precision) + 64) + bits_of_largest(p);
-        ensure_room_for_bits(kGmpWorkspaceFactor * (4 * bits + static_cast<double>(n * n) * 2 * static_cast<double>(precision)));
         for (int round = 0; round < 2; ++round) {
             iteration.refine();
             Attempt attempt = attempt_proof(p, iteration, paired_by_sign);
             if (attempt.roots) return std::move(*attempt.roots);
             if (!attempt.restarted) break;
         }
-        if (precision >= budget) return unproven_roots(iteration.points(), paired_by_sign);
     }
 }
 

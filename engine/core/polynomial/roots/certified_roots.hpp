@@ -20,10 +20,18 @@
 // in pairs ±z that lies in a disk centred on the imaginary axis is purely
 // imaginary.  A cluster of roots that the precision does not yet part,
 // which the iteration would approach a bit or two a sweep, is started again
-// on its own scale around its centre.  A part is given when both ends of
-// the disk round to the same double (or, for a value within 2^-64 of its
-// last place from a point halfway between two doubles, where no finite
-// precision decides, to the nearer one).
+// on its own scale around its centre.
+//
+// A part is given when both ends of its disk round to the same double;
+// nothing else picks a side.  While the disk holds a point halfway between
+// two doubles the precision grows.  A real root of the polynomials the
+// eigenvalues hand over is irrational (their rational roots were divided
+// out before), so it is not that point and lies on one side of it at last.
+// A part of a complex root can be that point exactly (the real part of the
+// roots m ± i·2^(1/4) of (x − m)^4 − 2): once the disk is within 2^-64 of a
+// last place of it, whether p has a root with that part is decided exactly
+// (roots_on_a_line.hpp), and a part proven to be the point rounds to even.
+// A rational root is decided the same way.
 
 #include <gmpxx.h>
 
@@ -37,10 +45,10 @@ namespace zentrope {
 // real and imaginary parts of each the doubles nearest to them, exactly 0
 // where the root is real or purely imaginary, conjugate roots exactly
 // conjugate.  `approximations` (one per root, in any order; fewer or more
-// are ignored) are where the iteration starts.  Where the precision grows
-// beyond what the root separation of such a polynomial can need (which no
-// test has reached), the roots come back as the last iteration left them,
-// rounded to doubles.  Polls the stop request.
+// are ignored) are where the iteration starts.  Polls the stop request;
+// refuses (Refused, naming the work) a precision whose numbers do not fit in
+// what the process can still allocate or whose products would take longer
+// than any use.
 std::vector<std::complex<double>> certified_roots(const std::vector<mpz_class>& coefficients,
                                                   const std::vector<std::complex<double>>& approximations);
 
