@@ -30,8 +30,8 @@ std::vector<Root> sorted(std::vector<Root> roots) {
     return roots;
 }
 
-// A start for each root far from all of them: the iteration must find them
-// from anywhere.
+// A start for each root far from all of them: the roots must be found from
+// anywhere (such starts are set aside for the polynomial's own).
 std::vector<Root> poor_starts(std::size_t count) {
     std::vector<Root> starts;
     for (std::size_t k = 0; k < count; ++k) starts.emplace_back(100.0 + static_cast<double>(k), 0.0);
@@ -39,6 +39,7 @@ std::vector<Root> poor_starts(std::size_t count) {
 }
 
 const mpz_class kTen30("1000000000000000000000000000000");
+const mpz_class kTwo53("9007199254740992");
 
 const std::vector<RootsCase> kCases = {
     {"one real root and a complex pair", {-2, 0, 0, 1},
@@ -57,6 +58,12 @@ const std::vector<RootsCase> kCases = {
      {{0.9999999749478935, 0.0}, {2.000000275573339, 0.0}, {2.999998622136562, 0.0}, {4.000004133612998, 0.0},
       {4.999991732839056, 0.0}, {6.000011574096403, 0.0}, {6.999988425903597, 0.0}, {8.000008267160943, 0.0},
       {8.999995866387003, 0.0}, {10.000001377863438, 0.0}, {10.999999724426662, 0.0}, {12.000000025052106, 0.0}}},
+    // A rational root exactly halfway between two doubles, which the
+    // eigenvalues divide out before: still its exact value, rounded to even.
+    {"(2^53·x − 2^53 − 1)(x² + x + 1)", {-(kTwo53 + 1), -1, -1, kTwo53},
+     {{-0.5, -0.8660254037844386}, {-0.5, 0.8660254037844386}, {1.0, 0.0}}},
+    {"(2^53·x − 2^53 − 3)(x² + x + 1)", {-(kTwo53 + 3), -3, -3, kTwo53},
+     {{-0.5, -0.8660254037844386}, {-0.5, 0.8660254037844386}, {1.0000000000000004, 0.0}}},
 };
 
 class CertifiedRootsTest : public ::testing::TestWithParam<RootsCase> {};

@@ -1,6 +1,7 @@
 """Matrix expressions: constructors, methods, errors, and properties checked
 against NumPy on random matrices."""
 
+import math
 import random
 import re
 from fractions import Fraction
@@ -602,6 +603,134 @@ def test_eigenvalues_of_random_integer_matrices_are_the_nearest_doubles(seed):
         n = rng.randint(2, 12)
         rows = [[rng.randint(-9, 9) if rng.random() < 0.7 else 0 for _ in range(n)] for _ in range(n)]
         assert_nearest_doubles(rows, matrix(rows).eigenvalues())
+
+
+# ---- Eigenvalues next to a point halfway between two doubles, and in clusters ----
+# Each polynomial is a product of factors (x − w)^n − a, w a Gaussian
+# rational (re, im) and a rational, whose roots w + |a|^(1/n)·e^(iθ) mpmath
+# gives at 1500 bits, and exactly where a part is rational (θ a multiple of
+# π/2 and |a|^(1/n) rational).  M/2^53 with M = 2^53 + 1 is halfway
+# between 1 and the next double.
+
+M = 2**53 + 1
+HALFWAY = Fraction(M, 2**53)
+SUBNORMAL_HALFWAY = Fraction(2 * 12345 + 1, 2**1075)  # between 12345 and 12346 times 2^-1074
+
+
+def exact_root(a, n):
+    """|a|^(1/n) as a Fraction where it is rational, else as an mpf."""
+    a = abs(Fraction(a))
+    num, den = sympy.integer_nthroot(a.numerator, n), sympy.integer_nthroot(a.denominator, n)
+    if num[1] and den[1]:
+        return Fraction(num[0], den[0])
+    return mpmath.root(mpmath.mpf(a.numerator) / a.denominator, n)
+
+
+def binomial_factor_roots(w, n, a):
+    """The roots of (x − w)^n − a, each part a Fraction where it is exact."""
+    r = exact_root(a, n)
+    roots = []
+    for k in range(n):
+        turn = Fraction(2 * k + (1 if a < 0 else 0), n)  # θ/π
+        quarter = turn * 2  # θ/(π/2)
+        if quarter.denominator == 1:
+            cos, sin = [(1, 0), (0, 1), (-1, 0), (0, -1)][int(quarter) % 4]
+        else:
+            cos, sin = mpmath.cospi(mpmath.mpf(turn.numerator) / turn.denominator), \
+                mpmath.sinpi(mpmath.mpf(turn.numerator) / turn.denominator)
+        roots.append((Fraction(w[0]) + r * cos, Fraction(w[1]) + r * sin))
+    return roots
+
+
+def nearest(value):
+    """The double nearest to a Fraction or an mpf, ties to even."""
+    if isinstance(value, Fraction):
+        return float(value)
+    value = mpmath.mpf(value)
+    man, exp = value.man_exp  # of |value|
+    return math.copysign(float(Fraction(int(man)) * Fraction(2) ** int(exp)), value)
+
+
+def binomial_factor(w, n, a):
+    """(x − w)^n − a, ascending, as Gaussian rationals (re, im)."""
+    coefficients = []
+    for k in range(n + 1):
+        re, im = Fraction(1), Fraction(0)
+        for _ in range(n - k):  # (−w)^(n−k)
+            re, im = -(re * w[0] - im * w[1]), -(re * w[1] + im * w[0])
+        coefficients.append((math.comb(n, k) * re, math.comb(n, k) * im))
+    coefficients[0] = (coefficients[0][0] - a, coefficients[0][1])
+    return coefficients
+
+
+def real_product(factors):
+    """The product of the factors, whose imaginary parts cancel."""
+    out = [(Fraction(1), Fraction(0))]
+    for f in factors:
+        out = [tuple(sum(part(out[i], f[k - i]) for i in range(len(out)) if 0 <= k - i < len(f))
+                     for part in (lambda x, y: x[0] * y[0] - x[1] * y[1], lambda x, y: x[0] * y[1] + x[1] * y[0]))
+               for k in range(len(out) + len(f) - 1)]
+    assert all(im == 0 for _, im in out)
+    return [re for re, _ in out]
+
+
+def conjugate_pair(w, n, a):
+    return [(w, n, a), ((w[0], -w[1]), n, a)]
+
+
+NEAR_HALFWAY = {
+    # x³ = a: the real root a hair below or above 1 + 2^-53, and the real
+    # parts of the complex pair as near to −(0.5 + 2^-54).
+    "root below halfway": [((0, 0), 3, Fraction(M**3 - 1, 2**159))],
+    "root above halfway": [((0, 0), 3, Fraction(M**3 + 1, 2**159))],
+    "negative root below halfway": [((0, 0), 3, -Fraction(M**3 - 1, 2**159))],
+    "negative root above halfway": [((0, 0), 3, -Fraction(M**3 + 1, 2**159))],
+    "tiny binade": [((0, 0), 3, Fraction(M**3 - 1, 2**(159 + 3000)))],  # 2^-1000·(1 + 2^-53), below
+    "huge binade": [((0, 0), 3, Fraction((M**3 + 1) * 2**2700, 2**159))],  # 2^900·(1 + 2^-53), above
+    "subnormal binade": [((0, 0), 3, SUBNORMAL_HALFWAY**3 - Fraction(1, 2**3225))],
+    # x⁶ = −a: purely imaginary roots next to ±(1 + 2^-53)i, four more with
+    # imaginary parts next to ±(0.5 + 2^-54).
+    "complex roots near halfway": [((0, 0), 6, -Fraction(M**6 - 1, 2**318))],
+    # (x − m)³ = 3·2^-300: a complex pair with real parts 3^(1/3)·2^-101 below m.
+    "complex pair just below halfway": [((HALFWAY, 0), 3, Fraction(3, 2**300))],
+    # Parts exactly halfway, rounded to even: the real parts of the roots
+    # m ± i·2^(1/4) of (x − m)⁴ = 2, the roots ±i·m, the imaginary parts of
+    # ±2^(1/4) ± i·m.
+    "real parts halfway, to even below": [((HALFWAY, 0), 4, 2)],
+    "real parts halfway, to even above": [((Fraction(2**53 + 3, 2**53), 0), 4, 2)],
+    "negative real parts halfway": [((-HALFWAY, 0), 4, 2)],
+    "subnormal real parts halfway": [((SUBNORMAL_HALFWAY, 0), 4, Fraction(2, 2**4320))],
+    "imaginary roots halfway": [((0, 0), 2, -HALFWAY**2), ((0, 0), 3, 2)],
+    "imaginary parts halfway": conjugate_pair((0, HALFWAY), 4, 2),
+}
+
+
+# Clusters of roots that the iteration meets as multiple roots until the
+# precision parts them.
+CLUSTERED = {
+    "real roots 2.8e-300 apart": [((Fraction(3, 2), 0), 2, Fraction(2, 10**600)), ((0, 0), 3, 2)],
+    "clusters of five 0.006 wide at ±11·2^900·i": conjugate_pair((0, 11 * 2**900), 5, Fraction(-7, 2**40)),
+    # −8/3 ± i·(2^-60 ± √3·2^-100): two pairs 2^-59 apart, each 3.5·2^-100 wide.
+    "pairs inside a cluster": conjugate_pair((Fraction(-8, 3), Fraction(1, 2**60)), 2, -Fraction(3, 2**200)),
+    "a cluster of three 2^-1333 wide at a subnormal halfway point": [
+        ((-SUBNORMAL_HALFWAY, 0), 3, -Fraction(3, 2**3999)), ((Fraction(-5, 7), 0), 2, -2)],
+}
+
+
+def sorted_pairs(pairs):
+    return sorted(pairs, key=lambda z: (z[0], z[1]))
+
+
+@pytest.mark.parametrize("case", {**NEAR_HALFWAY, **CLUSTERED})
+def test_eigenvalues_of_binomial_factors_are_the_nearest_doubles(case):
+    factors = {**NEAR_HALFWAY, **CLUSTERED}[case]
+    coefficients = real_product([binomial_factor(*f) for f in factors])
+    with mpmath.workprec(1500):
+        expected = sorted_pairs((nearest(re), nearest(im)) for f in factors for re, im in binomial_factor_roots(*f))
+    monic = [c / coefficients[-1] for c in coefficients]
+    values = exact_matrix(companion_rows(monic)).eigenvalues()
+    ours = sorted_pairs((z.real, z.imag) for z in (printed_double(v) for v in values))
+    assert ours == expected
 
 
 @pytest.mark.parametrize("shape", [(1, 3), (2, 2), (3, 2), (2, 5), (6, 6)])
