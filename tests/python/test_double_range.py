@@ -26,6 +26,7 @@ import zentrope
 from double_range_corpus import (Generator, RoundingGenerator, exact_numbers, horner_chain, is_smooth_fraction, judge,
                                  judge_rounding, read_wolfram, rounding_text)
 from double_range_corpus import mp_value as tree_value
+from nearest_powers_corpus import in_range_exponent, small_fraction
 from zentrope import PyExpression as E
 
 parse = zentrope.parse
@@ -408,17 +409,6 @@ def negative_half_integer(rng):
     return rng.randint(0, 12), -rng.randint(0, 29) - 0.5
 
 
-def exponent_in_range(rng, base):
-    """An exponent whose power of `base` lies well inside the double range."""
-    return rng.uniform(-700, 700) / math.log(base)
-
-
-def rational_base(rng):
-    d = rng.randint(2, 99)
-    base = Fraction(rng.randint(1, 3 * d), d)
-    return base if base != 1 else Fraction(1, 2)
-
-
 def fractional_exponent(rng):
     d = rng.randint(2, 99)
     return Fraction(rng.randint(-3 * d, 3 * d), d)
@@ -431,14 +421,14 @@ def integer_base(rng):
 # (base, exponent): exact operands as Fractions, floats as floats.
 POWER_DRAWS = [
     lambda rng: (Fraction(98, 99), 13996.5),
-    lambda rng: (base := rational_base(rng), exponent_in_range(rng, base)),
-    lambda rng: (base := integer_base(rng), exponent_in_range(rng, base)),
+    lambda rng: (base := small_fraction(rng), in_range_exponent(rng, base)),
+    lambda rng: (base := integer_base(rng), in_range_exponent(rng, base)),
     lambda rng: (math.exp(rng.uniform(-230, 230)), fractional_exponent(rng)),
     lambda rng: (math.exp(rng.uniform(-700, 700)), rng.choice([Fraction(1, 2), Fraction(1, 3), Fraction(-1, 3)])),
 ]
 # evaluate keeps a power of two exact numbers exact (2^(1/3)).
 EXACT_POWER_DRAWS = [
-    lambda rng: (base := rational_base(rng), Fraction(7 * round(exponent_in_range(rng, base)) + 3, 7)),
+    lambda rng: (base := small_fraction(rng), Fraction(7 * round(in_range_exponent(rng, base)) + 3, 7)),
 ]
 
 
