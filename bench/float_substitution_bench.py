@@ -26,31 +26,17 @@ import sys
 from fractions import Fraction
 from pathlib import Path
 
-import zentrope
 from zentrope import EvalContext, PyExpression
 
 sys.path.insert(0, str(Path(__file__).parent))
+sys.path.insert(0, str(Path(__file__).parent.parent / "tests" / "python"))
 from timing import best_of  # noqa: E402
+from tridiagonal_polynomials import (FLOATS, INTEGERS, tridiagonal_characteristic_polynomial,  # noqa: E402
+                                     tridiagonal_value)
 
 ROWS = [8, 12, 16, 20, 24]
 RUNS = 3
-FLOATS = {"x": PyExpression.float(0.3), "lambda": PyExpression.float(0.7)}
-INTEGERS = {"x": PyExpression.integer(3), "lambda": PyExpression.integer(7)}
 SYMBOLS = {"x": PyExpression.symbol("y"), "lambda": PyExpression.symbol("w")}
-
-
-def characteristic_polynomial(n):
-    x = zentrope.symbol("x")
-    return PyExpression.matrix([[x if i == j else PyExpression.integer(int(abs(i - j) == 1)) for j in range(n)]
-                                for i in range(n)]).characteristic_polynomial()
-
-
-def exact_value(n, x, lam):
-    """det(λ·I - T) by the three-term recurrence."""
-    before, value = Fraction(1), x - lam
-    for _ in range(n - 1):
-        before, value = value, (x - lam) * value - before
-    return (-1) ** n * value
 
 
 def close_to(reference):
@@ -61,13 +47,13 @@ def close_to(reference):
 
 def columns(n):
     """name: (run on the polynomial, check of its result)."""
-    at_floats = float(exact_value(n, Fraction(0.3), Fraction(0.7)))
+    at_floats = float(tridiagonal_value(n, Fraction(0.3), Fraction(0.7)))
     context = EvalContext(variables=FLOATS)
     return {
-        "integers": (lambda e: e.substitute(INTEGERS), lambda r: str(r) == str(exact_value(n, 3, 7))),
+        "integers": (lambda e: e.substitute(INTEGERS), lambda r: str(r) == str(tridiagonal_value(n, 3, 7))),
         "symbols": (lambda e: e.substitute(SYMBOLS),
                     lambda r: str(r.substitute({"y": INTEGERS["x"], "w": INTEGERS["lambda"]}).simplify())
-                    == str(exact_value(n, 3, 7))),
+                    == str(tridiagonal_value(n, 3, 7))),
         "floats": (lambda e: e.substitute(FLOATS), lambda r: close_to(at_floats)(r.evaluate())),
         "evaluate_with_context": (lambda e: e.evaluate_with_context(context), close_to(at_floats)),
     }
@@ -79,7 +65,7 @@ def main():
     print(f"{'rows':>5}" + "".join(f"{name:>24}" for name in names) + f"{'floats/integers':>17}")
     before = {}
     for n in ROWS:
-        e = characteristic_polynomial(n)
+        e = tridiagonal_characteristic_polynomial(n)
         cells, seconds_of = [], {}
         for name, (run, check) in columns(n).items():
             seconds, result = best_of(RUNS, lambda: run(e))

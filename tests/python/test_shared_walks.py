@@ -17,6 +17,7 @@ import sympy
 import zentrope as z
 from child_process import run_python
 from test_memory import built_with_address_sanitizer
+from tridiagonal_polynomials import FLOATS, INTEGERS, tridiagonal_characteristic_polynomial, tridiagonal_value
 
 E = z.PyExpression
 
@@ -69,27 +70,6 @@ def test_a_symbolic_determinant_substituted_evaluated_and_differentiated_is_exac
     cofactor = sympy.Matrix(values).minor(0, 0)
     derivative = d.derivative("a0_0").substitute({k: E.integer(v) for k, v in names.items()}).simplify()
     assert Fraction(str(derivative)) == cofactor
-
-
-def tridiagonal_characteristic_polynomial(n):
-    """det(λ·I - T) of T with x on the diagonal and 1 beside it: a shared
-    graph whose sums, at float values, hold powers of the floats that no
-    double holds (0.3^2), merged as like terms."""
-    x = E.symbol("x")
-    return E.matrix([[x if i == j else E.integer(int(abs(i - j) == 1)) for j in range(n)]
-                     for i in range(n)]).characteristic_polynomial()
-
-
-def tridiagonal_value(n, x, lam):
-    """det(λ·I - T) exactly, by the three-term recurrence."""
-    before, value = Fraction(1), x - lam
-    for _ in range(n - 1):
-        before, value = value, (x - lam) * value - before
-    return (-1) ** n * value
-
-
-FLOATS = {"x": E.float(0.3), "lambda": E.float(0.7)}
-INTEGERS = {"x": E.integer(3), "lambda": E.integer(7)}
 
 
 def test_float_values_in_a_shared_graph_give_its_value():
