@@ -91,7 +91,14 @@ PyMethodDef expression_methods[] = {
     {"expand", expression_expand, METH_NOARGS,
      "expand($self)\n--\n\nExpand the expression algebraically\n\n"
      "Products are multiplied out over sums, and integer powers of sums from 0 to 10\n"
-     "are expanded; other powers stay as they are.\n\n"
+     "are expanded; other powers stay as they are.  Nothing is multiplied out past\n"
+     "2^18 = 262144 terms: a power that would pass that stays as written, and a\n"
+     "product is multiplied out from its first factor on, in the order it prints\n"
+     "them, while the result keeps within 2^18 terms; the factor that would pass it\n"
+     "and every factor after it stay factors, each expanded on its own.  The terms\n"
+     "counted are the distinct ones of the result (before any cancel) where the\n"
+     "factors are sums of exact numbers times integer powers of at most 64 symbols\n"
+     "in all, else every product of a term by a term.\n\n"
      "Examples:\n"
      "    >>> parse(\"(x + 1)^2\").expand()\n"
      "    PyExpression(1 + x^2 + 2 * x)"},

@@ -59,6 +59,51 @@ def test_expand_leaves_what_it_does_not_multiply_out(text, expected):
     assert parse(text).expand() == parse(expected)
 
 
+def symbol_sum(prefix, count, term=lambda s: s):
+    return sum((term(s) for s in zentrope.symbols(f"{prefix}0:{count}")), E.integer(0))
+
+
+@pytest.mark.parametrize("sizes, refused_at", [
+    ([513, 513], 1),            # 263 169 terms: the product stays as written
+    ([100, 3000, 2], 1),
+    ([13] * 5, 4),              # 28 561 terms from four, 371 293 from five
+    ([2, 700, 700], 2),
+    ([2, 600, 600, 2], 2),      # the last factor is not multiplied into the first two
+    ([600, 2, 2, 600], 3),
+])
+@pytest.mark.parametrize("term", [lambda s: s, zentrope.sin], ids=["symbols", "calls"])
+def test_expand_multiplies_factors_out_in_order_up_to_2_to_the_18_terms(sizes, refused_at, term):
+    # The sums are named in their canonical order, the order the product
+    # prints them.  The factors from the one that would pass 2^18 terms on
+    # stay factors, each expanded on its own.
+    factors = [symbol_sum(prefix, size, term) for prefix, size in zip("abcde", sizes)]
+    product = math.prod(factors[1:], start=factors[0])
+    assert str(product).startswith("(" + str(factors[0])[:6])
+    multiplied = math.prod(factors[1:refused_at], start=factors[0]).expand()
+    assert product.expand() == math.prod(factors[refused_at:], start=multiplied)
+
+
+@pytest.mark.parametrize("xs, multiplied_out", [(63, True), (64, False)])
+def test_expand_counts_distinct_terms_for_polynomials_in_at_most_64_symbols(xs, multiplied_out):
+    # Over 2^18 products of a term by a term, far fewer distinct terms; z
+    # and the xs make 64 symbols in all, then 65.
+    z = zentrope.symbol("z")
+    powers_of_z = lambda low, high: sum((z**k for k in range(low, high + 1)), E.integer(0))
+    product = (symbol_sum("x", xs) + powers_of_z(1, 500)) * powers_of_z(1, 600)
+    assert (product.expand() != product) == multiplied_out
+
+
+@pytest.mark.parametrize("power, multiplied_out", [
+    (lambda: symbol_sum("c", 512) ** 2, True),
+    (lambda: symbol_sum("c", 513) ** 2, False),   # 263 169 products of terms, 131 841 distinct
+    (lambda: (symbol_sum("c", 800) + parse("(g + h)^2")) ** 2, False),
+])
+def test_a_power_past_2_to_the_18_terms_stays_as_written(power, multiplied_out):
+    # Its base is not expanded either: (g + h)^2 stays inside it.
+    written = power()
+    assert (written.expand() != written) == multiplied_out
+
+
 def test_expand_trig_and_trigsimp_are_expand_and_simplify():
     for text in ["(x + 1)^3", "sin(x)^2 + cos(x)^2", "(x + y)*(x - y)", "x"]:
         e = parse(text)
