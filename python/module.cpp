@@ -88,8 +88,11 @@ PyMethodDef module_functions[] = {
      "multiplication: parse(\"2x + \\\\sin(x)\")."},
     {"symbols", as_method(symbols_function), kFastKeywords,
      "symbols(names)\n--\n\nCreate multiple symbols at once\n\n"
-     "Names are separated by commas or spaces (\"x, y, z\", \"x y z\"), or given\n"
-     "as a numbered range: \"x1:4\" makes x1, x2 and x3."},
+     "Names are separated by commas where the text holds a comma, else by spaces\n"
+     "(\"x, y, z\", \"x y z\"); between commas, a space inside a name stays in it.  A\n"
+     "text with a colon is a numbered range: \"x1:4\" makes x1, x2 and x3.\n"
+     "    >>> [str(s) for s in symbols(\"a b,c\")], symbols(\"x1:4\")\n"
+     "    (['a b', 'c'], [PyExpression(x1), PyExpression(x2), PyExpression(x3)])"},
     {"symbol", as_method(symbol_function), kFastKeywords, "symbol(name)\n--\n\nCreate a single symbol"},
     {"solve", as_method(solve_function), kFastKeywords,
      "solve(equation, variable)\n--\n\nSolve an equation for a variable\n\n"
@@ -277,10 +280,11 @@ PyMethodDef module_functions[] = {
     ZENTROPE_CALL_1(isprime,
                     "Primality test: 1 for a prime, 0 otherwise\n\n"
                     "Returns the call isprime(x) unevaluated.  evaluate() gives 1 or 0 at an\n"
-                    "integer of at most 64 bits (0 for a negative one); at a larger integer, a\n"
-                    "float (even 7.0) or a symbol the call stays:\n"
-                    "    >>> isprime(7).evaluate(), isprime(8).evaluate()\n"
-                    "    (PyExpression(1), PyExpression(0))"),
+                    "integer of 64 signed bits, from -2**63 to 2**63 - 1 (0 for a negative one);\n"
+                    "at a larger integer (the prime 2**64 - 59), a float (even 7.0) or a symbol\n"
+                    "the call stays:\n"
+                    "    >>> isprime(7).evaluate(), isprime(2**63 - 25).evaluate(), isprime(2**64 - 59).evaluate()\n"
+                    "    (PyExpression(1), PyExpression(1), PyExpression(isprime(18446744073709551557)))"),
     ZENTROPE_CALL_2(gcd,
                     "Greatest common divisor\n\n"
                     "Returns the call gcd(x, y) unevaluated.  evaluate() gives the non-negative\n"

@@ -132,7 +132,13 @@ PyMethodDef context_methods[] = {
      "numeric(variables)\n--\n\nCreate context for numerical evaluation with substitutions"},
     {"with_precision", as_method(context_with_precision), kFastKeywords,
      "with_precision($self, precision)\n--\n\nSet precision for numerical operations\n\n"
-     "Changes this context and returns a copy of it."},
+     "Changes this context and returns a copy of it.  The precision is recorded and\n"
+     "shown by repr, and changes no value: every precision gives the same doubles.\n"
+     "    >>> context = EvalContext().with_precision(200)\n"
+     "    >>> context\n"
+     "    EvalContext(numeric=true, precision=200, simplify_first=true, variables=0)\n"
+     "    >>> parse(\"sqrt(2)\").evaluate_with_context(context)\n"
+     "    PyExpression(1.4142135623730951)"},
     {"with_simplify_first", as_method(context_with_simplify_first), kFastKeywords,
      "with_simplify_first($self, simplify_first)\n--\n\nSet simplification behavior\n\n"
      "Changes this context and returns a copy of it."},

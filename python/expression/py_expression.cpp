@@ -66,6 +66,8 @@ PyMethodDef expression_methods[] = {
      "* `lower` - Lower bound of integration (as float)\n"
      "* `upper` - Upper bound of integration (as float)\n"
      "* `tolerance` - Error tolerance (optional, default: 1e-10)\n\n"
+     "tolerance must be passed all the same: None gives 1e-10; leaving it out raises\n"
+     "TypeError.\n\n"
      "# Example\n"
      "parse(\"x^2\").integrate_simpson(\"x\", 0.0, 1.0, None)  # 0.333..."},
     {"integrate_gaussian", as_method(expression_integrate_gaussian), kFastKeywords,
@@ -76,6 +78,8 @@ PyMethodDef expression_methods[] = {
      "* `lower` - Lower bound of integration (as float)\n"
      "* `upper` - Upper bound of integration (as float)\n"
      "* `n_points` - Number of quadrature points (optional, default: 5)\n\n"
+     "n_points must be passed all the same: None gives 5; leaving it out raises\n"
+     "TypeError.\n\n"
      "# Example\n"
      "parse(\"x^3\").integrate_gaussian(\"x\", 0.0, 2.0, 2)  # 4.0"},
     {"integrate_romberg", as_method(expression_integrate_romberg), kFastKeywords,
@@ -86,6 +90,8 @@ PyMethodDef expression_methods[] = {
      "* `lower` - Lower bound of integration (as float)\n"
      "* `upper` - Upper bound of integration (as float)\n"
      "* `max_iterations` - Maximum iterations (optional, default: 10)\n\n"
+     "max_iterations must be passed all the same: None gives 10; leaving it out raises\n"
+     "TypeError.\n\n"
      "# Example\n"
      "parse(\"exp(x)\").integrate_romberg(\"x\", 0.0, 1.0, None)  # 1.718..."},
     {"expand", expression_expand, METH_NOARGS,
@@ -213,8 +219,15 @@ PyMethodDef expression_methods[] = {
      "is_pure_imaginary($self)\n--\n\nCheck if expression is purely imaginary"},
     {"finite_sum", as_method(expression_finite_sum), kFastKeywords,
      "finite_sum($self, variable, start, end)\n--\n\nFinite summation\n\n"
-     "A closed form where a rule applies (polynomial summands), otherwise the unevaluated\n"
-     "finite_sum(expression, variable, start, end) or power_sum(exponent, end)."},
+     "Closed forms for three summands only: the variable k itself, over any bounds,\n"
+     "and k^2 and k^3 from 1.  Another power of k from 1, to an exponent without k,\n"
+     "gives the call power_sum(exponent, end); every other summand (2*k + 1, a\n"
+     "constant, k^k), and k^2 or k^3 from another start, gives the unevaluated\n"
+     "finite_sum(expression, variable, start, end), also for numeric bounds:\n"
+     "    >>> parse(\"k^2\").finite_sum(\"k\", PyExpression.integer(1), parse(\"n\"))\n"
+     "    PyExpression(1/6 * n * (1 + n) * (1 + 2 * n))\n"
+     "    >>> parse(\"2*k + 1\").finite_sum(\"k\", PyExpression.integer(1), parse(\"n\"))\n"
+     "    PyExpression(finite_sum(1 + 2 * k, k, 1, n))"},
     {"infinite_sum", as_method(expression_infinite_sum), kFastKeywords,
      "infinite_sum($self, variable, start)\n--\n\nInfinite summation\n\n"
      "A closed form where a rule applies, otherwise the unevaluated\n"
@@ -317,7 +330,14 @@ void expression_dealloc(PyObject* self) {
 }
 
 PyType_Slot expression_slots[] = {
-    {Py_tp_doc, const_cast<char*>("Python wrapper for Expression")},
+    {Py_tp_doc, const_cast<char*>("Python wrapper for Expression\n\n"
+                                  "An immutable expression.  Calling the class raises TypeError: expressions\n"
+                                  "come from parse(), symbols() and symbol(), the static constructors such as\n"
+                                  "PyExpression.integer(2), the module's functions such as sin(x), arithmetic\n"
+                                  "on expressions and Python numbers, and the results of methods:\n"
+                                  "    >>> x = symbol(\"x\")\n"
+                                  "    >>> x + 2, PyExpression.integer(2) ** 10, parse(\"x^2\").derivative(\"x\")\n"
+                                  "    (PyExpression(2 + x), PyExpression(1024), PyExpression(2 * x))")},
     {Py_tp_dealloc, reinterpret_cast<void*>(expression_dealloc)},
     {Py_tp_methods, expression_methods},
     {Py_tp_str, reinterpret_cast<void*>(expression_str)},

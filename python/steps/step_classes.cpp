@@ -112,7 +112,12 @@ PyGetSetDef result_attributes[] = {
 };
 
 PyType_Slot result_slots[] = {
-    {Py_tp_doc, const_cast<char*>("Result from solve_with_steps containing both solutions and educational steps")},
+    {Py_tp_doc, const_cast<char*>("Result from solve_with_steps containing both solutions and educational steps\n\n"
+                                  "Only PyExpression.solve_with_steps() makes one: calling the class raises\n"
+                                  "TypeError.\n"
+                                  "    >>> result = parse(\"x^2 - 4\").solve_with_steps(\"x\")\n"
+                                  "    >>> result.solutions, result.result_type\n"
+                                  "    ([PyExpression(2), PyExpression(-2)], 'multiple')")},
     {Py_tp_dealloc, reinterpret_cast<void*>(record_object_dealloc<SolveWithStepsRecord>)},
     {Py_tp_getset, result_attributes},
     {0, nullptr},

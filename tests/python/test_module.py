@@ -216,7 +216,7 @@ def test_expression_class_identity():
     cls = zentrope.PyExpression
     assert cls.__module__ == "builtins"
     assert repr(cls) == "<class 'builtins.PyExpression'>"
-    assert cls.__doc__ == "Python wrapper for Expression"
+    assert cls.__doc__.splitlines()[0] == "Python wrapper for Expression"
     with pytest.raises(TypeError):
         cls()
     with pytest.raises(AttributeError):
