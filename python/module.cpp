@@ -326,11 +326,15 @@ PyMethodDef module_functions[] = {
     ZENTROPE_CALL_2(bessel_y,
                     "Bessel function of the second kind Y_x(y)\n\n"
                     "Returns the call bessel_y(x, y) unevaluated: x is the order, an integer,\n"
-                    "and y the point.  evaluate() gives a float at a positive number y; at an\n"
-                    "exact 0, where the value leaves the float range, with an order that is not\n"
-                    "an integer, and with a symbol the call stays:\n"
+                    "and y the point.  evaluate() gives a float at a positive number y and -inf\n"
+                    "at the float 0.0, its limit there; at a negative y, where Y_x has no real\n"
+                    "value, at an exact 0, where the value leaves the float range, with an order\n"
+                    "that is not an integer, and with a symbol the call stays, also in an\n"
+                    "EvalContext:\n"
                     "    >>> bessel_y(0, 0).evaluate(), bessel_y(0.5, 1.0).evaluate()\n"
-                    "    (PyExpression(bessel_y(0, 0)), PyExpression(bessel_y(0.5, 1)))"),
+                    "    (PyExpression(bessel_y(0, 0)), PyExpression(bessel_y(0.5, 1)))\n"
+                    "    >>> bessel_y(0, -2.5).evaluate(), bessel_y(1, 0.0).evaluate()\n"
+                    "    (PyExpression(bessel_y(0, -2.5)), PyExpression(-inf))"),
     ZENTROPE_CALL_2(beta,
                     "Beta function B(x, y) = Γ(x)Γ(y)/Γ(x + y)\n\n"
                     "Returns the call beta(x, y) unevaluated.  evaluate() gives exact values at\n"

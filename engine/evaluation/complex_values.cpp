@@ -1,8 +1,10 @@
 #include "evaluation/complex_values.hpp"
 
 #include <cmath>
+#include <optional>
 
 #include "core/expression/notation.hpp"
+#include "evaluation/complex_parts.hpp"
 #include "evaluation/eval_numeric.hpp"
 #include "functions/registry/function_id.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
@@ -32,6 +34,47 @@ bool is_undefined_value(const Expression& e) {
 
 Expression pi() { return Expression::constant(MathConstant::Pi); }
 
+// The number e evaluates to, when it is one.
+std::optional<Expression> numeric_value(const Expression& e) {
+    EvalResult value = eval_numeric(e);
+    const Expression* v = std::get_if<Expression>(&value);
+    if (!v || !v->is_number()) return std::nullopt;
+    return *v;
+}
+
+bool is_positive_number(const Expression& e) {
+    std::optional<Expression> v = numeric_value(e);
+    return v && !is_undefined_value(*v) && !v->as_number().is_negative() && !v->as_number().is_exactly(0);
+}
+
+Expression atan2_call(const Expression& imag, const Expression& real) {
+    return Expression::function("atan2", {imag, real});
+}
+
+// The argument of a value taken for real: a number's sign decides, whatever
+// form the number is written in (pi when it is negative); 0 for anything
+// that is no number, as for a symbol.
+Expression argument_of_real(const Expression& e) {
+    if (std::optional<Expression> v = numeric_value(e)) {
+        if (is_undefined_value(*v)) return *v;
+        if (v->as_number().is_negative()) return pi();
+    }
+    return Expression::integer(0);
+}
+
+// The argument of an expression that holds i: where it splits into a + b·i
+// with a and b real and free of i, atan2(b, a) as for a Complex node (the
+// value of a real one by its sign); otherwise no number can be given, and
+// the call arg(e) stays.
+Expression argument_of_parts(const Expression& e) {
+    std::optional<ComplexParts> parts = complex_parts(e, is_positive_number);
+    if (!parts || holds_imaginary_unit(parts->real) || holds_imaginary_unit(parts->imaginary))
+        return Expression::function("arg", {e});
+    const Expression& b = parts->imaginary;
+    if (b.is_number() && b.as_number().is_exactly(0)) return argument_of_real(parts->real);
+    return atan2_call(b, parts->real);
+}
+
 // Each part of `c` times `factor`.
 Expression scaled(const ComplexData& c, const Expression& factor) {
     return Expression::complex(simplified_product(c.real, factor), simplified_product(c.imag, factor));
@@ -45,17 +88,12 @@ Expression complex_modulus(const Expression& e) {
 }
 
 Expression complex_argument(const Expression& e) {
-    if (is_complex(e)) return Expression::function("atan2", {e.as_complex().imag, e.as_complex().real});
+    if (is_complex(e)) return atan2_call(e.as_complex().imag, e.as_complex().real);
     if (is_undefined_value(e)) return e;
     if (is_imaginary_unit(e)) return simplify_multiplication({*Expression::rational(1, 2), pi()});
     if (e.is_constant(MathConstant::NegativeInfinity)) return pi();
-    // A real number: its sign decides, whatever form the number is written in.
-    EvalResult value = eval_numeric(e);
-    if (const Expression* v = std::get_if<Expression>(&value); v && v->is_number()) {
-        if (is_undefined_value(*v)) return *v;
-        if (v->as_number().is_negative()) return pi();
-    }
-    return Expression::integer(0);
+    if (holds_imaginary_unit(e)) return argument_of_parts(e);
+    return argument_of_real(e);
 }
 
 Expression complex_multiply(const Expression& a, const Expression& b) {

@@ -5,9 +5,11 @@
 // result is built from its two separately simplified parts and is not
 // collapsed as a whole (a zero imaginary part stays).
 //
-// Only a Complex node counts as complex, with one exception: the constant I
-// is the imaginary unit itself.  Everything else is treated as a real value
-// (a sum written with I included), by the fixed rules of each operation.
+// Only a Complex node counts as complex, with two exceptions: the constant I
+// is the imaginary unit itself, and the argument reads the real and
+// imaginary parts of an expression written with I (1 + 2*I).  Everything
+// else is treated as a real value (a sum written with I included), by the
+// fixed rules of each operation.
 
 #include "core/expression/expression.hpp"
 
@@ -17,9 +19,12 @@ namespace zentrope {
 // (unevaluated) for anything else.
 Expression complex_modulus(const Expression& e);
 
-// atan2(im, re), unevaluated, for a Complex node; pi/2 for I; for a real
-// number 0 when it is not negative and pi when it is (a NaN or an undefined
-// value stays itself); 0 for any other expression.
+// atan2(im, re), unevaluated, for a Complex node; pi/2 for I; for another
+// expression that holds I, atan2(b, a) where it splits into a + b*I with a
+// and b real (complex_parts.hpp: its symbols real), else the call arg(e)
+// unevaluated; for a real number 0 when it is not negative and pi when it
+// is (a NaN or an undefined value stays itself); 0 for any other
+// expression.
 Expression complex_argument(const Expression& e);
 
 // The complex product: (ac - bd) + (ad + bc)i when both are Complex, each

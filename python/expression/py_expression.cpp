@@ -201,9 +201,27 @@ PyMethodDef expression_methods[] = {
     {"complex_modulus", expression_complex_modulus, METH_NOARGS,
      "complex_modulus($self)\n--\n\nComplex modulus (absolute value)"},
     {"complex_argument", expression_complex_argument, METH_NOARGS,
-     "complex_argument($self)\n--\n\nComplex argument (phase angle)"},
+     "complex_argument($self)\n--\n\nComplex argument (phase angle)\n\n"
+     "The complex number PyExpression.complex(a, b) gives the call atan2(b, a), and so\n"
+     "does an expression written with i that splits into a + b*i, its symbols taken as\n"
+     "real; where it does not split so (exp(i)), the call arg(e) stays.  i gives \xCF\x80/2,\n"
+     "a real number 0, or \xCF\x80 where it is negative, and any other expression 0.\n\n"
+     "Examples:\n"
+     "    >>> parse(\"1 + 2i\").complex_argument(), parse(\"-i\").complex_argument()\n"
+     "    (PyExpression(atan2(2, 1)), PyExpression(atan2(-1, 0)))\n"
+     "    >>> parse(\"exp(i)\").complex_argument(), parse(\"-3\").complex_argument()\n"
+     "    (PyExpression(arg(exp(i))), PyExpression(\xCF\x80))"},
     {"to_polar_form", expression_to_polar_form, METH_NOARGS,
-     "to_polar_form($self)\n--\n\nConvert to polar form (r, \xCE\xB8)"},
+     "to_polar_form($self)\n--\n\nConvert to polar form (r, \xCE\xB8)\n\n"
+     "The pair (complex_modulus(), complex_argument()).  For an expression written with\n"
+     "i, r is the call abs(e) and \xCE\xB8 is atan2(b, a) of its parts a + b*i, or the call\n"
+     "arg(e) where it does not split so; for PyExpression.complex(a, b), r is the call\n"
+     "sqrt(a^2 + b^2) and \xCE\xB8 the call atan2(b, a).\n\n"
+     "Examples:\n"
+     "    >>> parse(\"1 + 2i\").to_polar_form()\n"
+     "    (PyExpression(abs(1 + 2 * i)), PyExpression(atan2(2, 1)))\n"
+     "    >>> PyExpression.complex(PyExpression.integer(3), PyExpression.integer(4)).to_polar_form()\n"
+     "    (PyExpression(sqrt(25)), PyExpression(atan2(4, 3)))"},
     {"complex_add", as_method(expression_complex_add), kFastKeywords,
      "complex_add($self, other)\n--\n\nComplex addition"},
     {"complex_subtract", as_method(expression_complex_subtract), kFastKeywords,

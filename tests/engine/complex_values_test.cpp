@@ -42,7 +42,17 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"negative_infinity", constant(MathConstant::NegativeInfinity), constant(MathConstant::Pi)},
         ArgumentCase{"nan_stays", nan_float(), nan_float()},
         ArgumentCase{"undefined_stays", undefined_call(), undefined_call()},
-        ArgumentCase{"symbol", x(), num(0)}),
+        ArgumentCase{"symbol", x(), num(0)},
+        // An expression that holds i, read as a + b·i with its symbols real.
+        ArgumentCase{"sum_holding_i", Expression::add({num(1), Expression::mul({num(2), i()})}),
+                     fn("atan2", {num(2), num(1)})},
+        ArgumentCase{"multiple_of_i", Expression::mul({num(-3), i()}), fn("atan2", {num(-3), num(0)})},
+        ArgumentCase{"symbolic_parts", Expression::add({x(), Expression::mul({y(), i()})}), fn("atan2", {y(), x()})},
+        ArgumentCase{"complex_node_in_a_sum", raw_add({c(num(1), num(2)), num(3)}), fn("atan2", {num(2), num(4)})},
+        ArgumentCase{"real_power_of_i", Expression::pow(i(), num(2)), constant(MathConstant::Pi)},
+        ArgumentCase{"unreadable_parts_keep_the_call", fn("exp", {i()}), fn("arg", {fn("exp", {i()})})},
+        ArgumentCase{"real_part_holding_i_keeps_the_call", raw_add({Expression::pow(i(), num(2)), num(-1)}),
+                     fn("arg", {raw_add({Expression::pow(i(), num(2)), num(-1)})})}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ComplexMultiply, ByWhichOperandsAreComplex) {

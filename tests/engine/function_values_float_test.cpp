@@ -63,7 +63,7 @@ TEST(FunctionValuesFloat, HardValues) {
 
 TEST(FunctionValuesFloat, IntegerArgumentsGiveFloats) {
     EXPECT_DOUBLE_EQ(float_value("bessel_j", {num(1), num(3)}), float_value("bessel_j", {num(1), flt(3.0)}));
-    EXPECT_DOUBLE_EQ(float_value("bessel_y", {num(2), flt(-1.0)}), -std::numeric_limits<double>::infinity());
+    EXPECT_DOUBLE_EQ(float_value("bessel_y", {num(2), num(3)}), float_value("bessel_y", {num(2), flt(3.0)}));
     EXPECT_DOUBLE_EQ(float_value("erf", {num(2)}), std::erf(2.0));
     EXPECT_DOUBLE_EQ(float_value("erfc", {num(-2)}), std::erfc(-2.0));
     EXPECT_DOUBLE_EQ(float_value("zeta", {num(3)}), 1.2020569031595942);

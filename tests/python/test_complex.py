@@ -57,6 +57,36 @@ def test_polar_form_is_modulus_then_argument():
     assert type(z.to_polar_form()) is tuple
 
 
+y = zentrope.symbol("y")
+
+
+# An expression written with i is read as a + b·i, its symbols real: the
+# argument is atan2(b, a), the same as for the complex number with those
+# parts, and the modulus stays the call abs(e).
+@pytest.mark.parametrize("text, real, imag", [
+    ("1 + 2i", 1, 2), ("2i", 0, 2), ("-i", 0, -1), ("-1 - i", -1, -1), ("-3 + 4i", -3, 4), ("3 - 4i", 3, -4),
+    ("i/2", 0, (1, 2)), ("1.5 + 2.5i", E.float(1.5), E.float(2.5)), ("i^3", 0, -1), ("(1 + i)^2", 0, 2),
+    ("(2 + i)*(3 - i)", 7, 1), ("x + y*i", x, y), ("3 + x^2*i", 3, x ** 2),
+])
+def test_argument_of_an_expression_holding_i_is_atan2_of_its_parts(text, real, imag):
+    e = zentrope.parse(text)
+    r, theta = e.to_polar_form()
+    assert theta == e.complex_argument() == c(real, imag).complex_argument()
+    assert r == E.function("abs", [e])
+
+
+# Where the parts cannot be read, no number is given: the call arg(e) stays.
+# A value that reads as real keeps the rule of real numbers.
+@pytest.mark.parametrize("text, expected", [
+    ("exp(i)", None), ("e^(i*pi)", None), ("1/(1 + i)", None), ("sqrt(x) + i", None), ("ln(-2) + i", None),
+    ("i^2 - 1", None),  # real, but its real part still holds i
+    ("i^2", pi), ("i^4", E.integer(0)), ("-1", pi), ("x", E.integer(0)),
+])
+def test_argument_without_readable_parts_stays_the_call(text, expected):
+    e = zentrope.parse(text)
+    assert e.to_polar_form()[1] == e.complex_argument() == (E.function("arg", [e]) if expected is None else expected)
+
+
 @pytest.mark.parametrize("value, real, imaginary, pure", [
     (lambda: c(1, 2).complex_add(c(3, -2)), True, False, False),
     (lambda: c(0, 5), False, True, True),

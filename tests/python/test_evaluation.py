@@ -442,6 +442,36 @@ def test_numeric_evaluation_keeps_calls_without_a_finite_value(text):
     assert not str(got).replace(".", "").replace("-", "").isdigit()
 
 
+# Y_n is real only on the positive half-line: at a negative point the call
+# stays, as written, under evaluate, in an EvalContext and as the call's own
+# value, whatever the order.  At a float 0 it is its limit there, -inf.
+@pytest.mark.parametrize("order", [0, 1, 2, -1, -2, 7])
+@pytest.mark.parametrize("point", [-1.0, -2.5, -30.0, -5e-324, -3])
+def test_bessel_y_keeps_the_call_at_a_negative_point(order, point):
+    with mpmath.workdps(30):
+        assert mpmath.im(mpmath.bessely(order, point)) != 0
+    bessel_y = zentrope.bessel_y(order, point)
+    given = {"x": E.float(point) if isinstance(point, float) else E.integer(point)}
+    for value in (bessel_y.simplify(), bessel_y.evaluate(), bessel_y.evaluate_with_context(EvalContext()),
+                  zentrope.bessel_y(order, x).evaluate_with_context(EvalContext.numeric(given))):
+        assert value == bessel_y
+
+
+@pytest.mark.parametrize("order", [0, 1, 2])
+@pytest.mark.parametrize("point", [0.0, -0.0])
+def test_bessel_y_at_a_float_zero_is_minus_infinity(order, point):
+    assert zentrope.bessel_y(order, point).evaluate() == E.float(-math.inf)
+    assert zentrope.bessel_y(order, 0).evaluate() == zentrope.bessel_y(order, 0)
+
+
+@pytest.mark.parametrize("order", [0, 1, 2, -1, -3])
+@pytest.mark.parametrize("point", [-0.5, -2.5, -30.0])
+def test_bessel_j_is_real_at_a_negative_point(order, point):
+    with mpmath.workdps(30):
+        want = mpmath.besselj(order, point)
+    assert_close(as_float(zentrope.bessel_j(order, point).evaluate()), want)
+
+
 @pytest.mark.parametrize("text, expected", [
     ("sec(0)", "1"), ("sec(pi)", "-1"), ("csc(pi/2)", "1"), ("cot(pi/4)", "1"), ("cot(pi/2)", "0"),
     ("cot(pi/6)", "3^(1/2)"), ("sech(0)", "1"), ("asinh(0)", "0"), ("atanh(0)", "0"),

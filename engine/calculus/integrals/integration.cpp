@@ -11,6 +11,7 @@
 #include "calculus/integrals/trigonometric.hpp"
 #include "core/expression/notation.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "evaluation/complex_parts.hpp"
 #include "functions/registry/function_registry.hpp"
 
 namespace zentrope {

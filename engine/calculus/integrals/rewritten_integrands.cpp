@@ -10,6 +10,7 @@
 #include "core/expression/notation.hpp"
 #include "core/expression/parts_mapped.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "evaluation/complex_parts.hpp"
 #include "functions/registry/function_id.hpp"
 
 namespace zentrope {
@@ -139,12 +140,6 @@ Expression square_roots_as_powers(const Expression& e) {
     if (!any_reachable_node(e, is_square_root)) return e;
     if (is_square_root(e)) return power(square_roots_as_powers(e.function_args()[0]), fraction(1, 2));
     return with_parts_mapped(e, square_roots_as_powers);
-}
-
-bool holds_imaginary_unit(const Expression& e) {
-    return any_reachable_node(e, [](const Expression& node) {
-        return node.is_constant(MathConstant::I) || node.is(ExprKind::Complex);
-    });
 }
 
 Expression complex_logarithms(const Expression& antiderivative) {

@@ -37,10 +37,6 @@ std::optional<Expression> integrate_with_roots_as_powers(const Expression& f, co
 // integrates.
 std::optional<Expression> integrate_multiplied_out(const Expression& f, const Symbol& x, std::uint64_t depth);
 
-// Whether i occurs in `e` (the constant, or a complex value): the integrand
-// is then not taken as real-valued.
-bool holds_imaginary_unit(const Expression& e);
-
 // `antiderivative` with ln(abs(u)) replaced by ln(u) wherever u holds i.
 Expression complex_logarithms(const Expression& antiderivative);
 

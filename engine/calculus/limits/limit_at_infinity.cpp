@@ -4,7 +4,6 @@
 
 #include "calculus/derivatives/derivative.hpp"
 #include "calculus/limits/limit.hpp"
-#include "calculus/limits/complex_parts.hpp"
 #include "calculus/limits/limit_values.hpp"
 #include "calculus/limits/next_to_point.hpp"
 #include "calculus/limits/node_memo.hpp"
@@ -14,6 +13,7 @@
 #include "core/guard/depth_guard.hpp"
 #include "core/polynomial/cache.hpp"
 #include "core/polynomial/properties.hpp"
+#include "evaluation/complex_parts.hpp"
 #include "functions/registry/function_id.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 
@@ -156,11 +156,11 @@ private:
     // A product with factors that have no limit but stay bounded (sin(x),
     // sign(x)), whose other factors tend to 0, tends to 0.
     [[gnu::noinline]] std::optional<Expression> bounded_times_vanishing(const Expression& e, unsigned depth) {
-        const limits::PositiveTest positive = [&](const Expression& g) { return this->positive(g, depth); };
+        const PositiveTest positive = [&](const Expression& g) { return this->positive(g, depth); };
         return limits::bounded_times_vanishing(
             e, [this](const Expression& g) { return depends_.of(g); },
             [this](const Expression& g) { return is_value(g); },
-            [&](const Expression& g) { return limits::is_real_by_form(g, positive); },
+            [&](const Expression& g) { return is_real_by_form(g, positive); },
             [&](const Expression& g) { return decided(g, depth); },
             [](const Expression& l) { return limits::vanishing_value(l) == Vanishing::Yes; });
     }
@@ -390,12 +390,12 @@ private:
     const Symbol& v_;
     limits::VariableDependence depends_;
     limits::ValueTest value_test_;
-    limits::ComplexPartsReader cut_parts_;
-    limits::ComplexPartsReader value_parts_;  // of limits
-    limits::NodeMemo<Expression> limits_;  // at each depth
-    limits::NodeMemo<Expression> answers_;
-    limits::NodeMemo<bool> positive_;
-    limits::NodeMemo<std::optional<std::int64_t>> degrees_;
+    ComplexPartsReader cut_parts_;
+    ComplexPartsReader value_parts_;  // of limits
+    NodeMemo<Expression> limits_;  // at each depth
+    NodeMemo<Expression> answers_;
+    NodeMemo<bool> positive_;
+    NodeMemo<std::optional<std::int64_t>> degrees_;
     limits::TreeSizes sizes_;
 };
 

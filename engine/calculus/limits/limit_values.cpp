@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "algebra/expand.hpp"
-#include "calculus/limits/complex_parts.hpp"
 #include "calculus/limits/limit.hpp"
 #include "calculus/singular_values.hpp"
 #include "core/expression/notation.hpp"
@@ -360,6 +359,15 @@ std::optional<int> sign_of(const Expression& value) {
     if (!size || std::fabs(*number) <= kRoundingSlack * *size) return std::nullopt;
     return *number > 0 ? 1 : -1;
 }
+
+PositiveTest positive_by_sign() {
+    return [](const Expression& value) {
+        std::optional<int> s = sign_of(value);
+        return s && *s > 0;
+    };
+}
+
+std::optional<ComplexParts> complex_parts_of_value(const Expression& e) { return complex_parts(e, positive_by_sign()); }
 
 bool zero_meets_singular_value(const ExprList& factors) {
     auto is_exact_zero = [](const Expression& f) { return f.is_number() && f.as_number().is_exactly(0); };

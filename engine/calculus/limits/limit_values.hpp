@@ -11,6 +11,7 @@
 #include "calculus/limits/node_memo.hpp"
 #include "core/expression/expression.hpp"
 #include "core/expression/substitution.hpp"
+#include "evaluation/complex_parts.hpp"
 #include "functions/registry/function_id.hpp"
 
 namespace zentrope::limits {
@@ -25,6 +26,12 @@ int sign_of_infinity(const Expression& e);
 // certain; nothing for anything else (free symbols, failed evaluation, a
 // value too close to 0 to tell).
 std::optional<int> sign_of(const Expression& value);
+
+// The parts of an expression (evaluation/complex_parts.hpp) whose roots and
+// logarithms have arguments of known sign (a constant, or a value at a
+// point): positive is sign_of > 0, the test positive_by_sign gives.
+std::optional<ComplexParts> complex_parts_of_value(const Expression& e);
+PositiveTest positive_by_sign();
 
 // Whether a product in which a zero meets something singular (a pole,
 // ln(0), sin(0^-1), 0^(-π)) is to be kept as built: the indeterminate form
@@ -124,8 +131,8 @@ std::optional<Expression> zero_to_negative_power(SideSign base, const Expression
 
 // What is_bounded asks of a part: whether it depends on the variable v,
 // whether it is a value (is_value), whether it is real by form
-// (complex_parts.hpp, its roots and logarithms read where the limit is
-// taken), and whether it has a finite limit there.
+// (evaluation/complex_parts.hpp, its roots and logarithms read where the
+// limit is taken), and whether it has a finite limit there.
 struct BoundedParts {
     std::function<bool(const Expression&)> depends;
     std::function<bool(const Expression&)> is_value;

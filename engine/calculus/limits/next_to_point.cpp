@@ -1,7 +1,6 @@
 #include "calculus/limits/next_to_point.hpp"
 
 #include "calculus/derivatives/derivative.hpp"
-#include "calculus/limits/complex_parts.hpp"
 #include "calculus/limits/limit.hpp"
 #include "core/expression/shared_nodes.hpp"
 #include "core/expression/substitution.hpp"

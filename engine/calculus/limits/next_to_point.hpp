@@ -16,11 +16,11 @@
 
 #include <functional>
 
-#include "calculus/limits/complex_parts.hpp"
 #include "calculus/limits/limit_values.hpp"
 #include "calculus/limits/node_memo.hpp"
 #include "core/expression/expression.hpp"
 #include "core/expression/substitution.hpp"
+#include "evaluation/complex_parts.hpp"
 
 namespace zentrope::limits {
 

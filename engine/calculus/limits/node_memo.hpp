@@ -8,11 +8,9 @@
 // expression each level asks again about everything below it: without a
 // memory, sqrt(2 + sqrt(2 + … x)) costs time exponential (at ∞) or
 // polynomial (at a point) in its depth.  A call keeps each answer for the
-// rest of the call, keyed by node: every part is then answered once.
-//
-// Unlike SharedNodeMemo, which serves one walk and keeps only nodes held in
-// several places, every node is kept: a part held once is met again by the
-// next walk over its parent.
+// rest of the call, keyed by node, in a NodeMemo (core/expression/
+// shared_nodes.hpp): every part is then answered once.  The searches below
+// are built on it.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,68 +21,12 @@
 #include <vector>
 
 #include "core/expression/expression.hpp"
+#include "core/expression/shared_nodes.hpp"
 #include "core/expression/symbol_queries.hpp"
 #include "core/expression/tree_size.hpp"
 #include "core/guard/stop_request.hpp"
 
 namespace zentrope::limits {
-
-// A value per node (and per level, for answers that depend on how often a
-// rule has re-entered itself), for the duration of one call.  Each entry
-// holds its node, so that no other node can take its address meanwhile.
-//
-// Most limits are of small expressions, which ask little twice: like
-// SharedNodeMemo, a memo records nothing in its first `unrecorded` lookups,
-// so that those calls do not pay for a table.  A nested expression is
-// recorded from then on, after a bounded amount of repeated work.
-//
-// The table's code is kept out of line: the walks that keep a memo recurse
-// through their lookups, and small frames let deep trees reach as deep as
-// they did without one.
-inline constexpr std::size_t kUnrecordedLookups = 256;
-
-template <typename Value>
-class NodeMemo {
-public:
-    explicit NodeMemo(std::size_t unrecorded = kUnrecordedLookups) : unrecorded_(unrecorded) {}
-
-    const Value* find(const Expression& e, unsigned level = 0) {
-        if (unrecorded_ > 0) {
-            --unrecorded_;
-            return nullptr;
-        }
-        return look_up(e, level);
-    }
-    // Returns `value`, recorded or not.
-    Value remember(const Expression& e, Value value, unsigned level = 0) {
-        if (unrecorded_ == 0) store(e, value, level);
-        return value;
-    }
-
-private:
-    struct Key {
-        const void* node;
-        unsigned level;
-        bool operator==(const Key&) const = default;
-    };
-    struct KeyHash {
-        std::size_t operator()(const Key& k) const {
-            return std::hash<const void*>()(k.node) * 0x9E3779B97F4A7C15u ^ k.level;
-        }
-    };
-    using Entry = std::pair<Expression, Value>;
-
-    [[gnu::noinline]] const Value* look_up(const Expression& e, unsigned level) const {
-        auto it = values_.find(Key{e.identity(), level});
-        return it == values_.end() ? nullptr : &it->second.second;
-    }
-    [[gnu::noinline]] void store(const Expression& e, const Value& value, unsigned level) {
-        values_.insert_or_assign(Key{e.identity(), level}, Entry(e, value));
-    }
-
-    std::size_t unrecorded_;
-    std::unordered_map<Key, Entry, KeyHash> values_;
-};
 
 // Whether e or a part of it reached through sums, products, powers and call
 // arguments (the nodes any_reachable_node visits) is one `own` holds for,

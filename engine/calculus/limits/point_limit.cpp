@@ -380,8 +380,8 @@ private:
     const Expression& a_;
     limits::Continuation near_;
     limits::PartSearch<HiddenZero> hidden_zero_;
-    limits::NodeMemo<Expression> limits_;  // at each level of nesting
-    limits::NodeMemo<std::optional<Expression>> values_;
+    NodeMemo<Expression> limits_;  // at each level of nesting
+    NodeMemo<std::optional<Expression>> values_;
 };
 
 // The limit at −∞: at +∞ with v replaced by −v.

@@ -245,14 +245,18 @@ double bessel_j_numeric(std::int32_t order, double x) {
 
 double bessel_y_numeric(std::int32_t order, double x) {
     if (!std::isfinite(x)) return kNaN;
-    if (x <= 0) return -std::numeric_limits<double>::infinity();
+    // Y_n is real only on the positive half-line: at a negative point it has
+    // an imaginary part, and -inf is its limit at 0 alone.
+    if (x < 0) return kNaN;
+    if (x == 0) return -std::numeric_limits<double>::infinity();
     std::uint32_t n = order_magnitude(order);
     Real sign = order < 0 ? parity_sign(n) : 1;
     return static_cast<double>(sign * y_positive(n, x));
 }
 
 // At a non-zero Integer argument the values are never 0 and keep the call
-// where a double cannot hold them (J_300(1) underflows, Y_300(1) overflows).
+// where a double cannot hold them (J_300(1) underflows, Y_300(1) overflows),
+// and Y_n keeps it at a negative one, where it has no real value.
 Expression evaluate_bessel_j(std::int32_t order, const Expression& x) {
     if (x.is_integer(0)) return Expression::integer(order == 0 ? 1 : 0);
     if (auto i = integer_of(x)) {
@@ -274,7 +278,9 @@ Expression evaluate_bessel_y(std::int32_t order, const Expression& x) {
         return float_or_call(value, "bessel_y", Expression::integer(order), x);
     }
     if (auto v = float_of(x)) {
-        if (std::isfinite(*v) && *v > 0.0)
+        // At a negative point there is no real value (NaN): the call stays.
+        // 0.0 of either sign gives -inf, NaN and the infinities NaN.
+        if (std::isfinite(*v) && *v != 0.0)
             return float_or_call(bessel_y_numeric(order, *v), "bessel_y", Expression::integer(order), x);
         return float_result(bessel_y_numeric(order, *v));
     }

@@ -1,11 +1,11 @@
-#include "calculus/limits/complex_parts.hpp"
+#include "evaluation/complex_parts.hpp"
 
-#include "calculus/limits/limit_values.hpp"
+#include "core/expression/symbol_queries.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "functions/registry/function_id.hpp"
 #include "simplify/arithmetic/arithmetic.hpp"
 
-namespace zentrope::limits {
+namespace zentrope {
 namespace {
 
 Expression zero() { return Expression::integer(0); }
@@ -177,23 +177,19 @@ std::optional<ComplexParts> ComplexPartsReader::of_call(const Expression& e) {
     return real_part_only(e);
 }
 
-
 std::optional<ComplexParts> complex_parts(const Expression& e, const PositiveTest& positive) {
     return ComplexPartsReader(positive).of(e);
 }
-
-PositiveTest positive_by_sign() {
-    return [](const Expression& value) {
-        std::optional<int> s = sign_of(value);
-        return s && *s > 0;
-    };
-}
-
-std::optional<ComplexParts> complex_parts_of_value(const Expression& e) { return complex_parts(e, positive_by_sign()); }
 
 bool is_real_by_form(const Expression& e, const PositiveTest& positive) {
     std::optional<ComplexParts> p = complex_parts(e, positive);
     return p && is_exact_zero(p->imaginary);
 }
 
-}  // namespace zentrope::limits
+bool holds_imaginary_unit(const Expression& e) {
+    return any_reachable_node(e, [](const Expression& node) {
+        return node.is_constant(MathConstant::I) || node.is(ExprKind::Complex);
+    });
+}
+
+}  // namespace zentrope
