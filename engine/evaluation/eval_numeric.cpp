@@ -89,6 +89,78 @@ bool exact_has_double(const Number& n, double nearest) {
     return n.is_float() || n.is_exactly(0) || std::isnormal(nearest);
 }
 
+// ---- Quotients ----
+//
+// A quotient is a product with a power to -1 (x/y is x·y^-1).  Where the
+// divisor evaluates to a float, the numbers before it are divided by it in
+// one IEEE division, as x/y is computed: multiplying by the rounded
+// reciprocal would round twice (3.0/2.5 would be 1.2000000000000002, and
+// 0.7/0.1 - 7 would be 0).  Every other product folds as the simplifier
+// folds it, a power evaluated to its double first.
+
+bool is_reciprocal(const Expression& factor) {
+    if (!factor.is_pow() || !factor.exponent().is_number()) return false;
+    const Number& k = factor.exponent().as_number();
+    return !k.is_float() && k.is_exactly(-1);
+}
+
+// The float an evaluated divisor stands for, where it is a normal double.
+std::optional<double> float_divisor(const Expression& divisor) {
+    if (!divisor.is_number() || !divisor.as_number().is_float()) return std::nullopt;
+    const double d = divisor.as_number().as_float();
+    if (!std::isnormal(d)) return std::nullopt;
+    return d;
+}
+
+// The numbers among the evaluated factors before a divisor `d`, folded as
+// the product folds them, divided by `d`: nothing where there are none, or
+// where the fold or the quotient is no normal double (the range rules of
+// the product then apply to the reciprocal, as to any power).
+std::optional<double> numbers_divided(const ExprList& factors_before, double d) {
+    ExprList numbers;
+    for (const Expression& f : factors_before)
+        if (f.is_number()) numbers.push_back(f);
+    if (numbers.empty()) return std::nullopt;
+    const Expression folded = simplify_multiplication(numbers);
+    if (!folded.is_number()) return std::nullopt;
+    const double n = nearest_value(folded.as_number());
+    const double quotient = n / d;
+    if (!std::isnormal(n) || !std::isnormal(quotient)) return std::nullopt;
+    return quotient;
+}
+
+// Evaluates the factors of a product in order, as with_evaluated does, a
+// divisor dividing the numbers before it where it can; `power` makes the
+// value of any other reciprocal from its evaluated [base, exponent].
+template <typename Evaluate, typename Power, typename Build>
+EvalResult with_factors_evaluated(Evaluate& evaluate_item, Power&& power, const ExprList& factors, Build&& build) {
+    ExprList out;
+    out.reserve(factors.size());
+    for (const Expression& factor : factors) {
+        if (!is_reciprocal(factor)) {
+            EvalResult r = evaluate_item(factor);
+            if (failed(r)) return r;
+            out.push_back(take_value(r));
+            continue;
+        }
+        EvalResult base = evaluate_item(factor.base());
+        if (failed(base)) return base;
+        EvalResult exponent = evaluate_item(factor.exponent());
+        if (failed(exponent)) return exponent;
+        if (std::optional<double> d = float_divisor(std::get<Expression>(base)))
+            if (std::optional<double> quotient = numbers_divided(out, *d)) {
+                std::erase_if(out, [](const Expression& f) { return f.is_number(); });
+                out.push_back(Expression::float_value(*quotient));
+                continue;
+            }
+        ExprList operands{take_value(base), take_value(exponent)};
+        EvalResult value = power(operands);
+        if (failed(value)) return value;
+        out.push_back(take_value(value));
+    }
+    return build(out);
+}
+
 // A power of two numbers that the exact simplifier left standing (a float
 // base or exponent, an irrational root such as 2^(1/2)) as a double.
 // Absent when the power has no real double value: a negative base to a
@@ -138,21 +210,6 @@ Expression through_the_range(Expression value, WideFormMemo& memo) {
     }
     if (std::optional<double> v = wide->as_double()) return Expression::float_value(*v);
     return value;
-}
-
-// A product made only of numbers with a float among them, as the
-// simplifier leaves a quotient of floats (3.0/2.5 is 3.0·2.5^-1): the
-// double nearest to its exact value, as IEEE division gives it, where
-// evaluating the power first would round twice (1.2000000000000002, and
-// 0.7/0.1 - 7 would be 0).  Nothing where that is no normal double (the
-// range rules then apply) or for any other product.
-std::optional<Expression> product_rounded_once(const Expression& product) {
-    if (!is_float_numbers_term(product)) return std::nullopt;
-    std::optional<ExactForm> exact = exact_numbers_value(product);
-    if (!exact || !exact->inexact) return std::nullopt;
-    const double nearest = nearest_double(exact->value);
-    if (!std::isnormal(nearest)) return std::nullopt;
-    return Expression::float_value(nearest);
 }
 
 // The exact sum of the evaluated terms of a sum, each a number or a form
@@ -463,9 +520,9 @@ private:
                     return through_the_range(simplify_addition(t), forms_);
                 });
             case ExprKind::Mul:
-                if (std::optional<Expression> value = product_rounded_once(e)) return std::move(*value);
-                return then(e.operands(),
-                            [this](ExprList& f) { return through_the_range(simplify_multiplication(f), forms_); });
+                return with_factors_evaluated(
+                    *this, [this](ExprList& p) { return power(p); }, e.operands(),
+                    [this](ExprList& f) -> EvalResult { return through_the_range(simplify_multiplication(f), forms_); });
             case ExprKind::Pow: return then({e.base(), e.exponent()}, [this](ExprList& p) { return power(p); });
             case ExprKind::Function: return function(e);
             case ExprKind::Set: return then(e.operands(), Expression::make_set);
@@ -667,8 +724,8 @@ private:
         switch (e.kind()) {
             case ExprKind::Add: return then(e.operands(), [this](ExprList& t) { return simplified_sum(t); });
             case ExprKind::Mul:
-                if (std::optional<Expression> value = product_rounded_once(e)) return std::move(*value);
-                return then(e.operands(), [this](ExprList& f) { return simplified_product(f); });
+                return with_factors_evaluated(*this, [this](ExprList& p) { return power(p); }, e.operands(),
+                                              [this](ExprList& f) -> EvalResult { return simplified_product(f); });
             case ExprKind::Pow: return then({e.base(), e.exponent()}, [this](ExprList& p) { return power(p); });
             case ExprKind::Function: return function(e);
             default: return e.simplify();  // children are not evaluated, constants stay

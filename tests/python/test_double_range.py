@@ -576,23 +576,6 @@ def test_a_sum_of_numbers_rounds_once(text, exact, alone):
         assert float(numbers_of(e)[1]) == float(exact)
 
 
-@pytest.mark.parametrize("text, exact", [
-    # A quotient of floats is a float times a power to -1: it rounds once,
-    # as IEEE division does, not the power first and then the product.
-    ("3.0/2.5", Fraction(3) / Fraction(2.5)),
-    ("0.7/0.1", Fraction(0.7) / Fraction(0.1)),
-    # Its double then takes part in a sum (7 - 0.7/0.1 is not 0).
-    ("0.7/0.1 - 7", Fraction(0.7 / 0.1) - 7),
-    # Longer products of numbers round once too.
-    ("3*0.3^2", 3 * Fraction(0.3) ** 2),
-    ("1.1^3*0.9^-2", Fraction(1.1) ** 3 / Fraction(0.9) ** 2),
-])
-def test_a_product_of_numbers_rounds_once(text, exact):
-    e = parse(text)
-    assert evaluated_value(e) == float(exact)
-    assert e.evaluate_with_context(zentrope.EvalContext()) == E.float(float(exact))
-
-
 def test_quotients_of_floats_are_ieee_division():
     rng = random.Random(67)
     x, y = zentrope.symbols("x y")
