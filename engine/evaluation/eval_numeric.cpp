@@ -468,6 +468,51 @@ MathError outside_the_double_range(const NearestDouble& nearest) {
     return MathError::NumericOverflow{"evaluation below the double range", true};
 }
 
+bool is_float_number(const Expression& e) { return e.is_number() && e.as_number().is_float(); }
+
+// An evaluated argument that is a sum of numbers with a float part whose
+// value lies below the normal doubles (a subnormal float beside terms it
+// does not hold exactly, which the sum keeps): the double nearest to its
+// value.  Nothing for any other argument: a power or a product below the
+// doubles, or a sum of them without a float, keeps the call, as it did
+// before sums kept such terms.
+std::optional<NearestDouble> sum_below_the_normals(const Expression& argument, WideFormMemo& memo) {
+    if (!argument.is_add() || std::none_of(argument.operands().begin(), argument.operands().end(), is_float_number))
+        return std::nullopt;
+    std::optional<WideReal> wide = value_through_the_range(argument, &memo);
+    if (!wide) return std::nullopt;
+    const NearestDouble nearest = nearest_double_of(argument, *wide);
+    if (!(std::fabs(nearest.value) < std::numeric_limits<double>::min())) return std::nullopt;
+    return nearest;
+}
+
+// A call's evaluated arguments with each sum below the normal doubles put
+// in as its nearest double, as an argument computed in doubles would be:
+// a function that does not read such a sum through the range (cos, abs)
+// takes that double (cos(5e-324 + 5e-324^2) is cos(5e-324), 1).  `unheld`
+// is a sum whose value is not 0 but rounds to 0: it has no double.
+struct ArgumentsAtDoubles {
+    ExprList args;
+    std::optional<NearestDouble> unheld;
+};
+
+// Nothing where no argument is such a sum.
+std::optional<ArgumentsAtDoubles> sums_at_their_doubles(const ExprList& args, WideFormMemo& memo) {
+    std::optional<ArgumentsAtDoubles> out;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::optional<NearestDouble> nearest = sum_below_the_normals(args[i], memo);
+        if (!nearest) continue;
+        if (!out) out = ArgumentsAtDoubles{args, std::nullopt};
+        std::optional<double> v = double_at_the_root(*nearest);
+        if (!v) {
+            out->unheld = nearest;
+            return out;
+        }
+        out->args[i] = Expression::float_value(*v);
+    }
+    return out;
+}
+
 bool involves_float(const Expression& power) {
     return power.is_pow() && ((power.base().is_number() && power.base().as_number().is_float()) ||
                               (power.exponent().is_number() && power.exponent().as_number().is_float()));
@@ -564,7 +609,11 @@ private:
 
     EvalResult function(const Expression& e) {
         return then(e.function_args(), [&](ExprList& args) -> EvalResult {
-            return through_the_range(numeric_call_value(e, args, nesting_), forms_);
+            std::optional<ArgumentsAtDoubles> at_doubles = sums_at_their_doubles(args, forms_);
+            Expression value = through_the_range(numeric_call_value(e, args, nesting_), forms_);
+            // A sum that no double holds stays in the call, as it stays alone.
+            if (!at_doubles || at_doubles->unheld || value.is_number()) return value;
+            return through_the_range(numeric_call_value(e, at_doubles->args, nesting_), forms_);
         });
     }
 
@@ -670,9 +719,12 @@ std::vector<ExprList> float_readings(const ExprList& args) {
 // ln and log10 of a positive BigInteger or Rational, from its exact value
 // (to about 2^-110 of itself, wide_real.hpp) rounded to a double: the
 // double of the argument would lose every place of it next to 1
-// (ln((10^40 + 1)/10^40) is 1e-40, where ln 1.0 is 0).  Nothing for any
-// other call.
-std::optional<Expression> logarithm_of_exact_number(FunctionId id, const ExprList& args) {
+// (ln((10^40 + 1)/10^40) is 1e-40, where ln 1.0 is 0).  A logarithm that
+// is not 0 but lies below the doubles (ln((10^400 + 1)/10^400) is 1e-400)
+// is the call itself, as a power of numbers below them stays: never 0.
+// Nothing for any other call.
+std::optional<Expression> logarithm_of_exact_number(const Expression& call, const ExprList& args) {
+    const FunctionId id = call.function_id();
     if (id != FunctionId::Ln && id != FunctionId::Log && id != FunctionId::Log10) return std::nullopt;
     if (args.size() != 1 || !args[0].is_number()) return std::nullopt;
     const Number& n = args[0].as_number();
@@ -681,7 +733,9 @@ std::optional<Expression> logarithm_of_exact_number(FunctionId id, const ExprLis
     if (!q || sgn(*q) <= 0) return std::nullopt;
     LongDoublePair log = log_of(*q);
     if (id != FunctionId::Ln) log = log / kLn10;
-    return Expression::float_value(static_cast<double>(log.hi));
+    const double value = static_cast<double>(log.hi);
+    if (value == 0.0 && *q != 1) return Expression::function(call.function_name(), args);
+    return Expression::float_value(value);
 }
 
 // What numeric evaluation makes of the call with its arguments evaluated: the
@@ -702,7 +756,7 @@ Expression numeric_call_value(const Expression& call, const ExprList& args, unsi
         if (Expression* evaluated = std::get_if<Expression>(&again)) result = std::move(*evaluated);
         if (result.is_number()) return result;
     }
-    if (std::optional<Expression> log = logarithm_of_exact_number(call.function_id(), args)) return std::move(*log);
+    if (std::optional<Expression> log = logarithm_of_exact_number(call, args)) return std::move(*log);
     for (const ExprList& reading : float_readings(args)) {
         Expression at_floats = numeric_call_value(call, reading, nesting + 1);
         if (is_finite_number(at_floats)) return at_floats;
@@ -765,10 +819,19 @@ private:
         // A value that does not exist has no value in any domain.
         if (is_call(e, FunctionId::Undefined)) return MathError::DivisionByZero{};
         return then(e.function_args(), [&](ExprList& args) -> EvalResult {
-            EvalResult value = evaluate_call(e, std::move(args));
-            if (Expression* v = std::get_if<Expression>(&value)) *v = through_the_range(std::move(*v), forms_);
-            return value;
+            std::optional<ArgumentsAtDoubles> at_doubles = sums_at_their_doubles(args, forms_);
+            EvalResult value = call_value(e, std::move(args));
+            if (!at_doubles || failed(value) || std::get<Expression>(value).is_number()) return value;
+            // A sum that no double holds is named, as it is alone.
+            if (at_doubles->unheld) return outside_the_double_range(*at_doubles->unheld);
+            return call_value(e, std::move(at_doubles->args));
         });
+    }
+
+    EvalResult call_value(const Expression& e, ExprList args) {
+        EvalResult value = evaluate_call(e, std::move(args));
+        if (Expression* v = std::get_if<Expression>(&value)) *v = through_the_range(std::move(*v), forms_);
+        return value;
     }
 
     SharedNodeMemo<Expression> values_;
