@@ -143,8 +143,7 @@ def nearest_power(base, k):
 
 
 def factor_tokens(tree):
-    """The factors of a parsed product (a tree of double_range_corpus's
-    read_wolfram, inlined below to keep this file free of mpmath) as fold
+    """The factors of a parsed product (a tree of read_tree below) as fold
     tokens, in their canonical order."""
     kind = tree[0]
     if kind == "int":
@@ -259,9 +258,10 @@ def expected(text):
     return fold_rule(tokens), python_value(text)
 
 
-def judge(kind, text):
-    """The verdicts of one case: a set of "fold rule", "python", and
-    "paths disagree" where the two evaluations differ."""
+def judge(text):
+    """(our value, the fold rule's, Python's, verdicts) of one case; the
+    verdicts are a set of "fold rule" and "python" where our value is
+    theirs, and "paths disagree" where the two evaluations differ."""
     evaluated, with_context = ours(text)
     rule, python = expected(text)
     verdicts = set()
@@ -271,7 +271,7 @@ def judge(kind, text):
         verdicts.add("fold rule")
     if evaluated == python:
         verdicts.add("python")
-    return evaluated, verdicts
+    return evaluated, rule, python, verdicts
 
 
 def cases(draws, seed):
@@ -305,15 +305,14 @@ def run(draws, seed, other=None):
     counts = {kind: {} for kind in KINDS}
     examples = {}
     for kind, text in cases(draws, seed):
-        evaluated, verdicts = judge(kind, text)
-        if other is not None:
-            if other.get(text) == evaluated:
-                verdicts.add("other build")
+        evaluated, rule, python, verdicts = judge(text)
+        if other is not None and other.get(text) == evaluated:
+            verdicts.add("other build")
         key = ", ".join(sorted(verdicts)) or "none"
         counts[kind][key] = counts[kind].get(key, 0) + 1
         if "fold rule" not in verdicts or "paths disagree" in verdicts or (
                 other is not None and not verdicts & {"python", "other build"}):
-            examples.setdefault((kind, key), []).append((text, evaluated, expected(text),
+            examples.setdefault((kind, key), []).append((text, evaluated, rule, python,
                                                          other.get(text) if other else None))
     return counts, examples
 
@@ -341,7 +340,7 @@ def main():
             print(f"    {n:6}  {key}")
     for (kind, key), found in examples.items():
         print(f"-- {kind}: {key}: {len(found)}")
-        for text, value, (rule, python), theirs in found[:6]:
+        for text, value, rule, python, theirs in found[:6]:
             print(f"   {text}: ours {value!r}, fold rule {rule!r}, Python {python!r}, other {theirs!r}")
 
 

@@ -13,7 +13,7 @@ import time
 import pytest
 
 import zentrope
-from products_corpus import ProductGenerator, expected, judge, python_value
+from products_corpus import ProductGenerator, judge, python_value
 from test_memory import built_with_address_sanitizer
 from zentrope import PyExpression as E
 
@@ -56,8 +56,7 @@ def test_random_products_fold_left_to_right_and_quotients_divide():
     failures = []
     for _ in range(3000):
         kind, text = generator.case()
-        value, verdicts = judge(kind, text)
-        rule, python = expected(text)
+        value, rule, python, verdicts = judge(text)
         # A quotient of two numbers is Python's division; in a longer product
         # the factors stand in canonical order, so the rule follows that order.
         if "fold rule" not in verdicts or "paths disagree" in verdicts or (
