@@ -70,13 +70,17 @@ def expanded_polynomial(terms):
     return parse(text).substitute({"x": E.float(0.9)})
 
 
-def best_seconds(call, runs):
-    best = math.inf
+def best_growth(small, large, runs):
+    """The best processor time of large() over that of small(), the two
+    timed in turn: processor time, and the best of several runs, leave out
+    most of what a busy machine adds."""
+    best = {small: math.inf, large: math.inf}
     for _ in range(runs):
-        start = time.perf_counter()
-        call()
-        best = min(best, time.perf_counter() - start)
-    return best
+        for call in (small, large):
+            start = time.process_time()
+            call()
+            best[call] = min(best[call], time.process_time() - start)
+    return best[large] / best[small]
 
 
 @pytest.mark.skipif(built_with_address_sanitizer(), reason="times of the unoptimised sanitized build")
@@ -86,10 +90,8 @@ def best_seconds(call, runs):
 def test_an_expanded_float_polynomial_evaluates_in_time_linear_in_its_terms(evaluation):
     small, large = expanded_polynomial(400), expanded_polynomial(1600)
     assert float(str(evaluation(large))) == pytest.approx(float(str(evaluation(small))), rel=1e-12)
-
-    def seconds(e):
-        return best_seconds(lambda: [evaluation(e) for _ in range(10)], 5)
-
     # Four times the terms: about 4× the time; working each term out from its
     # exact value grew 16× and more.
-    assert seconds(large) / seconds(small) < 10
+    growth = best_growth(lambda: [evaluation(small) for _ in range(10)],
+                         lambda: [evaluation(large) for _ in range(10)], 7)
+    assert growth < 10
