@@ -89,6 +89,78 @@ bool exact_has_double(const Number& n, double nearest) {
     return n.is_float() || n.is_exactly(0) || std::isnormal(nearest);
 }
 
+// ---- Quotients ----
+//
+// A quotient is a product with a power to -1 (x/y is x·y^-1).  Where the
+// divisor evaluates to a float, the numbers before it are divided by it in
+// one IEEE division, as x/y is computed: multiplying by the rounded
+// reciprocal would round twice (3.0/2.5 would be 1.2000000000000002, and
+// 0.7/0.1 - 7 would be 0).  Every other product folds as the simplifier
+// folds it, a power evaluated to its double first.
+
+bool is_reciprocal(const Expression& factor) {
+    if (!factor.is_pow() || !factor.exponent().is_number()) return false;
+    const Number& k = factor.exponent().as_number();
+    return !k.is_float() && k.is_exactly(-1);
+}
+
+// The float an evaluated divisor stands for, where it is a normal double.
+std::optional<double> float_divisor(const Expression& divisor) {
+    if (!divisor.is_number() || !divisor.as_number().is_float()) return std::nullopt;
+    const double d = divisor.as_number().as_float();
+    if (!std::isnormal(d)) return std::nullopt;
+    return d;
+}
+
+// The numbers among the evaluated factors before a divisor `d`, folded as
+// the product folds them, divided by `d`: nothing where there are none, or
+// where the fold or the quotient is no normal double (the range rules of
+// the product then apply to the reciprocal, as to any power).
+std::optional<double> numbers_divided(const ExprList& factors_before, double d) {
+    ExprList numbers;
+    for (const Expression& f : factors_before)
+        if (f.is_number()) numbers.push_back(f);
+    if (numbers.empty()) return std::nullopt;
+    const Expression folded = simplify_multiplication(numbers);
+    if (!folded.is_number()) return std::nullopt;
+    const double n = nearest_value(folded.as_number());
+    const double quotient = n / d;
+    if (!std::isnormal(n) || !std::isnormal(quotient)) return std::nullopt;
+    return quotient;
+}
+
+// Evaluates the factors of a product in order, as with_evaluated does, a
+// divisor dividing the numbers before it where it can; `power` makes the
+// value of any other reciprocal from its evaluated [base, exponent].
+template <typename Evaluate, typename Power, typename Build>
+EvalResult with_factors_evaluated(Evaluate& evaluate_item, Power&& power, const ExprList& factors, Build&& build) {
+    ExprList out;
+    out.reserve(factors.size());
+    for (const Expression& factor : factors) {
+        if (!is_reciprocal(factor)) {
+            EvalResult r = evaluate_item(factor);
+            if (failed(r)) return r;
+            out.push_back(take_value(r));
+            continue;
+        }
+        EvalResult base = evaluate_item(factor.base());
+        if (failed(base)) return base;
+        EvalResult exponent = evaluate_item(factor.exponent());
+        if (failed(exponent)) return exponent;
+        if (std::optional<double> d = float_divisor(std::get<Expression>(base)))
+            if (std::optional<double> quotient = numbers_divided(out, *d)) {
+                std::erase_if(out, [](const Expression& f) { return f.is_number(); });
+                out.push_back(Expression::float_value(*quotient));
+                continue;
+            }
+        ExprList operands{take_value(base), take_value(exponent)};
+        EvalResult value = power(operands);
+        if (failed(value)) return value;
+        out.push_back(take_value(value));
+    }
+    return build(out);
+}
+
 // A power of two numbers that the exact simplifier left standing (a float
 // base or exponent, an irrational root such as 2^(1/2)) as a double.
 // Absent when the power has no real double value: a negative base to a
@@ -138,21 +210,6 @@ Expression through_the_range(Expression value, WideFormMemo& memo) {
     }
     if (std::optional<double> v = wide->as_double()) return Expression::float_value(*v);
     return value;
-}
-
-// A product made only of numbers with a float among them, as the
-// simplifier leaves a quotient of floats (3.0/2.5 is 3.0·2.5^-1): the
-// double nearest to its exact value, as IEEE division gives it, where
-// evaluating the power first would round twice (1.2000000000000002, and
-// 0.7/0.1 - 7 would be 0).  Nothing where that is no normal double (the
-// range rules then apply) or for any other product.
-std::optional<Expression> product_rounded_once(const Expression& product) {
-    if (!is_float_numbers_term(product)) return std::nullopt;
-    std::optional<ExactForm> exact = exact_numbers_value(product);
-    if (!exact || !exact->inexact) return std::nullopt;
-    const double nearest = nearest_double(exact->value);
-    if (!std::isnormal(nearest)) return std::nullopt;
-    return Expression::float_value(nearest);
 }
 
 // The exact sum of the evaluated terms of a sum, each a number or a form
@@ -411,6 +468,51 @@ MathError outside_the_double_range(const NearestDouble& nearest) {
     return MathError::NumericOverflow{"evaluation below the double range", true};
 }
 
+bool is_float_number(const Expression& e) { return e.is_number() && e.as_number().is_float(); }
+
+// An evaluated argument that is a sum of numbers with a float part whose
+// value lies below the normal doubles (a subnormal float beside terms it
+// does not hold exactly, which the sum keeps): the double nearest to its
+// value.  Nothing for any other argument: a power or a product below the
+// doubles, or a sum of them without a float, keeps the call, as it did
+// before sums kept such terms.
+std::optional<NearestDouble> sum_below_the_normals(const Expression& argument, WideFormMemo& memo) {
+    if (!argument.is_add() || std::none_of(argument.operands().begin(), argument.operands().end(), is_float_number))
+        return std::nullopt;
+    std::optional<WideReal> wide = value_through_the_range(argument, &memo);
+    if (!wide) return std::nullopt;
+    const NearestDouble nearest = nearest_double_of(argument, *wide);
+    if (!(std::fabs(nearest.value) < std::numeric_limits<double>::min())) return std::nullopt;
+    return nearest;
+}
+
+// A call's evaluated arguments with each sum below the normal doubles put
+// in as its nearest double, as an argument computed in doubles would be:
+// a function that does not read such a sum through the range (cos, abs)
+// takes that double (cos(5e-324 + 5e-324^2) is cos(5e-324), 1).  `unheld`
+// is a sum whose value is not 0 but rounds to 0: it has no double.
+struct ArgumentsAtDoubles {
+    ExprList args;
+    std::optional<NearestDouble> unheld;
+};
+
+// Nothing where no argument is such a sum.
+std::optional<ArgumentsAtDoubles> sums_at_their_doubles(const ExprList& args, WideFormMemo& memo) {
+    std::optional<ArgumentsAtDoubles> out;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::optional<NearestDouble> nearest = sum_below_the_normals(args[i], memo);
+        if (!nearest) continue;
+        if (!out) out = ArgumentsAtDoubles{args, std::nullopt};
+        std::optional<double> v = double_at_the_root(*nearest);
+        if (!v) {
+            out->unheld = nearest;
+            return out;
+        }
+        out->args[i] = Expression::float_value(*v);
+    }
+    return out;
+}
+
 bool involves_float(const Expression& power) {
     return power.is_pow() && ((power.base().is_number() && power.base().as_number().is_float()) ||
                               (power.exponent().is_number() && power.exponent().as_number().is_float()));
@@ -463,9 +565,9 @@ private:
                     return through_the_range(simplify_addition(t), forms_);
                 });
             case ExprKind::Mul:
-                if (std::optional<Expression> value = product_rounded_once(e)) return std::move(*value);
-                return then(e.operands(),
-                            [this](ExprList& f) { return through_the_range(simplify_multiplication(f), forms_); });
+                return with_factors_evaluated(
+                    *this, [this](ExprList& p) { return power(p); }, e.operands(),
+                    [this](ExprList& f) -> EvalResult { return through_the_range(simplify_multiplication(f), forms_); });
             case ExprKind::Pow: return then({e.base(), e.exponent()}, [this](ExprList& p) { return power(p); });
             case ExprKind::Function: return function(e);
             case ExprKind::Set: return then(e.operands(), Expression::make_set);
@@ -507,7 +609,11 @@ private:
 
     EvalResult function(const Expression& e) {
         return then(e.function_args(), [&](ExprList& args) -> EvalResult {
-            return through_the_range(numeric_call_value(e, args, nesting_), forms_);
+            std::optional<ArgumentsAtDoubles> at_doubles = sums_at_their_doubles(args, forms_);
+            Expression value = through_the_range(numeric_call_value(e, args, nesting_), forms_);
+            // A sum that no double holds stays in the call, as it stays alone.
+            if (!at_doubles || at_doubles->unheld || value.is_number()) return value;
+            return through_the_range(numeric_call_value(e, at_doubles->args, nesting_), forms_);
         });
     }
 
@@ -613,9 +719,12 @@ std::vector<ExprList> float_readings(const ExprList& args) {
 // ln and log10 of a positive BigInteger or Rational, from its exact value
 // (to about 2^-110 of itself, wide_real.hpp) rounded to a double: the
 // double of the argument would lose every place of it next to 1
-// (ln((10^40 + 1)/10^40) is 1e-40, where ln 1.0 is 0).  Nothing for any
-// other call.
-std::optional<Expression> logarithm_of_exact_number(FunctionId id, const ExprList& args) {
+// (ln((10^40 + 1)/10^40) is 1e-40, where ln 1.0 is 0).  A logarithm that
+// is not 0 but lies below the doubles (ln((10^400 + 1)/10^400) is 1e-400)
+// is the call itself, as a power of numbers below them stays: never 0.
+// Nothing for any other call.
+std::optional<Expression> logarithm_of_exact_number(const Expression& call, const ExprList& args) {
+    const FunctionId id = call.function_id();
     if (id != FunctionId::Ln && id != FunctionId::Log && id != FunctionId::Log10) return std::nullopt;
     if (args.size() != 1 || !args[0].is_number()) return std::nullopt;
     const Number& n = args[0].as_number();
@@ -624,7 +733,9 @@ std::optional<Expression> logarithm_of_exact_number(FunctionId id, const ExprLis
     if (!q || sgn(*q) <= 0) return std::nullopt;
     LongDoublePair log = log_of(*q);
     if (id != FunctionId::Ln) log = log / kLn10;
-    return Expression::float_value(static_cast<double>(log.hi));
+    const double value = static_cast<double>(log.hi);
+    if (value == 0.0 && *q != 1) return Expression::function(call.function_name(), args);
+    return Expression::float_value(value);
 }
 
 // What numeric evaluation makes of the call with its arguments evaluated: the
@@ -645,7 +756,7 @@ Expression numeric_call_value(const Expression& call, const ExprList& args, unsi
         if (Expression* evaluated = std::get_if<Expression>(&again)) result = std::move(*evaluated);
         if (result.is_number()) return result;
     }
-    if (std::optional<Expression> log = logarithm_of_exact_number(call.function_id(), args)) return std::move(*log);
+    if (std::optional<Expression> log = logarithm_of_exact_number(call, args)) return std::move(*log);
     for (const ExprList& reading : float_readings(args)) {
         Expression at_floats = numeric_call_value(call, reading, nesting + 1);
         if (is_finite_number(at_floats)) return at_floats;
@@ -667,8 +778,8 @@ private:
         switch (e.kind()) {
             case ExprKind::Add: return then(e.operands(), [this](ExprList& t) { return simplified_sum(t); });
             case ExprKind::Mul:
-                if (std::optional<Expression> value = product_rounded_once(e)) return std::move(*value);
-                return then(e.operands(), [this](ExprList& f) { return simplified_product(f); });
+                return with_factors_evaluated(*this, [this](ExprList& p) { return power(p); }, e.operands(),
+                                              [this](ExprList& f) -> EvalResult { return simplified_product(f); });
             case ExprKind::Pow: return then({e.base(), e.exponent()}, [this](ExprList& p) { return power(p); });
             case ExprKind::Function: return function(e);
             default: return e.simplify();  // children are not evaluated, constants stay
@@ -708,10 +819,19 @@ private:
         // A value that does not exist has no value in any domain.
         if (is_call(e, FunctionId::Undefined)) return MathError::DivisionByZero{};
         return then(e.function_args(), [&](ExprList& args) -> EvalResult {
-            EvalResult value = evaluate_call(e, std::move(args));
-            if (Expression* v = std::get_if<Expression>(&value)) *v = through_the_range(std::move(*v), forms_);
-            return value;
+            std::optional<ArgumentsAtDoubles> at_doubles = sums_at_their_doubles(args, forms_);
+            EvalResult value = call_value(e, std::move(args));
+            if (!at_doubles || failed(value) || std::get<Expression>(value).is_number()) return value;
+            // A sum that no double holds is named, as it is alone.
+            if (at_doubles->unheld) return outside_the_double_range(*at_doubles->unheld);
+            return call_value(e, std::move(at_doubles->args));
         });
+    }
+
+    EvalResult call_value(const Expression& e, ExprList args) {
+        EvalResult value = evaluate_call(e, std::move(args));
+        if (Expression* v = std::get_if<Expression>(&value)) *v = through_the_range(std::move(*v), forms_);
+        return value;
     }
 
     SharedNodeMemo<Expression> values_;

@@ -576,23 +576,6 @@ def test_a_sum_of_numbers_rounds_once(text, exact, alone):
         assert float(numbers_of(e)[1]) == float(exact)
 
 
-@pytest.mark.parametrize("text, exact", [
-    # A quotient of floats is a float times a power to -1: it rounds once,
-    # as IEEE division does, not the power first and then the product.
-    ("3.0/2.5", Fraction(3) / Fraction(2.5)),
-    ("0.7/0.1", Fraction(0.7) / Fraction(0.1)),
-    # Its double then takes part in a sum (7 - 0.7/0.1 is not 0).
-    ("0.7/0.1 - 7", Fraction(0.7 / 0.1) - 7),
-    # Longer products of numbers round once too.
-    ("3*0.3^2", 3 * Fraction(0.3) ** 2),
-    ("1.1^3*0.9^-2", Fraction(1.1) ** 3 / Fraction(0.9) ** 2),
-])
-def test_a_product_of_numbers_rounds_once(text, exact):
-    e = parse(text)
-    assert evaluated_value(e) == float(exact)
-    assert e.evaluate_with_context(zentrope.EvalContext()) == E.float(float(exact))
-
-
 def test_quotients_of_floats_are_ieee_division():
     rng = random.Random(67)
     x, y = zentrope.symbols("x y")
@@ -654,6 +637,45 @@ def test_a_subnormal_or_zero_float_part_takes_in_only_what_it_holds_exactly(buil
             e.evaluate()
     else:
         assert evaluated_value(e) == value
+
+
+def context_value(expression):
+    """The double evaluate_with_context gives, read back exactly."""
+    tree = numbers_of(expression.evaluate_with_context(zentrope.EvalContext()))
+    assert tree[0] in ("float", "int"), tree
+    return float(tree[1])
+
+
+@pytest.mark.parametrize("build, value", [
+    # A function takes a sum with a subnormal float part as the double
+    # nearest to its value, as an argument computed in doubles: the terms the
+    # sum keeps beside the float change none of its digits here.
+    (lambda: parse("abs(x^2 - 3*x)").substitute({"x": E.float(5e-324)}), 1.5e-323),
+    (lambda: parse("cos(5e-324 + 5e-324^2)"), 1.0),
+    (lambda: parse("abs(1e-320 + 0.5^1076)"), 1e-320),
+    (lambda: parse("atan(1e-320 + 0.5^1076)"), 1e-320),
+    (lambda: parse("abs(-1e-320 + (0.5^1076 + 0.5^1077))"), 1e-320),
+    # A function that reads the sum through the range takes its exact value.
+    (lambda: parse("ln(1e-320 + 0.5^1076)"), float(mpmath.log(mpmath.mpf(1e-320) + mpmath.mpf(2) ** -1076))),
+    # A value that is not 0 but rounds to 0 is named, as the sum alone is.
+    (lambda: parse("cos(5e-324 - 0.5^1075 - 0.5^1076)"), UNDERFLOW),
+])
+def test_a_function_takes_a_sum_below_the_normal_doubles_as_its_nearest_double(build, value):
+    e = build()
+    if isinstance(value, str):
+        with pytest.raises(ValueError, match=value):
+            e.evaluate()
+        # Numeric evaluation keeps the call, as it keeps the sum alone.
+        assert str(e.evaluate_with_context(zentrope.EvalContext())) == str(e)
+    else:
+        assert evaluated_value(e) == value
+        assert context_value(e) == value
+
+
+@pytest.mark.parametrize("text", ["cos(0.5^1076 + 0.5^1077)", "cos(0.5^1076)", "abs(1e-310*0.5)"])
+def test_a_function_of_other_numbers_below_the_normal_doubles_keeps_the_call(text):
+    e = parse(text)
+    assert str(e.evaluate()) == str(e.evaluate_with_context(zentrope.EvalContext())) == str(e)
 
 
 # ---- Like terms merge whatever their base is made of ----

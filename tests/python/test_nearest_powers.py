@@ -98,3 +98,13 @@ def test_logarithms_of_exact_numbers_keep_their_places_next_to_1(text, value):
     # evaluate keeps the call of an exact number, as it keeps exp(1/2).
     result = zentrope.parse(text).evaluate_with_context(zentrope.EvalContext())
     assert float(result.to_wolfram()) == want
+
+
+@pytest.mark.parametrize("text", [
+    "ln((10^400 + 1)/10^400)", "ln((10^400 - 1)/10^400)", "log10((10^400 + 1)/10^400)", "ln(1 + 2^-1100)",
+])
+def test_a_logarithm_below_the_doubles_keeps_the_call(text):
+    # 1e-400 has no double, and its logarithm is not 0: the call stays, as
+    # 0.5^1076 stays.
+    e = zentrope.parse(text)
+    assert e.evaluate_with_context(zentrope.EvalContext()) == e

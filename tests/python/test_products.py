@@ -1,0 +1,97 @@
+"""Products of numbers evaluate as the parser folds them and as Python
+evaluates the same text: left to right, one IEEE operation per step, a
+power of a float evaluated to its double first; a factor that is a float to
+the power -1 divides, as x/y does.  Both evaluations agree, and evaluating
+an expanded polynomial with float coefficients costs time linear in its
+terms.  products_corpus.py holds the differential, of which a seeded sample
+runs here.
+"""
+
+import math
+import time
+
+import pytest
+
+import zentrope
+from products_corpus import ProductGenerator, judge, python_value
+from test_memory import built_with_address_sanitizer
+from zentrope import PyExpression as E
+
+parse = zentrope.parse
+
+
+def both_evaluations(e):
+    return e.evaluate(), e.evaluate_with_context(zentrope.EvalContext())
+
+
+@pytest.mark.parametrize("text", [
+    # The floats and the power's double multiply in order, as Python's
+    # 3*0.3**2 does: the exact value rounded once is 0.26999999999999996.
+    "3*0.3^2",
+    "3*0.7*0.2^2",
+    "0.1*9*1.34^2",
+    "1.1^3*0.9^-2",
+    # A quotient is one division (the reciprocal first would give
+    # 1.2000000000000002, and 0.7/0.1 - 7 would be 0).
+    "3.0/2.5",
+    "0.7/0.1",
+    "0.7/0.1 - 7",
+    "2/0.3",
+    "(2/3)/0.7",
+])
+def test_a_product_of_numbers_is_pythons(text):
+    assert both_evaluations(parse(text)) == (E.float(python_value(text)),) * 2
+
+
+def test_evaluate_composes_with_substitution():
+    x, y = zentrope.symbols("x y")
+    product = parse("3*0.3^2")
+    assert (x * product).substitute({"x": E.float(1.0)}).evaluate() == product.evaluate()
+    quotient = (x * product / y).substitute({"x": E.float(1.0), "y": E.float(2.5)})
+    assert both_evaluations(quotient) == (E.float(3 * 0.3**2 / 2.5),) * 2
+
+
+def test_random_products_fold_left_to_right_and_quotients_divide():
+    generator = ProductGenerator(20261217)
+    failures = []
+    for _ in range(3000):
+        kind, text = generator.case()
+        value, rule, python, verdicts = judge(text)
+        # A quotient of two numbers is Python's division; in a longer product
+        # the factors stand in canonical order, so the rule follows that order.
+        if "fold rule" not in verdicts or "paths disagree" in verdicts or (
+                kind == "quotient" and "python" not in verdicts):
+            failures.append((text, value, rule, python, verdicts))
+    assert not failures, failures[:3]
+
+
+def expanded_polynomial(terms):
+    text = " + ".join(f"{(-1) ** k * (1 + k % 7) / 8!r}*x^{k}" for k in range(terms))
+    return parse(text).substitute({"x": E.float(0.9)})
+
+
+def best_growth(small, large, runs):
+    """The best processor time of large() over that of small(), the two
+    timed in turn: processor time, and the best of several runs, leave out
+    most of what a busy machine adds."""
+    best = {small: math.inf, large: math.inf}
+    for _ in range(runs):
+        for call in (small, large):
+            start = time.process_time()
+            call()
+            best[call] = min(best[call], time.process_time() - start)
+    return best[large] / best[small]
+
+
+@pytest.mark.skipif(built_with_address_sanitizer(), reason="times of the unoptimised sanitized build")
+@pytest.mark.parametrize("evaluation", [lambda e: e.evaluate(),
+                                        lambda e: e.evaluate_with_context(zentrope.EvalContext())],
+                         ids=["evaluate", "evaluate_with_context"])
+def test_an_expanded_float_polynomial_evaluates_in_time_linear_in_its_terms(evaluation):
+    small, large = expanded_polynomial(400), expanded_polynomial(1600)
+    assert float(str(evaluation(large))) == pytest.approx(float(str(evaluation(small))), rel=1e-12)
+    # Four times the terms: about 4× the time; working each term out from its
+    # exact value grew 16× and more.
+    growth = best_growth(lambda: [evaluation(small) for _ in range(10)],
+                         lambda: [evaluation(large) for _ in range(10)], 7)
+    assert growth < 10
