@@ -13,6 +13,7 @@
 #include "calculus/integrals/substitution.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "core/polynomial/poly/rational_polynomial.hpp"
+#include "core/polynomial/poly/squarefree.hpp"
 #include "functions/registry/function_registry.hpp"
 #include "integration_test_support.hpp"
 #include "simplify_test_support.hpp"

@@ -21,6 +21,8 @@ import time
 
 import pytest
 
+from test_memory import built_with_address_sanitizer
+
 PRELUDE = textwrap.dedent('''
     import signal
     import zentrope as z
@@ -235,3 +237,91 @@ def test_sizes_out_of_reach_are_refused_at_once():
         assert value == expected, name
         assert int(grown_mib) < 256, name
     assert len(outcomes) == 3
+
+
+# Exact eigenvalues, stopped at several moments of one call: the child
+# times a first call in processor seconds, then for each fraction starts the
+# call again and receives SIGINT once it has computed that fraction of the
+# first call's time.  The two matrices spend their time in different steps:
+# the characteristic polynomial of a companion matrix with 1 000-bit
+# coefficients (of degree 100, a second's work; 60 under AddressSanitizer,
+# where 100 takes minutes), and the certified refinement of the two roots
+# 2^-80 apart of Mignotte's x^40 − 2·(2^80·x − 1)^2.  The last call, after
+# every stop, must give the first call's eigenvalues.
+EIGENVALUES_CHILD = textwrap.dedent('''
+    import random, signal, sys, time
+    import zentrope as z
+    E = z.PyExpression
+    signal.signal(signal.SIGINT, signal.default_int_handler)
+    sys.set_int_max_str_digits(0)
+    {coefficients}
+    n = len(c) - 1
+    m = E.matrix([[E.integer(int(i == j + 1)) for j in range(n - 1)] + [z.parse(str(-c[i]))] for i in range(n)])
+    start = time.process_time()
+    expected = [str(v) for v in m.eigenvalues()]
+    print("took", time.process_time() - start, flush=True)
+    for line in sys.stdin:
+        print("started", flush=True)
+        try:
+            m.eigenvalues()
+            print("finished", flush=True)
+        except KeyboardInterrupt:
+            print("interrupted", flush=True)
+    print("same" if [str(v) for v in m.eigenvalues()] == expected else "different", flush=True)
+''')
+
+COMPANION_DEGREE = 60 if built_with_address_sanitizer() else 100
+EIGENVALUE_MATRICES = {
+    "companion with 1 000-bit coefficients":
+        f"g = random.Random(1); c = [g.getrandbits(1000) - 2**999 for _ in range({COMPANION_DEGREE})] + [1]",
+    "Mignotte's polynomial": "c = [-2, 4 * 2**80, -2 * 2**160] + [0] * 37 + [1]",
+}
+FRACTIONS = (0.1, 0.4, 0.7)
+EIGENVALUES_INTERRUPT_SECONDS = 1
+
+
+def interrupt_eigenvalues_at_fractions(coefficients):
+    """For each fraction: what the child printed after SIGINT, and the
+    processor seconds it used from the signal to that line; then whether
+    its last call gave the first call's eigenvalues."""
+    child = subprocess.Popen([sys.executable, "-c", EIGENVALUES_CHILD.replace("{coefficients}", coefficients)],
+                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    stops = []
+    try:
+        took = float(read_line(child.stdout, SETUP_SECONDS).split()[1])
+        for fraction in FRACTIONS:
+            child.stdin.write("go\n")
+            child.stdin.flush()
+            assert read_line(child.stdout, 60) == "started"
+            begin = processor_seconds(child.pid)
+            while processor_seconds(child.pid) - begin < fraction * took:
+                time.sleep(0.002)
+            used = processor_seconds(child.pid)
+            child.send_signal(signal.SIGINT)
+            outcome = read_line(child.stdout, 60)
+            stops.append((fraction, outcome, processor_seconds(child.pid) - used))
+        child.stdin.close()
+        last = read_line(child.stdout, SETUP_SECONDS)
+    finally:
+        child.kill()
+        child.wait()
+        stderr = child.stderr.read()[-3000:]
+    return stops, last, stderr
+
+
+@pytest.fixture(scope="module")
+def interrupted_eigenvalues():
+    with concurrent.futures.ThreadPoolExecutor(len(EIGENVALUE_MATRICES)) as pool:
+        futures = {name: pool.submit(interrupt_eigenvalues_at_fractions, coefficients)
+                   for name, coefficients in EIGENVALUE_MATRICES.items()}
+        return {name: future.result() for name, future in futures.items()}
+
+
+@pytest.mark.parametrize("name", EIGENVALUE_MATRICES)
+def test_ctrl_c_stops_exact_eigenvalues_within_a_second_wherever_it_arrives(interrupted_eigenvalues, name):
+    stops, last, stderr = interrupted_eigenvalues[name]
+    assert len(stops) == len(FRACTIONS), stderr
+    for fraction, outcome, seconds in stops:
+        assert outcome == "interrupted", (fraction, outcome, stderr)
+        assert seconds < EIGENVALUES_INTERRUPT_SECONDS, (fraction, seconds)
+    assert last == "same", stderr

@@ -7,6 +7,7 @@
 #include "calculus/integrals/search_strategies.hpp"
 #include "core/expression/notation.hpp"
 #include "core/guard/depth_guard.hpp"
+#include "core/polynomial/poly/squarefree.hpp"
 #include "core/polynomial/roots/polynomial_roots.hpp"
 #include "evaluation/eval_numeric.hpp"
 #include "matrices/unified/exact_matrix.hpp"

@@ -8,6 +8,7 @@
 #include "core/matrix/elimination_bound.hpp"
 #include "core/matrix/numeric_matrix.hpp"
 #include "core/polynomial/poly/rational_polynomial.hpp"
+#include "core/polynomial/poly/squarefree.hpp"
 #include "core/polynomial/roots/certified_roots.hpp"
 #include "core/polynomial/roots/polynomial_roots.hpp"
 #include "matrices/eigenvalues/eigen.hpp"
@@ -91,12 +92,14 @@ std::vector<mpq_class> rational_characteristic_coefficients(const RationalMatrix
     const std::uint64_t n = a.rows;
     mpz_class d = 1;
     for (const mpq_class& x : a.data) {
+        poll_stop_request();
         ensure_room_for(d, x);
         mpz_lcm(d.get_mpz_t(), d.get_mpz_t(), x.get_den_mpz_t());
     }
     std::vector<mpz_class> b;
     b.reserve(a.data.size());
     for (const mpq_class& x : a.data) {
+        poll_stop_request();
         ensure_room_for(x, d);
         b.push_back(x.get_num() * (d / x.get_den()));
     }
@@ -114,6 +117,8 @@ std::vector<mpq_class> rational_characteristic_coefficients(const RationalMatrix
     std::vector<mpq_class> out(n + 1);
     mpz_class scale = 1;  // d^(n−k), from k = n down
     for (std::uint64_t k = n + 1; k-- > 0;) {
+        // A unit of work per 4 096 bits: the reduction is a gcd of them.
+        poll_stop_request(1 + static_cast<std::size_t>((bits_of(c[k]) + bits_of(scale)) / 4096));
         ensure_room_for_bits(kGmpWorkspaceFactor * (bits_of(c[k]) + bits_of(scale) + bits_of(d)));
         out[k] = mpq_class(c[k], scale);
         out[k].canonicalize();

@@ -5,12 +5,21 @@
 
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/stop_request.hpp"
+#include "core/polynomial/poly/integer_form.hpp"
+#include "core/polynomial/sparse_polynomial/integer_gcd.hpp"
 
 namespace zentrope {
 namespace {
 
+// One unit of stoppable work per 4 096 bits of the numbers a step works
+// on: a GMP step on numbers of that size takes about a microsecond.
+void poll_for_bits(double bits) { poll_stop_request(1 + static_cast<std::size_t>(bits / 4096)); }
+
+// Polls too: every product into a sum is a step of a loop.
 void ensure_room_for_product_into(const mpq_class& acc, const mpq_class& a, const mpq_class& b) {
-    ensure_room_for_bits(kGmpWorkspaceFactor * (bits_of(acc) + bits_of(a) + bits_of(b)));
+    const double bits = bits_of(acc) + bits_of(a) + bits_of(b);
+    poll_for_bits(bits);
+    ensure_room_for_bits(kGmpWorkspaceFactor * bits);
 }
 
 void add_product(mpq_class& acc, const mpq_class& a, const mpq_class& b) {
@@ -49,6 +58,7 @@ RationalPolynomial RationalPolynomial::operator+(const RationalPolynomial& other
     std::vector<mpq_class> sum(std::max(coefficients_.size(), other.coefficients_.size()));
     for (std::size_t i = 0; i < coefficients_.size(); ++i) sum[i] += coefficients_[i];
     for (std::size_t i = 0; i < other.coefficients_.size(); ++i) {
+        poll_for_bits(bits_of(sum[i]) + bits_of(other.coefficients_[i]));
         ensure_room_for(sum[i], other.coefficients_[i]);
         sum[i] += other.coefficients_[i];
     }
@@ -63,7 +73,6 @@ RationalPolynomial RationalPolynomial::operator*(const RationalPolynomial& other
     if (is_zero() || other.is_zero()) return {};
     std::vector<mpq_class> product(coefficients_.size() + other.coefficients_.size() - 1);
     for (std::size_t i = 0; i < coefficients_.size(); ++i) {
-        poll_stop_request(other.coefficients_.size());
         if (sgn(coefficients_[i]) == 0) continue;
         for (std::size_t j = 0; j < other.coefficients_.size(); ++j)
             add_product(product[i + j], coefficients_[i], other.coefficients_[j]);
@@ -74,6 +83,7 @@ RationalPolynomial RationalPolynomial::operator*(const RationalPolynomial& other
 RationalPolynomial RationalPolynomial::scaled(const mpq_class& c) const {
     std::vector<mpq_class> scaled = coefficients_;
     for (mpq_class& coefficient : scaled) {
+        poll_for_bits(bits_of(coefficient) + bits_of(c));
         ensure_room_for(coefficient, c);
         coefficient *= c;
     }
@@ -83,7 +93,10 @@ RationalPolynomial RationalPolynomial::scaled(const mpq_class& c) const {
 RationalPolynomial RationalPolynomial::derivative() const {
     if (coefficients_.size() < 2) return {};
     std::vector<mpq_class> d(coefficients_.size() - 1);
-    for (std::size_t i = 1; i < coefficients_.size(); ++i) d[i - 1] = coefficients_[i] * static_cast<unsigned long>(i);
+    for (std::size_t i = 1; i < coefficients_.size(); ++i) {
+        poll_for_bits(bits_of(coefficients_[i]));
+        d[i - 1] = coefficients_[i] * static_cast<unsigned long>(i);
+    }
     return RationalPolynomial(std::move(d));
 }
 
@@ -108,7 +121,7 @@ RationalDivision divide(const RationalPolynomial& a, const RationalPolynomial& b
     std::vector<mpq_class> quotient(remainder.size() - m + 1);
     const mpq_class inverse_leading = 1 / b.leading();
     for (std::size_t i = quotient.size(); i-- > 0;) {
-        poll_stop_request(m);
+        poll_for_bits(bits_of(remainder[i + m - 1]) + bits_of(inverse_leading));
         ensure_room_for(remainder[i + m - 1], inverse_leading);
         const mpq_class digit = remainder[i + m - 1] * inverse_leading;
         if (sgn(digit) == 0) continue;
@@ -130,13 +143,8 @@ RationalPolynomial power(const RationalPolynomial& p, std::uint64_t k) {
 }
 
 RationalPolynomial gcd(const RationalPolynomial& a, const RationalPolynomial& b) {
-    RationalPolynomial u = a, v = b;
-    while (!v.is_zero()) {
-        RationalPolynomial r = divide(u, v).remainder;
-        u = std::move(v);
-        v = std::move(r).monic();
-    }
-    return u.monic();
+    if (a.is_zero() || b.is_zero()) return (a.is_zero() ? b : a).monic();
+    return monic_rational(integer_gcd(primitive_integer_form(a), primitive_integer_form(b)));
 }
 
 std::optional<RationalPolynomial> inverse_modulo(const RationalPolynomial& a, const RationalPolynomial& m) {
@@ -154,23 +162,6 @@ std::optional<RationalPolynomial> inverse_modulo(const RationalPolynomial& a, co
     }
     if (r0.degree() != 0) return std::nullopt;  // a common factor
     return divide(s0.scaled(1 / r0.leading()), m).remainder;
-}
-
-std::vector<RationalPolynomial> squarefree_decomposition(const RationalPolynomial& p) {
-    // Yun's algorithm.
-    const RationalPolynomial f = p.monic();
-    const RationalPolynomial df = f.derivative();
-    const RationalPolynomial a0 = gcd(f, df);
-    RationalPolynomial b = divide(f, a0).quotient;
-    RationalPolynomial d = divide(df, a0).quotient - b.derivative();
-    std::vector<RationalPolynomial> factors;
-    while (b.degree() > 0) {
-        RationalPolynomial a = gcd(b, d);
-        b = divide(b, a).quotient;
-        d = divide(d, a).quotient - b.derivative();
-        factors.push_back(std::move(a));
-    }
-    return factors;
 }
 
 Expression to_expression(const RationalPolynomial& p, const Symbol& x) {

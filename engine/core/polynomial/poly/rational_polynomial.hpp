@@ -2,7 +2,7 @@
 // Dense polynomials in one variable with exact rational coefficients: the
 // working form where a computation must divide coefficients (exact division
 // and remainders over Q, greatest common divisors, inverses modulo a
-// polynomial, square-free parts).  Coefficients are GMP rationals, so no
+// polynomial; square-free parts in squarefree.hpp).  Coefficients are GMP rationals, so no
 // operation overflows or rounds; callers bound the degrees they accept.
 
 #include <gmpxx.h>
@@ -61,17 +61,13 @@ RationalDivision divide(const RationalPolynomial& a, const RationalPolynomial& b
 // p^k by repeated squaring.
 RationalPolynomial power(const RationalPolynomial& p, std::uint64_t k);
 
-// The monic greatest common divisor; zero for two zeros.
+// The monic greatest common divisor; zero for two zeros.  Found over Z
+// (integer_form.hpp), where Euclid's remainders over Q would swell.
 RationalPolynomial gcd(const RationalPolynomial& a, const RationalPolynomial& b);
 
 // s of lower degree than m with s·a ≡ 1 (mod m), when a and m are coprime
 // and m has positive degree; nothing otherwise.
 std::optional<RationalPolynomial> inverse_modulo(const RationalPolynomial& a, const RationalPolynomial& m);
-
-// The square-free decomposition of a polynomial of positive degree:
-// monic s_1, s_2, …, s_k, pairwise coprime and square-free, with
-// p = leading·s_1·s_2^2·…·s_k^k (an s_i may be 1).
-std::vector<RationalPolynomial> squarefree_decomposition(const RationalPolynomial& p);
 
 // The canonical sum of c_i·x^i.
 Expression to_expression(const RationalPolynomial& p, const Symbol& x);

@@ -14,6 +14,7 @@
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/refusal.hpp"
 #include "core/guard/stop_request.hpp"
+#include "core/polynomial/poly/integer_form.hpp"
 #include "core/polynomial/poly/rational_polynomial.hpp"
 #include "core/polynomial/roots/rational_roots.hpp"
 #include "core/polynomial/roots/roots_on_a_line.hpp"

@@ -8,7 +8,9 @@
 
 #include "core/expression/exact_numbers.hpp"
 #include "core/expression/notation.hpp"
+#include "core/polynomial/poly/integer_form.hpp"
 #include "core/polynomial/poly/rational_polynomial.hpp"
+#include "core/polynomial/poly/squarefree.hpp"
 #include "core/polynomial/roots/partial_factorization.hpp"
 #include "core/polynomial/roots/rational_roots.hpp"
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/polynomial/poly/integer_form.hpp"
 #include "core/polynomial/roots/rational_roots.hpp"
 
 namespace zentrope {

@@ -9,7 +9,7 @@
 #include "core/guard/big_number_memory.hpp"
 #include "core/integer/prime_factorization.hpp"
 #include "core/polynomial/finite_field/finite_field_poly.hpp"
-#include "core/polynomial/poly/rational_polynomial.hpp"
+#include "core/polynomial/poly/squarefree.hpp"
 #include "core/polynomial/roots/partial_factorization.hpp"
 
 namespace zentrope {
@@ -19,10 +19,6 @@ mpz_class to_mpz(std::uint64_t u) {
     mpz_class z;
     mpz_import(z.get_mpz_t(), 1, 1, sizeof u, 0, 0, &u);
     return z;
-}
-
-void drop_trailing_zeros(poly::BigDensePoly& p) {
-    while (!p.empty() && sgn(p.back()) == 0) p.pop_back();
 }
 
 std::int64_t degree(const poly::BigDensePoly& p) { return static_cast<std::int64_t>(p.size()) - 1; }
@@ -143,29 +139,6 @@ RationalRootCandidates candidates_for(const poly::BigDensePoly& P) {
     std::sort(out.values.begin(), out.values.end());
     out.values.erase(std::unique(out.values.begin(), out.values.end()), out.values.end());
     return out;
-}
-
-// Whether P is certainly square-free: modulo a prime that does not divide
-// its leading coefficient, P and P′ have no common factor.  (A repeated
-// factor over Q stays one modulo every prime.)
-bool squarefree_modulo_prime(const poly::BigDensePoly& P) {
-    constexpr std::uint64_t kPrime = (std::uint64_t{1} << 61) - 1;
-    const mpz_class modulus(kPrime);
-    auto residue = [&](const mpz_class& c) {
-        mpz_class r;
-        mpz_fdiv_r(r.get_mpz_t(), c.get_mpz_t(), modulus.get_mpz_t());
-        return static_cast<std::uint64_t>(mpz_get_ui(r.get_mpz_t()));
-    };
-    std::vector<std::uint64_t> values, derivative;
-    for (std::size_t i = 0; i < P.size(); ++i) {
-        values.push_back(residue(P[i]));
-        if (i > 0) derivative.push_back(residue(P[i] * static_cast<unsigned long>(i)));
-    }
-    if (values.back() == 0) return false;
-    FieldResult<FiniteFieldPoly> g = FiniteFieldPoly::from_values(std::move(values), kPrime)
-                                         .gcd(FiniteFieldPoly::from_values(std::move(derivative), kPrime));
-    const FiniteFieldPoly* common = std::get_if<FiniteFieldPoly>(&g);
-    return common && common->degree() == std::optional<std::size_t>(0);
 }
 
 // ---- Rational roots by modular roots ----
@@ -352,37 +325,6 @@ bool vanishes_at(const poly::DensePoly& polynomial, const mpq_class& r) {
         q_power *= q;
     }
     return sgn(value) == 0;
-}
-
-// The coefficients times the least common multiple of their denominators,
-// divided by their content, the leading one positive.
-poly::BigDensePoly primitive_integer_polynomial(const std::vector<mpq_class>& p) {
-    mpz_class denominator = 1;
-    for (const mpq_class& c : p) {
-        ensure_room_for(denominator, c);
-        mpz_lcm(denominator.get_mpz_t(), denominator.get_mpz_t(), c.get_den_mpz_t());
-    }
-    poly::BigDensePoly integers;
-    mpz_class content = 0;
-    for (const mpq_class& c : p) {
-        ensure_room_for(denominator, c);
-        integers.push_back(c.get_num() * (denominator / c.get_den()));
-        mpz_gcd(content.get_mpz_t(), content.get_mpz_t(), integers.back().get_mpz_t());
-    }
-    drop_trailing_zeros(integers);
-    if (integers.empty()) return integers;
-    if (sgn(integers.back()) < 0) content = -content;
-    for (mpz_class& c : integers) mpz_divexact(c.get_mpz_t(), c.get_mpz_t(), content.get_mpz_t());
-    return integers;
-}
-
-// P / gcd(P, P′): the same roots, each simple.
-poly::BigDensePoly squarefree_part(const poly::BigDensePoly& P) {
-    if (degree(P) < 2 || squarefree_modulo_prime(P)) return P;
-    const RationalPolynomial p(std::vector<mpq_class>(P.begin(), P.end()));
-    const RationalPolynomial g = gcd(p, p.derivative());
-    if (g.degree() < 1) return P;
-    return primitive_integer_polynomial(divide(p, g).quotient.coefficients());
 }
 
 // The rational roots of P, each once with its multiplicity, ascending,

@@ -45,13 +45,6 @@ RationalRootCandidates rational_root_candidates(std::int64_t constant, std::int6
 // Whether the polynomial is exactly 0 at r.
 bool vanishes_at(const poly::DensePoly& polynomial, const mpq_class& r);
 
-// The coefficients (ascending, no trailing zeros) times the least common
-// multiple of their denominators, divided by their content, the leading one
-// positive.
-poly::BigDensePoly primitive_integer_polynomial(const std::vector<mpq_class>& p);
-// P / gcd(P, P′): the same roots, each simple.
-poly::BigDensePoly squarefree_part(const poly::BigDensePoly& P);
-
 struct RationalRoot {
     mpq_class value;
     // How often (q·x − p) divides P.

@@ -7,8 +7,6 @@
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/stop_request.hpp"
 #include "core/polynomial/poly/rational_polynomial.hpp"
-#include "core/polynomial/roots/rational_roots.hpp"
-#include "core/polynomial/sparse_polynomial/integer_gcd.hpp"
 
 namespace zentrope {
 namespace {
@@ -44,27 +42,6 @@ std::pair<RationalPolynomial, RationalPolynomial> along_line(const std::vector<m
         im = std::move(next_im);
     }
     return {RationalPolynomial(std::move(re)), RationalPolynomial(std::move(im))};
-}
-
-// gcd(a, b) over Q, not both zero: the exact integer gcd of their
-// primitive integer forms, where Euclid's remainders over Q would swell.
-RationalPolynomial greatest_common_divisor(const RationalPolynomial& a, const RationalPolynomial& b) {
-    if (a.is_zero() || b.is_zero()) return (a.is_zero() ? b : a).monic();
-    auto sparse = [](const RationalPolynomial& p) {
-        const poly::BigDensePoly integers = primitive_integer_polynomial(p.coefficients());
-        std::vector<std::uint64_t> exponents;
-        std::vector<mpz_class> coefficients;
-        for (std::size_t k = integers.size(); k-- > 0;)
-            if (sgn(integers[k]) != 0) {
-                exponents.push_back(k);
-                coefficients.push_back(integers[k]);
-            }
-        return SparsePolynomial::from_sorted_integer_terms(1, std::move(exponents), std::move(coefficients));
-    };
-    const SparsePolynomial g = integer_gcd(sparse(a), sparse(b));
-    std::vector<mpq_class> coefficients(g.term_count() == 0 ? 0 : g.exponents(0)[0] + 1);
-    for (std::size_t i = 0; i < g.term_count(); ++i) coefficients[g.exponents(i)[0]] = g.coefficient(i);
-    return RationalPolynomial(std::move(coefficients)).monic();
 }
 
 // The number of sign changes along Sturm's sequence at x, zeros skipped.
@@ -104,7 +81,7 @@ bool has_root_on_line(const std::vector<mpz_class>& p, FixedPart fixed, const mp
     const GaussianRational w = fixed == FixedPart::Real ? GaussianRational{m, 0} : GaussianRational{0, m};
     const GaussianRational d = fixed == FixedPart::Real ? GaussianRational{0, 1} : GaussianRational{1, 0};
     const auto [re, im] = along_line(p, w, d);
-    return has_real_root_in(greatest_common_divisor(re, im), low, high);
+    return has_real_root_in(gcd(re, im), low, high);
 }
 
 }  // namespace zentrope
