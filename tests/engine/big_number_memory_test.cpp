@@ -2,10 +2,12 @@
 // reserve behind GMP's allocation functions when malloc fails anyway.
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -148,6 +150,31 @@ void copy_a_big_value_without_its_memory() {
 TEST(BigNumberMemory, ACopyOfABigValueAsksForItsMemory) {
     if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
     EXPECT_EXIT(copy_a_big_value_without_its_memory(), ::testing::ExitedWithCode(0), "");
+}
+
+// The same where the memory the allocator holds free would make the copy
+// fit, but only in pieces of 256 KiB (every other block of the heap freed):
+// one block of the number cannot be had there, and unasked the copy would
+// need more than the system and the reserve give.
+void copy_a_big_value_beside_scattered_free_memory() {
+    install_big_number_allocator();
+    const mpz_class big = power_of_two(std::uint64_t{1} << 29);  // 64 MiB
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);                          // the pieces come from the heap
+    std::vector<void*> pieces(512);
+    for (void*& piece : pieces)
+        if (!(piece = std::malloc(256 << 10))) std::exit(2);
+    for (std::size_t k = 0; k < pieces.size(); k += 2) std::free(pieces[k]);
+    const rlim_t limit = address_space_in_use() + (std::uint64_t{16} << 20);
+    rlimit as{limit, limit};
+    if (setrlimit(RLIMIT_AS, &as) != 0) std::exit(2);
+    if (memory_headroom_for(64 << 20) < (std::uint64_t{64} << 20)) std::exit(3);  // the pieces count as room
+    if (refusal_of([&] { integer_number(big); }).empty()) std::exit(4);
+    std::exit(0);
+}
+
+TEST(BigNumberMemory, ACopyOfABigValueIsRefusedWhereFreeMemoryIsInPieces) {
+    if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+    EXPECT_EXIT(copy_a_big_value_beside_scattered_free_memory(), ::testing::ExitedWithCode(0), "");
 }
 
 // What GMP allocates while `work` runs, in bytes.

@@ -212,7 +212,7 @@ void ensure_room_slowly(double bits) {
         throw Refused("big-number arithmetic needing about " + byte_text(bits / 8) +
                       " is refused: GMP's numbers are bounded at " + byte_text(kMaxBits / 8));
     if (bits < kUnaskedBits) return;
-    const auto room = static_cast<double>(memory_headroom_for(bits / 8));
+    const auto room = static_cast<double>(memory_headroom_for_block(bits / 8));
     if (bits / 8 > room)
         throw Refused("big-number arithmetic needs about " + byte_text(bits / 8) +
                       " with its working space, more than the " + byte_text(room) +
@@ -239,7 +239,7 @@ void rearm_big_number_reserve() {
 
 bool room_for_bits(double bits) {
     if (bits > kMaxBits) return false;
-    return bits < kUnaskedBits || bits / 8 <= static_cast<double>(memory_headroom_for(bits / 8));
+    return bits < kUnaskedBits || bits / 8 <= static_cast<double>(memory_headroom_for_block(bits / 8));
 }
 
 bool result_within_reach(double bits, BigWork work) {

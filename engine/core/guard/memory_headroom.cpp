@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <string>
@@ -213,13 +214,28 @@ std::uint64_t container_headroom() {
 // after one that ran out of memory is not refused for memory that is free.
 // (Its free blocks may be scattered: one buffer larger than the largest of
 // them needs new memory all the same, and fails as MemoryError when there
-// is none.)
+// is none; a big number, whose memory GMP cannot do without, asks
+// memory_headroom_for_block instead.)
 std::uint64_t allocator_free_bytes() {
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
     return ::mallinfo2().fordblks;
 #else
     return 0;
 #endif
+}
+
+std::uint64_t system_headroom() { return std::min({limits_headroom(), machine_headroom(), container_headroom()}); }
+
+std::uint64_t with_allocator_free_bytes(std::uint64_t system_room) {
+    const std::uint64_t free_inside = allocator_free_bytes();
+    return system_room > kUnlimited - free_inside ? kUnlimited : system_room + free_inside;
+}
+
+// Whether one block of `bytes` can be had now.
+bool block_can_be_allocated(double bytes) {
+    void* block = std::malloc(static_cast<std::size_t>(bytes));
+    std::free(block);
+    return block != nullptr;
 }
 
 }  // namespace
@@ -235,10 +251,17 @@ std::uint64_t cgroup_headroom_from(std::string_view self_cgroup, const std::stri
 }
 
 std::uint64_t memory_headroom_for(double bytes) {
-    const std::uint64_t system_room = std::min({limits_headroom(), machine_headroom(), container_headroom()});
+    const std::uint64_t system_room = system_headroom();
     if (system_room == kUnlimited || static_cast<double>(system_room) >= bytes) return system_room;
-    const std::uint64_t free_inside = allocator_free_bytes();
-    return system_room > kUnlimited - free_inside ? kUnlimited : system_room + free_inside;
+    return with_allocator_free_bytes(system_room);
+}
+
+std::uint64_t memory_headroom_for_block(double bytes) {
+    const std::uint64_t system_room = system_headroom();
+    if (system_room == kUnlimited || static_cast<double>(system_room) >= bytes) return system_room;
+    const std::uint64_t room = with_allocator_free_bytes(system_room);
+    if (static_cast<double>(room) < bytes) return room;
+    return block_can_be_allocated(bytes) ? room : system_room;
 }
 
 std::uint64_t memory_headroom() { return memory_headroom_for(std::numeric_limits<double>::infinity()); }

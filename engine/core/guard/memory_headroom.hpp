@@ -26,6 +26,14 @@ std::uint64_t memory_headroom();
 // counted only when the rest falls short of `bytes`.
 std::uint64_t memory_headroom_for(double bytes);
 
+// memory_headroom_for(bytes) for one block of `bytes`, as one big number
+// takes: the memory free inside the allocator lies in pieces, and a block
+// larger than the largest of them needs new memory all the same.  Where
+// only that memory would make the block fit, whether it does is asked by
+// allocating the block and freeing it again; when it does not, the room is
+// what the system alone leaves.
+std::uint64_t memory_headroom_for_block(double bytes);
+
 // The cgroups' part of it, read from the given places: `self_cgroup` is the
 // text of /proc/self/cgroup, `unified_root` where the v2 hierarchy is
 // mounted (memory.max, memory.current), `memory_root` where v1's memory
