@@ -42,6 +42,7 @@ import sys
 from fractions import Fraction
 
 import zentrope
+from double_range_corpus import read_wolfram
 
 KINDS = ("product", "quotient", "product with a divisor")
 
@@ -204,32 +205,8 @@ def fold_rule(tokens):
 
 def read_tree(text):
     """The tree of a product's Wolfram text: numbers, Times, Power, Divide."""
-    tokens = text.replace("[", " [ ").replace("]", " ] ").replace(",", " ").split()
-    position = 0
-
-    def parse():
-        nonlocal position
-        token = tokens[position]
-        position += 1
-        if position < len(tokens) and tokens[position] == "[":
-            position += 1
-            args = []
-            while tokens[position] != "]":
-                args.append(parse())
-            position += 1
-            if token == "Times":
-                return ("mul", args)
-            if token == "Power":
-                return ("pow", args[0], args[1])
-            if token == "Divide":
-                return ("div", args[0], args[1])
-            raise ValueError(token)
-        if "." in token or "e" in token:
-            return ("float", float(token))
-        return ("int", Fraction(int(token)))
-
-    tree = parse()
-    if position != len(tokens):
+    tree = read_wolfram(text)
+    if tree is None:
         raise ValueError(text)
     return tree
 
