@@ -84,7 +84,7 @@ TEST(Refusal, ABufferBeyondMemoryIsRefusedNamingTheWork) {
 
 // The size a text of byte_text's stands for, in bytes.
 double bytes_shown(const std::string& text) {
-    static const std::vector<std::string> units{"bytes", "KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
+    static const std::vector<std::string> units{"bytes", "KiB", "MiB", "GiB", "TiB", "PiB", "EiB", "ZiB", "YiB"};
     const std::size_t space = text.find(' ');
     const auto unit = std::find(units.begin(), units.end(), text.substr(space + 1));
     EXPECT_NE(unit, units.end()) << text;
@@ -112,7 +112,7 @@ TEST(Refusal, ANeedIsShownLargerThanTheRoomItIsRefusedAgainst) {
     }
     // Across the magnitudes, also a room the next double below the need, a
     // byte or a part in a million below it.
-    for (double need = 100; need < 1e18; need *= 1.37)
+    for (double need = 100; need < 1e300; need *= 1.37)
         for (double room : {std::nextafter(need, 0.0), need - 1, need * (1 - 1e-6), need * 0.97, need * 0.5}) {
             if (!(room < need)) continue;  // a byte below 2^53 and more is the need itself
             auto [need_text, room_text] = byte_texts_apart(need, room);

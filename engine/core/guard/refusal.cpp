@@ -34,8 +34,11 @@ ScaledSize scaled_size(double bytes) {
 // Whole bytes, KiB and MiB; a tenth for the larger units.
 int usual_decimals(std::size_t unit) { return unit <= 2 ? 0 : 1; }
 
+// Room for the largest double in YiB with 20 decimals.
+constexpr std::size_t kSizeTextBytes = 400;
+
 std::string size_text(double value, std::size_t unit, int decimals) {
-    char text[64];
+    char text[kSizeTextBytes];
     std::snprintf(text, sizeof text, "%.*f %s", decimals, value, kByteUnits[unit]);
     return text;
 }
@@ -43,7 +46,7 @@ std::string size_text(double value, std::size_t unit, int decimals) {
 // The size byte_text shows, in bytes: what a reader takes it for.
 double shown_bytes(double bytes) {
     const ScaledSize size = scaled_size(bytes);
-    char number[64];
+    char number[kSizeTextBytes];
     std::snprintf(number, sizeof number, "%.*f", usual_decimals(size.unit), size.value);
     return std::strtod(number, nullptr) * std::pow(1024.0, static_cast<double>(size.unit));
 }
