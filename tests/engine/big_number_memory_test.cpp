@@ -6,9 +6,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "core/expression/exact_numbers.hpp"
@@ -79,6 +82,44 @@ TEST(Refusal, ABufferBeyondMemoryIsRefusedNamingTheWork) {
     EXPECT_EQ(byte_text(512), "512 bytes");
     EXPECT_EQ(byte_text(64 << 20), "64 MiB");
     EXPECT_EQ(byte_text(1.5 * (1 << 30)), "1.5 GiB");
+}
+
+// The size a text of byte_text's stands for, in bytes.
+double bytes_shown(const std::string& text) {
+    static const std::vector<std::string> units{"bytes", "KiB", "MiB", "GiB", "TiB", "PiB", "EiB", "ZiB", "YiB"};
+    const std::size_t space = text.find(' ');
+    const auto unit = std::find(units.begin(), units.end(), text.substr(space + 1));
+    EXPECT_NE(unit, units.end()) << text;
+    return std::stod(text.substr(0, space)) * std::pow(1024.0, static_cast<double>(unit - units.begin()));
+}
+
+TEST(Refusal, ANeedIsShownLargerThanTheRoomItIsRefusedAgainst) {
+    constexpr double MiB = 1 << 20, GiB = 1 << 30;
+    const struct {
+        double need, room;
+        const char* need_text;
+        const char* room_text;
+    } cases[] = {
+        {48 * MiB, 6 * MiB, "48 MiB", "6 MiB"},             // apart as usual
+        {9.625 * MiB, 9.375 * MiB, "10 MiB", "9 MiB"},      // rounded apart
+        {9.375 * MiB, 9.125 * MiB, "9.4 MiB", "9.1 MiB"},   // both "9 MiB" as usual
+        {9.0625 * MiB, 9.0546875 * MiB, "9.06 MiB", "9.05 MiB"},  // both "9.1 MiB" too
+        {1024.25 * MiB, 1023.75 * MiB, "1.0002 GiB", "0.9998 GiB"},  // "1.0 GiB" and "1024 MiB"
+        {2.5 * GiB + 1, 2.5 * GiB, "2.500000001 GiB", "2.500000000 GiB"},
+    };
+    for (const auto& c : cases) {
+        auto [need, room] = byte_texts_apart(c.need, c.room);
+        EXPECT_EQ(need, c.need_text) << c.need;
+        EXPECT_EQ(room, c.room_text) << c.room;
+    }
+    // Across the magnitudes, also a room the next double below the need, a
+    // byte or a part in a million below it.
+    for (double need = 100; need < 1e300; need *= 1.37)
+        for (double room : {std::nextafter(need, 0.0), need - 1, need * (1 - 1e-6), need * 0.97, need * 0.5}) {
+            if (!(room < need)) continue;  // a byte below 2^53 and more is the need itself
+            auto [need_text, room_text] = byte_texts_apart(need, room);
+            EXPECT_GT(bytes_shown(need_text), bytes_shown(room_text)) << need_text << " " << room_text;
+        }
 }
 
 #if defined(__SANITIZE_ADDRESS__)

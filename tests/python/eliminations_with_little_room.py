@@ -4,11 +4,15 @@ The child builds a matrix, limits its address space to what it uses plus
 `room` MiB, and runs one elimination on it: the LU factors, the inverse
 (through the LU factors, or by Gauss-Jordan elimination when the factors
 have a zero pivot: the matrix's last column is zero), the characteristic
-polynomial or the eigenvalues.  The outcome is "answer", "refused" (a
-MemoryError naming the work), "generic" (the MemoryError of an allocation
-that nothing foresaw) or "other" (a MemoryError naming some other work).
-Then, in the same process, the inverse of a matrix of symbols that fits the
-room must be computed ("fits", or "refused again" with the message).
+polynomial, the eigenvalues, the rank, the QR factors or the Cholesky
+factor (of the matrix made symmetric: its entries above the diagonal
+mirrored below it).  The outcome is "answer", "refused" (a MemoryError
+naming the work), "generic" (the MemoryError of an allocation that nothing
+foresaw) or "other" (a MemoryError naming some other work).  Then, in the
+same process, what fits the room must be computed ("fits", or "refused
+again" with the message, or "WRONG"): the inverse of a matrix of symbols,
+the text of a 12-row inverse of symbols (too long to write: the text that
+says so) and the QR factors of a 3 × 3 matrix of symbols.
 
 With `taken_at`, the memory runs out where no forecast can see it: the
 elimination is one that fits, timed once before the limit (`d`), and a
@@ -17,12 +21,13 @@ do in a signal handler or another thread; what it took is given back after
 the call.  The child also says whether the handler ran during the call.
 
 Each matrix is (its entry as Python text of i and j, its size); each
-operation is (the work its refusal names, the call, whether the matrix's
-last column is zero).  The test runs a few cells
-(tests/python/test_memory.py), the table all of them
-(bench/elimination_refusals.py).
+operation is (the work its refusal names, the call, the form of the matrix
+it takes: "" as it is, "last column zero" or "symmetric").  The test runs a
+few cells (tests/python/test_memory.py), the table all of them and a sweep
+of rooms MiB by MiB (bench/elimination_refusals.py).
 """
 
+import re
 import textwrap
 
 from child_process import run_python
@@ -42,11 +47,14 @@ MATRICES = {
 }
 
 OPERATIONS = {
-    "LU": ("LU decomposition", "m.lu_decomposition()", False),
-    "inverse by LU": ("inverse", "m.inverse()", False),
-    "inverse by Gauss-Jordan": ("inverse", "m.inverse()", True),
-    "characteristic polynomial": ("characteristic polynomial", "m.characteristic_polynomial()", False),
-    "eigenvalues": ("eigenvalues", "m.eigenvalues()", False),
+    "LU": ("LU decomposition", "m.lu_decomposition()", ""),
+    "inverse by LU": ("inverse", "m.inverse()", ""),
+    "inverse by Gauss-Jordan": ("inverse", "m.inverse()", "last column zero"),
+    "characteristic polynomial": ("characteristic polynomial", "m.characteristic_polynomial()", ""),
+    "eigenvalues": ("eigenvalues", "m.eigenvalues()", ""),
+    "rank": ("rank", "m.rank()", ""),
+    "QR": ("QR decomposition", "m.qr_decomposition()", ""),
+    "Cholesky": ("Cholesky decomposition", "m.cholesky_decomposition()", "symmetric"),
 }
 
 ROOMS_MIB = (8, 24, 64, 128, 256, 320)
@@ -61,20 +69,34 @@ FITTING_MATRICES = {
     "inverse by Gauss-Jordan": "60 x 60 symbols",
     "characteristic polynomial": "30 x 30 symbols",
     "eigenvalues": "30 x 30 symbols",
+    "rank": "60 x 60 symbols",
+    "QR": "30 x 30 symbols",
+    "Cholesky": "60 x 60 symbols",
 }
 
 CHILD = textwrap.dedent('''
     import resource, signal, sys, time, zentrope as z
     E = z.PyExpression
-    n, room, zero_column = int(sys.argv[1]), int(sys.argv[2]) << 20, sys.argv[3] == "True"
+    n, room, form = int(sys.argv[1]), int(sys.argv[2]) << 20, sys.argv[3]
     taken_at = float(sys.argv[4])
-    m = E.matrix([[E.integer(0) if zero_column and j == n - 1 else {entry} for j in range(n)] for i in range(n)])
+    def entry(i, j):
+        if form == "last column zero" and j == n - 1: return E.integer(0)
+        if form == "symmetric" and i > j: i, j = j, i
+        return {entry}
+    m = E.matrix([[entry(i, j) for j in range(n)] for i in range(n)])
     def call(): return {call}
+    def symbols(k): return E.matrix([[E.symbol(f"b{i}_{j}") for j in range(k)] for i in range(k)])
     # What fits afterwards: a 4 x 4 inverse in any room, one that asks how
-    # much room is left (its entries take about 13 MiB) in 64 MiB or more.
+    # much room is left (its entries take about 13 MiB) in 64 MiB or more;
+    # the text of a 12-row inverse, which says that it is too long to write
+    # (its length is measured over the graph of the inverse); a small QR.
     k = 30 if room >= 64 << 20 else 4
-    fits = E.matrix([[E.symbol(f"b{i}_{j}") for j in range(k)] for i in range(k)])
-    expected = fits.inverse()
+    fits, twelve, three = symbols(k), symbols(12).inverse(), symbols(3)
+    expected, expected_qr = fits.inverse(), three.qr_decomposition()
+    too_long = "Error: Memory limit exceeded during formatting: the text needs at least "
+    def computes_what_fits():
+        return (fits.inverse() == expected and str(twelve).startswith(too_long)
+                and three.qr_decomposition() == expected_qr)
     if taken_at:
         start = time.monotonic(); call(); d = time.monotonic() - start
     in_use = int(open("/proc/self/statm").read().split()[0]) * resource.getpagesize()
@@ -102,7 +124,7 @@ CHILD = textwrap.dedent('''
     signal.setitimer(signal.ITIMER_REAL, 0)
     hold.clear()
     try:
-        after = "fits" if fits.inverse() == expected else "WRONG"
+        after = "fits" if computes_what_fits() else "WRONG"
     except MemoryError as error:
         after, message = "refused again", str(error)
     print(outcome, after, taken[0] if taken else "never", message, sep="|")
@@ -114,9 +136,23 @@ def run_with_room(matrix, operation, room_mib, taken_at=0.0):
     the memory was taken ("during", "after" or "never"), the last
     MemoryError message, the end of stderr)."""
     entry, n = MATRICES[matrix]
-    work, call, zero_column = OPERATIONS[operation]
+    work, call, form = OPERATIONS[operation]
     script = CHILD.replace("{entry}", entry).replace("{call}", call).replace("{work}", work)
-    result = run_python(script, str(n), str(room_mib), str(zero_column), str(taken_at))
+    result = run_python(script, str(n), str(room_mib), form, str(taken_at))
     fields = result.stdout.strip().split("|")
     outcome, after, when, message = fields if len(fields) == 4 else ("-", "-", "-", "")
     return result.returncode, outcome, after, when, message, result.stderr[-2000:]
+
+
+SIZE = r"([\d.]+) (bytes|KiB|MiB|GiB|TiB|PiB|EiB)"
+UNITS = ("bytes", "KiB", "MiB", "GiB", "TiB", "PiB", "EiB")
+
+
+def stated_need_and_room(message):
+    """The need and the room a refusal by forecast states, in bytes as a
+    reader takes them ("9 MiB" is 9 · 2^20), or None for another message."""
+    found = re.search(rf"needs about {SIZE} .*, more than the {SIZE} this process can still allocate$", message)
+    if not found:
+        return None
+    need, need_unit, room, room_unit = found.groups()
+    return float(need) * 1024 ** UNITS.index(need_unit), float(room) * 1024 ** UNITS.index(room_unit)

@@ -69,6 +69,9 @@ PRELUDE = textwrap.dedent('''
         # seconds to minutes, in a graph of a few hundred megabytes.
         return E.matrix([[x if i == j else E.integer(int(abs(i - j) == 1)) for j in range(n)] for i in range(n)])
 
+    def symmetric_symbols_matrix(n):
+        return E.matrix([[E.symbol(f"a{min(i, j)}_{max(i, j)}") for j in range(n)] for i in range(n)])
+
     def unipotent_matrix(n):
         # Ones on the diagonal and above it: the entries of its powers stay small.
         return E.matrix([[E.integer(int(j in (i, i + 1))) for j in range(n)] for i in range(n)])
@@ -91,6 +94,10 @@ LONG_CALLS = {
     "eigenvalues of an integer matrix": ("m = integer_matrix(300)", "m.eigenvalues()"),
     "exact power of an integer matrix": ("m = unipotent_matrix(120)", "m.matrix_power(2**63 - 1)"),
     "characteristic polynomial of a symbolic matrix": ("m = tridiagonal_matrix(40)", "m.characteristic_polynomial()"),
+    "rank of a symbolic matrix": ("m = symmetric_symbols_matrix(60)", "m.rank()"),
+    "QR decomposition of a symbolic matrix": ("m = tridiagonal_matrix(300)", "m.qr_decomposition()"),
+    "Cholesky decomposition of a symbolic matrix": ("m = symmetric_symbols_matrix(200)",
+                                                    "m.cholesky_decomposition()"),
     "schoolbook PolyZp product": ("p = z.poly_zp(list(range(1, 10**6)), 1000003)", "p.mul(p)"),
     "NTT PolyZp product of 10^7 coefficients": ("p = z.PolyZp(list(range(1, 10**7)), 998244353)", "p * p"),
     "NTT poly_mul_fast of 10^7 coefficients": ("p = z.PolyZp(list(range(1, 10**7)), 998244353)",

@@ -11,7 +11,7 @@ import pytest
 
 import zentrope
 from child_process import run_python
-from eliminations_with_little_room import MATRICES, OPERATIONS, run_with_room
+from eliminations_with_little_room import MATRICES, OPERATIONS, run_with_room, stated_need_and_room
 
 
 def built_with_address_sanitizer():
@@ -203,19 +203,23 @@ SYMBOLS = "E.symbol(f'a{i}_{j}')"
 # Entries that share a symbol: their sums merge and grow faster than the
 # steps, for a forecast made early to catch up with.
 POLYNOMIALS = "E.symbol('x') ** E.integer((i * 7 + j * 3) % 4) + E.integer((i * 5 + j) % 7 - 3)"
+SYMMETRIC_SYMBOLS = "E.symbol(f'a{min(i, j)}_{max(i, j)}')"
 REFUSED_ELIMINATIONS = {
-    "characteristic polynomial": (100, SYMBOLS, "m.characteristic_polynomial()"),
-    "eigenvalues": (100, SYMBOLS, "m.eigenvalues()"),
-    "LU decomposition": (200, SYMBOLS, "m.lu_decomposition()"),
-    "inverse": (200, SYMBOLS, "m.inverse()"),
-    "characteristic polynomial of polynomials": (28, POLYNOMIALS, "m.characteristic_polynomial()"),
+    "characteristic polynomial": (100, SYMBOLS, "m.characteristic_polynomial()", "pivot steps"),
+    "eigenvalues": (100, SYMBOLS, "m.eigenvalues()", "pivot steps"),
+    "LU decomposition": (200, SYMBOLS, "m.lu_decomposition()", "pivot steps"),
+    "inverse": (200, SYMBOLS, "m.inverse()", "pivot steps"),
+    "characteristic polynomial of polynomials": (28, POLYNOMIALS, "m.characteristic_polynomial()", "pivot steps"),
+    "rank": (200, SYMBOLS, "m.rank()", "pivot steps"),
+    "QR decomposition": (100, SYMBOLS, "m.qr_decomposition()", "columns"),
+    "Cholesky decomposition": (250, SYMMETRIC_SYMBOLS, "m.cholesky_decomposition()", "rows"),
 }
 
 
 @pytest.mark.skipif(built_with_address_sanitizer(), reason="AddressSanitizer cannot run under RLIMIT_AS")
 @pytest.mark.parametrize("name", REFUSED_ELIMINATIONS)
 def test_an_elimination_that_cannot_fit_is_refused_as_it_starts(name):
-    n, entry, call = REFUSED_ELIMINATIONS[name]
+    n, entry, call, steps = REFUSED_ELIMINATIONS[name]
     work = name.removesuffix(" of polynomials")
     setup = f"m = E.matrix([[{entry} for j in range({n})] for i in range({n})])"
     result = run_python(REFUSAL.replace("{setup}", setup).replace("{call}", call))
@@ -224,7 +228,9 @@ def test_an_elimination_that_cannot_fit_is_refused_as_it_starts(name):
     assert outcome == "MemoryError", result.stdout
     size = r"[\d.]+ (bytes|KiB|MiB|GiB|TiB)"
     assert re.fullmatch(rf"{work} of a {n} × {n} matrix needs about {size} more for its entries \({size} after \d+ of "
-                        rf"{n} pivot steps\), more than the {size} this process can still allocate", message), message
+                        rf"{n} {steps}\), more than the {size} this process can still allocate", message), message
+    need, room = stated_need_and_room(message)
+    assert need > room, message
     assert int(grown_mib) < 128, result.stdout
 
 
@@ -247,6 +253,19 @@ ELIMINATION_CELLS = [
     ("60 x 60 symbols", "inverse by LU", 320, 0.3),
     ("60 x 60 symbols", "inverse by Gauss-Jordan", 320, 0.5),
     ("30 x 30 symbols", "characteristic polynomial", 320, 0.3),
+    # The rank, QR and Cholesky of both shapes, refused at their first
+    # measures (all three ran out unnamed before, and QR left too little
+    # for the next call) or later on, or answered: the Cholesky factor of a
+    # band stays within the band, and is forecast so.
+    ("200-row tridiagonal of x", "QR", 8, 0.0),
+    ("200-row tridiagonal", "QR", 64, 0.0),
+    ("60 x 60 symbols", "QR", 128, 0.0),
+    ("60 x 60 symbols", "rank", 24, 0.0),
+    ("60 x 60 symbols", "Cholesky", 8, 0.0),
+    ("200-row tridiagonal of x", "Cholesky", 8, 0.0),
+    ("60 x 60 symbols", "rank", 320, 0.5),
+    ("30 x 30 symbols", "QR", 320, 0.5),
+    ("60 x 60 symbols", "Cholesky", 320, 0.3),
 ]
 
 
@@ -262,7 +281,10 @@ def test_an_elimination_with_little_room_answers_or_is_refused_by_name(matrix, o
         size = r"[\d.]+ (bytes|KiB|MiB|GiB)"
         assert re.fullmatch(rf"{work} of a {n} × {n} matrix needs more for its entries than the {size} this process "
                             rf"can still allocate: memory ran out (in the first of|after \d+ of|after all) {n} "
-                            rf"(pivot steps|columns)", message), message
+                            rf"(pivot steps|columns|rows)", message), message
+    elif outcome == "refused":
+        need, room = stated_need_and_room(message)
+        assert need > room, message
 
 
 # A literal is read into a number of less than half a byte per digit: its

@@ -213,10 +213,11 @@ void ensure_room_slowly(double bits) {
                       " is refused: GMP's numbers are bounded at " + byte_text(kMaxBits / 8));
     if (bits < kUnaskedBits) return;
     const auto room = static_cast<double>(memory_headroom_for_block(bits / 8));
-    if (bits / 8 > room)
-        throw Refused("big-number arithmetic needs about " + byte_text(bits / 8) +
-                      " with its working space, more than the " + byte_text(room) +
-                      " this process can still allocate");
+    if (bits / 8 > room) {
+        auto [need_text, room_text] = byte_texts_apart(bits / 8, room);
+        throw Refused("big-number arithmetic needs about " + need_text + " with its working space, more than the " +
+                      room_text + " this process can still allocate");
+    }
 }
 
 double check_work_slowly(const BigWorkSize& size, bool in_place) {

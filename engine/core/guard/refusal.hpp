@@ -17,6 +17,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace zentrope {
 
@@ -31,6 +32,11 @@ private:
 
 // A size in bytes as messages write it: "512 bytes", "64 MiB", "1.3 GiB".
 std::string byte_text(double bytes);
+// A need and the smaller room it was refused against, as messages write
+// them: as byte_text does, or, where that would show the same size for both
+// (9.4 and 9.1 MiB both "9 MiB"), with the decimals that show the need
+// larger ("9.4 MiB", "9.1 MiB").
+std::pair<std::string, std::string> byte_texts_apart(double need, double room);
 // A whole count in decimal, also one beyond 64 bits (to double precision).
 std::string count_text(double count);
 

@@ -5,8 +5,10 @@
 
 namespace zentrope {
 
-std::string matrix_work(std::string_view work, std::uint64_t n) {
-    return std::string(work) + " of a " + std::to_string(n) + " × " + std::to_string(n) + " matrix";
+std::string matrix_work(std::string_view work, std::uint64_t n) { return matrix_work(work, n, n); }
+
+std::string matrix_work(std::string_view work, std::uint64_t rows, std::uint64_t cols) {
+    return std::string(work) + " of a " + std::to_string(rows) + " × " + std::to_string(cols) + " matrix";
 }
 
 EliminationBound::EliminationBound(std::string work, std::string steps, std::vector<double> updates)

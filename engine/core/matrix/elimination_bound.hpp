@@ -1,7 +1,8 @@
 #pragma once
-// Elimination over expressions (the exact LU factors, the inverse and the
-// characteristic polynomial of a matrix with symbols) builds every entry
-// from the entries before it, so the entries grow with every pivot step.
+// Elimination over expressions (the exact LU factors, the inverse, the
+// characteristic polynomial, the rank, and the QR and Cholesky factors of a
+// matrix with symbols) builds every entry from the entries before it, so
+// the entries grow with every step.
 // They are graphs that share their parts (an entry refers to the rows it
 // came from, held once), far smaller than the trees they stand for: what
 // bounds the work is their memory, each shared node counted once.  It is
@@ -30,8 +31,19 @@
 
 namespace zentrope {
 
-// "<work> of a 17 × 17 matrix", as the refusals of matrix work name it.
+// "<work> of a 17 × 17 matrix" (or "of a 3 × 5 matrix"), as the refusals
+// of matrix work name it.
 std::string matrix_work(std::string_view work, std::uint64_t n);
+std::string matrix_work(std::string_view work, std::uint64_t rows, std::uint64_t cols);
+
+// The entries of a table of rows (or of columns), as an elimination bound
+// reads them.
+inline auto entries_of(const std::vector<ExprList>& rows) {
+    return [&rows](auto&& visit) {
+        for (const ExprList& row : rows)
+            for (const Expression& e : row) visit(e);
+    };
+}
 
 class EliminationBound {
 public:

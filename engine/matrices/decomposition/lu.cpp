@@ -80,14 +80,6 @@ std::vector<double> updates_per_step(std::uint64_t n) {
     return updates;
 }
 
-// The entries of a table of rows, as an elimination bound reads them.
-auto entries_of(const Table& rows) {
-    return [&rows](auto&& visit) {
-        for (const ExprList& row : rows)
-            for (const Expression& e : row) visit(e);
-    };
-}
-
 // Eliminates below the diagonal of `a` in place, the row swaps in `perm`:
 // U on and above the diagonal, the multipliers of L below it.
 void eliminate_below_pivots(Table& a, std::vector<std::uint64_t>& perm, EliminationBound& bound) {

@@ -46,14 +46,6 @@ ExprList permuted(const std::optional<Matrix>& p, const ExprList& b) {
 
 constexpr std::string_view kWork = "inverse";
 
-// The entries of a table of rows, as an elimination bound reads them.
-auto entries_of(const std::vector<ExprList>& rows) {
-    return [&rows](auto&& visit) {
-        for (const ExprList& row : rows)
-            for (const Expression& e : row) visit(e);
-    };
-}
-
 // The entries of L and U and of the columns of the inverse solved so far:
 // the columns refer to the factors, which are measured with them.
 auto entries_of(const LUDecomposition& lu, const std::vector<ExprList>& columns) {

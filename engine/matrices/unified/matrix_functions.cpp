@@ -1,5 +1,6 @@
 #include "matrices/unified/matrix_functions.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 
@@ -7,6 +8,8 @@
 #include "core/expression/notation.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/refusal.hpp"
+#include "core/guard/stop_request.hpp"
+#include "core/matrix/elimination_bound.hpp"
 #include "core/matrix/numeric_matrix.hpp"
 #include "core/polynomial/poly/rational_polynomial.hpp"
 #include "matrices/decomposition/decompositions.hpp"
@@ -57,25 +60,43 @@ Table shifted(const Table& a, const Expression& lambda) {
     return out;
 }
 
+// Pivot step k remakes the rows below it from the pivot's column on: at
+// most (rows − k − 1)·(cols − k) entry updates, fewer where a column
+// without a pivot moves the steps to the right.
+std::vector<double> rank_updates(std::uint64_t rows, std::uint64_t cols) {
+    std::vector<double> updates(std::min(rows, cols));
+    for (std::uint64_t k = 0; k < updates.size(); ++k)
+        updates[k] = static_cast<double>(rows - k - 1) * static_cast<double>(cols - k);
+    return updates;
+}
+
 // The rank for generic values of the symbols: elimination whose pivots are
-// entries the simplifier does not reduce to zero.
-std::uint64_t symbolic_rank(Table a) {
-    const std::uint64_t rows = a.size(), cols = rows ? a[0].size() : 0;
-    std::uint64_t rank = 0;
-    for (std::uint64_t col = 0; col < cols && rank < rows; ++col) {
-        std::uint64_t p = rank;
-        while (p < rows && a[p][col].is_zero()) ++p;
-        if (p == rows) continue;
-        std::swap(a[rank], a[p]);
-        const Expression inverse = Expression::pow(a[rank][col], Expression::integer(-1));
-        for (std::uint64_t i = rank + 1; i < rows; ++i) {
-            const Expression factor = Expression::mul({a[i][col], inverse});
-            for (std::uint64_t j = col; j < cols; ++j)
-                a[i][j] = Expression::add({a[i][j], negated(Expression::mul({factor, a[rank][j]}))}).simplify();
+// entries the simplifier does not reduce to zero, its entries bounded as
+// they grow (see EliminationBound).
+std::uint64_t symbolic_rank(const Table& start) {
+    const std::uint64_t rows = start.size(), cols = rows ? start[0].size() : 0;
+    EliminationBound bound(matrix_work("rank", rows, cols), "pivot steps", rank_updates(rows, cols));
+    return bound.run([&] {
+        bound.start_from(entries_of(start));
+        Table a = start;
+        std::uint64_t rank = 0;
+        for (std::uint64_t col = 0; col < cols && rank < rows; ++col) {
+            std::uint64_t p = rank;
+            while (p < rows && a[p][col].is_zero()) ++p;
+            if (p == rows) continue;
+            std::swap(a[rank], a[p]);
+            const Expression inverse = Expression::pow(a[rank][col], Expression::integer(-1));
+            for (std::uint64_t i = rank + 1; i < rows; ++i) {
+                poll_stop_request(cols - col);
+                const Expression factor = Expression::mul({a[i][col], inverse});
+                for (std::uint64_t j = col; j < cols; ++j)
+                    a[i][j] = Expression::add({a[i][j], negated(Expression::mul({factor, a[rank][j]}))}).simplify();
+            }
+            bound.after_step(rank, entries_of(a));
+            ++rank;
         }
-        ++rank;
-    }
-    return rank;
+        return rank;
+    });
 }
 
 std::uint64_t float_rank(const NumericMatrix& a) { return numeric_rank(jacobi_svd(a).s, a.rows(), a.cols()); }
