@@ -326,15 +326,19 @@ PyMethodDef module_functions[] = {
     ZENTROPE_CALL_2(bessel_y,
                     "Bessel function of the second kind Y_x(y)\n\n"
                     "Returns the call bessel_y(x, y) unevaluated: x is the order, an integer,\n"
-                    "and y the point.  evaluate() gives a float at a positive number y and -inf\n"
-                    "at the float 0.0, its limit there; at a negative y, where Y_x has no real\n"
-                    "value, at an exact 0, where the value leaves the float range, with an order\n"
-                    "that is not an integer, and with a symbol the call stays, also in an\n"
-                    "EvalContext:\n"
+                    "and y the point.  evaluate() gives a float at a positive y that is a float or\n"
+                    "an integer of 64 bits (an EvalContext at any positive number), NaN at an\n"
+                    "infinite y or NaN, and -inf at the float 0.0 for every order: the limit there\n"
+                    "for x from 0 up (Y_x of a negative odd x tends to +inf); at a negative y, where\n"
+                    "Y_x has no real value, at an exact 0, where the value leaves the float range,\n"
+                    "with an order that is not an integer, and with a symbol the call stays, also in\n"
+                    "an EvalContext:\n"
                     "    >>> bessel_y(0, 0).evaluate(), bessel_y(0.5, 1.0).evaluate()\n"
                     "    (PyExpression(bessel_y(0, 0)), PyExpression(bessel_y(0.5, 1)))\n"
-                    "    >>> bessel_y(0, -2.5).evaluate(), bessel_y(1, 0.0).evaluate()\n"
-                    "    (PyExpression(bessel_y(0, -2.5)), PyExpression(-inf))"),
+                    "    >>> bessel_y(0, -2.5).evaluate(), bessel_y(1, 0.0).evaluate(), bessel_y(-1, 0.0).evaluate()\n"
+                    "    (PyExpression(bessel_y(0, -2.5)), PyExpression(-inf), PyExpression(-inf))\n"
+                    "    >>> bessel_y(0, parse(\"1/2\")).evaluate(), bessel_y(0, float(\"-inf\")).evaluate()\n"
+                    "    (PyExpression(bessel_y(0, 1/2)), PyExpression(NaN))"),
     ZENTROPE_CALL_2(beta,
                     "Beta function B(x, y) = Γ(x)Γ(y)/Γ(x + y)\n\n"
                     "Returns the call beta(x, y) unevaluated.  evaluate() gives exact values at\n"
