@@ -697,10 +697,14 @@ bool is_finite_number(const Expression& e) {
 
 // The call with its exact number arguments read as the nearest doubles:
 // all of them, or all but a leading Integer (an order, a degree), which
-// several functions take only as an Integer.
+// several functions take only as an Integer.  None where an argument has
+// no double to compute with (1/10^400 is no 0, 2^1100 no infinity): the
+// call then stays, or is read through the range.
 std::vector<ExprList> float_readings(const ExprList& args) {
-    auto all_numbers = std::all_of(args.begin(), args.end(), [](const Expression& a) { return a.is_number(); });
-    if (!all_numbers) return {};
+    auto has_double = [](const Expression& a) {
+        return a.is_number() && exact_has_double(a.as_number(), nearest_value(a.as_number()));
+    };
+    if (!std::all_of(args.begin(), args.end(), has_double)) return {};
     auto as_float = [](const Expression& a) {
         return a.as_number().is_float() ? a : Expression::float_value(nearest_value(a.as_number()));
     };
