@@ -826,8 +826,14 @@ private:
             std::optional<ArgumentsAtDoubles> at_doubles = sums_at_their_doubles(args, forms_);
             EvalResult value = call_value(e, std::move(args));
             if (!at_doubles || failed(value) || std::get<Expression>(value).is_number()) return value;
-            // A sum that no double holds is named, as it is alone.
-            if (at_doubles->unheld) return outside_the_double_range(*at_doubles->unheld);
+            if (at_doubles->unheld) {
+                // A call whose value is read from the sum's own (gamma of it
+                // lies beyond the doubles) is named at the root for where
+                // that value lies; any other, for the sum that no double
+                // holds, as the sum is alone.
+                if (value_through_the_range(std::get<Expression>(value), &forms_)) return value;
+                return outside_the_double_range(*at_doubles->unheld);
+            }
             return call_value(e, std::move(at_doubles->args));
         });
     }

@@ -659,6 +659,9 @@ def context_value(expression):
     (lambda: parse("ln(1e-320 + 0.5^1076)"), float(mpmath.log(mpmath.mpf(1e-320) + mpmath.mpf(2) ** -1076))),
     # A value that is not 0 but rounds to 0 is named, as the sum alone is.
     (lambda: parse("cos(5e-324 - 0.5^1075 - 0.5^1076)"), UNDERFLOW),
+    # Where the function's value is read from the sum's own, the value is
+    # named: gamma of it lies beyond the doubles.
+    (lambda: zentrope.gamma(parse("5e-324 - 0.5^1075")), OVERFLOW),
 ])
 def test_a_function_takes_a_sum_below_the_normal_doubles_as_its_nearest_double(build, value):
     e = build()
