@@ -249,7 +249,8 @@ def test_sizes_out_of_reach_are_refused_at_once():
 # Exact eigenvalues, stopped at several moments of one call: the child
 # times a first call in processor seconds, then for each fraction starts the
 # call again and receives SIGINT once it has computed that fraction of the
-# first call's time.  The two matrices spend their time in different steps:
+# first call's time (a call that finishes first, being faster than the first
+# one, is started again and aimed at by its own time).  The two matrices spend their time in different steps:
 # the characteristic polynomial of a companion matrix with 1 000-bit
 # coefficients (of degree 100, a second's work; 60 under AddressSanitizer,
 # where 100 takes minutes), and the certified refinement of the two roots
@@ -259,7 +260,13 @@ EIGENVALUES_CHILD = textwrap.dedent('''
     import random, signal, sys, time
     import zentrope as z
     E = z.PyExpression
-    signal.signal(signal.SIGINT, signal.default_int_handler)
+    # SIGINT stops the call; one that comes just after the call finished
+    # must not end the loop that waits for the next.
+    calling = False
+    def stop_the_call(signum, frame):
+        if calling:
+            raise KeyboardInterrupt
+    signal.signal(signal.SIGINT, stop_the_call)
     sys.set_int_max_str_digits(0)
     {coefficients}
     n = len(c) - 1
@@ -269,10 +276,14 @@ EIGENVALUES_CHILD = textwrap.dedent('''
     print("took", time.process_time() - start, flush=True)
     for line in sys.stdin:
         print("started", flush=True)
+        start = time.process_time()
         try:
+            calling = True
             m.eigenvalues()
-            print("finished", flush=True)
+            calling = False
+            print("finished", time.process_time() - start, flush=True)
         except KeyboardInterrupt:
+            calling = False
             print("interrupted", flush=True)
     print("same" if [str(v) for v in m.eigenvalues()] == expected else "different", flush=True)
 ''')
@@ -284,7 +295,32 @@ EIGENVALUE_MATRICES = {
     "Mignotte's polynomial": "c = [-2, 4 * 2**80, -2 * 2**160] + [0] * 37 + [1]",
 }
 FRACTIONS = (0.1, 0.4, 0.7)
+CALLS_PER_FRACTION = 4
 EIGENVALUES_INTERRUPT_SECONDS = 1
+
+
+def stop_one_call(child, fraction, took):
+    """Starts the call again and sends SIGINT once the child has computed
+    `fraction` of `took` processor seconds in it.  Gives what the child
+    printed after the signal and the processor seconds that took, and the
+    time to aim at next: a call may run faster than the first one did (the
+    first pays for warming up; a loaded machine makes the times vary), and
+    one that finished before its signal is aimed at by its own time."""
+    child.stdin.write("go\n")
+    child.stdin.flush()
+    assert read_line(child.stdout, 60) == "started"
+    begin = processor_seconds(child.pid)
+    deadline = time.monotonic() + SETUP_SECONDS
+    while processor_seconds(child.pid) - begin < fraction * took:
+        finished = read_line(child.stdout, 0.002)
+        if finished is not None or time.monotonic() > deadline:
+            return None, float(finished.split()[1]) if finished else took
+    used = processor_seconds(child.pid)
+    child.send_signal(signal.SIGINT)
+    outcome = read_line(child.stdout, 60)
+    if outcome is not None and outcome.startswith("finished"):
+        return None, float(outcome.split()[1])
+    return (outcome, processor_seconds(child.pid) - used), took
 
 
 def interrupt_eigenvalues_at_fractions(coefficients):
@@ -297,16 +333,11 @@ def interrupt_eigenvalues_at_fractions(coefficients):
     try:
         took = float(read_line(child.stdout, SETUP_SECONDS).split()[1])
         for fraction in FRACTIONS:
-            child.stdin.write("go\n")
-            child.stdin.flush()
-            assert read_line(child.stdout, 60) == "started"
-            begin = processor_seconds(child.pid)
-            while processor_seconds(child.pid) - begin < fraction * took:
-                time.sleep(0.002)
-            used = processor_seconds(child.pid)
-            child.send_signal(signal.SIGINT)
-            outcome = read_line(child.stdout, 60)
-            stops.append((fraction, outcome, processor_seconds(child.pid) - used))
+            for attempt in range(CALLS_PER_FRACTION):
+                stop, took = stop_one_call(child, fraction, took)
+                if stop is not None:
+                    break
+            stops.append((fraction, *(stop or ("finished before every signal", 0.0))))
         child.stdin.close()
         last = read_line(child.stdout, SETUP_SECONDS)
     finally:
