@@ -6,7 +6,9 @@ A product of numbers folds left to right over its factors, as the parser
 leaves them in canonical order, one IEEE operation per step: the floats,
 a power of a float first evaluated to its double (the double nearest to its
 exact value), multiplied in order, the integers and fractions exactly, and
-the two parts multiplied at the end.  A factor that is a float to the power
+the two parts multiplied at the end, where an exact part that is a
+fraction is multiplied in exactly and the product rounded once (a float
+times 1/n is a/n).  A factor that is a float to the power
 -1 is a divisor: the numbers before it are divided by it in one IEEE
 division, as x/y is computed, instead of being multiplied by its rounded
 reciprocal.  fold_rule() is that rule, worked out in Python from the parsed
@@ -173,7 +175,8 @@ def factor_tokens(tree):
 
 def folded(tokens):
     """The numbers of a product folded: the floats in order, the exact part
-    exactly, then the two multiplied; exact alone stays a Fraction."""
+    exactly, then the two multiplied (a fraction exactly, rounded once);
+    exact alone stays a Fraction."""
     floats = [v for kind, v in tokens if kind == "float"]
     exact = Fraction(1)
     for kind, v in tokens:
@@ -184,7 +187,11 @@ def folded(tokens):
     value = floats[0]
     for v in floats[1:]:
         value *= v
-    return value if exact == 1 else value * float(exact)
+    if exact == 1:
+        return value
+    if exact.denominator == 1:
+        return value * float(exact)
+    return float(Fraction(value) * exact)
 
 
 def fold_rule(tokens):

@@ -1,7 +1,8 @@
 """Products of numbers evaluate as the parser folds them and as Python
 evaluates the same text: left to right, one IEEE operation per step, a
-power of a float evaluated to its double first; a factor that is a float to
-the power -1 divides, as x/y does.  Both evaluations agree, and evaluating
+power of a float evaluated to its double first, a float times a fraction
+rounded once; a factor that is a float to the power -1 divides, as x/y
+does.  Both evaluations agree, and evaluating
 an expanded polynomial with float coefficients costs time linear in its
 terms.  products_corpus.py holds the differential, of which a seeded sample
 runs here.
@@ -9,6 +10,7 @@ runs here.
 
 import math
 import time
+from fractions import Fraction
 
 import pytest
 
@@ -41,6 +43,18 @@ def both_evaluations(e):
 ])
 def test_a_product_of_numbers_is_pythons(text):
     assert both_evaluations(parse(text)) == (E.float(python_value(text)),) * 2
+
+
+@pytest.mark.parametrize("text, float_part, fraction, folds", [
+    ("(1/12)*10.0", 10.0, Fraction(1, 12), True),   # Python's order gives 0.8333333333333333
+    ("0.1*(2/3)", 0.1, Fraction(2, 3), True),
+    ("(-2.5)*(5/3)", -2.5, Fraction(5, 3), True),
+    ("10.0^2*(11/10)", 100.0, Fraction(11, 10), False),  # 110.00000000000001 in Python's order
+])
+def test_a_float_times_a_fraction_is_rounded_once(text, float_part, fraction, folds):
+    value = E.float(float(Fraction(float_part) * fraction))
+    assert both_evaluations(parse(text)) == (value,) * 2
+    assert (parse(text) == value) == folds
 
 
 def test_evaluate_composes_with_substitution():

@@ -29,8 +29,9 @@ FoldedNumbers folded(std::optional<Expression> value) { return {std::move(value)
 // ---- The double range ----
 //
 // Floats and exact numbers fold in doubles: the exact part rounded to the
-// nearest double, then combined with the floats.  That is the value while
-// every double on the way is a normal one.  Where one is not, the value is
+// nearest double, then combined with the floats (a product of floats and a
+// fraction is rounded once instead, see float_times_fraction).  That is the
+// value while every double on the way is a normal one.  Where one is not, the value is
 // worked out exactly (a finite double is a dyadic fraction, so its exact
 // value costs little) and rounded once: the fold gives that double when it
 // holds the value, a normal double or one that is the value exactly.  When
@@ -64,6 +65,23 @@ long binary_exponent(const mpq_class& v) {
 // digits; the margin covers the estimate's error of one per operand.
 bool surely_beyond_the_doubles(long exponent, long operands) {
     return exponent > 1024 + operands || exponent < -1075 - operands;
+}
+
+// The double nearest to f·q, for a normal double f and a fraction q: a
+// float times a fraction is rounded once, so that f·(1/n) is f/n, one IEEE
+// division (rounding 1/n first would make 9.5/5 1.9000000000000001).
+// Nothing where that double is no normal one.
+std::optional<double> float_times_fraction(double f, const mpq_class& q) {
+    constexpr long kExactLimit = 1L << 53;
+    double c = 0.0;
+    if (mpz_cmpabs_ui(q.get_num_mpz_t(), 1) == 0 && mpz_cmpabs_ui(q.get_den_mpz_t(), kExactLimit) <= 0) {
+        c = f / (sgn(q) * q.get_den().get_d());
+    } else {
+        ensure_room_for_result(bits_of(q) + 128);
+        c = nearest_double(exact_binary_value(f) * q);
+    }
+    if (!std::isnormal(c)) return std::nullopt;
+    return c;
 }
 
 // The floats as they stand, each a Float node.
@@ -262,6 +280,11 @@ FoldedNumbers NumericProduct::fold() const {
     }
     if (floats_.any_apart()) return beyond_the_fast_path(exact_value());
     if (exact_one) return folded(float_coefficient(floats_.folded()));
+    if (exact && exact->get_den() != 1) {
+        if (!std::isnormal(rounded)) return beyond_the_fast_path(*exact);
+        std::optional<double> c = float_times_fraction(floats_.folded(), *exact);
+        return c ? folded(float_coefficient(*c)) : beyond_the_fast_path(*exact);
+    }
     const double c = floats_.folded() * rounded;
     if (std::isnormal(rounded) && std::isnormal(c)) return folded(float_coefficient(c));
     return beyond_the_fast_path(exact_value());

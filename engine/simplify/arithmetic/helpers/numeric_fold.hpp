@@ -125,7 +125,10 @@ public:
     // underflowed is no zero.
     bool is_zero() const;
     // The coefficient, nothing when it is exactly one (Float 1.0
-    // included), or the numbers kept apart.  A NaN coefficient stays.
+    // included), or the numbers kept apart.  A NaN coefficient stays.  The
+    // floats fold in order; an exact part that is whole then multiplies them
+    // as its double, and one that is a fraction is multiplied in exactly and
+    // the product rounded once (2.5·(1/12) is 2.5/12).
     FoldedNumbers fold() const;
 
 private:
