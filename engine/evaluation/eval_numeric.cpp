@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "core/expression/error_free_sums.hpp"
 #include "core/expression/exact_numbers.hpp"
@@ -91,53 +93,106 @@ bool exact_has_double(const Number& n, double nearest) {
 
 // ---- Quotients ----
 //
-// A quotient is a product with a power to -1 (x/y is x·y^-1).  Where the
-// divisor evaluates to a float, the numbers before it are divided by it in
-// one IEEE division, as x/y is computed: multiplying by the rounded
-// reciprocal would round twice (3.0/2.5 would be 1.2000000000000002, and
-// 0.7/0.1 - 7 would be 0).  Every other product folds as the simplifier
+// A quotient is a product with a power to a negative exponent (x/y is
+// x·y^-1, x/y^2 is x·y^-2).  Where the divisor is a float to such a power,
+// the other numbers of the product, folded as the product folds them, are
+// divided by the double of its positive power in one IEEE division, as x/y
+// is computed: multiplying by the rounded reciprocal would round twice
+// (3.0/2.5 would be 1.2000000000000002, 12/2.5^4 0.30720000000000003, and
+// 0.7/0.1 - 7 would be 0).  Where the divisor sorts in the product makes no
+// difference (7.3^4/0.028 divides too); two divisors divide in the order of
+// the product.  A divisor with no other number beside it keeps its own
+// value, the double of the power; so does every divisor where a double on
+// the way is no normal one (the range rules of the product then apply to
+// the power, as to any other).  Every other product folds as the simplifier
 // folds it, a power evaluated to its double first.
 
-bool is_reciprocal(const Expression& factor) {
-    if (!factor.is_pow() || !factor.exponent().is_number()) return false;
-    const Number& k = factor.exponent().as_number();
-    return !k.is_float() && k.is_exactly(-1);
+// A factor b^e whose exponent is a negative number.
+bool is_divisor(const Expression& factor) {
+    return factor.is_pow() && factor.exponent().is_number() && factor.exponent().as_number().is_negative();
 }
 
-// The float an evaluated divisor stands for, where it is a normal double.
-std::optional<double> float_divisor(const Expression& divisor) {
-    if (!divisor.is_number() || !divisor.as_number().is_float()) return std::nullopt;
-    const double d = divisor.as_number().as_float();
+// A divisor among the evaluated factors of a product.
+struct Divisor {
+    std::size_t place;  // how many other evaluated factors come before it
+    double value;       // the double of its positive power
+    ExprList operands;  // its evaluated [base, exponent]
+};
+
+// The double of b^-e for an evaluated float b and negative exponent e,
+// where `power` makes that a normal double.
+template <typename Power>
+std::optional<double> positive_power_double(Power& power, const ExprList& operands) {
+    const Expression& base = operands[0];
+    if (!base.is_number() || !base.as_number().is_float()) return std::nullopt;
+    ExprList positive{base, Expression::mul({Expression::integer(-1), operands[1]})};
+    EvalResult value = power(positive);
+    const Expression* number = std::get_if<Expression>(&value);
+    if (!number || !number->is_number() || !number->as_number().is_float()) return std::nullopt;
+    const double d = number->as_number().as_float();
     if (!std::isnormal(d)) return std::nullopt;
     return d;
 }
 
-// The numbers among the evaluated factors before a divisor `d`, folded as
-// the product folds them, divided by `d`: nothing where there are none, or
-// where the fold or the quotient is no normal double (the range rules of
-// the product then apply to the reciprocal, as to any power).
-std::optional<double> numbers_divided(const ExprList& factors_before, double d) {
-    ExprList numbers;
-    for (const Expression& f : factors_before)
-        if (f.is_number()) numbers.push_back(f);
-    if (numbers.empty()) return std::nullopt;
-    const Expression folded = simplify_multiplication(numbers);
-    if (!folded.is_number()) return std::nullopt;
-    const double n = nearest_value(folded.as_number());
-    const double quotient = n / d;
-    if (!std::isnormal(n) || !std::isnormal(quotient)) return std::nullopt;
+// `dividend` divided by each divisor in turn: nothing where it is no
+// number, or where a double on the way is no normal one.
+std::optional<double> divided(const Expression& dividend, std::span<const Divisor> divisors) {
+    if (!dividend.is_number()) return std::nullopt;
+    double quotient = nearest_value(dividend.as_number());
+    if (!std::isnormal(quotient)) return std::nullopt;
+    for (const Divisor& divisor : divisors) {
+        quotient /= divisor.value;
+        if (!std::isnormal(quotient)) return std::nullopt;
+    }
     return quotient;
 }
 
-// Evaluates the factors of a product in order, as with_evaluated does, a
-// divisor dividing the numbers before it where it can; `power` makes the
-// value of any other reciprocal from its evaluated [base, exponent].
+// The evaluated factors `values` (the divisors taken out) with the divisors
+// applied: the numbers among them folded and divided by each divisor, or,
+// without numbers, the first divisor's own value divided by the others;
+// where that cannot be, each divisor's own value put back in its place.
+template <typename Power>
+std::optional<MathError> with_divisors_applied(Power& power, ExprList& values, std::vector<Divisor>& divisors) {
+    ExprList numbers;
+    for (const Expression& f : values)
+        if (f.is_number()) numbers.push_back(f);
+    std::optional<double> quotient;
+    if (!numbers.empty()) {
+        quotient = divided(simplify_multiplication(numbers), divisors);
+    } else if (divisors.size() > 1) {
+        EvalResult first = power(divisors.front().operands);
+        if (failed(first)) return take_error(first);
+        quotient = divided(std::get<Expression>(first), std::span<const Divisor>(divisors).subspan(1));
+    }
+    if (quotient) {
+        std::erase_if(values, [](const Expression& f) { return f.is_number(); });
+        values.push_back(Expression::float_value(*quotient));
+        return std::nullopt;
+    }
+    ExprList out;
+    out.reserve(values.size() + divisors.size());
+    std::size_t next = 0;
+    for (Divisor& divisor : divisors) {
+        while (next < divisor.place) out.push_back(std::move(values[next++]));
+        EvalResult value = power(divisor.operands);
+        if (failed(value)) return take_error(value);
+        out.push_back(take_value(value));
+    }
+    while (next < values.size()) out.push_back(std::move(values[next++]));
+    values = std::move(out);
+    return std::nullopt;
+}
+
+// Evaluates the factors of a product in order, as with_evaluated does, the
+// divisors dividing the other numbers where they can; `power` makes the
+// value of a power from its evaluated [base, exponent].
 template <typename Evaluate, typename Power, typename Build>
 EvalResult with_factors_evaluated(Evaluate& evaluate_item, Power&& power, const ExprList& factors, Build&& build) {
     ExprList out;
     out.reserve(factors.size());
+    std::vector<Divisor> divisors;
     for (const Expression& factor : factors) {
-        if (!is_reciprocal(factor)) {
+        if (!is_divisor(factor)) {
             EvalResult r = evaluate_item(factor);
             if (failed(r)) return r;
             out.push_back(take_value(r));
@@ -147,17 +202,17 @@ EvalResult with_factors_evaluated(Evaluate& evaluate_item, Power&& power, const 
         if (failed(base)) return base;
         EvalResult exponent = evaluate_item(factor.exponent());
         if (failed(exponent)) return exponent;
-        if (std::optional<double> d = float_divisor(std::get<Expression>(base)))
-            if (std::optional<double> quotient = numbers_divided(out, *d)) {
-                std::erase_if(out, [](const Expression& f) { return f.is_number(); });
-                out.push_back(Expression::float_value(*quotient));
-                continue;
-            }
         ExprList operands{take_value(base), take_value(exponent)};
+        if (std::optional<double> d = positive_power_double(power, operands)) {
+            divisors.push_back({out.size(), *d, std::move(operands)});
+            continue;
+        }
         EvalResult value = power(operands);
         if (failed(value)) return value;
         out.push_back(take_value(value));
     }
+    if (!divisors.empty())
+        if (std::optional<MathError> error = with_divisors_applied(power, out, divisors)) return std::move(*error);
     return build(out);
 }
 

@@ -1,6 +1,6 @@
-"""Products of numbers (floats, integers, fractions, powers of floats, and
-quotients by floats), against Python's own evaluation of the same text and
-the fold rule of a product.
+"""Products and quotients of numbers (floats, integers, fractions, powers of
+floats), against Python's own evaluation of the same text and the fold rule
+of a product.
 
 A product of numbers folds left to right over its factors, as the parser
 leaves them in canonical order, one IEEE operation per step: the floats,
@@ -8,25 +8,32 @@ a power of a float first evaluated to its double (the double nearest to its
 exact value), multiplied in order, the integers and fractions exactly, and
 the two parts multiplied at the end, where an exact part that is a
 fraction is multiplied in exactly and the product rounded once (a float
-times 1/n is a/n).  A factor that is a float to the power
--1 is a divisor: the numbers before it are divided by it in one IEEE
-division, as x/y is computed, instead of being multiplied by its rounded
-reciprocal.  fold_rule() is that rule, worked out in Python from the parsed
+times 1/n is a/n).  A factor that is a power of a float to a negative
+exponent is a divisor: the other numbers of the product, folded so, are
+divided by the double of its positive power in one IEEE division, as x/y
+is computed, wherever it sorts; two divisors divide in the product's order.
+A divisor with no number beside it keeps its own value (the double of the
+power).  fold_rule() is that rule, worked out in Python from the parsed
 tree.
 
 The draws:
 
 - "product": two to six factors: floats of a few decimal digits or random
   doubles, nonzero integers, fractions, powers of floats to exponents 2 to 4
-  and -2 to -3;
-- "quotient": a number divided by a float (a/b), which must be Python's a/b;
+  and -2 to -3; a product holding a fraction or a negative power has a
+  divisor, and counts as a "product with a divisor";
+- "quotient": a/b, a a float, an integer, a fraction or a power of a float,
+  b a float, an integer or a power of a float (not both exact), which must
+  be Python's a/b;
 - "product with a divisor": a product with one or two divisors by floats
-  written among its factors.
+  written among its factors, or a product as above holding a fraction or a
+  negative power.
 
 Every value lies well inside the normal doubles.  The verdicts of a case:
 the fold rule (always expected), Python's evaluation of the same text (the
-factors in the written order, ^ as **, a fraction as float division), and,
-with --beside, the value another build gave for the text.  Run as a script:
+factors in the written order, ^ as the power's double as the library
+computes it, a fraction as float division), and, with --beside, the value
+another build gave for the text.  Run as a script:
 
     .venv/bin/python tests/python/products_corpus.py [draws] [seed]
     # one line per case, text and value, for another build's run:
@@ -40,6 +47,7 @@ file as it is.  test_products.py runs a seeded sample.
 
 import math
 import random
+import re
 import sys
 from fractions import Fraction
 
@@ -51,8 +59,7 @@ KINDS = ("product", "quotient", "product with a divisor")
 
 # ---- The draws ----
 #
-# A factor is (text, token): the text as written, and the token the fold
-# rule reads: ("float", v), ("exact", Fraction) or ("div", v).
+# A factor is (text, token): the text as written, and what it stands for.
 
 def written_float(v):
     return f"({v!r})" if v < 0 else repr(v)
@@ -115,6 +122,24 @@ class ProductGenerator:
             factors.insert(self.rng.randint(1, len(factors)), self.divisor())
         return factors
 
+    def positive_power_factor(self):
+        base = self.decimal_float()
+        k = self.rng.choice([2, 2, 3, 4])
+        return f"{written_float(base)}^{k}", ("power", base, k)
+
+    def quotient_sides(self):
+        """(a, b) as texts, for a/b: a a float, an integer, a fraction or a
+        power of a float; b a float, an integer or a power of a float; one
+        of them inexact.  A numerator of one is no factor (1/b^k is the
+        power b^-k itself, whose value is its own double, as the power's),
+        so a float numerator is never 1.0."""
+        while True:
+            a_text, a = self.rng.choice([self.float_factor, self.float_factor, self.integer_factor,
+                                         self.fraction_factor, self.positive_power_factor])()
+            b_text, b = self.rng.choice([self.float_factor, self.integer_factor, self.positive_power_factor])()
+            if (a[0] != "exact" or b[0] != "exact") and a != ("float", 1.0):
+                return a_text, b_text
+
     def case(self):
         """(kind, text)."""
         r = self.rng.random()
@@ -122,12 +147,12 @@ class ProductGenerator:
             factors = self.product()
             kind = "product"
         elif r < 0.75:
-            numerator = self.rng.choice([self.float_factor, self.float_factor, self.integer_factor,
-                                         self.fraction_factor])()
-            factors = [numerator, self.divisor()]
-            kind = "quotient"
+            return "quotient", "/".join(self.quotient_sides())
         else:
             factors = self.product(divisors=self.rng.choice([1, 1, 2]))
+            kind = "product with a divisor"
+        if any(token[0] == "exact" and token[1].denominator != 1 or token[0] == "power" and token[2] < 0
+               for _, token in factors):
             kind = "product with a divisor"
         text = factors[0][0] + "".join(t if t.startswith("/") else "*" + t for t, _ in factors[1:])
         return kind, text
@@ -135,14 +160,22 @@ class ProductGenerator:
 
 # ---- The references ----
 
-def python_value(text):
-    """Python's evaluation of the same text."""
-    return float(eval(text.replace("^", "**"), {"__builtins__": {}}))
-
-
 def nearest_power(base, k):
     """The double nearest to the exact value of a float to a whole power."""
     return float(Fraction(base) ** k)
+
+
+# A power as the draws write it: a float, or a negative one in parentheses,
+# to a whole exponent, a negative one in parentheses.
+WRITTEN_POWER = re.compile(r"(\(-[^()]+\)|[0-9.e+-]+)\^\(?(-?[0-9]+)\)?")
+
+
+def python_value(text):
+    """Python's evaluation of the same text, in the written order, a power
+    of a float taken as its double as the library computes it (C's pow
+    is not always the nearest)."""
+    python_text = WRITTEN_POWER.sub(r"_power(\1, \2)", text)
+    return float(eval(python_text, {"__builtins__": {}, "_power": nearest_power}))
 
 
 def factor_tokens(tree):
@@ -169,7 +202,10 @@ def factor_tokens(tree):
         if base[0] == "int":
             return [("exact", base[1] ** k)]
         if base[0] == "float":
-            return [("div", base[1])] if k == -1 else [("float", nearest_power(base[1], k))]
+            if k < 0:
+                # A divisor: the double of its positive power, and its own.
+                return [("div", nearest_power(base[1], -k), nearest_power(base[1], k))]
+            return [("float", nearest_power(base[1], k))]
     raise ValueError(tree)
 
 
@@ -195,17 +231,20 @@ def folded(tokens):
 
 
 def fold_rule(tokens):
-    """The value of a product of number tokens: each divisor divides the
-    numbers before it, or stands as its reciprocal where there are none."""
-    before = []
-    for token in tokens:
-        if token[0] != "div":
-            before.append(token)
-        elif before:
-            before = [("float", float(folded(before)) / token[1])]
-        else:
-            before.append(("float", 1 / token[1]))
-    return folded(before)
+    """The value of a product of number tokens: the numbers folded, then
+    divided by each divisor in turn; without numbers, the first divisor's
+    own value divided by the others."""
+    numbers = [token for token in tokens if token[0] != "div"]
+    divisors = [token for token in tokens if token[0] == "div"]
+    if not divisors:
+        return folded(numbers)
+    if numbers:
+        value = float(folded(numbers))
+    else:
+        value, divisors = divisors[0][2], divisors[1:]
+    for _, d, _ in divisors:
+        value /= d
+    return value
 
 
 # ---- Reading results ----

@@ -1,11 +1,11 @@
 """Products of numbers evaluate as the parser folds them and as Python
 evaluates the same text: left to right, one IEEE operation per step, a
-power of a float evaluated to its double first, a float times a fraction
-rounded once; a factor that is a float to the power -1 divides, as x/y
-does.  Both evaluations agree, and evaluating
-an expanded polynomial with float coefficients costs time linear in its
-terms.  products_corpus.py holds the differential, of which a seeded sample
-runs here.
+power of a float evaluated to its double first; a float times a fraction is
+rounded once, and a factor that is a power of a float to a negative
+exponent divides, as x/y does, so that one quotient of numbers is Python's
+a/b.  Both evaluations agree, and evaluating an expanded polynomial with
+float coefficients costs time linear in its terms.  products_corpus.py
+holds the differential, of which a seeded sample runs here.
 """
 
 import math
@@ -40,9 +40,37 @@ def both_evaluations(e):
     "0.7/0.1 - 7",
     "2/0.3",
     "(2/3)/0.7",
+    # Divisors divide the other numbers wherever they sort, in the order of
+    # the product; one with no number beside it is the dividend.
+    "7.3^4/0.028*3",
+    "0.3^3/0.7^2",
+    "-1/0.3^3",
+    "1/0.3/0.7",
 ])
 def test_a_product_of_numbers_is_pythons(text):
     assert both_evaluations(parse(text)) == (E.float(python_value(text)),) * 2
+
+
+@pytest.mark.parametrize("text, value, folds", [
+    # Rounding 1/5 first gave 1.9000000000000001, and so on.
+    ("9.5/5", 1.9, True),
+    ("0.2/10", 0.02, True),
+    ("254.0/12", 21.166666666666668, True),
+    # Multiplying by the power's rounded reciprocal gave 0.30720000000000003
+    # and 0.07134363852556481; a divisor that sorts first, ...429.
+    ("12/2.5^4", 0.3072, False),
+    ("0.6/2.9^2", 0.0713436385255648, False),
+    ("7.3^4/0.028", 101422.28928571427, False),
+])
+def test_a_quotient_of_numbers_is_one_division(text, value, folds):
+    quotient = parse(text)
+    assert both_evaluations(quotient) == (E.float(value),) * 2
+    # Where the parser folds the quotient, it is that value already.
+    assert (quotient == E.float(value)) == folds
+    x, y = zentrope.symbols("x, y")
+    numerator, denominator = text.split("/")
+    put_in = (x / y).substitute({"x": parse(numerator), "y": parse(denominator)})
+    assert both_evaluations(put_in) == (E.float(value),) * 2
 
 
 @pytest.mark.parametrize("text, float_part, fraction, folds", [
@@ -76,6 +104,24 @@ def test_random_products_fold_left_to_right_and_quotients_divide():
         if "fold rule" not in verdicts or "paths disagree" in verdicts or (
                 kind == "quotient" and "python" not in verdicts):
             failures.append((text, value, rule, python, verdicts))
+    assert not failures, failures[:3]
+
+
+def test_random_quotients_are_pythons_division():
+    """a/b for a and b each a float, an integer or a power of a float (a
+    fraction too as a), written and put in for x/y: Python's a/b, a power
+    taken as its double."""
+    generator = ProductGenerator(20260418)
+    x, y = zentrope.symbols("x, y")
+    failures = []
+    for _ in range(1500):
+        a, b = generator.quotient_sides()
+        text = f"{a}/{b}"
+        expected = (E.float(python_value(text)),) * 2
+        written = both_evaluations(parse(text))
+        put_in = both_evaluations((x / y).substitute({"x": parse(a), "y": parse(b)}))
+        if written != expected or put_in != expected:
+            failures.append((text, python_value(text), written, put_in))
     assert not failures, failures[:3]
 
 
