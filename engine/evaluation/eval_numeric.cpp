@@ -114,18 +114,30 @@ bool is_divisor(const Expression& factor) {
 
 // A divisor among the evaluated factors of a product.
 struct Divisor {
-    std::size_t place;  // how many other evaluated factors come before it
-    double value;       // the double of its positive power
-    ExprList operands;  // its evaluated [base, exponent]
+    std::size_t place;    // how many other evaluated factors come before it
+    double value;         // the double of its positive power
+    Expression base;      // evaluated
+    Expression exponent;  // evaluated
+
+    // Its own value, as `power` makes it.
+    template <typename Power>
+    EvalResult own_value(Power& power) const {
+        ExprList operands{base, exponent};
+        return power(operands);
+    }
 };
 
 // The double of b^-e for an evaluated float b and negative exponent e,
 // where `power` makes that a normal double.
 template <typename Power>
-std::optional<double> positive_power_double(Power& power, const ExprList& operands) {
-    const Expression& base = operands[0];
+std::optional<double> positive_power_double(Power& power, const Expression& base, const Expression& exponent) {
     if (!base.is_number() || !base.as_number().is_float()) return std::nullopt;
-    ExprList positive{base, Expression::mul({Expression::integer(-1), operands[1]})};
+    if (exponent.is_number() && exponent.as_number().is_exactly(-1)) {
+        const double d = base.as_number().as_float();  // x/y: the float itself
+        if (!std::isnormal(d)) return std::nullopt;
+        return d;
+    }
+    ExprList positive{base, Expression::mul({Expression::integer(-1), exponent})};
     EvalResult value = power(positive);
     const Expression* number = std::get_if<Expression>(&value);
     if (!number || !number->is_number() || !number->as_number().is_float()) return std::nullopt;
@@ -160,7 +172,7 @@ std::optional<MathError> with_divisors_applied(Power& power, ExprList& values, s
     if (!numbers.empty()) {
         quotient = divided(simplify_multiplication(numbers), divisors);
     } else if (divisors.size() > 1) {
-        EvalResult first = power(divisors.front().operands);
+        EvalResult first = divisors.front().own_value(power);
         if (failed(first)) return take_error(first);
         quotient = divided(std::get<Expression>(first), std::span<const Divisor>(divisors).subspan(1));
     }
@@ -174,7 +186,7 @@ std::optional<MathError> with_divisors_applied(Power& power, ExprList& values, s
     std::size_t next = 0;
     for (Divisor& divisor : divisors) {
         while (next < divisor.place) out.push_back(std::move(values[next++]));
-        EvalResult value = power(divisor.operands);
+        EvalResult value = divisor.own_value(power);
         if (failed(value)) return take_error(value);
         out.push_back(take_value(value));
     }
@@ -202,11 +214,13 @@ EvalResult with_factors_evaluated(Evaluate& evaluate_item, Power&& power, const 
         if (failed(base)) return base;
         EvalResult exponent = evaluate_item(factor.exponent());
         if (failed(exponent)) return exponent;
-        ExprList operands{take_value(base), take_value(exponent)};
-        if (std::optional<double> d = positive_power_double(power, operands)) {
-            divisors.push_back({out.size(), *d, std::move(operands)});
+        const Expression& b = std::get<Expression>(base);
+        const Expression& k = std::get<Expression>(exponent);
+        if (std::optional<double> d = positive_power_double(power, b, k)) {
+            divisors.push_back({out.size(), *d, b, k});
             continue;
         }
+        ExprList operands{b, k};
         EvalResult value = power(operands);
         if (failed(value)) return value;
         out.push_back(take_value(value));

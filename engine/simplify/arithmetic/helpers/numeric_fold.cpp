@@ -1,7 +1,10 @@
 #include "simplify/arithmetic/helpers/numeric_fold.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "core/expression/expression.hpp"
@@ -31,14 +34,14 @@ FoldedNumbers folded(std::optional<Expression> value) { return {std::move(value)
 // Floats and exact numbers fold in doubles: the exact part rounded to the
 // nearest double, then combined with the floats (a product of floats and a
 // fraction is rounded once instead, see float_times_fraction).  That is the
-// value while every double on the way is a normal one.  Where one is not, the value is
-// worked out exactly (a finite double is a dyadic fraction, so its exact
-// value costs little) and rounded once: the fold gives that double when it
-// holds the value, a normal double or one that is the value exactly.  When
-// no double holds it (beyond the largest double, or a non-zero value below
-// the normal doubles that rounding would blur or flush to 0), the numbers
-// stay apart, and nothing is made up: not an infinity, not a 0, and not an
-// exact number out of a float's binary value.
+// value while every double on the way is a normal one.  Where one is not,
+// the value is worked out exactly (a finite double is a dyadic fraction, so
+// its exact value costs little) and rounded once: the fold gives that
+// double when it holds the value, a normal double or one that is the value
+// exactly.  When no double holds it (beyond the largest double, or a
+// non-zero value below the normal doubles that rounding would blur or flush
+// to 0), the numbers stay apart, and nothing is made up: not an infinity,
+// not a 0, and not an exact number out of a float's binary value.
 
 // The exact value of a finite double.
 mpq_class exact_binary_value(double v) { return mpq_class(v); }
@@ -67,19 +70,53 @@ bool surely_beyond_the_doubles(long exponent, long operands) {
     return exponent > 1024 + operands || exponent < -1075 - operands;
 }
 
+using Wide = unsigned __int128;
+
+int bit_width(Wide v) {
+    const auto high = static_cast<std::uint64_t>(v >> 64);
+    return high != 0 ? 64 + std::bit_width(high) : std::bit_width(static_cast<std::uint64_t>(v));
+}
+
+// The double nearest to f·n/d, for a normal double f and 64-bit integers
+// n and d (d not 0), where it is a normal one above the least: f is
+// m·2^k for a 53-bit integer m, and m·n/d is worked out in 128 bits to 55
+// bits or more, a last bit set for any remainder, which the conversion to
+// a double then rounds once.  (At the least normal double the value may
+// have been one below it, which rounds on the subnormals' coarser grid.)
+std::optional<double> float_times_small_fraction(double f, std::uint64_t n, std::uint64_t d, bool negative) {
+    int k = 0;
+    const double mantissa = std::frexp(std::fabs(f), &k);  // in [0.5, 1)
+    const Wide product = Wide{static_cast<std::uint64_t>(std::ldexp(mantissa, 53))} * n;
+    // The scaled product has at most 55 + 64 bits, and the quotient 55 or more.
+    const int shift = std::max(0, 55 + static_cast<int>(std::bit_width(d)) - bit_width(product));
+    const Wide scaled = product << shift;
+    Wide quotient = scaled / d;
+    if (scaled % d != 0) quotient |= 1;
+    const double c = std::ldexp(static_cast<double>(quotient), k - 53 - shift);
+    if (!std::isnormal(c) || c == std::numeric_limits<double>::min()) return std::nullopt;
+    return negative ? -c : c;
+}
+
 // The double nearest to f·q, for a normal double f and a fraction q: a
 // float times a fraction is rounded once, so that f·(1/n) is f/n, one IEEE
 // division (rounding 1/n first would make 9.5/5 1.9000000000000001).
 // Nothing where that double is no normal one.
 std::optional<double> float_times_fraction(double f, const mpq_class& q) {
-    constexpr long kExactLimit = 1L << 53;
-    double c = 0.0;
-    if (mpz_cmpabs_ui(q.get_num_mpz_t(), 1) == 0 && mpz_cmpabs_ui(q.get_den_mpz_t(), kExactLimit) <= 0) {
-        c = f / (sgn(q) * q.get_den().get_d());
-    } else {
-        ensure_room_for_result(bits_of(q) + 128);
-        c = nearest_double(exact_binary_value(f) * q);
+    static_assert(sizeof(unsigned long) == sizeof(std::uint64_t), "mpz_get_ui reads 64 bits");
+    const mpz_class& n = q.get_num();
+    const mpz_class& d = q.get_den();
+    const bool small = mpz_sizeinbase(n.get_mpz_t(), 2) <= 64 && mpz_sizeinbase(d.get_mpz_t(), 2) <= 64;
+    if (small && mpz_cmpabs_ui(n.get_mpz_t(), 1) == 0 && mpz_sizeinbase(d.get_mpz_t(), 2) <= 53) {
+        const double c = f / (sgn(n) * d.get_d());
+        if (std::isnormal(c)) return c;
+    } else if (small) {
+        const bool negative = (sgn(n) < 0) != (f < 0.0);
+        if (std::optional<double> c = float_times_small_fraction(f, mpz_get_ui(n.get_mpz_t()),
+                                                                 mpz_get_ui(d.get_mpz_t()), negative))
+            return c;
     }
+    ensure_room_for_result(bits_of(q) + 128);
+    const double c = nearest_double(exact_binary_value(f) * q);
     if (!std::isnormal(c)) return std::nullopt;
     return c;
 }
