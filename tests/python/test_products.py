@@ -9,6 +9,8 @@ holds the differential, of which a seeded sample runs here.
 """
 
 import math
+import random
+import sys
 import time
 from fractions import Fraction
 
@@ -83,6 +85,44 @@ def test_a_float_times_a_fraction_is_rounded_once(text, float_part, fraction, fo
     value = E.float(float(Fraction(float_part) * fraction))
     assert both_evaluations(parse(text)) == (value,) * 2
     assert (parse(text) == value) == folds
+
+
+def test_random_floats_times_fractions_are_rounded_once():
+    """f·(p/q) as the parser folds it, for parts small, of up to 64 bits and
+    beyond, and for products at a midpoint between two doubles (m·p/2^j of
+    54 bits and more): the double nearest to the exact product."""
+    rng = random.Random(20260419)
+    failures = []
+    for _ in range(4000):
+        f = rng.uniform(-1, 1) * 2.0 ** rng.randint(-60, 60)
+        size = rng.choice([6, 64, 80])
+        p, q = rng.randint(1, 2**size), rng.randint(2, 2**size)
+        if rng.random() < 0.3:
+            f = math.ldexp(rng.randrange(2**52, 2**53), rng.randint(-80, 20))
+            p, q = rng.choice([3, 5, 7, 9, 11, 13]), 2 ** rng.randint(1, 20)
+        fraction = Fraction(p, q) * rng.choice([1, -1])
+        if fraction.denominator == 1 or f == 0:
+            continue
+        text = f"{f!r}*({fraction.numerator}/{fraction.denominator})"
+        expected = E.float(float(Fraction(f) * fraction))
+        if parse(text) != expected:
+            failures.append((text, parse(text), expected))
+    assert not failures, failures[:3]
+
+
+@pytest.mark.parametrize("numerator, value", [
+    # Just below half a unit under the least normal double: a subnormal
+    # value that no double holds, so the numbers stay apart.  Rounded first
+    # to 53 bits, it would tie and round up to the least normal double.
+    (2**63 - 1025, None),
+    (2**63 - 1023, sys.float_info.min),
+])
+def test_a_float_times_a_fraction_next_to_the_least_normal_double(numerator, value):
+    product = parse(f"{sys.float_info.min!r}*({numerator}/{2**63})")
+    if value is None:
+        assert "*" in str(product)
+    else:
+        assert product == E.float(value)
 
 
 def test_evaluate_composes_with_substitution():
