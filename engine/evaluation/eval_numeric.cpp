@@ -16,6 +16,7 @@
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "core/integer/stoppable_big_integers.hpp"
+#include "functions/elementary/periodic_reduction.hpp"
 #include "functions/evaluate_function.hpp"
 #include "functions/real_kernels.hpp"
 #include "functions/registry/function_id.hpp"
@@ -829,6 +830,10 @@ Expression numeric_call_value(const Expression& call, const ExprList& args, unsi
         if (Expression* evaluated = std::get_if<Expression>(&again)) result = std::move(*evaluated);
         if (result.is_number()) return result;
     }
+    // sin, cos, tan, sec, csc, cot of an exact number no double holds: from
+    // the number, as its double would be off by all the function magnifies.
+    if (std::optional<Expression> periodic = functions::periodic_value_at_exact_number(call, args))
+        return std::move(*periodic);
     if (std::optional<Expression> log = logarithm_of_exact_number(call, args)) return std::move(*log);
     for (const ExprList& reading : float_readings(args)) {
         Expression at_floats = numeric_call_value(call, reading, nesting + 1);

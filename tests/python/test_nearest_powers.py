@@ -113,7 +113,7 @@ def test_a_logarithm_below_the_doubles_keeps_the_call(text):
 @pytest.mark.parametrize("text, value", [
     # Arguments without a double (no 0, no infinity): the call stays, or
     # comes from the argument's exact value, as under evaluate.
-    ("sin(1/10^400)", None), ("arctan(1/10^400)", None), ("erf(1/10^400)", None), ("sin(2^1100)", None),
+    ("sin(1/10^400)", None), ("arctan(1/10^400)", None), ("erf(1/10^400)", None), ("sin(2^1100)", -0.43872242248080207),
     ("sqrt(1/2^1100)", 2.0 ** -550), ("sinh(1/10^400)*10^400", 1.0), ("exp(1/10^400)", 1.0),
 ])
 def test_a_call_at_an_exact_number_without_a_double_loses_no_value(text, value):

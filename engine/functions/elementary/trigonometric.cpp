@@ -1,9 +1,11 @@
 // sin, cos and tan with their exact values at 0, pi and the special angles
-// pi/2, pi/3, pi/4 and pi/6; the inverse functions with their exact values at
-// -1, 0 and 1.
+// pi/2, pi/3, pi/4 and pi/6, and from the exact number at an integer or
+// fraction that no double holds; the inverse functions with their exact
+// values at -1, 0 and 1.
 #include <cmath>
 
 #include "functions/elementary/elementary.hpp"
+#include "functions/elementary/periodic_reduction.hpp"
 #include "functions/function_values.hpp"
 #include "functions/real_kernels.hpp"
 
@@ -41,6 +43,15 @@ Expression half_root(std::int64_t k) { return Expression::mul({root_power(k, 1, 
 
 enum class Trig { Sin, Cos, Tan };
 
+Periodic periodic(Trig f) {
+    switch (f) {
+        case Trig::Sin: return Periodic::Sin;
+        case Trig::Cos: return Periodic::Cos;
+        case Trig::Tan: return Periodic::Tan;
+    }
+    return Periodic::Sin;
+}
+
 // The exact value at zero, pi or a special angle; nothing for other
 // arguments.  tan(pi/2) has none: it is a pole.
 std::optional<Expression> exact_value(Trig f, const Expression& x) {
@@ -68,10 +79,23 @@ std::optional<Expression> exact_value(Trig f, const Expression& x) {
     return std::nullopt;
 }
 
-// The double of an exact Integer or Rational argument.
-std::optional<double> exact_argument(const Expression& x) {
-    if (auto i = integer_of(x)) return static_cast<double>(*i);
-    if (auto q = rational_of(x)) return nearest_double(*q);
+// The value at an exact Integer or Rational argument: the C library's at
+// the double that holds it exactly, and at any other the value worked out
+// from the number itself (periodic_reduction.hpp), since its nearest double
+// is off by as much as the function magnifies.  Nothing for a rational
+// beyond the double range, as for a BigInteger: the call stays.
+std::optional<double> exact_argument_value(Periodic f, double (*numeric)(double), const Expression& x) {
+    if (auto i = integer_of(x)) {
+        const double v = static_cast<double>(*i);
+        if (integral_int64(v) == *i) return numeric(v);
+        return periodic_value(f, mpq_class(mpz_class(static_cast<long>(*i))));
+    }
+    if (auto q = rational_of(x)) {
+        const double v = nearest_double(*q);
+        if (!std::isfinite(v)) return std::nullopt;
+        if (mpq_class(v) == *q) return numeric(v);
+        return periodic_value(f, *q);
+    }
     return std::nullopt;
 }
 
@@ -81,7 +105,7 @@ std::optional<double> exact_argument(const Expression& x) {
 Expression trigonometric(Trig f, const char* name, double (*numeric)(double), const Expression& x) {
     if (auto exact = exact_value(f, x)) return *exact;
     if (auto v = float_of(x)) return float_result(numeric(*v));
-    if (auto v = exact_argument(x)) return float_or_call(numeric(*v), name, x);
+    if (auto v = exact_argument_value(periodic(f), numeric, x)) return float_or_call(*v, name, x);
     return unevaluated(name, x);
 }
 

@@ -1,0 +1,47 @@
+#pragma once
+// sin, cos, tan, sec, csc and cot of an exact number that no double holds,
+// worked out from the number itself.
+//
+// The double nearest to such a number is no stand-in for it: cos(2^53 + 1)
+// is 0.4288, cos(2^53) -0.5285, and a fraction rounded to a double moves
+// by half a unit of its last place, which the periodic functions magnify by
+// the size of the number (tan(1000/3) was 380 units off).  So the number is
+// reduced exactly: less the nearest multiple k of π/2, with as many bits of
+// π as the number has before its point and enough after it that the rest r
+// keeps 126 bits of its own (pi_bits.hpp).  r is carried as a long double
+// pair, sin r and cos r come from their series in pairs, and the value from
+// them by the quadrant k mod 4, rounded once to a double: within a unit in
+// the last place of the true value (in practice its nearest double).
+
+#include <gmpxx.h>
+
+#include <cstdint>
+#include <optional>
+
+#include "core/expression/expression.hpp"
+
+namespace zentrope::functions {
+
+enum class Periodic : std::uint8_t { Sin, Cos, Tan, Sec, Csc, Cot };
+
+// Arguments below 2^this in magnitude are reduced.  The reduction of a
+// number of n bits before its point takes π to n bits and more, about a
+// second at the bound; beyond it the call stays.
+inline constexpr std::uint64_t kMaxReducedMagnitudeBits = std::uint64_t{1} << 22;
+
+// The double nearest to f(q) for an exact q that is not 0 (within a unit
+// in the last place): ±inf beyond the doubles, a subnormal or ±0 below the
+// normal ones, as the value's nearest double is.  Nothing for 0 and where
+// |q| reaches about 2^kMaxReducedMagnitudeBits (its parts' bit lengths
+// differ by the bound less one or more).  Polls the stop request.
+std::optional<double> periodic_value(Periodic f, const mpq_class& q);
+
+// Numeric evaluation of sin, cos, tan, sec, csc or cot at one exact number
+// (an Integer, BigInteger or Rational) that no double holds exactly: the
+// Float value where it is a normal double, otherwise the call (the value
+// lies outside the normal doubles, or the number beyond the bound).
+// Nothing for any other call or argument, 0 and the numbers a double
+// holds included: those are read at their double as before.
+std::optional<Expression> periodic_value_at_exact_number(const Expression& call, const ExprList& args);
+
+}  // namespace zentrope::functions
