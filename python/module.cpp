@@ -90,9 +90,14 @@ PyMethodDef module_functions[] = {
      "symbols(names)\n--\n\nCreate multiple symbols at once\n\n"
      "Names are separated by commas where the text holds a comma, else by spaces\n"
      "(\"x, y, z\", \"x y z\"); between commas, a space inside a name stays in it.  A\n"
-     "text with a colon is a numbered range: \"x1:4\" makes x1, x2 and x3.\n"
+     "text with a colon is a numbered range: \"x1:4\" makes x1, x2 and x3.  The text\n"
+     "before the colon is cut at its first digit: the name is what comes before it,\n"
+     "and the rest, read as a whole number, is the first number, 0 where it is none\n"
+     "(\"x:3\" makes x0, x1 and x2; \"a1b2:4\" makes a0 to a3, not a1b2 and a1b3).\n"
      "    >>> [str(s) for s in symbols(\"a b,c\")], symbols(\"x1:4\")\n"
-     "    (['a b', 'c'], [PyExpression(x1), PyExpression(x2), PyExpression(x3)])"},
+     "    (['a b', 'c'], [PyExpression(x1), PyExpression(x2), PyExpression(x3)])\n"
+     "    >>> [str(s) for s in symbols(\"a1b2:4\")]\n"
+     "    ['a0', 'a1', 'a2', 'a3']"},
     {"symbol", as_method(symbol_function), kFastKeywords, "symbol(name)\n--\n\nCreate a single symbol"},
     {"solve", as_method(solve_function), kFastKeywords,
      "solve(equation, variable)\n--\n\nSolve an equation for a variable\n\n"
