@@ -124,22 +124,32 @@ PyMethodDef module_functions[] = {
     ZENTROPE_CALL_1(sin,
                     "Sine, x in radians\n\n"
                     "Returns the call sin(x) unevaluated.  evaluate() computes it where it can,\n"
-                    "exactly at some multiples of π and as a float at a float; otherwise the\n"
-                    "call stays:\n"
+                    "exactly at some multiples of π, and as a float at a float or at an exact\n"
+                    "integer or fraction, worked out from the exact number within a unit of the\n"
+                    "true value; at an integer beyond 64 signed bits (an EvalContext gives its\n"
+                    "value) and wherever it cannot (other multiples of π, a symbol) the call stays:\n"
                     "    >>> sin(parse(\"pi/6\")).evaluate(), sin(symbol(\"x\")).evaluate()\n"
-                    "    (PyExpression(1/2), PyExpression(sin(x)))"),
+                    "    (PyExpression(1/2), PyExpression(sin(x)))\n"
+                    "    >>> sin(3).evaluate(), sin(2**63).evaluate()\n"
+                    "    (PyExpression(0.1411200080598672), PyExpression(sin(9223372036854775808)))"),
     ZENTROPE_CALL_1(cos,
                     "Cosine, x in radians\n\n"
                     "Returns the call cos(x) unevaluated.  evaluate() computes it where it can,\n"
-                    "exactly at some multiples of π and as a float at a float; otherwise the\n"
-                    "call stays:\n"
+                    "exactly at some multiples of π, and as a float at a float or at an exact\n"
+                    "integer or fraction, worked out from the exact number within a unit of the\n"
+                    "true value; at an integer beyond 64 signed bits (an EvalContext gives its\n"
+                    "value) and wherever it cannot (other multiples of π, a symbol) the call stays:\n"
                     "    >>> cos(PyExpression.pi()).evaluate(), cos(symbol(\"x\")).evaluate()\n"
-                    "    (PyExpression(-1), PyExpression(cos(x)))"),
+                    "    (PyExpression(-1), PyExpression(cos(x)))\n"
+                    "    >>> cos(2).evaluate(), cos(2**63).evaluate()\n"
+                    "    (PyExpression(-0.4161468365471424), PyExpression(cos(9223372036854775808)))"),
     ZENTROPE_CALL_1(tan,
                     "Tangent, x in radians\n\n"
                     "Returns the call tan(x) unevaluated.  evaluate() computes it where it can,\n"
-                    "exactly at some multiples of π and as a float at a float; at a pole such\n"
-                    "as π/2, and wherever it cannot, the call stays:\n"
+                    "exactly at some multiples of π, and as a float at a float or at an exact\n"
+                    "integer or fraction, worked out from the exact number within a unit of the\n"
+                    "true value; at a pole such as π/2, at an integer beyond 64 signed bits (an\n"
+                    "EvalContext gives its value), and wherever it cannot, the call stays:\n"
                     "    >>> tan(parse(\"pi/4\")).evaluate(), tan(parse(\"pi/2\")).evaluate()\n"
                     "    (PyExpression(1), PyExpression(tan(1/2 * π)))"),
     ZENTROPE_CALL_1(asin,
