@@ -37,7 +37,8 @@ BITS = 1000
 
 
 def coefficients(degree, seed=1):
-    """c_0 … c_(n-1) and the leading 1, as the issue's construction draws them."""
+    """c_0 … c_(n-1) and the leading 1: each c_k a signed integer drawn
+    uniformly from [-2^(BITS-1), 2^(BITS-1)) by a generator seeded with seed."""
     g = random.Random(seed)
     return [g.getrandbits(BITS) - (1 << (BITS - 1)) for _ in range(degree)] + [1]
 

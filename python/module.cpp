@@ -90,9 +90,14 @@ PyMethodDef module_functions[] = {
      "symbols(names)\n--\n\nCreate multiple symbols at once\n\n"
      "Names are separated by commas where the text holds a comma, else by spaces\n"
      "(\"x, y, z\", \"x y z\"); between commas, a space inside a name stays in it.  A\n"
-     "text with a colon is a numbered range: \"x1:4\" makes x1, x2 and x3.\n"
+     "text with a colon is a numbered range: \"x1:4\" makes x1, x2 and x3.  The text\n"
+     "before the colon is cut at its first digit: the name is what comes before it,\n"
+     "and the rest, read as a whole number, is the first number, 0 where it is none\n"
+     "(\"x:3\" makes x0, x1 and x2; \"a1b2:4\" makes a0 to a3, not a1b2 and a1b3).\n"
      "    >>> [str(s) for s in symbols(\"a b,c\")], symbols(\"x1:4\")\n"
-     "    (['a b', 'c'], [PyExpression(x1), PyExpression(x2), PyExpression(x3)])"},
+     "    (['a b', 'c'], [PyExpression(x1), PyExpression(x2), PyExpression(x3)])\n"
+     "    >>> [str(s) for s in symbols(\"a1b2:4\")]\n"
+     "    ['a0', 'a1', 'a2', 'a3']"},
     {"symbol", as_method(symbol_function), kFastKeywords, "symbol(name)\n--\n\nCreate a single symbol"},
     {"solve", as_method(solve_function), kFastKeywords,
      "solve(equation, variable)\n--\n\nSolve an equation for a variable\n\n"
@@ -119,22 +124,32 @@ PyMethodDef module_functions[] = {
     ZENTROPE_CALL_1(sin,
                     "Sine, x in radians\n\n"
                     "Returns the call sin(x) unevaluated.  evaluate() computes it where it can,\n"
-                    "exactly at some multiples of π and as a float at a float; otherwise the\n"
-                    "call stays:\n"
+                    "exactly at some multiples of π, and as a float at a float or at an exact\n"
+                    "integer or fraction, worked out from the exact number within a unit of the\n"
+                    "true value; at an integer beyond 64 signed bits (an EvalContext gives its\n"
+                    "value) and wherever it cannot (other multiples of π, a symbol) the call stays:\n"
                     "    >>> sin(parse(\"pi/6\")).evaluate(), sin(symbol(\"x\")).evaluate()\n"
-                    "    (PyExpression(1/2), PyExpression(sin(x)))"),
+                    "    (PyExpression(1/2), PyExpression(sin(x)))\n"
+                    "    >>> sin(3).evaluate(), sin(2**63).evaluate()\n"
+                    "    (PyExpression(0.1411200080598672), PyExpression(sin(9223372036854775808)))"),
     ZENTROPE_CALL_1(cos,
                     "Cosine, x in radians\n\n"
                     "Returns the call cos(x) unevaluated.  evaluate() computes it where it can,\n"
-                    "exactly at some multiples of π and as a float at a float; otherwise the\n"
-                    "call stays:\n"
+                    "exactly at some multiples of π, and as a float at a float or at an exact\n"
+                    "integer or fraction, worked out from the exact number within a unit of the\n"
+                    "true value; at an integer beyond 64 signed bits (an EvalContext gives its\n"
+                    "value) and wherever it cannot (other multiples of π, a symbol) the call stays:\n"
                     "    >>> cos(PyExpression.pi()).evaluate(), cos(symbol(\"x\")).evaluate()\n"
-                    "    (PyExpression(-1), PyExpression(cos(x)))"),
+                    "    (PyExpression(-1), PyExpression(cos(x)))\n"
+                    "    >>> cos(2).evaluate(), cos(2**63).evaluate()\n"
+                    "    (PyExpression(-0.4161468365471424), PyExpression(cos(9223372036854775808)))"),
     ZENTROPE_CALL_1(tan,
                     "Tangent, x in radians\n\n"
                     "Returns the call tan(x) unevaluated.  evaluate() computes it where it can,\n"
-                    "exactly at some multiples of π and as a float at a float; at a pole such\n"
-                    "as π/2, and wherever it cannot, the call stays:\n"
+                    "exactly at some multiples of π, and as a float at a float or at an exact\n"
+                    "integer or fraction, worked out from the exact number within a unit of the\n"
+                    "true value; at a pole such as π/2, at an integer beyond 64 signed bits (an\n"
+                    "EvalContext gives its value), and wherever it cannot, the call stays:\n"
                     "    >>> tan(parse(\"pi/4\")).evaluate(), tan(parse(\"pi/2\")).evaluate()\n"
                     "    (PyExpression(1), PyExpression(tan(1/2 * π)))"),
     ZENTROPE_CALL_1(asin,
@@ -302,7 +317,7 @@ PyMethodDef module_functions[] = {
     ZENTROPE_CALL_2(modulo,
                     "Remainder of x divided by y, with the sign of x\n\n"
                     "Returns the call modulo(x, y) unevaluated.  evaluate() gives the remainder\n"
-                    "of the division truncated toward zero for integers of at most 64 bits, so\n"
+                    "of the division truncated toward zero for integers of 64 signed bits, so\n"
                     "modulo(-7, 3) is -1 (Python's -7 % 3 and SymPy's Mod give 2); with a zero\n"
                     "divisor, a float or a fraction the call stays:\n"
                     "    >>> modulo(7, 3).evaluate(), modulo(-7, 3).evaluate(), modulo(7, 0).evaluate()\n"
@@ -327,14 +342,18 @@ PyMethodDef module_functions[] = {
                     "Bessel function of the second kind Y_x(y)\n\n"
                     "Returns the call bessel_y(x, y) unevaluated: x is the order, an integer,\n"
                     "and y the point.  evaluate() gives a float at a positive y that is a float or\n"
-                    "an integer of 64 bits (an EvalContext at any positive number), NaN at an\n"
-                    "infinite y or NaN, and -inf at the float 0.0 for every order: the limit there\n"
-                    "for x from 0 up (Y_x of a negative odd x tends to +inf); at a negative y, where\n"
-                    "Y_x has no real value, at an exact 0, where the value leaves the float range,\n"
-                    "with an order that is not an integer, and with a symbol the call stays, also in\n"
-                    "an EvalContext:\n"
+                    "an integer of 64 signed bits, below 2**63 (an EvalContext at any positive\n"
+                    "number within the normal doubles), NaN at an infinite y or NaN, and -inf at\n"
+                    "the float 0.0 for every order: the limit there for x from 0 up (Y_x of a\n"
+                    "negative odd x tends to +inf); at a negative y, where Y_x has no real value,\n"
+                    "at an exact 0, where the value leaves the float range, with an order that is\n"
+                    "not an integer, and with a symbol the call stays, also in an EvalContext:\n"
                     "    >>> bessel_y(0, 0).evaluate(), bessel_y(0.5, 1.0).evaluate()\n"
                     "    (PyExpression(bessel_y(0, 0)), PyExpression(bessel_y(0.5, 1)))\n"
+                    "    >>> bessel_y(0, 2**63 - 1).evaluate(), bessel_y(0, 2**63).evaluate()\n"
+                    "    (PyExpression(0.00000000018356691826127408), PyExpression(bessel_y(0, 9223372036854775808)))\n"
+                    "    >>> bessel_y(0, 2**63).evaluate_with_context(EvalContext())\n"
+                    "    PyExpression(0.00000000018356691826127408)\n"
                     "    >>> bessel_y(0, -2.5).evaluate(), bessel_y(1, 0.0).evaluate(), bessel_y(-1, 0.0).evaluate()\n"
                     "    (PyExpression(bessel_y(0, -2.5)), PyExpression(-inf), PyExpression(-inf))\n"
                     "    >>> bessel_y(0, parse(\"1/2\")).evaluate(), bessel_y(0, float(\"-inf\")).evaluate()\n"
