@@ -231,6 +231,22 @@ EvalResult with_factors_evaluated(Evaluate& evaluate_item, Power&& power, const 
     return build(out);
 }
 
+std::optional<Expression> power_in_doubles(const Expression& power);
+
+// 1 divided by the double of b^-e, for a power b^e of a float b to a
+// negative exponent e: nothing where a double on the way is no normal one
+// (the power then keeps its own value).
+std::optional<double> reciprocal_of_positive_power(const Expression& power) {
+    std::optional<Expression> positive =
+        Expression::pow(power.base(), Expression::mul({Expression::integer(-1), power.exponent()}));
+    if (!positive->is_number()) positive = power_in_doubles(*positive);
+    if (!positive || !positive->is_number() || !positive->as_number().is_float()) return std::nullopt;
+    const double d = positive->as_number().as_float();
+    const double reciprocal = 1.0 / d;
+    if (!std::isnormal(d) || !std::isnormal(reciprocal)) return std::nullopt;
+    return reciprocal;
+}
+
 // A power of two numbers that the exact simplifier left standing (a float
 // base or exponent, an irrational root such as 2^(1/2)) as a double.
 // Absent when the power has no real double value: a negative base to a
@@ -245,10 +261,17 @@ EvalResult with_factors_evaluated(Evaluate& evaluate_item, Power&& power, const 
 // first and magnify that rounding by the other, up to thousands of units,
 // and is itself not always the nearest.  A power of two floats is the C
 // library's pow, within a unit in the last place.
+//
+// A float to a negative whole exponent is a divisor standing alone (1/0.3^3
+// is the power 0.3^-3): 1 divided by the double of its positive power, as
+// every divisor of a product divides, so that 1/b^k is Python's 1/b**k.  A
+// root (0.3^(-1/3)) is no quotient anyone wrote, and stays the nearest.
 std::optional<Expression> power_in_doubles(const Expression& power) {
     if (!power.is_pow() || !power.base().is_number() || !power.exponent().is_number()) return std::nullopt;
     const Number& b = power.base().as_number();
     const Number& x = power.exponent().as_number();
+    if (b.is_float() && x.is_integer() && x.as_integer() < 0)
+        if (std::optional<double> reciprocal = reciprocal_of_positive_power(power)) return Expression::float_value(*reciprocal);
     if ((!b.is_float() || !x.is_float()) && !b.is_exactly(0))
         if (std::optional<PowerValue> exact = numbers_power_value(b, x)) {
             std::optional<double> value = nearest_normal_double(*exact, b, x);

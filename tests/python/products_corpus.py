@@ -130,15 +130,17 @@ class ProductGenerator:
     def quotient_sides(self):
         """(a, b) as texts, for a/b: a a float, an integer, a fraction or a
         power of a float; b a float, an integer or a power of a float; one
-        of them inexact.  A numerator of one is no factor (1/b^k is the
-        power b^-k itself, whose value is its own double, as the power's),
-        so a float numerator is never 1.0."""
+        of them inexact.  A numerator of one is drawn too: it is no factor
+        (1/b^k is the power b^-k itself), and the power divides alone."""
         while True:
             a_text, a = self.rng.choice([self.float_factor, self.float_factor, self.integer_factor,
-                                         self.fraction_factor, self.positive_power_factor])()
+                                         self.fraction_factor, self.positive_power_factor, self.one])()
             b_text, b = self.rng.choice([self.float_factor, self.integer_factor, self.positive_power_factor])()
-            if (a[0] != "exact" or b[0] != "exact") and a != ("float", 1.0):
+            if a[0] != "exact" or b[0] != "exact":
                 return a_text, b_text
+
+    def one(self):
+        return self.rng.choice([("1", ("exact", Fraction(1))), ("1.0", ("float", 1.0))])
 
     def case(self):
         """(kind, text)."""
@@ -203,8 +205,10 @@ def factor_tokens(tree):
             return [("exact", base[1] ** k)]
         if base[0] == "float":
             if k < 0:
-                # A divisor: the double of its positive power, and its own.
-                return [("div", nearest_power(base[1], -k), nearest_power(base[1], k))]
+                # A divisor: the double of its positive power, and its own
+                # value, 1 divided by that double.
+                d = nearest_power(base[1], -k)
+                return [("div", d, 1.0 / d)]
             return [("float", nearest_power(base[1], k))]
     raise ValueError(tree)
 

@@ -48,6 +48,10 @@ def both_evaluations(e):
     "0.3^3/0.7^2",
     "-1/0.3^3",
     "1/0.3/0.7",
+    # A numerator of one is no factor: the power to -k divides alone
+    # (0.3^-3 was the double nearest to it, one unit from 1/0.3**3).
+    "1/0.3^3",
+    "1.0/0.7^5",
 ])
 def test_a_product_of_numbers_is_pythons(text):
     assert both_evaluations(parse(text)) == (E.float(python_value(text)),) * 2
