@@ -3,7 +3,8 @@ double holds: worked out from the exact number, within a unit in the last
 place of the true value (mpmath at enough digits for the argument), under
 evaluate() and under an evaluation context.  Under evaluate() a BigInteger
 argument keeps the call, as before; numbers a double holds keep the C
-library's value at that double."""
+library's value at that double, but next to a zero or a pole of the
+function, where that value can be far off."""
 
 import math
 import random
@@ -140,6 +141,22 @@ def test_numbers_a_double_holds_keep_the_c_library_value(text, double, keeps_the
     assert float(str(expression.evaluate_with_context(EvalContext()))) == expected
     if not keeps_the_call_under_evaluate:
         assert float(str(expression.evaluate())) == expected
+
+
+# Integers a double holds next to a multiple of pi/2, where the C library's
+# cos(214112296674652) is 179 units off; and a tiny fraction, 2^-1000.
+@pytest.mark.parametrize("name", ["sin", "cos", "tan", "sec", "csc", "cot"])
+@pytest.mark.parametrize("q", [Fraction(214112296674652), Fraction(428224593349304), Fraction(-214112296674652),
+                               Fraction(1, 2**1000)], ids=lambda q: text_of(q)[:24])
+def test_numbers_a_double_holds_next_to_a_zero_or_a_pole_are_within_a_unit(name, q):
+    expression = zentrope.parse(f"{name}({text_of(q)})")
+    want = true_value(name, q)
+    results = [expression.evaluate_with_context(EvalContext())]
+    if name in ("sin", "cos", "tan"):  # evaluate() gives the others no float at an exact number
+        results.append(expression.evaluate())
+    for result in results:
+        off = units_off(result, want)
+        assert off is not None and off <= 1, (str(result), off)
 
 
 @pytest.mark.parametrize("text", ["sin(2^1100)", "cos(10^20 + 1)", "tan(10^400/3)", "sin(1/10^400)"])

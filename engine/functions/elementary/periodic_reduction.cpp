@@ -8,6 +8,7 @@
 #include "core/expression/long_double_pair.hpp"
 #include "core/integer/stoppable_big_integers.hpp"
 #include "functions/elementary/pi_bits.hpp"
+#include "functions/real_kernels.hpp"
 
 namespace zentrope::functions {
 namespace {
@@ -176,6 +177,25 @@ double nearest_double_of(LongDoublePair v) {
     return std::fabs(offset) > half_gap ? neighbour : nearest;
 }
 
+// Where the C library's value of a periodic function can be trusted: away
+// from the zeros and poles, whose neighbourhood its reduction blurs.
+bool clear_of_zeros_and_poles(double value) {
+    const double magnitude = std::fabs(value);
+    return magnitude >= 0x1p-20 && magnitude <= 0x1p20;
+}
+
+double library_value(Periodic f, double v) {
+    switch (f) {
+        case Periodic::Sin: return real_sin(v);
+        case Periodic::Cos: return real_cos(v);
+        case Periodic::Tan: return real_tan(v);
+        case Periodic::Sec: return real_sec(v);
+        case Periodic::Csc: return real_csc(v);
+        case Periodic::Cot: return real_cot(v);
+    }
+    return real_sin(v);
+}
+
 std::optional<Periodic> periodic_of(FunctionId id) {
     switch (id) {
         case FunctionId::Sin: return Periodic::Sin;
@@ -205,10 +225,16 @@ std::optional<Expression> periodic_value_at_exact_number(const Expression& call,
     const std::optional<mpq_class> q = exact_value(args[0].as_number());
     if (!q || sgn(*q) == 0) return std::nullopt;
     const double nearest = nearest_double(*q);
-    if (std::isfinite(nearest) && mpq_class(nearest) == *q) return std::nullopt;
+    if (std::isfinite(nearest) && mpq_class(nearest) == *q && clear_of_zeros_and_poles(library_value(*f, nearest)))
+        return std::nullopt;
     const std::optional<double> value = periodic_value(*f, *q);
     if (value && std::isnormal(*value)) return Expression::float_value(*value);
     return Expression::function(call.function_name(), args);
+}
+
+double periodic_value_at_double(Periodic f, double v, double library) {
+    if (clear_of_zeros_and_poles(library) || v == 0.0 || !std::isfinite(v)) return library;
+    return periodic_value(f, mpq_class(v)).value_or(library);
 }
 
 }  // namespace zentrope::functions

@@ -36,12 +36,20 @@ inline constexpr std::uint64_t kMaxReducedMagnitudeBits = std::uint64_t{1} << 22
 // differ by the bound less one or more).  Polls the stop request.
 std::optional<double> periodic_value(Periodic f, const mpq_class& q);
 
+// The value at an exact number that a double holds, from the C library's
+// value `library` there: that value itself, unless it lies next to a zero
+// or a pole of f (below 2^-20 or above 2^20 in magnitude), where the
+// library's own reduction can be a hundred units off (cos(214112296674652)
+// was 179): the value then comes from the number as above.
+double periodic_value_at_double(Periodic f, double v, double library);
+
 // Numeric evaluation of sin, cos, tan, sec, csc or cot at one exact number
-// (an Integer, BigInteger or Rational) that no double holds exactly: the
-// Float value where it is a normal double, otherwise the call (the value
-// lies outside the normal doubles, or the number beyond the bound).
-// Nothing for any other call or argument, 0 and the numbers a double
-// holds included: those are read at their double as before.
+// (an Integer, BigInteger or Rational): where no double holds it exactly,
+// or where one does and the value lies next to a zero or a pole, the Float
+// value where it is a normal double, otherwise the call (the value lies
+// outside the normal doubles, or the number beyond the bound).  Nothing
+// for any other call or argument, 0 and the other numbers a double holds
+// included: those are read at their double as before.
 std::optional<Expression> periodic_value_at_exact_number(const Expression& call, const ExprList& args);
 
 }  // namespace zentrope::functions

@@ -80,20 +80,21 @@ std::optional<Expression> exact_value(Trig f, const Expression& x) {
 }
 
 // The value at an exact Integer or Rational argument: the C library's at
-// the double that holds it exactly, and at any other the value worked out
-// from the number itself (periodic_reduction.hpp), since its nearest double
-// is off by as much as the function magnifies.  Nothing for a rational
+// the double that holds it exactly (but next to a zero or a pole), and at
+// any other the value worked out from the number itself
+// (periodic_reduction.hpp), since its nearest double is off by as much as
+// the function magnifies.  Nothing for a rational
 // beyond the double range, as for a BigInteger: the call stays.
 std::optional<double> exact_argument_value(Periodic f, double (*numeric)(double), const Expression& x) {
     if (auto i = integer_of(x)) {
         const double v = static_cast<double>(*i);
-        if (integral_int64(v) == *i) return numeric(v);
+        if (integral_int64(v) == *i) return periodic_value_at_double(f, v, numeric(v));
         return periodic_value(f, mpq_class(mpz_class(static_cast<long>(*i))));
     }
     if (auto q = rational_of(x)) {
         const double v = nearest_double(*q);
         if (!std::isfinite(v)) return std::nullopt;
-        if (mpq_class(v) == *q) return numeric(v);
+        if (mpq_class(v) == *q) return periodic_value_at_double(f, v, numeric(v));
         return periodic_value(f, *q);
     }
     return std::nullopt;
