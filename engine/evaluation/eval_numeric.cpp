@@ -721,9 +721,9 @@ std::vector<ExprList> float_readings(const ExprList& args) {
 }
 
 // ln and log10 of a positive BigInteger or Rational, from its exact value
-// (to about 2^-110 of itself, wide_real.hpp) rounded to a double: the
-// double of the argument would lose every place of it next to 1
-// (ln((10^40 + 1)/10^40) is 1e-40, where ln 1.0 is 0).  A logarithm that
+// (to about 2^-110 of itself, wide_real.hpp) rounded once to the nearest
+// double: the double of the argument would lose every place of it next to
+// 1 (ln((10^40 + 1)/10^40) is 1e-40, where ln 1.0 is 0).  A logarithm that
 // is not 0 but lies below the doubles (ln((10^400 + 1)/10^400) is 1e-400)
 // is the call itself, as a power of numbers below them stays: never 0.
 // Nothing for any other call.
@@ -737,7 +737,7 @@ std::optional<Expression> logarithm_of_exact_number(const Expression& call, cons
     if (!q || sgn(*q) <= 0) return std::nullopt;
     LongDoublePair log = log_of(*q);
     if (id != FunctionId::Ln) log = log / kLn10;
-    const double value = static_cast<double>(log.hi);
+    const double value = nearest_double(log);
     if (value == 0.0 && *q != 1) return Expression::function(call.function_name(), args);
     return Expression::float_value(value);
 }
@@ -824,8 +824,15 @@ private:
         if (is_call(e, FunctionId::Undefined)) return MathError::DivisionByZero{};
         return then(e.function_args(), [&](ExprList& args) -> EvalResult {
             std::optional<ArgumentsAtDoubles> at_doubles = sums_at_their_doubles(args, forms_);
-            EvalResult value = call_value(e, std::move(args));
-            if (!at_doubles || failed(value) || std::get<Expression>(value).is_number()) return value;
+            EvalResult value = call_value(e, args);
+            if (!failed(value) && std::get<Expression>(value).is_number()) {
+                // ln and log10 of an exact number that have a value here (the
+                // number lies beyond the doubles, read through the range) are
+                // rounded once from its exact value, as under a context.
+                std::optional<Expression> log = logarithm_of_exact_number(e, args);
+                return log && log->is_number() ? std::move(*log) : value;
+            }
+            if (!at_doubles || failed(value)) return value;
             if (at_doubles->unheld) {
                 // A call whose value is read from the sum's own (gamma of it
                 // lies beyond the doubles) is named at the root for where
