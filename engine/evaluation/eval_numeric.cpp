@@ -490,10 +490,12 @@ std::optional<NearestDouble> sum_below_the_normals(const Expression& argument, W
 // in as its nearest double, as an argument computed in doubles would be:
 // a function that does not read such a sum through the range (cos, abs)
 // takes that double (cos(5e-324 + 5e-324^2) is cos(5e-324), 1).  `unheld`
-// is a sum whose value is not 0 but rounds to 0: it has no double.
+// is a sum whose value is not 0 but rounds to 0: it has no double; it
+// stays in `args` at `unheld_at`.
 struct ArgumentsAtDoubles {
     ExprList args;
     std::optional<NearestDouble> unheld;
+    std::size_t unheld_at = 0;
 };
 
 // Nothing where no argument is such a sum.
@@ -506,11 +508,40 @@ std::optional<ArgumentsAtDoubles> sums_at_their_doubles(const ExprList& args, Wi
         std::optional<double> v = double_at_the_root(*nearest);
         if (!v) {
             out->unheld = nearest;
+            out->unheld_at = i;
             return out;
         }
         out->args[i] = Expression::float_value(*v);
     }
     return out;
+}
+
+// The functions that have no real value at any negative number, however
+// near 0 it lies.
+bool is_undefined_below_zero(FunctionId id) {
+    return id == FunctionId::Ln || id == FunctionId::Log || id == FunctionId::Log10 || id == FunctionId::Sqrt;
+}
+
+// What evaluation in the real domain makes of `call` at arguments that
+// hold a sum no double holds, `value` being the call there:
+// - a value read from the sum's own (gamma of it lies beyond the doubles),
+//   named at the root for where that value lies;
+// - where the sum is negative and the function has no real value below 0,
+//   what any negative number gets: the branch cut of ln and log, the
+//   domain error of sqrt, the call of log10 (log10(-1) stays).  The sum's
+//   double, -0, would meet the pole of ln instead;
+// - else the error of the sum itself, as it is alone.
+EvalResult at_an_unheld_sum(const Expression& call, const Expression& value, const ArgumentsAtDoubles& at_doubles,
+                            WideFormMemo& memo) {
+    if (value_through_the_range(value, &memo)) return value;
+    const NearestDouble& sum = *at_doubles.unheld;
+    const FunctionId id = call.function_id();
+    if (at_doubles.unheld_at == 0 && std::signbit(sum.value) && is_undefined_below_zero(id)) {
+        constexpr double kNegativeNextToZero = -std::numeric_limits<double>::denorm_min();
+        if (auto error = real_domain_error(id, kNegativeNextToZero, at_doubles.args.front())) return std::move(*error);
+        return value;
+    }
+    return outside_the_double_range(sum);
 }
 
 bool involves_float(const Expression& power) {
@@ -882,14 +913,7 @@ private:
                 return log && log->is_number() ? std::move(*log) : value;
             }
             if (!at_doubles || failed(value)) return value;
-            if (at_doubles->unheld) {
-                // A call whose value is read from the sum's own (gamma of it
-                // lies beyond the doubles) is named at the root for where
-                // that value lies; any other, for the sum that no double
-                // holds, as the sum is alone.
-                if (value_through_the_range(std::get<Expression>(value), &forms_)) return value;
-                return outside_the_double_range(*at_doubles->unheld);
-            }
+            if (at_doubles->unheld) return at_an_unheld_sum(e, std::get<Expression>(value), *at_doubles, forms_);
             return call_value(e, std::move(at_doubles->args));
         });
     }
