@@ -583,10 +583,12 @@ std::optional<NearestDouble> sum_below_the_normals(const Expression& argument, W
 // in as its nearest double, as an argument computed in doubles would be:
 // a function that does not read such a sum through the range (cos, abs)
 // takes that double (cos(5e-324 + 5e-324^2) is cos(5e-324), 1).  `unheld`
-// is a sum whose value is not 0 but rounds to 0: it has no double.
+// is a sum whose value is not 0 but rounds to 0: it has no double; it
+// stays in `args` at `unheld_at`.
 struct ArgumentsAtDoubles {
     ExprList args;
     std::optional<NearestDouble> unheld;
+    std::size_t unheld_at = 0;
 };
 
 // Nothing where no argument is such a sum.
@@ -599,11 +601,40 @@ std::optional<ArgumentsAtDoubles> sums_at_their_doubles(const ExprList& args, Wi
         std::optional<double> v = double_at_the_root(*nearest);
         if (!v) {
             out->unheld = nearest;
+            out->unheld_at = i;
             return out;
         }
         out->args[i] = Expression::float_value(*v);
     }
     return out;
+}
+
+// The functions that have no real value at any negative number, however
+// near 0 it lies.
+bool is_undefined_below_zero(FunctionId id) {
+    return id == FunctionId::Ln || id == FunctionId::Log || id == FunctionId::Log10 || id == FunctionId::Sqrt;
+}
+
+// What evaluation in the real domain makes of `call` at arguments that
+// hold a sum no double holds, `value` being the call there:
+// - a value read from the sum's own (gamma of it lies beyond the doubles),
+//   named at the root for where that value lies;
+// - where the sum is negative and the function has no real value below 0,
+//   what any negative number gets: the branch cut of ln and log, the
+//   domain error of sqrt, the call of log10 (log10(-1) stays).  The sum's
+//   double, -0, would meet the pole of ln instead;
+// - else the error of the sum itself, as it is alone.
+EvalResult at_an_unheld_sum(const Expression& call, const Expression& value, const ArgumentsAtDoubles& at_doubles,
+                            WideFormMemo& memo) {
+    if (value_through_the_range(value, &memo)) return value;
+    const NearestDouble& sum = *at_doubles.unheld;
+    const FunctionId id = call.function_id();
+    if (at_doubles.unheld_at == 0 && std::signbit(sum.value) && is_undefined_below_zero(id)) {
+        constexpr double kNegativeNextToZero = -std::numeric_limits<double>::denorm_min();
+        if (auto error = real_domain_error(id, kNegativeNextToZero, at_doubles.args.front())) return std::move(*error);
+        return value;
+    }
+    return outside_the_double_range(sum);
 }
 
 bool involves_float(const Expression& power) {
@@ -788,35 +819,78 @@ bool is_finite_number(const Expression& e) {
     return !e.as_number().is_float() || std::isfinite(e.as_number().as_float());
 }
 
-// The call with its exact number arguments read as the nearest doubles:
-// all of them, or all but a leading Integer (an order, a degree), which
-// several functions take only as an Integer.  None where an argument has
-// no double to compute with (1/10^400 is no 0, 2^1100 no infinity): the
-// call then stays, or is read through the range.
-std::vector<ExprList> float_readings(const ExprList& args) {
-    auto has_double = [](const Expression& a) {
-        return a.is_number() && exact_has_double(a.as_number(), nearest_value(a.as_number()));
-    };
-    if (!std::all_of(args.begin(), args.end(), has_double)) return {};
-    auto as_float = [](const Expression& a) {
-        return a.as_number().is_float() ? a : Expression::float_value(nearest_value(a.as_number()));
-    };
-    std::vector<ExprList> readings;
-    ExprList all;
-    for (const Expression& a : args) all.push_back(as_float(a));
-    readings.push_back(all);
-    if (args.size() > 1 && args.front().as_number().is_integer()) {
-        all.front() = args.front();
-        readings.push_back(std::move(all));
+// Where a call reads an exact number that has no double to compute with
+// (1/10^400 is no 0, 2^1100 no infinity, 3/2^1076 no 5e-324): the normal
+// double beside the number's own on its side, ±DBL_MIN beside 0 or a
+// subnormal, ±DBL_MAX beside an infinity.  A subnormal that holds the
+// number exactly (1/2^1074) is its own: no number lies between.
+Expression double_beside(const Number& n, double nearest) {
+    constexpr double kLargest = std::numeric_limits<double>::max();
+    constexpr double kLeastNormal = std::numeric_limits<double>::min();
+    if (nearest != 0 && !std::isinf(nearest) && exact_value(n) == mpq_class(nearest))
+        return Expression::float_value(nearest);
+    return Expression::float_value(std::copysign(std::isinf(nearest) ? kLargest : kLeastNormal, nearest));
+}
+
+// A call with its exact number arguments read as the nearest doubles.  An
+// exact number that has no double to compute with is read at its nearest
+// double all the same, and `beside` holds the arguments again with each
+// such number at the double beside it: the reading holds only where the
+// function takes the same normal double at both (numeric_call_value).
+struct FloatReading {
+    ExprList args;
+    std::optional<ExprList> beside;
+};
+
+// The readings of a call whose arguments are all numbers: all of them as
+// doubles, or all but a leading Integer (an order, a degree), which several
+// functions take only as an Integer.
+std::vector<FloatReading> float_readings(const ExprList& args) {
+    if (!std::all_of(args.begin(), args.end(), [](const Expression& a) { return a.is_number(); })) return {};
+    ExprList all, beside;
+    bool some_without_double = false;
+    for (const Expression& a : args) {
+        const Number& n = a.as_number();
+        const double nearest = nearest_value(n);
+        const Expression as_float = n.is_float() ? a : Expression::float_value(nearest);
+        all.push_back(as_float);
+        const bool has_double = exact_has_double(n, nearest);
+        beside.push_back(has_double ? as_float : double_beside(n, nearest));
+        some_without_double = some_without_double || !has_double;
     }
-    std::erase_if(readings, [&](const ExprList& r) { return same_nodes(r, args); });
+    auto reading = [&](ExprList at, ExprList next_to_it) {
+        return FloatReading{std::move(at), some_without_double ? std::optional(std::move(next_to_it)) : std::nullopt};
+    };
+    std::vector<FloatReading> readings{reading(all, beside)};
+    if (args.size() > 1 && args.front().as_number().is_integer()) {
+        all.front() = beside.front() = args.front();
+        readings.push_back(reading(std::move(all), std::move(beside)));
+    }
+    std::erase_if(readings, [&](const FloatReading& r) { return same_nodes(r.args, args); });
     return readings;
 }
 
+// The one normal double that a function's values at a number's double and
+// at the double beside it round to.  Over the numbers between those two
+// points (0 and DBL_MIN, DBL_MAX and infinity) a function here that takes
+// one normal double at both is monotonic (one that oscillates out there,
+// such as bessel_j, is 0 or has no value at infinity), so its value at the
+// number rounds to that double too (atan(2^1100) is pi/2, acos(1/10^400)
+// is pi/2): a double, not an exact value (zeta(0.0) is -1/2, zeta(1/10^400)
+// is not).  Nothing where the values are 0 or subnormal (sin(1/10^400) is
+// 1e-400, no double), or differ: a pole, or a jump (arccot at -1/10^400,
+// a function of two arguments at (tiny, 0)).
+std::optional<double> one_normal_double(const Expression& value, const Expression& beside) {
+    if (!value.is_number() || !beside.is_number()) return std::nullopt;
+    const double v = nearest_value(value.as_number());
+    if (!std::isnormal(v) || v != nearest_value(beside.as_number())) return std::nullopt;
+    return v;
+}
+
 // ln and log10 of a positive BigInteger or Rational, from its exact value
-// (to about 2^-110 of itself, wide_real.hpp) rounded to a double: the
-// double of the argument would lose every place of it next to 1
-// (ln((10^40 + 1)/10^40) is 1e-40, where ln 1.0 is 0).  A logarithm that
+// (to about 2^-110 of itself, wide_real.hpp) rounded once to the nearest
+// double: the double of the argument would lose every place of it next to
+// 1 (ln((10^40 + 1)/10^40) is 1e-40, where ln 1.0 is 0).  A logarithm that
 // is not 0 but lies below the doubles (ln((10^400 + 1)/10^400) is 1e-400)
 // is the call itself, as a power of numbers below them stays: never 0.
 // Nothing for any other call.
@@ -830,7 +904,7 @@ std::optional<Expression> logarithm_of_exact_number(const Expression& call, cons
     if (!q || sgn(*q) <= 0) return std::nullopt;
     LongDoublePair log = log_of(*q);
     if (id != FunctionId::Ln) log = log / kLn10;
-    const double value = static_cast<double>(log.hi);
+    const double value = nearest_double(log);
     if (value == 0.0 && *q != 1) return Expression::function(call.function_name(), args);
     return Expression::float_value(value);
 }
@@ -840,8 +914,9 @@ std::optional<Expression> logarithm_of_exact_number(const Expression& call, cons
 // -EulerGamma for digamma(1)) evaluated in turn; and where no number comes
 // of it, the logarithm of an exact number from its exact value, or the
 // value at the arguments read as floats when that is a finite number
-// (gamma(3/2), sec(1), polygamma(1, 2)).  Otherwise the value (or the call)
-// as it is.
+// (gamma(3/2), sec(1), polygamma(1, 2)), and at a number that no double
+// holds a normal double that the function keeps beside it.  Otherwise the
+// value (or the call) as it is.
 Expression numeric_call_value(const Expression& call, const ExprList& args, unsigned nesting) {
     const std::string& name = call.function_name();
     std::optional<Expression> value = evaluate_function(call.function_id(), args);
@@ -858,9 +933,14 @@ Expression numeric_call_value(const Expression& call, const ExprList& args, unsi
     if (std::optional<Expression> periodic = functions::periodic_value_at_exact_number(call, args))
         return std::move(*periodic);
     if (std::optional<Expression> log = logarithm_of_exact_number(call, args)) return std::move(*log);
-    for (const ExprList& reading : float_readings(args)) {
-        Expression at_floats = numeric_call_value(call, reading, nesting + 1);
-        if (is_finite_number(at_floats)) return at_floats;
+    for (const FloatReading& reading : float_readings(args)) {
+        Expression at_floats = numeric_call_value(call, reading.args, nesting + 1);
+        if (!is_finite_number(at_floats)) continue;
+        if (!reading.beside) return at_floats;
+        const Expression beside = same_nodes(*reading.beside, reading.args)
+                                      ? at_floats
+                                      : numeric_call_value(call, *reading.beside, nesting + 1);
+        if (std::optional<double> v = one_normal_double(at_floats, beside)) return Expression::float_value(*v);
     }
     return result;
 }
@@ -921,16 +1001,16 @@ private:
         if (is_call(e, FunctionId::Undefined)) return MathError::DivisionByZero{};
         return then(e.function_args(), [&](ExprList& args) -> EvalResult {
             std::optional<ArgumentsAtDoubles> at_doubles = sums_at_their_doubles(args, forms_);
-            EvalResult value = call_value(e, std::move(args));
-            if (!at_doubles || failed(value) || std::get<Expression>(value).is_number()) return value;
-            if (at_doubles->unheld) {
-                // A call whose value is read from the sum's own (gamma of it
-                // lies beyond the doubles) is named at the root for where
-                // that value lies; any other, for the sum that no double
-                // holds, as the sum is alone.
-                if (value_through_the_range(std::get<Expression>(value), &forms_)) return value;
-                return outside_the_double_range(*at_doubles->unheld);
+            EvalResult value = call_value(e, args);
+            if (!failed(value) && std::get<Expression>(value).is_number()) {
+                // ln and log10 of an exact number that have a value here (the
+                // number lies beyond the doubles, read through the range) are
+                // rounded once from its exact value, as under a context.
+                std::optional<Expression> log = logarithm_of_exact_number(e, args);
+                return log && log->is_number() ? std::move(*log) : value;
             }
+            if (!at_doubles || failed(value)) return value;
+            if (at_doubles->unheld) return at_an_unheld_sum(e, std::get<Expression>(value), *at_doubles, forms_);
             return call_value(e, std::move(at_doubles->args));
         });
     }

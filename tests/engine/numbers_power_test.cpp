@@ -1,9 +1,11 @@
 // Powers of two numbers: the computed value lies within its stated error
 // bound of the exact one, which the rounding to the nearest double relies
-// on, and the logarithm of a base next to 1 keeps the places of q - 1.
+// on, and the logarithm of a base next to 1 keeps the places of q - 1.  A
+// long double pair rounds to the nearest double once.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "core/expression/numbers_power.hpp"
@@ -97,6 +99,34 @@ TEST(NumbersPower, TheLogarithmNextToOneKeepsTheDifference) {
             EXPECT_LE(std::fabs(scaled - expected), 0x1p-62L) << k << " " << sign;
         }
     }
+}
+
+struct PairRounding {
+    LongDoublePair pair;
+    double nearest;
+};
+
+// Where hi lies on a midpoint between two doubles, lo says on which side
+// the value lies; only at an exact tie is the even double taken.
+TEST(LongDoublePairs, RoundToTheNearestDoubleOnce) {
+    const long double denorm = std::numeric_limits<double>::denorm_min();
+    const PairRounding cases[] = {
+        {{1 + 0x1p-53L, 0x1p-80L}, 1 + 0x1p-52},
+        {{1 + 0x1p-53L, -0x1p-80L}, 1.0},
+        {{1 + 0x1p-53L, 0}, 1.0},
+        {{1 + 0x3p-53L, 0}, 1 + 0x1p-51},
+        {{-(1 + 0x1p-53L), -0x1p-80L}, -(1 + 0x1p-52)},
+        // Below a power of two the doubles lie twice as close.
+        {{1 - 0x1p-54L, 0x1p-90L}, 1.0},
+        {{1 - 0x1p-54L, -0x1p-90L}, 1 - 0x1p-53},
+        {{1 + 0x1p-60L, -0x1p-70L}, 1.0},
+        // Among the subnormals, and next to 0.
+        {{denorm / 2, std::ldexp(denorm, -70)}, std::numeric_limits<double>::denorm_min()},
+        {{denorm / 2, -std::ldexp(denorm, -70)}, 0.0},
+        {{3 * denorm / 2, 0}, 2 * std::numeric_limits<double>::denorm_min()},
+    };
+    for (const PairRounding& c : cases)
+        EXPECT_EQ(nearest_double(c.pair), c.nearest) << static_cast<double>(c.pair.hi) << " " << c.pair.lo;
 }
 
 }  // namespace

@@ -22,7 +22,18 @@ nearest double.  Run as a script for the full differential:
 
     .venv/bin/python tests/python/nearest_powers_corpus.py [draws per family] [seed] [family ...]
 
-test_nearest_powers.py runs a seeded sample.
+A second differential takes ln and log10 of exact numbers (fractions of
+random sizes, next to 1 as far as logarithms below the normal doubles,
+integers beyond 64 bits, numbers beyond the doubles) under
+`evaluate_with_context`, where each must be the double nearest to its value
+(a subnormal one too), or the call where that value rounds to 0.  One family
+puts the logarithm within 2^-95 to 2^-60 of a midpoint between two doubles,
+where the long double nearest to it is the midpoint itself and only one
+rounding from the full value picks the side:
+
+    .venv/bin/python tests/python/nearest_powers_corpus.py --logarithms [draws per family] [seed]
+
+test_nearest_powers.py runs a seeded sample of both.
 """
 
 import math
@@ -266,7 +277,121 @@ def sweep(draws, seed, families=FAMILIES):
     return results
 
 
+# ---- Logarithms of exact numbers ----
+
+def exact_of_mpf(v):
+    """An mpf as the Fraction it is."""
+    sign, man, exponent, _ = v._mpf_
+    return (-1) ** sign * Fraction(man) * Fraction(2) ** exponent
+
+
+def logarithm_nearest_double(name, q):
+    """mpmath's double nearest to ln q or log10 q (Fraction to float rounds
+    once, to a subnormal too), or None where that is 0 but q is not 1.  A
+    logarithm of a rational other than 1 is transcendental: no tie."""
+    with mpmath.workprec(bits_of(q) + 300):
+        x = exact(q)
+        value = mpmath.log(x) if name == "ln" else mpmath.log10(x)
+    nearest = float(exact_of_mpf(value))
+    return None if nearest == 0 and q != 1 else nearest
+
+
+def random_fraction(rng):
+    return Fraction(rng.randint(1, 10 ** rng.randint(1, 60)), rng.randint(2, 10 ** rng.randint(1, 60)))
+
+
+def fraction_next_to_one(rng):
+    if rng.random() < 0.2:
+        # A logarithm about 10^-300 to 10^-330: subnormal, or rounding to 0.
+        return 1 + Fraction(rng.choice([1, -1]) * rng.randint(1, 10**6), 10 ** rng.randint(300, 335))
+    b = rng.randint(2, 10 ** rng.randint(3, 80))
+    return Fraction(b + rng.choice([1, -1]) * rng.randint(1, b - 1), b) if b < 10**20 else \
+        Fraction(b + rng.choice([1, -1]) * rng.randint(1, 10 ** rng.randint(0, 20)), b)
+
+
+def integer_beyond_64_bits(rng):
+    return Fraction(rng.randint(2**64, 2 ** rng.randint(65, 3000)))
+
+
+def number_beyond_the_doubles(rng):
+    q = Fraction(rng.randint(1, 10 ** rng.randint(1, 30)), 10 ** rng.randint(310, 1200))
+    return q if rng.random() < 0.5 else 1 / q
+
+
+def logarithm_next_to_a_midpoint(name):
+    """q = e^t (10^t for log10), t within 2^-95 to 2^-60 of itself off a
+    midpoint between two doubles, q a fraction of 400 bits: its logarithm
+    is t to about 2^-390.  A third of them lie beyond the doubles."""
+    def draw(rng):
+        if rng.random() < 1 / 3:
+            d = rng.uniform(710, 2000) if name == "ln" else rng.uniform(309, 900)
+        else:
+            d = math.ldexp(rng.uniform(1, 2), rng.randint(-60, 8))
+        d *= rng.choice([1, -1])
+        midpoint = (Fraction(d) + Fraction(math.nextafter(d, math.inf))) / 2
+        t = midpoint * (1 + rng.choice([1, -1]) * Fraction(1, 2 ** rng.randint(60, 95)))
+        with mpmath.workprec(400):
+            power = mpmath.exp(exact(t)) if name == "ln" else mpmath.power(10, exact(t))
+        return exact_of_mpf(power)
+    return draw
+
+
+LOGARITHM_FAMILIES = {
+    "fraction": random_fraction,
+    "next to 1": fraction_next_to_one,
+    "integer beyond 64 bits": integer_beyond_64_bits,
+    "beyond the doubles": number_beyond_the_doubles,
+}
+
+
+def logarithm_of(name, q):
+    """Our value under a context, a float or None for the call, and under
+    evaluate where that gives a float (for a number beyond the doubles; it
+    keeps the call of one inside them, and ln of one below them is a pole):
+    the same float."""
+    call = zentrope.parse(f"{name}({written(q)})")
+    result = call.evaluate_with_context(zentrope.EvalContext())
+    try:
+        value = float(result.to_wolfram())
+    except ValueError:
+        return None
+    try:
+        evaluated = float(call.evaluate().to_wolfram())
+    except ValueError:  # the call, or the pole
+        return value
+    return value if evaluated == value else (value, evaluated)
+
+
+def logarithm_sweep(draws, seed):
+    """{(name, family): (cases, [(q, ours, nearest)])}: ours None for the call."""
+    rng = random.Random(seed)
+    results = {}
+    for name in ("ln", "log10"):
+        families = dict(LOGARITHM_FAMILIES, **{"next to a midpoint": logarithm_next_to_a_midpoint(name)})
+        for family, draw in families.items():
+            misses = []
+            for _ in range(draws):
+                q = draw(rng)
+                if q == 1:
+                    continue
+                got = logarithm_of(name, q)
+                want = logarithm_nearest_double(name, q)
+                if got != want:
+                    misses.append((q, got, want))
+            results[(name, family)] = (draws, misses)
+    return results
+
+
 def main():
+    if sys.argv[1:2] == ["--logarithms"]:
+        draws = int(sys.argv[2]) if len(sys.argv) > 2 else 1000
+        seed = int(sys.argv[3]) if len(sys.argv) > 3 else 1
+        for (name, family), (cases, misses) in logarithm_sweep(draws, seed).items():
+            print(f"  {name:6} {family:24} {cases:8} cases  {len(misses):6} not the nearest double")
+            for q, got, want in misses[:3]:
+                digits = len(str(q.numerator)) - len(str(q.denominator))
+                print("     ", f"{float(q):.17g}" if abs(digits) < 300 else f"about 10^{digits}", got, want)
+        return
     draws = int(sys.argv[1]) if len(sys.argv) > 1 else 1000
     seed = int(sys.argv[2]) if len(sys.argv) > 2 else 1
     families = sys.argv[3:] or FAMILIES

@@ -675,6 +675,24 @@ def test_a_function_takes_a_sum_below_the_normal_doubles_as_its_nearest_double(b
         assert context_value(e) == value
 
 
+@pytest.mark.parametrize("name, error", [
+    ("ln", "Branch cut: ln"), ("log", "Branch cut: log"), ("sqrt", "Domain error in sqrt"), ("log10", None),
+])
+def test_a_negative_sum_below_the_doubles_gets_what_a_negative_number_gets(name, error):
+    # -5e-324 + 3/2^1076 is -2^-1076, which rounds to -0.0 (the pole of ln)
+    # but is a negative number: the branch cut of ln and log, outside the
+    # domain of sqrt, and log10 keeps the call as log10(-1) does.  Numeric
+    # evaluation keeps the call.
+    e = E.function(name, [parse("(-5e-324) + 3/2^1076")])
+    if error:
+        with pytest.raises(ValueError, match=error):
+            e.evaluate()
+    else:
+        assert str(e.evaluate()) == str(e)
+    kept = e.evaluate_with_context(zentrope.EvalContext())
+    assert str(kept) == str(e).replace("log(", "log10(")
+
+
 @pytest.mark.parametrize("text", ["cos(0.5^1076 + 0.5^1077)", "cos(0.5^1076)", "abs(1e-310*0.5)"])
 def test_a_function_of_other_numbers_below_the_normal_doubles_keeps_the_call(text):
     e = parse(text)

@@ -16,7 +16,7 @@ import mpmath
 import pytest
 
 import zentrope
-from nearest_powers_corpus import FAMILIES, PATHS, nearest_double, ours, sweep
+from nearest_powers_corpus import FAMILIES, PATHS, logarithm_sweep, nearest_double, ours, sweep
 
 M = 2**53 + 1  # M/2^53 is halfway between 1.0 and the next double
 
@@ -91,6 +91,13 @@ def test_a_sweep_of_exact_operand_powers_meets_mpmath(family):
     ("log10((10^50 - 1)/10^50)", lambda: mpmath.log10(1 - mpmath.mpf(10) ** -50)),
     ("ln(1/3)", lambda: mpmath.log(mpmath.mpf(1) / 3)),
     ("log((10^400 + 7)/3)", lambda: mpmath.log10((mpmath.mpf(10) ** 400 + 7) / 3)),
+    # 8.055264462052657e-54, 2^-66 of itself above a midpoint between two
+    # doubles: the long double nearest to it is that midpoint, which rounds
+    # to the even double below.
+    ("ln(86370969355202280200146014868761035836766443903682269295964/"
+     "86370969355202280200146014868761035836766443903682268600223)",
+     lambda: mpmath.log(mpmath.mpf(86370969355202280200146014868761035836766443903682269295964) /
+                        86370969355202280200146014868761035836766443903682268600223)),
 ])
 def test_logarithms_of_exact_numbers_keep_their_places_next_to_1(text, value):
     with mpmath.workprec(3400):
@@ -98,6 +105,14 @@ def test_logarithms_of_exact_numbers_keep_their_places_next_to_1(text, value):
     # evaluate keeps the call of an exact number, as it keeps exp(1/2).
     result = zentrope.parse(text).evaluate_with_context(zentrope.EvalContext())
     assert float(result.to_wolfram()) == want
+
+
+def test_a_sweep_of_logarithms_of_exact_numbers_meets_mpmath():
+    # Fractions, numbers next to 1 and beyond the doubles, and logarithms a
+    # hair off a midpoint between two doubles, where only one rounding from
+    # the full value finds the side.
+    misses = {key: found[:3] for key, (_, found) in logarithm_sweep(60, 20261217).items() if found}
+    assert not misses, misses
 
 
 @pytest.mark.parametrize("text", [

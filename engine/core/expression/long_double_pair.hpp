@@ -14,6 +14,7 @@
 // the products (the build keeps them unfused).  The operands are finite and
 // far from the ends of the long double range.
 
+#include <cmath>
 #include <limits>
 
 #include "core/expression/error_free_sums.hpp"
@@ -64,6 +65,22 @@ inline LongDoublePair operator/(LongDoublePair a, LongDoublePair b) {
     const LongDoublePair taken = two_product(first, b.hi);
     const long double remainder = (((a.hi - taken.hi) - taken.lo) + a.lo) - first * b.lo;
     return fast_two_sum(first, remainder / b.hi);
+}
+
+// The double nearest to hi + lo, ties to even, in one rounding: the double
+// of hi alone rounds twice where hi lies on a midpoint between two doubles
+// and lo says on which side of it the value lies.  Off a midpoint, hi is
+// nearer to its double than half the gap by a unit of its own at least,
+// more than lo can make up.
+inline double nearest_double(LongDoublePair a) {
+    const double nearest = static_cast<double>(a.hi);
+    // hi is within half a unit of its double: their difference is exact.
+    const long double off = a.hi - nearest;
+    if (off == 0 || a.lo == 0 || !std::isfinite(nearest)) return nearest;
+    const double neighbour = std::nextafter(nearest, off > 0 ? HUGE_VAL : -HUGE_VAL);
+    const bool on_a_midpoint = std::fabs(off) == std::fabs(static_cast<long double>(neighbour) - nearest) / 2;
+    // The double of a midpoint is the even one; lo beyond it is the other.
+    return on_a_midpoint && (a.lo > 0) == (off > 0) ? neighbour : nearest;
 }
 
 }  // namespace zentrope
