@@ -10,8 +10,6 @@ namespace {
 
 Expression zero() { return Expression::integer(0); }
 
-bool is_exact_zero(const Expression& e) { return e.is_number() && e.as_number().is_exactly(0); }
-
 ComplexParts real_part_only(const Expression& e) { return {e, zero()}; }
 
 Expression sum(const Expression& a, const Expression& b) { return simplify_addition({a, b}).simplify(); }
@@ -21,7 +19,7 @@ Expression difference(const Expression& a, const Expression& b) {
 }
 
 ComplexParts times(const ComplexParts& p, const ComplexParts& q) {
-    if (is_exact_zero(p.imaginary) && is_exact_zero(q.imaginary)) return {product(p.real, q.real), zero()};
+    if (p.imaginary.is_exact_zero() && q.imaginary.is_exact_zero()) return {product(p.real, q.real), zero()};
     return {difference(product(p.real, q.real), product(p.imaginary, q.imaginary)),
             sum(product(p.real, q.imaginary), product(p.imaginary, q.real))};
 }
@@ -86,7 +84,7 @@ std::optional<ComplexParts> ComplexPartsReader::of(const Expression& e) {
 
 bool ComplexPartsReader::is_real(const Expression& e) {
     std::optional<ComplexParts> p = of(e);
-    return p && is_exact_zero(p->imaginary);
+    return p && p->imaginary.is_exact_zero();
 }
 
 std::optional<ComplexParts> ComplexPartsReader::read(const Expression& e) {
@@ -103,7 +101,7 @@ std::optional<ComplexParts> ComplexPartsReader::read(const Expression& e) {
             for (const Expression& term : e.operands()) {
                 std::optional<ComplexParts> p = of(term);
                 if (!p) return std::nullopt;
-                real = real && is_exact_zero(p->imaginary);
+                real = real && p->imaginary.is_exact_zero();
                 total = {sum(total.real, p->real), sum(total.imaginary, p->imaginary)};
             }
             // A real sum keeps its own form rather than the re-added one.
@@ -116,7 +114,7 @@ std::optional<ComplexParts> ComplexPartsReader::read(const Expression& e) {
             for (const Expression& factor : e.operands()) {
                 std::optional<ComplexParts> p = of(factor);
                 if (!p) return std::nullopt;
-                real = real && is_exact_zero(p->imaginary);
+                real = real && p->imaginary.is_exact_zero();
                 total = times(total, *p);
             }
             if (real) return real_part_only(e);
@@ -148,10 +146,10 @@ std::optional<ComplexParts> ComplexPartsReader::of_power(const Expression& e) {
     }
     std::optional<ComplexParts> base = of(e.base());
     if (!base) return std::nullopt;
-    if (is_exact_zero(base->imaginary)) {
+    if (base->imaginary.is_exact_zero()) {
         if (integer_exponent) return real_part_only(e);
         std::optional<ComplexParts> exponent = of(k);
-        if (exponent && is_exact_zero(exponent->imaginary) && positive_(e.base())) return real_part_only(e);
+        if (exponent && exponent->imaginary.is_exact_zero() && positive_(e.base())) return real_part_only(e);
         return std::nullopt;
     }
     // A small positive power of a complex base, multiplied out.
@@ -171,7 +169,7 @@ std::optional<ComplexParts> ComplexPartsReader::of_call(const Expression& e) {
     if (!positive_only && !is_real_for_real_arguments(f)) return std::nullopt;
     for (const Expression& arg : args) {
         std::optional<ComplexParts> p = of(arg);
-        if (!p || !is_exact_zero(p->imaginary)) return std::nullopt;
+        if (!p || !p->imaginary.is_exact_zero()) return std::nullopt;
         if (positive_only && !positive_(arg)) return std::nullopt;
     }
     return real_part_only(e);
@@ -183,7 +181,7 @@ std::optional<ComplexParts> complex_parts(const Expression& e, const PositiveTes
 
 bool is_real_by_form(const Expression& e, const PositiveTest& positive) {
     std::optional<ComplexParts> p = complex_parts(e, positive);
-    return p && is_exact_zero(p->imaginary);
+    return p && p->imaginary.is_exact_zero();
 }
 
 bool holds_imaginary_unit(const Expression& e) {

@@ -64,10 +64,8 @@ EvalResult evaluated_once(SharedNodeMemo<Expression>& values, const Expression& 
 // Zero with no tolerance: a tiny float such as 6.626e-34 is a value, and
 // 1/6.626e-34 and ln(1e-11) have values.  A non-number counts when it
 // simplifies to such a zero.
-bool is_exact_zero(const Expression& e) {
-    if (e.is_number()) return e.as_number().is_exactly(0);
-    Expression simplified = e.simplify();
-    return simplified.is_number() && simplified.as_number().is_exactly(0);
+bool simplifies_to_exact_zero(const Expression& e) {
+    return e.is_number() ? e.is_exact_zero() : e.simplify().is_exact_zero();
 }
 
 // to_f64 of a number: each exact part rounded on its own.
@@ -724,7 +722,7 @@ private:
     EvalResult power(ExprList& operands) {
         const Expression& base = operands[0];
         const Expression& exponent = operands[1];
-        if (exponent.is_number() && exponent.as_number().is_negative() && is_exact_zero(base))
+        if (exponent.is_number() && exponent.as_number().is_negative() && simplifies_to_exact_zero(base))
             return MathError::DivisionByZero{};
         Expression power = Expression::pow(base, exponent);
         if (auto value = power_in_doubles(power)) return std::move(*value);

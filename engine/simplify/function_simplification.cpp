@@ -28,19 +28,6 @@ const Expression* inverse_pair_argument(FunctionId outer, const Expression& arg)
     return undoes ? &arg.function_args().front() : nullptr;
 }
 
-// Zero with no tolerance: a small float is a value, not nothing.
-bool is_exact_zero(const Expression& e) {
-    if (!e.is_number()) return false;
-    const Number& n = e.as_number();
-    switch (n.kind()) {
-        case Number::Kind::Integer: return n.as_integer() == 0;
-        case Number::Kind::Float: return n.as_float() == 0.0;
-        case Number::Kind::BigInteger: return sgn(n.as_big_integer()) == 0;
-        case Number::Kind::Rational: return sgn(n.as_rational().numer) == 0;
-    }
-    return false;
-}
-
 // Whether `value` is the call name(args) with the very argument nodes.
 bool is_same_call(const Expression& value, const std::string& name, const ExprList& args) {
     if (!value.is_function(name) || value.function_args().size() != args.size()) return false;
@@ -79,8 +66,8 @@ Expression simplify_complex(const Expression& complex) {
     if (!complex.is(ExprKind::Complex)) return complex;
     Expression real = complex.as_complex().real.simplify();
     Expression imag = complex.as_complex().imag.simplify();
-    if (is_exact_zero(imag)) return real;
-    if (is_exact_zero(real)) return simplify_multiplication({imag, Expression::constant(MathConstant::I)}).simplify();
+    if (imag.is_exact_zero()) return real;
+    if (real.is_exact_zero()) return simplify_multiplication({imag, Expression::constant(MathConstant::I)}).simplify();
     return Expression::complex(std::move(real), std::move(imag));
 }
 

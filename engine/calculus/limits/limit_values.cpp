@@ -370,8 +370,7 @@ PositiveTest positive_by_sign() {
 std::optional<ComplexParts> complex_parts_of_value(const Expression& e) { return complex_parts(e, positive_by_sign()); }
 
 bool zero_meets_singular_value(const ExprList& factors) {
-    auto is_exact_zero = [](const Expression& f) { return f.is_number() && f.as_number().is_exactly(0); };
-    return std::any_of(factors.begin(), factors.end(), is_exact_zero) &&
+    return std::any_of(factors.begin(), factors.end(), [](const Expression& f) { return f.is_exact_zero(); }) &&
            std::any_of(factors.begin(), factors.end(), [](const Expression& f) { return holds_no_value(f); });
 }
 

@@ -12,8 +12,6 @@
 namespace zentrope::limits {
 namespace {
 
-bool is_exact_zero(const Expression& e) { return e.is_number() && e.as_number().is_exactly(0); }
-
 Expression negated(const Expression& e) { return Expression::mul({Expression::integer(-1), e}); }
 
 Expression minus_i_pi() {
@@ -327,7 +325,7 @@ NextToPoint Continuation::of_branch(const Expression& node, const Expression& u,
 BranchCutApproach Continuation::cut_at_point(const Expression& u) {
     Split split = split_by_variable(u, [this](const Expression& e) { return depends(e); });
     std::optional<ComplexParts> varying = parts_.of(split.varying);
-    if (varying && is_exact_zero(varying->imaginary)) return Cut::Continuous;
+    if (varying && varying->imaginary.is_exact_zero()) return Cut::Continuous;
     std::optional<Expression> u0 = value_at(u);
     if (!u0) return Cut::Undecided;
     return cut_by_value(split, varying, *u0, value_parts_,
@@ -358,7 +356,7 @@ BranchCutApproach branch_cut_approach_at_infinity(const Expression& u, const Exp
                                                   const std::function<bool(const Expression&)>& depends) {
     Split split = split_by_variable(u, depends);
     std::optional<ComplexParts> varying = parts.of(split.varying);
-    if (varying && is_exact_zero(varying->imaginary)) return Cut::Continuous;
+    if (varying && varying->imaginary.is_exact_zero()) return Cut::Continuous;
     if (is_infinite(l)) return sign_of_infinity(l) > 0 ? Cut::Continuous : Cut::Undecided;
     return cut_by_value(split, varying, l, value_parts,
                         [&v](const Expression& g) { return sign_for_large_values(g, v); });

@@ -230,6 +230,7 @@ inline bool Expression::is_constant(MathConstant c) const { return is_constant()
 inline bool Expression::is_integer(std::int64_t value) const {
     return is_number() && as_number().is_integer() && as_number().as_integer() == value;
 }
+inline bool Expression::is_exact_zero() const { return is_number() && as_number().is_exactly(0); }
 inline std::uint64_t Expression::structure_hash() const {
     detail::ensure_operands(*node_);
     return node_->structure_hash;

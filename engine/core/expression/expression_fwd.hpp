@@ -178,6 +178,9 @@ public:
     bool is_constant() const { return kind() == ExprKind::Constant; }
     bool is_constant(MathConstant c) const;
     bool is_integer(std::int64_t value) const;
+    // A number that is 0 with no tolerance: the Integer 0, ±0.0, a zero
+    // BigInteger or Rational.  A tiny float is a value, not nothing.
+    bool is_exact_zero() const;
 
     const Number& as_number() const;
     const Symbol& as_symbol() const;

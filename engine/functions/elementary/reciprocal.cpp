@@ -24,11 +24,9 @@ bool is_exact_value(const Expression& v) {
     return !v.is_function() && !(v.is_number() && v.as_number().is_float());
 }
 
-bool is_exact_zero_value(const Expression& v) { return v.is_number() && v.as_number().is_exactly(0); }
-
 // 1/value for an exact, non-zero value of the partner function.
 std::optional<Expression> exact_reciprocal(const Expression& value) {
-    if (!is_exact_value(value) || is_exact_zero_value(value)) return std::nullopt;
+    if (!is_exact_value(value) || value.is_exact_zero()) return std::nullopt;
     return Expression::pow(value, Expression::integer(-1)).simplify();
 }
 
@@ -94,7 +92,7 @@ Expression evaluate_cot(const Expression& x) {
     }
     // cot is 0 where cos is (tan has a pole there), else 1/tan.
     Expression cosine = evaluate_cos(x);
-    if (is_exact_value(cosine) && is_exact_zero_value(cosine)) return Expression::integer(0);
+    if (is_exact_value(cosine) && cosine.is_exact_zero()) return Expression::integer(0);
     if (auto exact = exact_reciprocal(evaluate_tan(x))) return *exact;
     return unevaluated("cot", x);
 }
