@@ -16,6 +16,7 @@
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/depth_guard.hpp"
 #include "core/integer/stoppable_big_integers.hpp"
+#include "evaluation/values_beyond_the_doubles.hpp"
 #include "functions/elementary/periodic_reduction.hpp"
 #include "functions/evaluate_function.hpp"
 #include "functions/real_kernels.hpp"
@@ -910,11 +911,13 @@ std::optional<Expression> logarithm_of_exact_number(const Expression& call, cons
 // What numeric evaluation makes of the call with its arguments evaluated: the
 // function's value; a value that is a closed form (sqrt(pi) for gamma(0.5),
 // -EulerGamma for digamma(1)) evaluated in turn; and where no number comes
-// of it, the logarithm of an exact number from its exact value, or the
-// value at the arguments read as floats when that is a finite number
-// (gamma(3/2), sec(1), polygamma(1, 2)), and at a number that no double
-// holds a normal double that the function keeps beside it.  Otherwise the
-// value (or the call) as it is.
+// of it, the logarithm of an exact number from its exact value, the value
+// at a number beyond the doubles that the doubles cannot give (asinh,
+// digamma, zeta, the logarithm to a base: values_beyond_the_doubles.hpp),
+// or the value at the arguments read as floats when that is a finite
+// number (gamma(3/2), sec(1), polygamma(1, 2)), and at a number that no
+// double holds a normal double that the function keeps beside it.
+// Otherwise the value (or the call) as it is.
 Expression numeric_call_value(const Expression& call, const ExprList& args, unsigned nesting) {
     const std::string& name = call.function_name();
     std::optional<Expression> value = evaluate_function(call.function_id(), args);
@@ -931,6 +934,7 @@ Expression numeric_call_value(const Expression& call, const ExprList& args, unsi
     if (std::optional<Expression> periodic = functions::periodic_value_at_exact_number(call, args))
         return std::move(*periodic);
     if (std::optional<Expression> log = logarithm_of_exact_number(call, args)) return std::move(*log);
+    if (std::optional<Expression> beyond = value_beyond_the_doubles(call, args)) return std::move(*beyond);
     for (const FloatReading& reading : float_readings(args)) {
         Expression at_floats = numeric_call_value(call, reading.args, nesting + 1);
         if (!is_finite_number(at_floats)) continue;

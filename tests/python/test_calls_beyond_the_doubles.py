@@ -2,14 +2,17 @@
 
 1/10^400 rounds to 0 and 2^1100 to infinity, but neither is that double.  A
 function of such a number is its value's nearest double where that value is a
-normal double and the function takes the same double at the number's double
-and at the normal double beside it (DBL_MIN, DBL_MAX): atan(2^1100) is pi/2.
-Elsewhere the call stays (sin(1/10^400) is 1e-400, which no double holds), or
-the value comes from the number's exact value as under evaluate.  mpmath, at
-a precision that holds these numbers, is the oracle.
+normal double: where the function takes the same double at the number's double
+and at the normal double beside it (DBL_MIN, DBL_MAX), that one (atan(2^1100)
+is pi/2); where it grows as the logarithm (asinh, acosh, digamma, log to a
+base) from the number's exact logarithm; zeta far out is 1.  Elsewhere the call
+stays (sin(1/10^400) is 1e-400, which no double holds), or the value comes from
+the number's exact value as under evaluate.  mpmath, at a precision that holds
+these numbers, is the oracle.
 """
 
 import math
+import sys
 from fractions import Fraction
 
 import mpmath
@@ -35,13 +38,21 @@ def in_context(expression):
     ("zeta(1/10^400)", -0.5),
     # A subnormal that holds the number exactly is the number: log2 of it.
     ("log(1/2^1074, 2)", -1074.0),
+    # The logarithm to any base from the exact logarithms of both, rounded
+    # once: a whole quotient comes out whole.
+    ("log(1/10^400, 10)", -400.0), ("log(2^1100, 1/2^1100)", -1.0), ("log(2^1100, 2.0)", 1100.0),
+    ("log(1, 2^1100)", 0.0),
     # The call stays where the value is not 0 and no normal double holds it
     # (1e-400, e^-(2^1100)), and where the function jumps between the
     # number's double and the one beside it: arccot(-0.0) is pi/2, arccot
     # of any negative number next to 0 is -pi/2.
     ("sin(1/10^400)", None), ("arctan(1/10^400)", None), ("erf(1/10^400)", None), ("exp(-2^1100)", None),
-    ("erfc(2^1100)", None), ("arccot(-1/10^400)", None), ("log(2, 1/10^400)", None), ("mod(-1/10^400, 3)", None),
-    ("asin(1/2^1074)", None),
+    ("erfc(2^1100)", None), ("arccot(-1/10^400)", None), ("mod(-1/10^400, 3)", None), ("asin(1/2^1074)", None),
+    # Beyond the doubles (a base 1 + 2^-20000 has a logarithm below the long
+    # doubles), no logarithm to the base 1, no real value, left alone.
+    ("log(2^1100, 1 + 1/10^400)", None), ("log(2^1100, 1 + 1/2^20000)", None), ("log(1 + 1/2^20000, 2^1100)", None),
+    ("log(2^1100, 1)", None), ("log(-2^1100, 2)", None), ("acosh(-2^1100)", None), ("asinh(1/10^400)", None),
+    ("digamma(-10^400/3)", None),
 ])
 def test_a_call_at_a_number_beyond_the_doubles_is_its_nearest_double_or_stays(text, value):
     e = zentrope.parse(text)
@@ -82,11 +93,16 @@ def call_of(function, number):
 
 def reference(function, q):
     """The value at q as a Fraction, and whether it is exact (else mpmath's
-    to 2^-200 of itself); None where it is not real."""
+    to 2^-200 of itself); None where it is not real, or mpmath has none (a
+    pole: -10^400/3 to 200 bits is a whole number; erfc(2^1100) overflows
+    its series test)."""
     if function in EXACT_FUNCTIONS:
         return Fraction(EXACT_FUNCTIONS[function](q)), True
     with mp.workprec(200):
-        v = FUNCTIONS[function](mp.mpf(q.numerator) / q.denominator)
+        try:
+            v = FUNCTIONS[function](mp.mpf(q.numerator) / q.denominator)
+        except (ValueError, OverflowError):
+            return None
         if isinstance(v, mp.mpc):
             if v.imag != 0:
                 return None
@@ -128,14 +144,32 @@ def meets(got, want):
     return value == exact if is_exact else abs(value - exact) <= abs(exact) * Fraction(1, 2**150)
 
 
+def is_normal_double(want):
+    nearest = want and nearest_double(want[0])
+    return bool(nearest) and abs(nearest) >= sys.float_info.min
+
+
+# The calls that stay although their value is a normal double: arccot jumps
+# at 0 (arccot(-0.0) is pi/2, beside it -pi/2), zeta has no value at a
+# negative float next to 0 to read there, and bessel_j oscillates far out.
+KEPT_CALLS = {("arccot", "-1/10^400"), ("zeta", "-1/10^400"), ("zeta", "-3/2^1076")} | {
+    (("bessel_j", "0", "x"), text) for text, q in NUMBERS.items() if abs(q) > 1}
+
+
 @pytest.mark.parametrize("function", list(FUNCTIONS) + list(EXACT_FUNCTIONS), ids=str)
 def test_values_at_numbers_beyond_the_doubles_meet_mpmath(function):
     # Every value is the nearest double of the function's value (an exact
-    # one that value), or the call; never a value where no double holds it.
+    # one that value), never a value where no double holds it.  A function
+    # with a float value keeps the call only where no normal double holds
+    # that value, or in KEPT_CALLS.
     wrong = []
     for text, q in NUMBERS.items():
         e = call_of(function, text)
-        got = ours(e)
-        if got is not None and not meets(got, reference(function, q)):
+        got, want = ours(e), reference(function, q)
+        if got is None:
+            right = function in EXACT_FUNCTIONS or (function, text) in KEPT_CALLS or not is_normal_double(want)
+        else:
+            right = meets(got, want)
+        if not right:
             wrong.append((str(e)[:40], in_context(e).to_wolfram()[:40]))
     assert not wrong, wrong

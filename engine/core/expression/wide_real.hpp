@@ -77,7 +77,8 @@ struct WidePair {
 // multiples of ln 2, a logarithm times an exponent, the square in erfc, the
 // thousands of squarings of a power) are carried in long double pairs.
 
-// ln 10 to about 2^-128 of itself.
+// ln 2 and ln 10 to about 2^-128 of themselves.
+inline constexpr LongDoublePair kLn2{0xB.17217F7D1CF79ACp-4L, -0xD.871319FF0342543p-70L};
 inline constexpr LongDoublePair kLn10{0x9.35D8DDDAAA8AC17p-2L, -0xA.D494EA3E967AEB9p-69L};
 
 // ln|v| of a non-zero value, to about 2^-110 of itself: a power with an
