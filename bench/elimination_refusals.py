@@ -31,22 +31,36 @@ was not computed, and refusals whose stated need is not larger than the
 room they state ("needs about 9 MiB … than the 9 MiB").  A fault is any
 cell of the last four counts.
 
+With --beside OTHER_PYTHONPATH, every room of --rooms (8 to 64 MiB by
+default, MiB by MiB) for the matrices named by --matrices and the
+eliminations named by --operations, in this build and in another (its
+module found on OTHER_PYTHONPATH, e.g. the build directory of an older
+commit): the rooms where each answered, and the rooms where the other
+answered and this build did not, or where this build gave a generic
+message or ended otherwise than answering or refusing by name (a fault).
+
+--matrices names the matrices of the sweep and of --beside (the three of
+the tables by default; "120-row band" is another).
+
 Not a timing: tables of outcomes, run by hand, one child per cell, three at
 a time:
 
     .venv/bin/python bench/elimination_refusals.py [-v]
     .venv/bin/python bench/elimination_refusals.py --sweep[=STEP] [--operations=rank,QR,Cholesky]
+    .venv/bin/python bench/elimination_refusals.py --beside OTHER_PYTHONPATH [--rooms=8-64]
+        [--matrices="200-row tridiagonal,120-row band"] [--operations=QR]
 """
 
 import argparse
 import collections
 import concurrent.futures
+import os
 import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent.parent / "tests" / "python"))
-from eliminations_with_little_room import (FITTING_MATRICES, OPERATIONS, ROOM_MATRICES, ROOMS_MIB,  # noqa: E402
-                                           run_with_room, stated_need_and_room)
+from eliminations_with_little_room import (FITTING_MATRICES, MATRICES, OPERATIONS, ROOM_MATRICES,  # noqa: E402
+                                           ROOMS_MIB, run_with_room, stated_need_and_room)
 
 TAKEN_AT = (0.3, 0.5, 0.7, 0.9)
 TAKEN_ROOM_MIB = 320
@@ -100,11 +114,11 @@ def sweep_counts(matrix, operation, room):
     return counts, (f"{matrix}, {operation}, {room} MiB: {outcome} then {after}: {message}" if faulty else None)
 
 
-def sweep(step, operations):
+def sweep(step, matrices, operations):
     rooms = range(8, 513, step)
     with concurrent.futures.ThreadPoolExecutor(3) as pool:
         cells = {(matrix, operation): [pool.submit(sweep_counts, matrix, operation, room) for room in rooms]
-                 for matrix in ROOM_MATRICES for operation in operations}
+                 for matrix in matrices for operation in operations}
     print(f"\nrooms from 8 to 512 MiB, every {step} MiB: {len(rooms)} rooms")
     print(f"{'':<52}" + "".join(f"{name:>16}" for name in SWEEP_COUNTS))
     total, faults = collections.Counter(), []
@@ -121,6 +135,50 @@ def sweep(step, operations):
     for fault in faults:
         print(fault)
     print(f"faulty cells: {len(faults)} of {len(rooms) * len(cells)}")
+    return 1 if faults else 0
+
+
+def room_ranges(rooms):
+    """"8-12, 15" for the rooms 8, 9, 10, 11, 12 and 15."""
+    ranges, rooms = [], sorted(rooms)
+    for room in rooms:
+        if ranges and room == ranges[-1][1] + 1:
+            ranges[-1][1] = room
+        else:
+            ranges.append([room, room])
+    return ", ".join(f"{a}" if a == b else f"{a}-{b}" for a, b in ranges) or "none"
+
+
+def beside(other, rooms, matrices, operations):
+    """This build's outcomes beside the other's, room by room."""
+    other_env = dict(os.environ, PYTHONPATH=other)
+    with concurrent.futures.ThreadPoolExecutor(3) as pool:
+        cells = {(matrix, operation, room, build): pool.submit(run_with_room, matrix, operation, room, 0.0, env)
+                 for matrix in matrices for operation in operations for room in rooms
+                 for build, env in (("this", None), ("other", other_env))}
+    print(f"rooms {rooms[0]} to {rooms[-1]} MiB; other build: {other}")
+    faults = 0
+    for matrix in matrices:
+        for operation in operations:
+            answered = {"this": [], "other": []}
+            improper = []
+            for room in rooms:
+                for build in answered:
+                    exit_code, outcome, after, _, message, stderr = cells[matrix, operation, room, build].result()
+                    if exit_code == 0 and outcome == "answer":
+                        answered[build].append(room)
+                    elif build == "this" and (exit_code != 0 or outcome != "refused" or after != "fits"):
+                        improper.append(f"{room} MiB: exit {exit_code}, {outcome} then {after}: "
+                                        f"{message or stderr.strip()[-300:]}")
+            other_only = sorted(set(answered["other"]) - set(answered["this"]))
+            faults += len(other_only) + len(improper)
+            print(f"\n{matrix}, {operation}")
+            print(f"  answered, this build:  {room_ranges(answered['this'])}")
+            print(f"  answered, other build: {room_ranges(answered['other'])}")
+            print(f"  answered by the other only: {room_ranges(other_only)}")
+            for line in improper:
+                print(f"  {line}")
+    print(f"\nfaults: {faults}")
     return 1 if faults else 0
 
 
@@ -160,13 +218,22 @@ def main():
                         help="every STEP MiB of room from 8 to 512 (1 by default) instead of the tables")
     parser.add_argument("--operations", default=",".join(OPERATIONS),
                         help="the eliminations the sweep runs, separated by commas")
+    parser.add_argument("--matrices", default=",".join(ROOM_MATRICES),
+                        help="the matrices the sweep runs, separated by commas")
+    parser.add_argument("--beside", metavar="OTHER_PYTHONPATH",
+                        help="each room in this build and in the one found on OTHER_PYTHONPATH")
+    parser.add_argument("--rooms", default="8-64", metavar="FROM-TO", help="the rooms of --beside, in MiB")
     arguments = parser.parse_args()
-    if arguments.sweep:
-        operations = arguments.operations.split(",")
-        unknown = [o for o in operations if o not in OPERATIONS]
+    operations, matrices = arguments.operations.split(","), arguments.matrices.split(",")
+    for names, known in ((operations, OPERATIONS), (matrices, MATRICES)):
+        unknown = [name for name in names if name not in known]
         if unknown:
-            parser.error(f"unknown operations {unknown}: known are {list(OPERATIONS)}")
-        return sweep(arguments.sweep, operations)
+            parser.error(f"unknown {unknown}: known are {list(known)}")
+    if arguments.beside:
+        first, last = (int(room) for room in arguments.rooms.split("-"))
+        return beside(arguments.beside, list(range(first, last + 1)), matrices, operations)
+    if arguments.sweep:
+        return sweep(arguments.sweep, matrices, operations)
     return tables(arguments.v)
 
 

@@ -3,7 +3,11 @@ prints the ratios: 100 x 100 float LU, inverse and eigenvalues, a 30 x 30
 determinant of exact rationals, and the eigenvalues of two integer matrices
 (24-row tridiagonal, 30-row symmetric), which zentrope finds as the roots of
 the exact characteristic polynomial, each to the nearest double, and NumPy
-in doubles (eigvalsh).
+in doubles (eigvalsh).  Then the eliminations over symbols, which neither
+peer does in reasonable time: QR and Cholesky of 20- and 30-row matrices of
+distinct symbols (made symmetric for Cholesky) and of a 120-row band of
+them (half-width 2), LU and the rank of the 30-row one and the inverse of
+the 20-row one.
 
 NumPy and SymPy are only needed here.  Install them into a separate
 environment and point it at a built module, e.g.:
@@ -17,10 +21,28 @@ A library that is not installed is left out; a case a peer cannot finish in
 reasonable time (SymPy's eigenvalues of a 100 x 100 float matrix, and of
 the integer matrices, whose roots it would write in radicals) is shown
 as "-".
+
+With --beside OTHER_PYTHONPATH, zentrope's cases alone run in this build and
+in another (its module found on OTHER_PYTHONPATH, e.g. the build directory
+of an older commit), each in child interpreters that take turns ROUNDS
+times (3 by default), and the table shows each case's best time in both
+builds and their ratio:
+
+    .venv/bin/python bench/matrix_bench.py --beside OTHER_PYTHONPATH [--rounds ROUNDS]
+
+Both builds run the same calls on the same inputs with the same statistic,
+processor time (which the rest of a loaded machine stretches less than the
+time that passes); a call that raises is counted, not timed.  The results
+are the engine's matrices, built in full by each call.
 """
 
+import argparse
 import importlib
+import json
+import os
 import random
+import subprocess
+import sys
 import time
 import timeit
 from fractions import Fraction
@@ -29,6 +51,8 @@ FLOAT_SIZE = 100
 RATIONAL_SIZE = 30
 TRIDIAGONAL_SIZE = 24
 SYMMETRIC_SIZE = 30
+SYMBOL_SIZES = (20, 30)
+BAND_SIZE = 120
 
 
 def load(name):
@@ -61,6 +85,33 @@ def symmetric_rows(seed):
     return [[upper[min(i, j)][max(i, j)] for j in range(n)] for i in range(n)]
 
 
+def symbol_matrix(E, n, symmetric=False):
+    """n x n distinct symbols, a_i_j; a_i_j = a_j_i when symmetric."""
+    return E.matrix([[E.symbol(f"a{min(i, j)}_{max(i, j)}" if symmetric else f"a{i}_{j}") for j in range(n)]
+                     for i in range(n)])
+
+
+def band_matrix(E, n):
+    """The symmetric band of half-width 2 of distinct symbols, 0 outside."""
+    return E.matrix([[E.symbol(f"b{min(i, j)}_{max(i, j)}") if abs(i - j) <= 2 else E.integer(0)
+                      for j in range(n)] for i in range(n)])
+
+
+def symbolic_cases(E):
+    cases = {}
+    for n in SYMBOL_SIZES:
+        cases[f"QR {n}x{n} symbols"] = symbol_matrix(E, n).qr_decomposition
+        cases[f"Cholesky {n}x{n} symbols"] = symbol_matrix(E, n, symmetric=True).cholesky_decomposition
+    band = band_matrix(E, BAND_SIZE)
+    cases[f"QR {BAND_SIZE}-row band"] = band.qr_decomposition
+    cases[f"Cholesky {BAND_SIZE}-row band"] = band.cholesky_decomposition
+    largest, smallest = symbol_matrix(E, SYMBOL_SIZES[-1]), symbol_matrix(E, SYMBOL_SIZES[0])
+    cases[f"LU {SYMBOL_SIZES[-1]}x{SYMBOL_SIZES[-1]} symbols"] = largest.lu_decomposition
+    cases[f"rank {SYMBOL_SIZES[-1]}x{SYMBOL_SIZES[-1]} symbols"] = largest.rank
+    cases[f"inverse {SYMBOL_SIZES[0]}x{SYMBOL_SIZES[0]} symbols"] = smallest.inverse
+    return cases
+
+
 def zentrope_cases(zentrope):
     E = zentrope.PyExpression
     floats = E.matrix([[E.float(v) for v in row] for row in float_rows(1)])
@@ -74,6 +125,7 @@ def zentrope_cases(zentrope):
         "det 30x30 rational": rationals.determinant,
         "eigenvalues 24x24 int": tridiagonal.eigenvalues,
         "eigenvalues 30x30 int": symmetric.eigenvalues,
+        **symbolic_cases(E),
     }
 
 
@@ -108,19 +160,86 @@ def sympy_cases(sympy):
     }
 
 
-def seconds_per_call(function):
+def seconds_per_call(function, clock=time.perf_counter):
     function()  # warm up (thread pools, caches)
-    start = time.perf_counter()
+    start = clock()
     function()
-    once = time.perf_counter() - start
+    once = clock() - start
     if once > 1.0:
         return once
-    timer = timeit.Timer(function)
+    timer = timeit.Timer(function, timer=clock)
     calls, _ = timer.autorange()
     return min(timer.repeat(repeat=3, number=calls)) / calls
 
 
+def figures():
+    """The file of the module this interpreter imports, and {case: seconds
+    per call in processor time, or None for a call that raised}."""
+    zentrope = importlib.import_module("zentrope")
+    seconds = {}
+    for case, function in zentrope_cases(zentrope).items():
+        try:
+            seconds[case] = seconds_per_call(function, time.process_time)
+        except Exception:  # noqa: BLE001 - a failure of either build is counted, whatever it is
+            seconds[case] = None
+    return {"module": zentrope.__file__, "seconds": seconds}
+
+
+def child_figures(pythonpath):
+    """figures() in a child interpreter that imports the module this one
+    does, or with `pythonpath` the one found there."""
+    env = dict(os.environ)
+    if pythonpath is not None:
+        env["PYTHONPATH"] = pythonpath
+    child = subprocess.run([sys.executable, __file__, "--figures"], capture_output=True, text=True, env=env,
+                           check=True)
+    return json.loads(child.stdout)
+
+
+def best_of_rounds(runs):
+    """Each case's best time over the rounds, None when any round raised."""
+    cases = runs[0]["seconds"]
+    return {case: None if any(run["seconds"][case] is None for run in runs)
+            else min(run["seconds"][case] for run in runs) for case in cases}
+
+
+def beside(other, rounds):
+    ours_runs, other_runs = [], []
+    for _ in range(rounds):
+        ours_runs.append(child_figures(None))
+        other_runs.append(child_figures(other))
+    ours, theirs = best_of_rounds(ours_runs), best_of_rounds(other_runs)
+    print(f"this build: {ours_runs[0]['module']}\nother build: {other_runs[0]['module']}")
+    print(f"processor time per call, best of {rounds} rounds taken in turns")
+    print("ratio = this build's time / the other's (below 1: this build is faster)\n")
+    header = f"{'case':<26}{'this build':>14}{'other':>14}{'ratio':>9}"
+    print(header)
+    print("-" * len(header))
+    failures = 0
+    for case in ours:
+        cells = [f"{t * 1e3:>12.3f}ms" if t is not None else f"{'raised':>14}" for t in (ours[case], theirs[case])]
+        failures += (ours[case] is None) + (theirs[case] is None)
+        ratio = f"{ours[case] / theirs[case]:>8.3f}x" if None not in (ours[case], theirs[case]) else f"{'-':>9}"
+        print(f"{case:<26}{cells[0]}{cells[1]}{ratio}")
+    print(f"\ncalls that raised: {failures}")
+    return 1 if failures else 0
+
+
 def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--beside", metavar="OTHER_PYTHONPATH", help="time this build beside another")
+    parser.add_argument("--rounds", type=int, default=3, help="turns each build takes with --beside")
+    parser.add_argument("--figures", action="store_true", help=argparse.SUPPRESS)
+    arguments = parser.parse_args()
+    if arguments.figures:
+        print(json.dumps(figures()))
+        return 0
+    if arguments.beside:
+        return beside(arguments.beside, arguments.rounds)
+    return against_peers()
+
+
+def against_peers():
     libraries = {"zentrope": zentrope_cases(importlib.import_module("zentrope"))}
     for name, cases in (("numpy", numpy_cases), ("sympy", sympy_cases)):
         module = load(name)
@@ -136,14 +255,15 @@ def main():
         ours = seconds_per_call(ours_function)
         row = f"{case:<24}{ours * 1e3:>10.3f}ms"
         for name in others:
-            theirs_function = libraries[name][case]
+            theirs_function = libraries[name].get(case)  # none for the eliminations over symbols
             if theirs_function is None:
                 row += f"{'-':>12}{'-':>10}"
                 continue
             theirs = seconds_per_call(theirs_function)
             row += f"{theirs * 1e3:>10.3f}ms{ours / theirs:>9.3f}x"
         print(row)
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

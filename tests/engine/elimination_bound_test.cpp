@@ -49,5 +49,47 @@ TEST(EliminationBound, ARefusalInsideIsKeptAsItIs) {
     EXPECT_EQ(refusal_of_elimination(2, true), "product of numbers needs more");
 }
 
+// How many times a bound of `steps` steps of 1024 updates each measures
+// entries that do not grow.
+std::size_t measures_of(EliminationBound::EntryLife life, std::size_t steps) {
+    EliminationBound bound(matrix_work("QR decomposition", 5), "columns", std::vector<double>(steps, 1024.0), life);
+    const ExprList kept{sym("a"), sym("b")};
+    std::size_t measures = 0;
+    auto each = [&](auto&& visit) {
+        ++measures;
+        for (const Expression& e : kept) visit(e);
+    };
+    bound.start_from(each);
+    measures = 0;
+    for (std::size_t k = 0; k < steps; ++k) bound.after_step(k, each);
+    return measures;
+}
+
+// Where the room is large, remade entries are measured as the graph may
+// double, all along; kept ones only within the first eighth of their
+// updates, and a kept elimination too short for a measure there not at all.
+TEST(EliminationBound, KeptEntriesAreMeasuredAsTheGraphDoublesInTheFirstEighthOfTheirUpdates) {
+    EXPECT_EQ(measures_of(EliminationBound::EntryLife::Remade, 64), 64u);
+    EXPECT_EQ(measures_of(EliminationBound::EntryLife::Kept, 64), 8u);
+    EXPECT_EQ(measures_of(EliminationBound::EntryLife::Kept, 7), 0u);
+}
+
+// A measure whose own table does not fit is skipped, and none follows:
+// the elimination runs on to its end.
+TEST(EliminationBound, AMeasureThatRunsOutOfMemoryIsSkipped) {
+    EliminationBound bound(matrix_work("inverse", 5), "pivot steps", std::vector<double>(5, 1024.0));
+    std::size_t measures = 0;
+    auto out_of_memory = [&](auto&&) {
+        ++measures;
+        throw std::bad_alloc();
+    };
+    const int result = bound.run([&] {
+        for (std::size_t k = 0; k < 5; ++k) bound.after_step(k, out_of_memory);
+        return 7;
+    });
+    EXPECT_EQ(result, 7);
+    EXPECT_EQ(measures, 1u);
+}
+
 }  // namespace
 }  // namespace zentrope

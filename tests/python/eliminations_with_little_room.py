@@ -42,6 +42,8 @@ MATRICES = {
     "60 x 60 symbols": (SYMBOLS, 60),
     "200-row tridiagonal": (TRIDIAGONAL, 200),
     "200-row tridiagonal of x": (TRIDIAGONAL_OF_X, 200),
+    # Distinct symbols within two places of the diagonal, mirrored.
+    "120-row band": ("E.symbol(f'b{min(i, j)}_{max(i, j)}') if abs(i - j) <= 2 else E.integer(0)", 120),
     # Small enough to be computed in 320 MiB, for the memory taken late.
     "30 x 30 symbols": (SYMBOLS, 30),
 }
@@ -131,14 +133,15 @@ CHILD = textwrap.dedent('''
 ''')
 
 
-def run_with_room(matrix, operation, room_mib, taken_at=0.0):
+def run_with_room(matrix, operation, room_mib, taken_at=0.0, env=None):
     """The child's (exit code, outcome, what the call after it gave, when
     the memory was taken ("during", "after" or "never"), the last
-    MemoryError message, the end of stderr)."""
+    MemoryError message, the end of stderr); `env` the child's environment
+    when not this process's."""
     entry, n = MATRICES[matrix]
     work, call, form = OPERATIONS[operation]
     script = CHILD.replace("{entry}", entry).replace("{call}", call).replace("{work}", work)
-    result = run_python(script, str(n), str(room_mib), form, str(taken_at))
+    result = run_python(script, str(n), str(room_mib), form, str(taken_at), env=env)
     fields = result.stdout.strip().split("|")
     outcome, after, when, message = fields if len(fields) == 4 else ("-", "-", "-", "")
     return result.returncode, outcome, after, when, message, result.stderr[-2000:]

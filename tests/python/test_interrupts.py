@@ -19,6 +19,7 @@ import sys
 import textwrap
 import time
 
+import mpmath
 import pytest
 
 from test_memory import built_with_address_sanitizer
@@ -363,3 +364,95 @@ def test_ctrl_c_stops_exact_eigenvalues_within_a_second_wherever_it_arrives(inte
         assert outcome == "interrupted", (fraction, outcome, stderr)
         assert seconds < EIGENVALUES_INTERRUPT_SECONDS, (fraction, seconds)
     assert last == "same", stderr
+
+
+# Exact eigenvalues of the companion matrix of 2^30000·(x − 1)^60 − 2,
+# stopped 1, 2, 3 and 4 processor seconds into a call: after its
+# characteristic polynomial, the search for rational roots lifts a root
+# modulo a prime to 60 000 bits and reads the fraction back, seconds of
+# work on the way to a minute of refining the roots.  Each stop must end
+# within a second, and the call after them must give what a clean run
+# gives: the roots 1 + 2^(−29999/60)·e^(iπk/30), each part the nearest
+# double (mpmath, to 200 bits).  A minute and a half of processor
+# time; minutes more under AddressSanitizer, where it is skipped.
+CLUSTERED_ROOTS_CHILD = textwrap.dedent('''
+    import signal, sys
+    from fractions import Fraction
+    from math import comb
+    import zentrope as z
+    E = z.PyExpression
+    calling = False
+    def stop_the_call(signum, frame):
+        if calling:
+            raise KeyboardInterrupt
+    signal.signal(signal.SIGINT, stop_the_call)
+    sys.set_int_max_str_digits(0)
+    n = 60
+    c = [Fraction(comb(n, k) * (-1) ** (n - k)) for k in range(n)] + [Fraction(1)]
+    c[0] -= Fraction(2, 2**30000)
+    m = E.matrix([[E.integer(int(i == j + 1)) for j in range(n - 1)] + [z.parse(str(-c[i]))] for i in range(n)])
+    for line in sys.stdin:
+        if line.strip() == "last":
+            print("|".join(str(v) for v in m.eigenvalues()), flush=True)
+            break
+        print("started", flush=True)
+        try:
+            calling = True
+            m.eigenvalues()
+            calling = False
+            print("finished", flush=True)
+        except KeyboardInterrupt:
+            calling = False
+            print("interrupted", flush=True)
+''')
+CLUSTERED_ROOTS_STOPS = (1.0, 2.0, 3.0, 4.0)
+# The last call takes a minute and a half of processor time; a loaded
+# machine may stretch it several times over.
+LAST_CALL_SECONDS = 1200
+
+
+def eigenvalue_parts(text):
+    """The real and imaginary parts of an eigenvalue's text, "a + b*i",
+    "a - b*i" or "a"."""
+    text = text.replace(" ", "")
+    if not text.endswith("*i"):
+        return float(text), 0.0
+    body = text[:-2]
+    sign = max(body.rfind("+"), body.rfind("-"))
+    return float(body[:sign]), float(body[sign:])
+
+
+def clustered_roots():
+    with mpmath.workprec(200):
+        radius = mpmath.power(2, mpmath.mpf(-29999) / 60)
+        turns = [mpmath.mpf(k) / 30 for k in range(60)]
+        return sorted((float(1 + radius * mpmath.cospi(t)), float(radius * mpmath.sinpi(t))) for t in turns)
+
+
+@pytest.mark.skipif(built_with_address_sanitizer(), reason="the last call takes many minutes there")
+def test_ctrl_c_stops_the_search_for_rational_roots_within_a_second():
+    child = subprocess.Popen([sys.executable, "-c", CLUSTERED_ROOTS_CHILD], stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    stops = []
+    try:
+        for at in CLUSTERED_ROOTS_STOPS:
+            child.stdin.write("go\n")
+            child.stdin.flush()
+            assert read_line(child.stdout, SETUP_SECONDS) == "started", child.stderr.read()[-3000:]
+            begin, deadline = processor_seconds(child.pid), time.monotonic() + SETUP_SECONDS
+            while processor_seconds(child.pid) - begin < at and time.monotonic() < deadline:
+                time.sleep(0.002)
+            used = processor_seconds(child.pid)
+            child.send_signal(signal.SIGINT)
+            stops.append((at, read_line(child.stdout, 60), processor_seconds(child.pid) - used))
+        child.stdin.write("last\n")
+        child.stdin.flush()
+        last = read_line(child.stdout, LAST_CALL_SECONDS)
+    finally:
+        child.kill()
+        child.wait()
+    for at, outcome, seconds in stops:
+        assert outcome == "interrupted", (at, outcome)
+        assert seconds < EIGENVALUES_INTERRUPT_SECONDS, (at, seconds)
+    assert last is not None, "the call after the stops did not finish"
+    assert sorted(eigenvalue_parts(v) for v in last.split("|")) == clustered_roots()

@@ -287,6 +287,21 @@ def test_an_elimination_with_little_room_answers_or_is_refused_by_name(matrix, o
         assert need > room, message
 
 
+# QR and Cholesky keep every entry they make, each update adding one term:
+# their forecast is of what such entries take, and they answer in a room
+# that holds what they need (each of these needs 1 to 5 MiB less than its
+# room; a forecast of twice the bytes measured refused all three).
+@pytest.mark.skipif(built_with_address_sanitizer(), reason="AddressSanitizer cannot run under RLIMIT_AS")
+@pytest.mark.parametrize("matrix, operation, room_mib", [
+    ("60 x 60 symbols", "Cholesky", 24),
+    ("200-row tridiagonal", "QR", 46),
+    ("120-row band", "QR", 30),
+])
+def test_a_factorization_answers_where_what_it_needs_fits(matrix, operation, room_mib):
+    exit_code, outcome, after, _, message, stderr = run_with_room(matrix, operation, room_mib)
+    assert (exit_code, outcome, after) == (0, "answer", "fits"), message or stderr
+
+
 # A literal is read into a number of less than half a byte per digit: its
 # parse is estimated by that, not by what a text of symbols and operators
 # of the same length would take.

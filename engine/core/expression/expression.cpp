@@ -347,6 +347,8 @@ const Expression::PendingOperands* Expression::pending_operands() const {
     return node_->pending.get();
 }
 
+OperandLog* Expression::kept_operand_log() const { return node_->pending ? node_->pending->log.get() : nullptr; }
+
 std::optional<Expression> Expression::rational(std::int64_t numerator, std::int64_t denominator) {
     if (denominator == 0) return std::nullopt;
     return number(exact_number(mpq_class(mpz_class(static_cast<long>(numerator)), mpz_class(static_cast<long>(denominator)))));

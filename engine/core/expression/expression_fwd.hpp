@@ -246,6 +246,9 @@ public:
     // The log and count of a version whose operand list is not made yet;
     // null for every other expression.
     const PendingOperands* pending_operands() const;
+    // The log of a version grown through one, which it keeps for its life,
+    // its operand list made or not; null for every other expression.
+    OperandLog* kept_operand_log() const;
 
     // Identity of the underlying node: two handles to one node.  Only for
     // caches and fast paths; never part of observable behaviour.

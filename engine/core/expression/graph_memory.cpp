@@ -37,30 +37,31 @@ std::size_t GraphMemory::home(const void* address) const {
                                     shift_);
 }
 
-bool GraphMemory::entered(const void* address) const {
-    if (seen_.empty()) return false;
+std::size_t GraphMemory::slot_of(const void* address) const {
     const std::size_t mask = seen_.size() - 1;
-    for (std::size_t i = home(address); seen_[i]; i = (i + 1) & mask)
-        if (seen_[i] == address) return true;
-    return false;
+    std::size_t i = home(address);
+    while (seen_[i] && seen_[i] != address) i = (i + 1) & mask;
+    return i;
+}
+
+bool GraphMemory::entered(const void* address) const {
+    return !seen_.empty() && seen_[slot_of(address)] == address;
 }
 
 void GraphMemory::grow() {
     std::vector<const void*> old = std::move(seen_);
     seen_.assign(old.empty() ? 1024 : 2 * old.size(), nullptr);
     shift_ = 64 - static_cast<unsigned>(__builtin_ctzll(seen_.size()));
-    seen_count_ = 0;
     for (const void* address : old)
-        if (address) first_visit(address);
+        if (address) seen_[slot_of(address)] = address;
 }
 
 bool GraphMemory::first_visit(const void* address) {
     if (2 * (seen_count_ + 1) > seen_.size()) grow();
-    const std::size_t mask = seen_.size() - 1;
-    std::size_t i = home(address);
-    for (; seen_[i]; i = (i + 1) & mask)
-        if (seen_[i] == address) return false;
-    seen_[i] = address;
+    const std::size_t slot = slot_of(address);
+    // This table first: most lookups are of shared nodes met again.
+    if (seen_[slot] == address || (beneath_ && beneath_->entered(address))) return false;
+    seen_[slot] = address;
     ++seen_count_;
     return true;
 }
@@ -74,24 +75,25 @@ void GraphMemory::add(const Expression& e) {
         poll_stop_request();
         const Expression& node = *pending_.back();
         pending_.pop_back();
-        if ((std::exchange(root, false) || is_shared_node(node)) &&
-            ((beneath_ && beneath_->entered(node.identity())) || !first_visit(node.identity())))
-            continue;
+        if ((std::exchange(root, false) || is_shared_node(node)) && !first_visit(node.identity())) continue;
         ++nodes_;
         if (const Expression::PendingOperands* grown = node.pending_operands()) {
             // A version of a list grown through a log: the log holds what
             // it refers to, for all its versions at once.
             bytes_ = saturating_add(bytes_, sizeof(detail::Node));
-            const void* log = grown->log.get();
-            if ((!beneath_ || !beneath_->entered(log)) && first_visit(log))
-                bytes_ = saturating_add(bytes_, grown->log->held([&](const Expression& operand) {
-                    pending_.push_back(&operand);
-                }));
+            add_log(*grown->log);
             continue;
         }
         bytes_ = saturating_add(bytes_, own_node_bytes(node));
         for_each_child(node, [&](const Expression& child) { pending_.push_back(&child); });
+        if (logs_ == Logs::AllKept)
+            if (OperandLog* kept = node.kept_operand_log()) add_log(*kept);
     }
+}
+
+void GraphMemory::add_log(OperandLog& log) {
+    if (first_visit(&log))
+        bytes_ = saturating_add(bytes_, log.held([&](const Expression& operand) { pending_.push_back(&operand); }));
 }
 
 }  // namespace zentrope

@@ -73,6 +73,13 @@ inline void poll_stop_request(std::size_t units) {
         detail::stop_polling.countdown -= static_cast<std::uint32_t>(units);
 }
 
+// The same for an operation on big numbers of `bits` bits in all: a unit
+// per 4 096 bits, about what one GMP operation on numbers of that size
+// takes in a microsecond.
+inline void poll_stop_request_for_bits(double bits) {
+    poll_stop_request(1 + static_cast<std::size_t>(bits / 4096));
+}
+
 // Installs `request` as the calling thread's stop request for the lifetime
 // of the scope; the previous one comes back at its end, so scopes nest.  A
 // null request (or an empty one) installs "never stop", for work that runs

@@ -60,7 +60,8 @@ std::optional<QRDecomposition> gram_schmidt(const Matrix& a) {
     auto [m, n] = a.dimensions();
     checked_entry_count(m, n, kQR);
     checked_entry_count(n, n, kQR);
-    EliminationBound bound(matrix_work(kQR, m, n), "columns", gram_schmidt_updates(m, n));
+    EliminationBound bound(matrix_work(kQR, m, n), "columns", gram_schmidt_updates(m, n),
+                           EliminationBound::EntryLife::Kept);
     return bound.run([&]() -> std::optional<QRDecomposition> {
         const std::vector<ExprList> columns = input_columns(a, m, n);
         bound.start_from(entries_of(columns));
@@ -148,7 +149,8 @@ std::vector<double> cholesky_updates(const Matrix& a, std::uint64_t n) {
 // they grow (see EliminationBound).
 std::optional<Matrix> symbolic_cholesky(const Matrix& input, std::uint64_t n) {
     checked_entry_count(n, n, kCholesky);
-    EliminationBound bound(matrix_work(kCholesky, n), "rows", cholesky_updates(input, n));
+    EliminationBound bound(matrix_work(kCholesky, n), "rows", cholesky_updates(input, n),
+                           EliminationBound::EntryLife::Kept);
     return bound.run([&]() -> std::optional<Matrix> {
         const std::vector<ExprList> a = lower_triangle(input, n);
         bound.start_from(entries_of(a));

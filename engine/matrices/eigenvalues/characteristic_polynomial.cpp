@@ -117,8 +117,8 @@ std::vector<mpq_class> rational_characteristic_coefficients(const RationalMatrix
     std::vector<mpq_class> out(n + 1);
     mpz_class scale = 1;  // d^(n−k), from k = n down
     for (std::uint64_t k = n + 1; k-- > 0;) {
-        // A unit of work per 4 096 bits: the reduction is a gcd of them.
-        poll_stop_request(1 + static_cast<std::size_t>((bits_of(c[k]) + bits_of(scale)) / 4096));
+        // The reduction is a gcd of both.
+        poll_stop_request_for_bits(bits_of(c[k]) + bits_of(scale));
         ensure_room_for_bits(kGmpWorkspaceFactor * (bits_of(c[k]) + bits_of(scale) + bits_of(d)));
         out[k] = mpq_class(c[k], scale);
         out[k].canonicalize();

@@ -31,11 +31,10 @@ std::vector<mpz_class> cleared_rows(const RationalMatrix& a, mpq_class& scale) {
 }
 
 // Checks the memory of an operation on numbers of `bits` bits in all and
-// counts it towards the next question whether to stop: a unit of work is
-// about a microsecond, a product of 4096 bits.
+// counts it towards the next question whether to stop.
 void before_big_step(double bits) {
     ensure_room_for_bits(kGmpWorkspaceFactor * bits);
-    poll_stop_request(1 + static_cast<std::size_t>(bits / 4096));
+    poll_stop_request_for_bits(bits);
 }
 
 }  // namespace

@@ -11,10 +11,6 @@
 namespace zentrope {
 namespace {
 
-// A unit of stoppable work per 4 096 bits of an operand: one GMP step on
-// numbers of that size takes about a microsecond.
-std::size_t work_units(double bits) { return 1 + static_cast<std::size_t>(bits / 4096); }
-
 std::uint64_t exponent(const SparsePolynomial& p, std::size_t term) { return p.exponents(term)[0]; }
 
 }  // namespace
@@ -22,7 +18,7 @@ std::uint64_t exponent(const SparsePolynomial& p, std::size_t term) { return p.e
 poly::BigDensePoly primitive_integer_polynomial(const std::vector<mpq_class>& p) {
     mpz_class denominator = 1;
     for (const mpq_class& c : p) {
-        poll_stop_request(work_units(bits_of(denominator) + bits_of(c)));
+        poll_stop_request_for_bits(bits_of(denominator) + bits_of(c));
         ensure_room_for(denominator, c);
         mpz_lcm(denominator.get_mpz_t(), denominator.get_mpz_t(), c.get_den_mpz_t());
     }
@@ -30,7 +26,7 @@ poly::BigDensePoly primitive_integer_polynomial(const std::vector<mpq_class>& p)
     integers.reserve(p.size());
     mpz_class content = 0;
     for (const mpq_class& c : p) {
-        poll_stop_request(work_units(bits_of(denominator) + bits_of(c)));
+        poll_stop_request_for_bits(bits_of(denominator) + bits_of(c));
         ensure_room_for(denominator, c);
         integers.push_back(c.get_num() * (denominator / c.get_den()));
         mpz_gcd(content.get_mpz_t(), content.get_mpz_t(), integers.back().get_mpz_t());
@@ -39,7 +35,7 @@ poly::BigDensePoly primitive_integer_polynomial(const std::vector<mpq_class>& p)
     if (integers.empty()) return integers;
     if (sgn(integers.back()) < 0) content = -content;
     for (mpz_class& c : integers) {
-        poll_stop_request(work_units(bits_of(c)));
+        poll_stop_request_for_bits(bits_of(c));
         mpz_divexact(c.get_mpz_t(), c.get_mpz_t(), content.get_mpz_t());
     }
     return integers;
@@ -75,7 +71,7 @@ RationalPolynomial monic_rational(const SparsePolynomial& p) {
     const mpz_class& leading = p.numerator(0);
     std::vector<mpq_class> coefficients(exponent(p, 0) + 1);
     for (std::size_t i = 0; i < p.term_count(); ++i) {
-        poll_stop_request(work_units(bits_of(p.numerator(i)) + bits_of(leading)));
+        poll_stop_request_for_bits(bits_of(p.numerator(i)) + bits_of(leading));
         ensure_room_for(p.numerator(i), leading);
         mpq_class& c = coefficients[exponent(p, i)];
         c = mpq_class(p.numerator(i), leading);

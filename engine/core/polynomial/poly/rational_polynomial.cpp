@@ -11,14 +11,10 @@
 namespace zentrope {
 namespace {
 
-// One unit of stoppable work per 4 096 bits of the numbers a step works
-// on: a GMP step on numbers of that size takes about a microsecond.
-void poll_for_bits(double bits) { poll_stop_request(1 + static_cast<std::size_t>(bits / 4096)); }
-
 // Polls too: every product into a sum is a step of a loop.
 void ensure_room_for_product_into(const mpq_class& acc, const mpq_class& a, const mpq_class& b) {
     const double bits = bits_of(acc) + bits_of(a) + bits_of(b);
-    poll_for_bits(bits);
+    poll_stop_request_for_bits(bits);
     ensure_room_for_bits(kGmpWorkspaceFactor * bits);
 }
 
@@ -58,7 +54,7 @@ RationalPolynomial RationalPolynomial::operator+(const RationalPolynomial& other
     std::vector<mpq_class> sum(std::max(coefficients_.size(), other.coefficients_.size()));
     for (std::size_t i = 0; i < coefficients_.size(); ++i) sum[i] += coefficients_[i];
     for (std::size_t i = 0; i < other.coefficients_.size(); ++i) {
-        poll_for_bits(bits_of(sum[i]) + bits_of(other.coefficients_[i]));
+        poll_stop_request_for_bits(bits_of(sum[i]) + bits_of(other.coefficients_[i]));
         ensure_room_for(sum[i], other.coefficients_[i]);
         sum[i] += other.coefficients_[i];
     }
@@ -83,7 +79,7 @@ RationalPolynomial RationalPolynomial::operator*(const RationalPolynomial& other
 RationalPolynomial RationalPolynomial::scaled(const mpq_class& c) const {
     std::vector<mpq_class> scaled = coefficients_;
     for (mpq_class& coefficient : scaled) {
-        poll_for_bits(bits_of(coefficient) + bits_of(c));
+        poll_stop_request_for_bits(bits_of(coefficient) + bits_of(c));
         ensure_room_for(coefficient, c);
         coefficient *= c;
     }
@@ -94,7 +90,7 @@ RationalPolynomial RationalPolynomial::derivative() const {
     if (coefficients_.size() < 2) return {};
     std::vector<mpq_class> d(coefficients_.size() - 1);
     for (std::size_t i = 1; i < coefficients_.size(); ++i) {
-        poll_for_bits(bits_of(coefficients_[i]));
+        poll_stop_request_for_bits(bits_of(coefficients_[i]));
         d[i - 1] = coefficients_[i] * static_cast<unsigned long>(i);
     }
     return RationalPolynomial(std::move(d));
@@ -121,7 +117,7 @@ RationalDivision divide(const RationalPolynomial& a, const RationalPolynomial& b
     std::vector<mpq_class> quotient(remainder.size() - m + 1);
     const mpq_class inverse_leading = 1 / b.leading();
     for (std::size_t i = quotient.size(); i-- > 0;) {
-        poll_for_bits(bits_of(remainder[i + m - 1]) + bits_of(inverse_leading));
+        poll_stop_request_for_bits(bits_of(remainder[i + m - 1]) + bits_of(inverse_leading));
         ensure_room_for(remainder[i + m - 1], inverse_leading);
         const mpq_class digit = remainder[i + m - 1] * inverse_leading;
         if (sgn(digit) == 0) continue;

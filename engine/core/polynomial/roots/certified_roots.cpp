@@ -526,7 +526,7 @@ ScaledGaussian exact_value(const Coefficients& p, const ExactPoint& z) {
     ScaledGaussian acc{p[n], 0, -s * static_cast<std::int64_t>(n)};
     mpz_class re, im, term;
     for (std::size_t k = n; k-- > 0;) {
-        poll_stop_request(1 + static_cast<std::size_t>(bit_length(acc.re) + bit_length(acc.im)) / 4096);
+        poll_stop_request_for_bits(static_cast<double>(bit_length(acc.re) + bit_length(acc.im)));
         re = acc.re * zr - acc.im * zi;
         im = acc.re * zi + acc.im * zr;
         mpz_mul_2exp(term.get_mpz_t(), p[k].get_mpz_t(), static_cast<mp_bitcnt_t>(s * static_cast<std::int64_t>(n - k)));

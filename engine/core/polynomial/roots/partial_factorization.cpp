@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/guard/big_number_memory.hpp"
+#include "core/guard/stop_request.hpp"
 #include "core/integer/prime_factorization.hpp"
 
 namespace zentrope {
@@ -19,6 +21,7 @@ constexpr std::size_t kPrimalityTestBits = 4096;
 PartialFactorization factor_partially(mpz_class n) {
     PartialFactorization f;
     for (unsigned long d = 2; d <= kTrialDivisionLimit && n > 1; d += d == 2 ? 1 : 2) {
+        poll_stop_request_for_bits(bits_of(n));
         unsigned e = 0;
         while (mpz_divisible_ui_p(n.get_mpz_t(), d)) {
             mpz_divexact_ui(n.get_mpz_t(), n.get_mpz_t(), d);
@@ -49,7 +52,10 @@ std::optional<std::vector<mpz_class>> divisors(const mpz_class& n, std::size_t l
         mpz_class factor = 1;
         for (unsigned e = 1; e <= exponent; ++e) {
             factor *= prime;
-            for (std::size_t i = 0; i < count; ++i) out.push_back(out[i] * factor);
+            for (std::size_t i = 0; i < count; ++i) {
+                poll_stop_request_for_bits(bits_of(out[i]) + bits_of(factor));
+                out.push_back(out[i] * factor);
+            }
         }
     }
     std::sort(out.begin(), out.end());

@@ -7,6 +7,7 @@
 
 #include "core/expression/exact_numbers.hpp"
 #include "core/guard/big_number_memory.hpp"
+#include "core/guard/stop_request.hpp"
 #include "core/integer/prime_factorization.hpp"
 #include "core/polynomial/finite_field/finite_field_poly.hpp"
 #include "core/polynomial/poly/squarefree.hpp"
@@ -37,7 +38,9 @@ poly::BigDensePoly divided_by_root(const poly::BigDensePoly& P, const mpq_class&
     poly::BigDensePoly S(n);
     mpz_class carry = 0;  // s_k, from the top
     for (std::size_t k = n; k >= 1; --k) {
-        ensure_room_for_bits(kGmpWorkspaceFactor * (bits_of(P[k]) + bits_of(r) + bits_of(carry)));
+        const double bits = bits_of(P[k]) + bits_of(r) + bits_of(carry);
+        poll_stop_request_for_bits(bits);
+        ensure_room_for_bits(kGmpWorkspaceFactor * bits);
         mpz_class s = P[k] + r.get_num() * carry;
         mpz_divexact(s.get_mpz_t(), s.get_mpz_t(), r.get_den_mpz_t());
         S[k - 1] = s;
@@ -50,7 +53,9 @@ poly::BigDensePoly divided_by_root(const poly::BigDensePoly& P, const mpq_class&
 bool vanishes_at(const poly::BigDensePoly& P, const mpq_class& r) {
     mpz_class value = 0, q_power = 1;
     for (auto c = P.rbegin(); c != P.rend(); ++c) {
-        ensure_room_for_bits(kGmpWorkspaceFactor * (bits_of(value) + bits_of(*c) + 2 * bits_of(q_power) + bits_of(r)));
+        const double bits = bits_of(value) + bits_of(*c) + 2 * bits_of(q_power) + bits_of(r);
+        poll_stop_request_for_bits(bits);
+        ensure_room_for_bits(kGmpWorkspaceFactor * bits);
         value = value * r.get_num() + *c * q_power;
         q_power *= r.get_den();
     }
@@ -62,7 +67,10 @@ bool vanishes_at(const poly::BigDensePoly& P, const mpq_class& r) {
 class ModularFilter {
 public:
     explicit ModularFilter(const poly::BigDensePoly& P) {
-        for (const mpz_class& c : P) residues_.push_back(reduce(c));
+        for (const mpz_class& c : P) {
+            poll_stop_request_for_bits(bits_of(c));
+            residues_.push_back(reduce(c));
+        }
     }
     bool may_vanish_at(const mpq_class& r) const {
         mpz_class inverse;
@@ -100,8 +108,10 @@ private:
 // bound is no double.
 double root_bound(const poly::BigDensePoly& P) {
     double largest = 0;
-    for (std::size_t i = 0; i + 1 < P.size(); ++i)
+    for (std::size_t i = 0; i + 1 < P.size(); ++i) {
+        poll_stop_request_for_bits(bits_of(P[i]) + bits_of(P.back()));
         largest = std::max(largest, std::fabs(approximate(ratio(P[i], P.back()))));
+    }
     return 1 + largest;
 }
 
@@ -130,6 +140,7 @@ RationalRootCandidates candidates_for(const poly::BigDensePoly& P) {
         }
         pairs += numerators->size();
         for (const mpz_class& p : *numerators) {
+            poll_stop_request_for_bits(bits_of(p) + bits_of(q));
             const mpq_class value = ratio(p, q);
             if (approximate(value) > bound) break;  // the numerators ascend
             out.values.push_back(value);
@@ -214,6 +225,7 @@ bool split_into_roots(const FieldPoly& f, std::vector<std::uint64_t>& roots) {
 mpz_class value_modulo(const poly::BigDensePoly& P, const mpz_class& x, const mpz_class& m) {
     mpz_class value = 0;
     for (auto c = P.rbegin(); c != P.rend(); ++c) {
+        poll_stop_request_for_bits(bits_of(value) + bits_of(x) + bits_of(*c) + bits_of(m));
         value = value * x + *c;
         mpz_mod(value.get_mpz_t(), value.get_mpz_t(), m.get_mpz_t());
     }
@@ -224,6 +236,7 @@ mpz_class value_modulo(const poly::BigDensePoly& P, const mpz_class& x, const mp
 std::optional<mpq_class> reconstruct(const mpz_class& r, const mpz_class& m, const mpz_class& n, const mpz_class& d) {
     mpz_class r0 = m, r1 = r, t0 = 0, t1 = 1;
     while (r1 > n) {
+        poll_stop_request_for_bits(bits_of(r0) + bits_of(t1));
         const mpz_class quotient = r0 / r1;
         mpz_class r2 = r0 - quotient * r1, t2 = t0 - quotient * t1;
         r0 = std::move(r1);
@@ -243,6 +256,7 @@ std::optional<std::vector<mpq_class>> modular_rational_roots(const poly::BigDens
         const std::uint64_t prime = ell.get_ui();
         std::vector<std::uint64_t> values, derivative;
         for (std::size_t i = 0; i < P.size(); ++i) {
+            poll_stop_request_for_bits(bits_of(P[i]));
             mpz_class r;
             mpz_fdiv_r(r.get_mpz_t(), P[i].get_mpz_t(), ell.get_mpz_t());
             values.push_back(r.get_ui());
@@ -265,7 +279,10 @@ std::optional<std::vector<mpq_class>> modular_rational_roots(const poly::BigDens
         const mpz_class n = abs(P.front()), d = abs(P.back());
         const mpz_class bound = 2 * n * d;
         poly::BigDensePoly dP;
-        for (std::size_t i = 1; i < P.size(); ++i) dP.push_back(P[i] * static_cast<unsigned long>(i));
+        for (std::size_t i = 1; i < P.size(); ++i) {
+            poll_stop_request_for_bits(bits_of(P[i]));
+            dP.push_back(P[i] * static_cast<unsigned long>(i));
+        }
         std::vector<mpq_class> roots;
         for (std::uint64_t image : images) {
             mpz_class r(static_cast<unsigned long>(image)), m = ell;
@@ -345,6 +362,7 @@ std::vector<RationalRoot> take_rational_roots(poly::BigDensePoly& P) {
     std::optional<ModularFilter> filter(P);
     for (const mpq_class& r : candidates.values) {
         if (degree(P) < 1) break;
+        poll_stop_request();
         if (!filter->may_vanish_at(r) || !vanishes_at(P, r)) continue;
         RationalRoot& root = roots.emplace_back(RationalRoot{r, 0});
         do {
