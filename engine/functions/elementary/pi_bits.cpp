@@ -23,11 +23,6 @@ constexpr unsigned long kLinearA = 13591409;
 constexpr unsigned long kLinearB = 545140134;
 constexpr double kBitsPerTerm = 47.11;  // log2(640320^3 / 1728)
 
-// One unit of work for the stop request per 4096 bits of the operands, so
-// that the products near the root, which take milliseconds, are polled as
-// often as the many short ones below.
-void poll_for_bits(double bits) { poll_stop_request(1 + static_cast<std::size_t>(bits / 4096)); }
-
 Split term(unsigned long k) {
     static const mpz_class kCubeOver24("10939058860032000");  // 640320^3 / 24
     Split s;
@@ -49,7 +44,9 @@ Split split(unsigned long a, unsigned long b) {
     const unsigned long m = a + (b - a) / 2;
     Split left = split(a, m);
     Split right = split(m, b);
-    poll_for_bits(bits_of(left.p) + bits_of(left.q) + bits_of(left.t) + bits_of(right.q) + bits_of(right.t));
+    // Counted by the operands' size, so that the products near the root,
+    // which take milliseconds, are polled as often as the short ones below.
+    poll_stop_request_for_bits(bits_of(left.p) + bits_of(left.q) + bits_of(left.t) + bits_of(right.q) + bits_of(right.t));
     Split s;
     s.p = big::product(left.p, right.p);
     s.q = big::product(left.q, right.q);
