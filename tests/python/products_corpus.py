@@ -12,8 +12,8 @@ times 1/n is a/n).  A factor that is a power of a float to a negative
 exponent is a divisor: the other numbers of the product, folded so, are
 divided by the double of its positive power in one IEEE division, as x/y
 is computed, wherever it sorts; two divisors divide in the product's order.
-A divisor with no number beside it keeps its own value (the double of the
-power).  fold_rule() is that rule, worked out in Python from the parsed
+A divisor with no number beside it is its own value, 1 divided by the
+double of its positive power.  fold_rule() is that rule, worked out in Python from the parsed
 tree.
 
 The draws:
