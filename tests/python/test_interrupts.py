@@ -257,25 +257,28 @@ def test_sizes_out_of_reach_are_refused_at_once():
 # where 100 takes minutes), and the certified refinement of the two roots
 # 2^-80 apart of Mignotte's x^40 − 2·(2^80·x − 1)^2.  The last call, after
 # every stop, must give the first call's eigenvalues.
-EIGENVALUES_CHILD = textwrap.dedent('''
-    import random, signal, sys, time
+# What both eigenvalue children start with: the companion matrix of the
+# monic coefficients c (lowest first), and a call of its eigenvalues that
+# SIGINT stops.  A SIGINT that comes just after the call finished must not
+# end the loop that waits for the next.
+COMPANION_CHILD_PRELUDE = textwrap.dedent('''
+    import signal, sys, time
     import zentrope as z
     E = z.PyExpression
-    # SIGINT stops the call; one that comes just after the call finished
-    # must not end the loop that waits for the next.
     calling = False
     def stop_the_call(signum, frame):
         if calling:
             raise KeyboardInterrupt
     signal.signal(signal.SIGINT, stop_the_call)
     sys.set_int_max_str_digits(0)
-    {coefficients}
-    n = len(c) - 1
-    m = E.matrix([[E.integer(int(i == j + 1)) for j in range(n - 1)] + [z.parse(str(-c[i]))] for i in range(n)])
-    start = time.process_time()
-    expected = [str(v) for v in m.eigenvalues()]
-    print("took", time.process_time() - start, flush=True)
-    for line in sys.stdin:
+    def companion(c):
+        n = len(c) - 1
+        return E.matrix([[E.integer(int(i == j + 1)) for j in range(n - 1)] + [z.parse(str(-c[i]))]
+                         for i in range(n)])
+    def stoppable_eigenvalues(m):
+        """Prints "started", then "finished" and the call's processor
+        seconds, or "interrupted"."""
+        global calling
         print("started", flush=True)
         start = time.process_time()
         try:
@@ -286,6 +289,17 @@ EIGENVALUES_CHILD = textwrap.dedent('''
         except KeyboardInterrupt:
             calling = False
             print("interrupted", flush=True)
+''')
+
+EIGENVALUES_CHILD = COMPANION_CHILD_PRELUDE + textwrap.dedent('''
+    import random
+    {coefficients}
+    m = companion(c)
+    start = time.process_time()
+    expected = [str(v) for v in m.eigenvalues()]
+    print("took", time.process_time() - start, flush=True)
+    for line in sys.stdin:
+        stoppable_eigenvalues(m)
     print("same" if [str(v) for v in m.eigenvalues()] == expected else "different", flush=True)
 ''')
 
@@ -375,35 +389,18 @@ def test_ctrl_c_stops_exact_eigenvalues_within_a_second_wherever_it_arrives(inte
 # gives: the roots 1 + 2^(−29999/60)·e^(iπk/30), each part the nearest
 # double (mpmath, to 200 bits).  A minute and a half of processor
 # time; minutes more under AddressSanitizer, where it is skipped.
-CLUSTERED_ROOTS_CHILD = textwrap.dedent('''
-    import signal, sys
+CLUSTERED_ROOTS_CHILD = COMPANION_CHILD_PRELUDE + textwrap.dedent('''
     from fractions import Fraction
     from math import comb
-    import zentrope as z
-    E = z.PyExpression
-    calling = False
-    def stop_the_call(signum, frame):
-        if calling:
-            raise KeyboardInterrupt
-    signal.signal(signal.SIGINT, stop_the_call)
-    sys.set_int_max_str_digits(0)
     n = 60
     c = [Fraction(comb(n, k) * (-1) ** (n - k)) for k in range(n)] + [Fraction(1)]
     c[0] -= Fraction(2, 2**30000)
-    m = E.matrix([[E.integer(int(i == j + 1)) for j in range(n - 1)] + [z.parse(str(-c[i]))] for i in range(n)])
+    m = companion(c)
     for line in sys.stdin:
         if line.strip() == "last":
             print("|".join(str(v) for v in m.eigenvalues()), flush=True)
             break
-        print("started", flush=True)
-        try:
-            calling = True
-            m.eigenvalues()
-            calling = False
-            print("finished", flush=True)
-        except KeyboardInterrupt:
-            calling = False
-            print("interrupted", flush=True)
+        stoppable_eigenvalues(m)
 ''')
 CLUSTERED_ROOTS_STOPS = (1.0, 2.0, 3.0, 4.0)
 # The last call takes a minute and a half of processor time; a loaded
