@@ -25,8 +25,6 @@
 
 namespace zentrope {
 
-using EvalResult = std::variant<Expression, MathError>;
-
 EvalResult eval_numeric(const Expression& e);
 EvalResult evaluate(const Expression& e);
 

@@ -17,54 +17,12 @@ std::optional<mpq_class> beyond_the_largest_double(const Expression& arg) {
     return q;
 }
 
-// Whether an argument is an exact number that no double holds: beyond the
-// largest double, or below the normal doubles where its nearest double (0
-// or a subnormal) is not the number itself.  1/2^1074 is a double, and is
-// read at it as any double is.
-bool held_by_no_double(const Expression& arg) {
-    std::optional<mpq_class> q = exact_value(arg);
-    if (!q) return false;
-    const double nearest = nearest_double(*q);
-    return std::isinf(nearest) || (!std::isnormal(nearest) && *q != mpq_class(nearest));
-}
-
-// The exact value of a positive number, a Float's too; nothing for 0, a
-// negative number, an infinity or a NaN.
-std::optional<mpq_class> positive_value(const Number& n) {
-    if (n.is_float()) {
-        const double v = n.as_float();
-        if (!std::isfinite(v) || v <= 0) return std::nullopt;
-        return mpq_class(v);
-    }
-    std::optional<mpq_class> q = exact_value(n);
-    if (!q || sgn(*q) <= 0) return std::nullopt;
-    return q;
-}
-
 // The Float nearest to a value known as a pair, or the call where that is
 // no normal double.
 Expression nearest_normal_or_call(LongDoublePair value, const Expression& call, const ExprList& args) {
     const double nearest = nearest_double(value);
     if (std::isnormal(nearest)) return Expression::float_value(nearest);
     return Expression::function(call.function_name(), args);
-}
-
-// log(x, base) = ln x / ln base, each logarithm from the exact value of its
-// argument and the quotient rounded once.  Where neither argument lacks a
-// double, or one is not positive, or the base is 1, it is read at the
-// doubles as before.
-std::optional<Expression> logarithm_to_a_base(const Expression& call, const ExprList& args) {
-    if (args.size() != 2 || !args[0].is_number() || !args[1].is_number()) return std::nullopt;
-    if (!held_by_no_double(args[0]) && !held_by_no_double(args[1])) return std::nullopt;
-    const std::optional<mpq_class> x = positive_value(args[0].as_number());
-    const std::optional<mpq_class> base = positive_value(args[1].as_number());
-    if (!x || !base || *base == 1) return std::nullopt;
-    if (*x == 1) return Expression::float_value(0.0);
-    const LongDoublePair log_base = log_of(*base);
-    // A base so near 1 that its logarithm leaves the long doubles: the
-    // quotient lies far beyond the doubles.
-    if (log_base.hi == 0) return Expression::function(call.function_name(), args);
-    return nearest_normal_or_call(log_of(*x) / log_base, call, args);
 }
 
 // Far beyond the largest double the functions that grow as the logarithm
@@ -97,7 +55,6 @@ std::optional<Expression> value_at_a_huge_number(const Expression& call, const E
 }  // namespace
 
 std::optional<Expression> value_beyond_the_doubles(const Expression& call, const ExprList& args) {
-    if (call.function_id() == FunctionId::Log) return logarithm_to_a_base(call, args);
     return value_at_a_huge_number(call, args);
 }
 

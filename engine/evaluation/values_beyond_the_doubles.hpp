@@ -7,13 +7,13 @@
 // DBL_MIN), that double is its value (eval_numeric.cpp).  The functions
 // here do not: asinh, acosh and digamma grow without bound as the
 // logarithm does, so that at 2^1100 they lie far past their values at the
-// largest double (asinh(2^1100) is 763.155, asinh(DBL_MAX) 710.476); the
-// logarithm to a base is a quotient of two logarithms; and zeta has no
-// value at an infinite float, while zeta(2^1100) is 1 to every place.
-// Their values come from the number's exact logarithm (wide_real.hpp, to
-// about 2^-110 of itself; a quotient of two to about 2^-104) rounded once
-// to a double: the nearest double except where the value lies within about
-// 2^-50 of a unit of a midpoint between two doubles.
+// largest double (asinh(2^1100) is 763.155, asinh(DBL_MAX) 710.476); and
+// zeta has no value at an infinite float, while zeta(2^1100) is 1 to every
+// place.  Their values come from the number's exact logarithm
+// (wide_real.hpp, to about 2^-110 of itself) rounded once to a double: the
+// nearest double except where the value lies within about 2^-50 of a unit
+// of a midpoint between two doubles.  The logarithm to a base is one of
+// the exact logarithms (exact_logarithms.hpp).
 
 #include <optional>
 
@@ -22,13 +22,11 @@
 namespace zentrope {
 
 // Numeric evaluation of asinh, acosh, digamma or zeta at an exact number
-// beyond the largest double, and of log(x, base) at two positive numbers
-// one of which is exact and held by no double: the Float nearest to the
-// value where that is a normal double (log(1, base) is 0.0), else the call
-// (the value is not 0 and lies outside the normal doubles).  Nothing for
-// any other call or argument: a number that a double holds, a negative
-// number where the value is not real, digamma and zeta at a large negative
-// number, asinh, acosh and digamma below the doubles.
+// beyond the largest double: the Float nearest to the value where that is
+// a normal double, else the call (the value lies outside the normal
+// doubles).  Nothing for any other call or argument: a number that a
+// double holds, a negative number where the value is not real, digamma
+// and zeta at a large negative number.
 std::optional<Expression> value_beyond_the_doubles(const Expression& call, const ExprList& args);
 
 }  // namespace zentrope

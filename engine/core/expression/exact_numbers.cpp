@@ -152,6 +152,27 @@ double nearest_double_of_quotient(const mpz_class& numer, const mpz_class& denom
     return sign * std::ldexp(static_cast<double>(digits), static_cast<int>(unit));
 }
 
+double nearest_double(const Number& n) {
+    switch (n.kind()) {
+        case Number::Kind::Integer: return static_cast<double>(n.as_integer());
+        case Number::Kind::Float: return n.as_float();
+        case Number::Kind::BigInteger: return nearest_double(n.as_big_integer());
+        case Number::Kind::Rational: {
+            const BigRational& q = n.as_rational();
+            if (sgn(q.denom) == 0) return std::numeric_limits<double>::quiet_NaN();
+            // The parts as they are: rounding needs no lowest terms, and
+            // reducing parts of millions of bits would cost a gcd at every
+            // sample.
+            return nearest_double_of_quotient(q.numer, q.denom);
+        }
+    }
+    return 0.0;
+}
+
+bool has_double_to_compute_with(const Number& n, double nearest) {
+    return n.is_float() || n.is_exactly(0) || std::isnormal(nearest);
+}
+
 std::optional<mpq_class> rational_value(const Number& n) {
     const BigRational& r = n.as_rational();
     if (sgn(r.denom) == 0) return std::nullopt;

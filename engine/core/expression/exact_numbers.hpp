@@ -53,6 +53,13 @@ double nearest_double(const mpq_class& value);
 // subnormal.  The fraction need not be in lowest terms, nor its
 // denominator positive.
 double nearest_double_of_quotient(const mpz_class& numer, const mpz_class& denom);
+// The double nearest to a number: a Float itself, an exact number rounded
+// once from its exact value.  NaN for a Rational with a zero denominator,
+// which is no number.
+double nearest_double(const Number& n);
+// Whether a number has a double to compute with: a Float, 0, or an exact
+// number whose nearest double (`nearest`) is a normal one.
+bool has_double_to_compute_with(const Number& n, double nearest);
 
 // The canonical value of a Rational; absent for a zero denominator, which no
 // arithmetic may touch.
@@ -80,6 +87,11 @@ const Expression& shared_one();
 inline bool is_exact_integer(const Number& n) { return n.is_integer() || n.is_big_integer(); }
 // The value of an Integer or BigInteger.
 mpz_class integer_value(const Number& n);
+
+// The number of bits of |value|: 0 for 0.
+inline std::int64_t bit_length(const mpz_class& value) {
+    return sgn(value) == 0 ? 0 : static_cast<std::int64_t>(mpz_sizeinbase(value.get_mpz_t(), 2));
+}
 
 // log2 of |value| (value non-zero); used to bound the size of exact powers.
 double log2_magnitude(const mpz_class& value);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "core/expression/expression.hpp"
@@ -83,5 +84,12 @@ struct MathError {
     // The structural text, e.g. "Pole { function: "ln", at: Number(Integer(0)) }".
     std::string fmt_debug() const;
 };
+
+// What an evaluation returns: its value, or the error that ended it.
+using EvalResult = std::variant<Expression, MathError>;
+
+inline bool failed(const EvalResult& r) { return std::holds_alternative<MathError>(r); }
+inline MathError take_error(EvalResult& r) { return std::move(std::get<MathError>(r)); }
+inline Expression take_value(EvalResult& r) { return std::move(std::get<Expression>(r)); }
 
 }  // namespace zentrope

@@ -19,10 +19,6 @@ constexpr std::int64_t kRestBits = 126;
 // the same (sin r, tan r below the doubles, cos r 1, cot r beyond them).
 constexpr std::int64_t kTinyRestExponent = -1100;
 
-std::int64_t bit_length(const mpz_class& v) {
-    return sgn(v) == 0 ? 0 : static_cast<std::int64_t>(mpz_sizeinbase(v.get_mpz_t(), 2));
-}
-
 // The bits of |q| before its point: |q| < 2^magnitude_bits(q).
 std::int64_t magnitude_bits(const mpq_class& q) {
     return std::max<std::int64_t>(0, bit_length(q.get_num()) - bit_length(q.get_den()) + 1);
@@ -165,18 +161,6 @@ LongDoublePair value_at(Periodic f, const SineCosine& at_rest, unsigned quadrant
 
 bool is_odd(Periodic f) { return f != Periodic::Cos && f != Periodic::Sec; }
 
-// The double nearest to hi + lo: hi rounded, then moved to its neighbour
-// where lo carries the value past the midpoint between them.
-double nearest_double_of(LongDoublePair v) {
-    const double nearest = static_cast<double>(v.hi);
-    if (!std::isfinite(nearest)) return nearest;
-    const long double offset = (v.hi - nearest) + v.lo;  // v.hi - nearest is exact
-    if (offset == 0) return nearest;
-    const double neighbour = std::nextafter(nearest, offset > 0 ? INFINITY : -INFINITY);
-    const long double half_gap = std::fabs(static_cast<long double>(neighbour) - nearest) / 2;
-    return std::fabs(offset) > half_gap ? neighbour : nearest;
-}
-
 // Where the C library's value of a periodic function can be trusted: away
 // from the zeros and poles, whose neighbourhood its reduction blurs.
 bool clear_of_zeros_and_poles(double value) {
@@ -216,7 +200,7 @@ std::optional<double> periodic_value(Periodic f, const mpq_class& q) {
     const Reduced r = reduced(q);
     LongDoublePair value = value_at(f, sine_cosine(r.rest), r.quadrant);
     if (sgn(q) < 0 && is_odd(f)) value = -value;
-    return nearest_double_of(value);
+    return nearest_double(value);
 }
 
 std::optional<Expression> periodic_value_at_exact_number(const Expression& call, const ExprList& args) {

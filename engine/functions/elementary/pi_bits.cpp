@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 
+#include "core/expression/exact_numbers.hpp"
 #include "core/guard/big_number_memory.hpp"
 #include "core/guard/stop_request.hpp"
 #include "core/integer/stoppable_big_integers.hpp"
@@ -54,8 +55,6 @@ Split split(unsigned long a, unsigned long b) {
     return s;
 }
 
-std::uint64_t bit_length(const mpz_class& v) { return sgn(v) == 0 ? 0 : mpz_sizeinbase(v.get_mpz_t(), 2); }
-
 // floor(sqrt(v)) for v >= 0, stoppable where it is long.
 mpz_class square_root(const mpz_class& v) {
     auto step = [](mpz_class& out, const mpz_class& x) { mpz_sqrt(out.get_mpz_t(), x.get_mpz_t()); };
@@ -71,7 +70,7 @@ mpz_class computed_pi(std::uint64_t bits) {
     const auto terms = static_cast<unsigned long>(static_cast<double>(precision + 32) / kBitsPerTerm) + 2;
     Split s = split(1, terms);
     // Only the ratio t/q counts: both are cut to the bits it needs.
-    const std::uint64_t q_bits = bit_length(s.q);
+    const auto q_bits = static_cast<std::uint64_t>(bit_length(s.q));
     if (q_bits > precision + 64) {
         const mp_bitcnt_t cut = q_bits - (precision + 64);
         mpz_tdiv_q_2exp(s.q.get_mpz_t(), s.q.get_mpz_t(), cut);

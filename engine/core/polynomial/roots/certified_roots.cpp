@@ -393,10 +393,6 @@ int compare(const Dyadic& a, const Dyadic& b) {
     return sgn(d.mantissa);
 }
 
-std::int64_t bit_length(const mpz_class& m) {
-    return sgn(m) == 0 ? 0 : static_cast<std::int64_t>(mpz_sizeinbase(m.get_mpz_t(), 2));
-}
-
 // Bounds of non-negative values keep this many leading bits.
 constexpr std::int64_t kBoundBits = 128;
 
