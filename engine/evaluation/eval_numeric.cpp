@@ -14,7 +14,6 @@
 #include "evaluation/exact_logarithms.hpp"
 #include "evaluation/power_values.hpp"
 #include "evaluation/rounded_sums.hpp"
-#include "evaluation/values_beyond_the_doubles.hpp"
 #include "functions/elementary/periodic_reduction.hpp"
 #include "functions/evaluate_function.hpp"
 #include "functions/real_kernels.hpp"
@@ -243,49 +242,44 @@ bool is_same_call(const Expression& value, const std::string& name, const ExprLi
     return value.is_function(name) && same_nodes(value.function_args(), args);
 }
 
-bool is_finite_number(const Expression& e) {
-    if (!e.is_number()) return false;
-    return !e.as_number().is_float() || std::isfinite(e.as_number().as_float());
+// Whether the library's float for the call was read at the double of an
+// exact number that no double holds (an Integer beyond 2^53): the periodic
+// functions work from the number itself, every other function from its
+// double, which may be no stand-in for it.
+bool read_at_doubles_of_exact_numbers(const Expression& call, const Expression& value, const ExprList& args) {
+    return value.is_number() && value.as_number().is_float() && !functions::is_periodic(call.function_id()) &&
+           holds_exact_number_without_double(args);
 }
-
 
 // What numeric evaluation makes of the call with its arguments evaluated: the
 // function's value; a value that is a closed form (sqrt(pi) for gamma(0.5),
 // -EulerGamma for digamma(1)) evaluated in turn; and where no number comes
-// of it, the logarithm of an exact number from its exact value, the value
-// at a number beyond the doubles that the doubles cannot give (asinh,
-// digamma, zeta, the logarithm to a base: values_beyond_the_doubles.hpp),
-// or the value at the arguments read as floats when that is a finite
-// number (gamma(3/2), sec(1), polygamma(1, 2)), and at a number that no
-// double holds a normal double that the function keeps beside it.
+// of it, or the library's float was read at the double of an exact number
+// that no double holds, the value at exact numbers (calls_at_exact_numbers.hpp).
 // Otherwise the value (or the call) as it is.
 Expression numeric_call_value(const Expression& call, const ExprList& args, unsigned nesting) {
     const std::string& name = call.function_name();
     std::optional<Expression> value = evaluate_function(call.function_id(), args);
     Expression result = value ? *value : Expression::function(name, args);
-    if (result.is_number() || nesting >= kMaxValueNesting) return result;
+    if (nesting >= kMaxValueNesting) return result;
+    const ValueAt value_at = [&](const ExprList& at) { return numeric_call_value(call, at, nesting + 1); };
+    if (read_at_doubles_of_exact_numbers(call, result, args))
+        return value_at_exact_numbers(call, args, value_at).value_or(Expression::function(name, args));
+    if (result.is_number()) return result;
     if (value && !is_same_call(result, name, args)) {
+        // A closed form at exact numbers that no double holds (beta(100/3,
+        // 0.5) as gammas of 100/3 and of the float 100/3 + 0.5) yields to the
+        // function's value at the numbers.
+        if (holds_exact_number_without_double(args))
+            if (std::optional<Expression> at_numbers = value_at_exact_numbers(call, args, value_at);
+                at_numbers && at_numbers->is_number())
+                return std::move(*at_numbers);
         EvalResult again = NumericEvaluation(nesting + 1)(result);
         // A closed form that fails to evaluate stays as the library gave it.
         if (Expression* evaluated = std::get_if<Expression>(&again)) result = std::move(*evaluated);
         if (result.is_number()) return result;
     }
-    // sin, cos, tan, sec, csc, cot of an exact number no double holds: from
-    // the number, as its double would be off by all the function magnifies.
-    if (std::optional<Expression> periodic = functions::periodic_value_at_exact_number(call, args))
-        return std::move(*periodic);
-    if (std::optional<Expression> log = logarithm_of_exact_number(call, args)) return std::move(*log);
-    if (std::optional<Expression> log = logarithm_to_a_base(call, args)) return std::move(*log);
-    if (std::optional<Expression> beyond = value_beyond_the_doubles(call, args)) return std::move(*beyond);
-    for (const FloatReading& reading : float_readings(args)) {
-        Expression at_floats = numeric_call_value(call, reading.args, nesting + 1);
-        if (!is_finite_number(at_floats)) continue;
-        if (!reading.beside) return at_floats;
-        const Expression beside = same_nodes(*reading.beside, reading.args)
-                                      ? at_floats
-                                      : numeric_call_value(call, *reading.beside, nesting + 1);
-        if (std::optional<double> v = one_normal_double(at_floats, beside)) return Expression::float_value(*v);
-    }
+    if (std::optional<Expression> at_numbers = value_at_exact_numbers(call, args, value_at)) return std::move(*at_numbers);
     return result;
 }
 
@@ -345,13 +339,26 @@ private:
         if (is_call(e, FunctionId::Undefined)) return MathError::DivisionByZero{};
         return then(e.function_args(), [&](ExprList& args) -> EvalResult {
             std::optional<ArgumentsAtDoubles> at_doubles = sums_at_their_doubles(args, forms_);
-            EvalResult value = call_value(e, args);
-            if (!failed(value) && std::get<Expression>(value).is_number()) {
+            EvalResult value = evaluate_call(e, args);
+            // A float read at the double of an exact number that no double
+            // holds (bessel_j(0, 2^53 + 1)) is the value at the number, as
+            // under a context; where the number settles none, the call stays.
+            if (!failed(value) && read_at_doubles_of_exact_numbers(e, std::get<Expression>(value), args)) {
+                const ValueAt value_at = [&](const ExprList& at) { return numeric_call_value(e, at, 1); };
+                std::optional<Expression> at_numbers = value_at_exact_numbers(e, args, value_at);
+                if (!at_numbers) return Expression::function(e.function_name(), args).simplify();
+                return at_numbers->is_number() ? std::move(*at_numbers) : at_numbers->simplify();
+            }
+            if (Expression* v = std::get_if<Expression>(&value)) {
+                const bool was_number = v->is_number();
+                *v = through_the_range(std::move(*v), forms_);
                 // ln and log10 of an exact number that have a value here (the
                 // number lies beyond the doubles, read through the range) are
                 // rounded once from its exact value, as under a context.
-                std::optional<Expression> log = logarithm_of_exact_number(e, args);
-                return log && log->is_number() ? std::move(*log) : value;
+                if (!was_number && v->is_number())
+                    if (std::optional<Expression> log = logarithm_of_exact_number(e, args); log && log->is_number())
+                        return std::move(*log);
+                if (v->is_number()) return value;
             }
             if (!at_doubles || failed(value)) return value;
             if (at_doubles->unheld) return at_an_unheld_sum(e, std::get<Expression>(value), *at_doubles, forms_);

@@ -12,17 +12,16 @@
 
 namespace zentrope {
 
-// ln and log10 of a positive BigInteger or Rational rounded once to the
-// nearest double.  A logarithm that is not 0 but lies below the doubles
+// ln and log10 of a positive exact number rounded once to the nearest
+// double.  A logarithm that is not 0 but lies below the doubles
 // (ln((10^400 + 1)/10^400) is 1e-400) is the call itself, as a power of
 // numbers below them stays: never 0.  Nothing for any other call.
 std::optional<Expression> logarithm_of_exact_number(const Expression& call, const ExprList& args);
 
 // log(x, base) = ln x / ln base at two positive numbers one of which is
-// exact and held by no double, the quotient rounded once: the Float where
-// that is a normal double (log(1, base) is 0.0), else the call.  Nothing
-// where neither argument lacks a double, one is not positive, or the base
-// is 1: those are read at the doubles.
+// exact, the quotient rounded once: the Float where that is a normal double
+// (log(1, base) is 0.0), else the call.  Nothing where both are floats, one
+// is not positive, or the base is 1: those are read at the doubles.
 std::optional<Expression> logarithm_to_a_base(const Expression& call, const ExprList& args);
 
 }  // namespace zentrope

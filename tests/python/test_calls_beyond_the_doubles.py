@@ -52,7 +52,9 @@ def in_context(expression):
     # doubles), no logarithm to the base 1, no real value, left alone.
     ("log(2^1100, 1 + 1/10^400)", None), ("log(2^1100, 1 + 1/2^20000)", None), ("log(1 + 1/2^20000, 2^1100)", None),
     ("log(2^1100, 1)", None), ("log(-2^1100, 2)", None), ("acosh(-2^1100)", None), ("asinh(1/10^400)", None),
-    ("digamma(-10^400/3)", None),
+    # digamma of a huge negative number: ln|q| less π cot(πq), the cotangent
+    # from q less its nearest integer, taken exactly.
+    ("digamma(-10^400/3)", 921.7492242731844),
 ])
 def test_a_call_at_a_number_beyond_the_doubles_is_its_nearest_double_or_stays(text, value):
     e = zentrope.parse(text)
@@ -98,7 +100,8 @@ def reference(function, q):
     its series test)."""
     if function in EXACT_FUNCTIONS:
         return Fraction(EXACT_FUNCTIONS[function](q)), True
-    with mp.workprec(200):
+    # A Bessel function's phase at q needs q's own bits and 200 more.
+    with mp.workprec(200 + max(0, q.numerator.bit_length() - q.denominator.bit_length())):
         try:
             v = FUNCTIONS[function](mp.mpf(q.numerator) / q.denominator)
         except (ValueError, OverflowError):
@@ -111,7 +114,7 @@ def reference(function, q):
             return None
         sign, man, exponent, _ = v._mpf_
     # Far beyond the doubles the value need not be written out.
-    if exponent > 1100 or exponent < -1400:
+    if exponent + man.bit_length() > 1100 or exponent + man.bit_length() < -1400:
         return Fraction((-1) ** sign * 2 ** 1100 if exponent > 0 else 0), False
     return (-1) ** sign * Fraction(man) * Fraction(2) ** exponent, False
 
@@ -152,8 +155,7 @@ def is_normal_double(want):
 # The calls that stay although their value is a normal double: arccot jumps
 # at 0 (arccot(-0.0) is pi/2, beside it -pi/2), zeta has no value at a
 # negative float next to 0 to read there, and bessel_j oscillates far out.
-KEPT_CALLS = {("arccot", "-1/10^400"), ("zeta", "-1/10^400"), ("zeta", "-3/2^1076")} | {
-    (("bessel_j", "0", "x"), text) for text, q in NUMBERS.items() if abs(q) > 1}
+KEPT_CALLS = {("arccot", "-1/10^400"), ("zeta", "-1/10^400"), ("zeta", "-3/2^1076")}
 
 
 @pytest.mark.parametrize("function", list(FUNCTIONS) + list(EXACT_FUNCTIONS), ids=str)

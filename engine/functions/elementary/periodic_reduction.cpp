@@ -114,10 +114,6 @@ const std::array<LongDoublePair, 34>& inverse_factorials() {
     return kInverses;
 }
 
-struct SineCosine {
-    LongDoublePair sine, cosine;
-};
-
 // Σ_j (-1)^j u^j/(first + 2j)! for j from 0 to 16, u = r² at most 0.62
 // (|r| a little beyond π/4): sin r / r for first = 1, cos r for first = 0,
 // to about 2^-118 of itself.  The terms from j = 9 on are below 2^-56 of
@@ -132,13 +128,13 @@ LongDoublePair alternating_series(LongDoublePair u, int first) {
     return sum;
 }
 
-SineCosine sine_cosine(LongDoublePair r) {
+SineAndCosine sine_cosine(LongDoublePair r) {
     const LongDoublePair u = r * r;
     return {r * alternating_series(u, 1), alternating_series(u, 0)};
 }
 
 // f(k·π/2 + r) from sin r and cos r.
-LongDoublePair value_at(Periodic f, const SineCosine& at_rest, unsigned quadrant) {
+LongDoublePair value_at(Periodic f, const SineAndCosine& at_rest, unsigned quadrant) {
     const LongDoublePair s = at_rest.sine, c = at_rest.cosine;
     LongDoublePair sine, cosine;
     switch (quadrant) {
@@ -201,6 +197,18 @@ std::optional<double> periodic_value(Periodic f, const mpq_class& q) {
     LongDoublePair value = value_at(f, sine_cosine(r.rest), r.quadrant);
     if (sgn(q) < 0 && is_odd(f)) value = -value;
     return nearest_double(value);
+}
+
+bool is_periodic(FunctionId id) { return periodic_of(id).has_value(); }
+
+std::optional<SineAndCosine> sine_and_cosine(const mpq_class& q) {
+    if (sgn(q) == 0) return SineAndCosine{{0, 0}, {1, 0}};
+    if (static_cast<std::uint64_t>(magnitude_bits(q)) >= kMaxReducedMagnitudeBits) return std::nullopt;
+    const Reduced r = reduced(q);
+    const SineAndCosine at_rest = sine_cosine(r.rest);
+    SineAndCosine value{value_at(Periodic::Sin, at_rest, r.quadrant), value_at(Periodic::Cos, at_rest, r.quadrant)};
+    if (sgn(q) < 0) value.sine = -value.sine;
+    return value;
 }
 
 std::optional<Expression> periodic_value_at_exact_number(const Expression& call, const ExprList& args) {

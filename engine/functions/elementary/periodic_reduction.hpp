@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "core/expression/expression.hpp"
+#include "core/expression/long_double_pair.hpp"
 
 namespace zentrope::functions {
 
@@ -36,12 +37,25 @@ inline constexpr std::uint64_t kMaxReducedMagnitudeBits = std::uint64_t{1} << 22
 // differ by the bound less one or more).  Polls the stop request.
 std::optional<double> periodic_value(Periodic f, const mpq_class& q);
 
+// sin q and cos q of an exact q, each to about 2^-118 in absolute terms
+// (the pair keeps what a phase built from them needs: cos(q - π/4) next to
+// its zeros).  Nothing where |q| reaches about 2^kMaxReducedMagnitudeBits.
+// Polls the stop request.
+struct SineAndCosine {
+    LongDoublePair sine, cosine;
+};
+std::optional<SineAndCosine> sine_and_cosine(const mpq_class& q);
+
 // The value at an exact number that a double holds, from the C library's
 // value `library` there: that value itself, unless it lies next to a zero
 // or a pole of f (below 2^-20 or above 2^20 in magnitude), where the
 // library's own reduction can be a hundred units off (cos(214112296674652)
 // was 179): the value then comes from the number as above.
 double periodic_value_at_double(Periodic f, double v, double library);
+
+// Whether a function is one of sin, cos, tan, sec, csc and cot, whose
+// values at exact numbers are worked out from the numbers themselves.
+bool is_periodic(FunctionId id);
 
 // Numeric evaluation of sin, cos, tan, sec, csc or cot at one exact number
 // (an Integer, BigInteger or Rational): where no double holds it exactly,

@@ -13,7 +13,9 @@
 #include <cmath>
 #include <limits>
 
+#include "core/expression/wide_real.hpp"
 #include "core/guard/stop_request.hpp"
+#include "functions/elementary/periodic_reduction.hpp"
 #include "functions/function_values.hpp"
 #include "functions/special/numeric_kernels.hpp"
 
@@ -254,15 +256,56 @@ double bessel_y_numeric(std::int32_t order, double x) {
     return static_cast<double>(sign * y_positive(n, x));
 }
 
+std::optional<double> bessel_at_exact_number(bool second_kind, std::int32_t order, const mpq_class& x) {
+    if (second_kind && sgn(x) < 0) return std::nullopt;
+    const mpq_class magnitude = abs(x);
+    const std::optional<LongDoublePair> at = pair_of(magnitude);
+    const std::uint32_t n = order_magnitude(order);
+    if (!at || !hankel_holds(n, at->hi)) return std::nullopt;
+    const std::optional<SineAndCosine> turn = sine_and_cosine(magnitude);
+    if (!turn) return std::nullopt;
+    // √2 cos(x - π/4) = cos x + sin x and √2 sin(x - π/4) = sin x - cos x,
+    // in pairs, which keep them next to their zeros; then n quarter turns
+    // back, as in hankel().
+    const LongDoublePair sum = turn->cosine + turn->sine, difference = turn->sine - turn->cosine;
+    Real root2_cos_chi = sum.hi + sum.lo, root2_sin_chi = difference.hi + difference.lo;
+    for (std::uint32_t k = 0; k < n % 4; ++k) {
+        const Real rotated_cos = root2_sin_chi;
+        root2_sin_chi = -root2_cos_chi;
+        root2_cos_chi = rotated_cos;
+    }
+    Real p, q;
+    hankel_pq(n, at->hi, p, q);
+    // sqrt(2/(pi x)) (P cos chi - Q sin chi) = (P √2 cos chi - Q √2 sin chi) / sqrt(pi x).
+    const Real scale = 1 / std::sqrt(kPiLong * at->hi);
+    Real value = second_kind ? scale * (p * root2_sin_chi + q * root2_cos_chi)
+                             : scale * (p * root2_cos_chi - q * root2_sin_chi);
+    if (order < 0) value *= parity_sign(n);
+    if (!second_kind && sgn(x) < 0) value *= parity_sign(n);
+    return static_cast<double>(value);
+}
+
+namespace {
+
+// J_n or Y_n at an Integer: beyond 2^53, where its double may be another
+// integer, with the phase taken from the Integer itself.
+double at_integer(bool second_kind, std::int32_t order, std::int64_t i) {
+    constexpr std::int64_t kExactInDoubles = std::int64_t{1} << 53;
+    if (i < -kExactInDoubles || i > kExactInDoubles)
+        if (std::optional<double> value = bessel_at_exact_number(second_kind, order, mpq_class(mpz_class(static_cast<long>(i)))))
+            return *value;
+    const double v = static_cast<double>(i);
+    return second_kind ? bessel_y_numeric(order, v) : bessel_j_numeric(order, v);
+}
+
+}  // namespace
+
 // At a non-zero Integer argument the values are never 0 and keep the call
 // where a double cannot hold them (J_300(1) underflows, Y_300(1) overflows),
 // and Y_n keeps it at a negative one, where it has no real value.
 Expression evaluate_bessel_j(std::int32_t order, const Expression& x) {
     if (x.is_integer(0)) return Expression::integer(order == 0 ? 1 : 0);
-    if (auto i = integer_of(x)) {
-        const double value = bessel_j_numeric(order, static_cast<double>(*i));
-        return float_or_call(value, "bessel_j", Expression::integer(order), x);
-    }
+    if (auto i = integer_of(x)) return float_or_call(at_integer(false, order, *i), "bessel_j", Expression::integer(order), x);
     if (auto v = float_of(x)) {
         // J_300(1.0) is below the normal doubles: the call stays.
         if (is_normal_argument(*v))
@@ -273,10 +316,8 @@ Expression evaluate_bessel_j(std::int32_t order, const Expression& x) {
 }
 
 Expression evaluate_bessel_y(std::int32_t order, const Expression& x) {
-    if (auto i = integer_of(x); i && *i != 0) {
-        const double value = bessel_y_numeric(order, static_cast<double>(*i));
-        return float_or_call(value, "bessel_y", Expression::integer(order), x);
-    }
+    if (auto i = integer_of(x); i && *i != 0)
+        return float_or_call(at_integer(true, order, *i), "bessel_y", Expression::integer(order), x);
     if (auto v = float_of(x)) {
         // At a negative point there is no real value (NaN): the call stays.
         // 0.0 of either sign gives -inf, NaN and the infinities NaN.
