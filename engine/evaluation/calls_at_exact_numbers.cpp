@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "core/expression/exact_numbers.hpp"
 #include "core/expression/wide_real.hpp"
@@ -110,28 +111,63 @@ std::optional<Expression> value_at_held_numbers(const ExprList& args, const Valu
     return std::nullopt;
 }
 
-// The arguments `reading` with the number at `around.at` read at `v`.
-ExprList read_at(ExprList reading, const DoublesAround& around, double v) {
-    reading[around.at] = Expression::float_value(v);
-    return reading;
-}
-
-// The values of the function at every combination of the doubles around
-// each number (two numbers at most); nothing where one is no normal double.
-std::optional<std::vector<double>> values_around(const ExprList& reading, const std::vector<DoublesAround>& numbers,
-                                                 const ValueAt& value_at) {
-    std::vector<double> values;
-    const std::size_t corners = std::size_t{1} << numbers.size();
-    for (std::size_t corner = 0; corner < corners; ++corner) {
-        ExprList at = reading;
-        for (std::size_t i = 0; i < numbers.size(); ++i)
-            at = read_at(std::move(at), numbers[i], (corner >> i) & 1 ? numbers[i].above : numbers[i].below);
-        std::optional<double> v = normal_double(value_at(at));
-        if (!v) return std::nullopt;
-        values.push_back(*v);
+// The function's values at a reading of its arguments at doubles with the
+// numbers without a double moved to other doubles, each point computed
+// once: the value at the reading itself is known already, and the values
+// around the numbers serve both the test of whether they settle the value
+// and its slopes.
+class ValuesAtDoubles {
+public:
+    ValuesAtDoubles(const ExprList& reading, double at_reading, const std::vector<DoublesAround>& numbers,
+                    const ValueAt& value_at)
+        : reading_(reading), numbers_(numbers), value_at_(value_at) {
+        std::vector<double> nearest;
+        for (const DoublesAround& number : numbers) nearest.push_back(reading[number.at].as_number().as_float());
+        known_.push_back({std::move(nearest), at_reading});
     }
-    return values;
-}
+
+    // The value with the numbers at `points` (one for each, in order), where
+    // it is a normal double.
+    std::optional<double> at(const std::vector<double>& points) {
+        for (const auto& [where, value] : known_)
+            if (where == points) return value && std::isnormal(*value) ? value : std::nullopt;
+        ExprList args = reading_;
+        for (std::size_t i = 0; i < numbers_.size(); ++i) args[numbers_[i].at] = Expression::float_value(points[i]);
+        std::optional<double> value = normal_double(value_at_(args));
+        known_.push_back({points, value});
+        return value;
+    }
+
+    // The same with the number `moved` at `point` and the others at their
+    // nearest doubles.
+    std::optional<double> at(std::size_t moved, double point) {
+        std::vector<double> points = known_.front().first;
+        points[moved] = point;
+        return at(points);
+    }
+
+    // The values at every combination of the doubles around each number;
+    // nothing where one is no normal double.
+    std::optional<std::vector<double>> around() {
+        std::vector<double> values;
+        const std::size_t corners = std::size_t{1} << numbers_.size();
+        for (std::size_t corner = 0; corner < corners; ++corner) {
+            std::vector<double> points;
+            for (std::size_t i = 0; i < numbers_.size(); ++i)
+                points.push_back((corner >> i) & 1 ? numbers_[i].above : numbers_[i].below);
+            std::optional<double> v = at(points);
+            if (!v) return std::nullopt;
+            values.push_back(*v);
+        }
+        return values;
+    }
+
+private:
+    const ExprList& reading_;
+    const std::vector<DoublesAround>& numbers_;
+    const ValueAt& value_at_;
+    std::vector<std::pair<std::vector<double>, std::optional<double>>> known_;
+};
 
 // Whether values around a number settle its value: within a unit of each
 // other where the number lies between neighbouring doubles, one double
@@ -153,16 +189,17 @@ long double unit_of(double v) { return std::nextafter(std::fabs(v), HUGE_VAL) - 
 // a unit.  The value is then within a unit or two of the function's at the
 // number.  Nothing where it is not straight, or a value there is no normal
 // double.
-std::optional<double> corrected_by_slopes(const ExprList& reading, double at_nearest,
-                                          const std::vector<DoublesAround>& numbers, const ValueAt& value_at) {
+std::optional<double> corrected_by_slopes(ValuesAtDoubles& values_at, double at_nearest,
+                                          const std::vector<DoublesAround>& numbers) {
     long double value = at_nearest;
     const long double unit = unit_of(at_nearest);
-    for (const DoublesAround& around : numbers) {
+    for (std::size_t n = 0; n < numbers.size(); ++n) {
+        const DoublesAround& around = numbers[n];
         const double points[] = {std::nextafter(around.below, -HUGE_VAL), around.below, around.above,
                                  std::nextafter(around.above, HUGE_VAL)};
         long double values[4];
         for (int i = 0; i < 4; ++i) {
-            std::optional<double> v = normal_double(value_at(read_at(reading, around, points[i])));
+            std::optional<double> v = values_at.at(n, points[i]);
             if (!v) return std::nullopt;
             values[i] = *v;
         }
@@ -248,14 +285,13 @@ std::optional<Expression> by_its_own_method(const Expression& call, const ExprLi
 // function's doubles say nothing, or by the function's slopes; the call
 // where the number lies outside the function's real domain.  Nothing where
 // none of these holds.
-std::optional<Expression> worked_out(const Expression& call, const ExprList& args, const ExprList& reading,
-                                     double at_nearest, const std::vector<DoublesAround>& numbers, bool neighbours,
-                                     const ValueAt& value_at) {
+std::optional<Expression> worked_out(const Expression& call, const ExprList& args, ValuesAtDoubles& values_at,
+                                     double at_nearest, const std::vector<DoublesAround>& numbers, bool neighbours) {
     if (neighbours)
         if (std::optional<double> v = settled_in_long_doubles(call, args)) return Expression::float_value(*v);
     if (std::optional<Expression> worked = value_next_to_a_singular_point(call, args)) return worked;
     if (neighbours)
-        if (std::optional<double> v = corrected_by_slopes(reading, at_nearest, numbers, value_at))
+        if (std::optional<double> v = corrected_by_slopes(values_at, at_nearest, numbers))
             return Expression::float_value(*v);
     return std::nullopt;
 }
@@ -282,18 +318,19 @@ std::optional<Expression> value_at_exact_numbers(const Expression& call, const E
     if (numbers.empty()) return value_at_held_numbers(args, value_at);
     // Where the doubles cannot settle the value, the call stays: the value
     // at the number's double is no value at the number.
-    const Expression unevaluated = Expression::function(call.function_name(), args);
-    if (numbers.size() > 2) return unevaluated;
+    auto unevaluated = [&] { return Expression::function(call.function_name(), args); };
+    if (numbers.size() > 2) return unevaluated();
     const bool neighbours =
         std::all_of(numbers.begin(), numbers.end(), [](const DoublesAround& n) { return n.neighbours; });
     // The first reading at which the function has a value.
     for (const ExprList& reading : readings_at_doubles(args)) {
         const std::optional<double> at_nearest = finite_double(value_at(reading));
         if (!at_nearest) continue;
-        if (std::optional<std::vector<double>> values = values_around(reading, numbers, value_at))
+        ValuesAtDoubles values_at(reading, *at_nearest, numbers, value_at);
+        if (std::optional<std::vector<double>> values = values_at.around())
             if (settled(*values, neighbours)) return Expression::float_value(*at_nearest);
-        std::optional<Expression> better = worked_out(call, args, reading, *at_nearest, numbers, neighbours, value_at);
-        if (!better || !better->is_number()) return better ? *better : unevaluated;
+        std::optional<Expression> better = worked_out(call, args, values_at, *at_nearest, numbers, neighbours);
+        if (!better || !better->is_number()) return better ? *better : unevaluated();
         // The value at the doubles stands where it is within a unit of the
         // value worked out: a unit is all the rule asks for.
         const double worked = better->as_number().as_float();
