@@ -12,15 +12,16 @@ log(x, b) and log(b, x)) at numbers of these regions:
 
 - "fractions": ordinary fractions (1/3, 7/2, 22/7, -5/3, ...), the control;
 - "next to 1", "next to -1": ±1 ± 1/10^k and ±1 ± c/2^j (k from 5 to 400,
-  j from 50 to 1100), and fractions p/q with big parts next to ±1;
-- "next to 0": ±1/10^k, ±c/2^j and small fractions, down to the
-  subnormal doubles;
+  j from 17 to 1100), small fractions p/q for t, and fractions with big
+  parts next to ±1;
+- "next to 0": ±1/10^k, ±c/2^j and small fractions, down through the
+  subnormal doubles (3/2^1076);
 - "next to a pole" (gamma, digamma, polygamma, beta, zeta): 0, -1, -2, -7,
   -20 (zeta: 1) plus or minus such a t;
 - "2^53 to 2^63": integers that the parser reads as a 64-bit Integer and no
   double holds;
 - "2^63 to 2^1024": BigIntegers inside the range of the doubles;
-- "beyond the doubles": 2^1100, 10^400/3, 1/10^400, 3/2^1076, ...;
+- "beyond the doubles": 2^1100, 10^400/3, 1/10^400, 5/2^1500, ...;
 - "big parts": fractions of ordinary size whose numerator and denominator
   both lie beyond the doubles ((10^400 + 7)/(3·10^400)).
 
@@ -35,7 +36,10 @@ The truth is mpmath's value at the exact number, at a precision that holds
 it: 120 bits beyond the bits of the number's magnitude and of its distance
 to the nearest nonzero integer (so 1 - 1/10^400 and -7 + 1/10^400 keep
 their distance); the orthogonal polynomials and abs are worked out in
-fractions.  Each result is classed:
+fractions.  Where mpmath's own method takes minutes (polygamma far left of
+0, Bessel functions far out and Y_n next to 0) the truth comes from the
+reflection formula, Hankel's expansion and the series about 0, each
+checked against mpmath where both are quick.  Each result is classed:
 
     u  a float within one unit: at most one double from the correctly
        rounded value (a value below the normal doubles: the nearest one)
@@ -67,6 +71,15 @@ units (classes r, f, z and w) with their values.  The differential lists
 the cases within a unit in the other build that are not here ("lost"),
 floats whose distance grew, and the counts of the moves from class to
 class.  test_exact_arguments.py runs a seeded sample.
+
+With --floats the same functions are drawn at floats instead: in -8..8,
+from 1e-300 to 1e300 (both signs), next to ±1, next to 0 (subnormals
+too) and next to the poles; the truth is the value at the float's binary
+value, and the list of far cases gives each one's condition number
+|x f'(x)/f(x)| (mpmath's derivative), since a float is judged by the
+value at itself and only a well-conditioned function must meet it closely.
+0 and inf count as the nearest doubles there (class z is for exact
+numbers, whose rule is the call).
 """
 
 import argparse
@@ -117,7 +130,7 @@ class Family:
 
 
 def unary(name, truth, kind="elementary", poles=()):
-    return Family(name, name, [("x",)], lambda x: truth(x), kind, poles)
+    return Family(name, name, [("x",)], truth, kind, poles)
 
 
 def legendre(n, x):
@@ -309,8 +322,8 @@ def next_to(centre):
 
 
 def next_to_zero(rng, family):
-    # Down to the subnormals: 1/10^330 and 99/2^1080 are below 2^-1074.
-    return shifted(rng, 0, *small_t(rng, 323, 1070))
+    # Down through the subnormals: 1/10^323 and 3/2^1076 are below 2^-1073.
+    return shifted(rng, 0, *small_t(rng, 323, 1080))
 
 
 def next_to_a_pole(rng, family):
@@ -409,17 +422,66 @@ REGIONS = {
     "beyond the doubles": beyond_the_doubles,
     "big parts": big_parts,
 }
+
+
+# ---- Floats, for the same sweep at float arguments (--floats) ----
+
+def float_case(v):
+    return repr(v), Fraction(v)
+
+
+def float_over_the_range(rng, family):
+    return float_case(rng.choice([1, -1]) * 10 ** rng.uniform(-300, 300))
+
+
+def ordinary_float(rng, family):
+    return float_case(rng.uniform(-8, 8))
+
+
+def float_next_to(centre):
+    def draw(rng, family):
+        k = rng.randint(1, 52)
+        return float_case(centre * (1 + rng.choice([1, -1]) * rng.randint(1, 7) * 2.0**-k))
+    return draw
+
+
+def float_next_to_zero(rng, family):
+    if rng.random() < 0.2:
+        return float_case(rng.choice([1, -1]) * rng.randint(1, 2**20) * 2.0**-1074)
+    return float_case(rng.choice([1, -1]) * 10 ** rng.uniform(rng.choice([-300, -20]), -5))
+
+
+def float_next_to_a_pole(rng, family):
+    return float_case(rng.choice(family.poles) + rng.choice([1, -1]) * 10 ** rng.uniform(-16, -1))
+
+
+FLOAT_REGIONS = {
+    "floats in -8..8": ordinary_float,
+    "floats 1e-300..1e300": float_over_the_range,
+    "floats next to 1": float_next_to(1),
+    "floats next to -1": float_next_to(-1),
+    "floats next to 0": float_next_to_zero,
+    "floats next to a pole": float_next_to_a_pole,
+}
 SHORT_REGION = {
     "fractions": "fractions", "next to 1": "≈1", "next to -1": "≈-1", "next to 0": "≈0", "next to a pole": "≈pole",
     "2^53 to 2^63": "2^53..63", "2^63 to 2^1024": "2^63..1024", "beyond the doubles": "beyond", "big parts": "big parts",
+    "floats in -8..8": "-8..8", "floats 1e-300..1e300": "1e±300", "floats next to 1": "≈1", "floats next to -1": "≈-1",
+    "floats next to 0": "≈0", "floats next to a pole": "≈pole",
 }
 
 
 class Case:
-    """One call: its family, region, the argument texts and their values."""
+    """One call: its family, region, the argument texts and their values
+    (x_index: where the drawn number stands)."""
 
-    def __init__(self, family, region, texts, values):
+    def __init__(self, family, region, texts, values, x_index=0):
         self.family, self.region, self.texts, self.values = family, region, tuple(texts), tuple(values)
+        self.x_index = x_index
+
+    @property
+    def at_floats(self):
+        return self.region in FLOAT_REGIONS
 
     @property
     def text(self):
@@ -430,23 +492,24 @@ def fixed_argument(text):
     return Fraction(text)
 
 
-def cases(draws=8, seed=1, families=None, regions=None):
+def cases(draws=8, seed=1, families=None, regions=None, floats=False):
     """`draws` cases for every family and region (the pole region only for
-    the families with poles), the same for a seed."""
+    the families with poles), the same for a seed; at floats the regions of
+    FLOAT_REGIONS."""
     rng = random.Random(seed)
     out = []
     for family in families or FAMILIES:
-        for region, draw in REGIONS.items():
+        for region, draw in (FLOAT_REGIONS if floats else REGIONS).items():
             if regions is not None and region not in regions:
                 continue
-            if region == "next to a pole" and not family.poles:
+            if region.endswith("next to a pole") and not family.poles:
                 continue
             for _ in range(draws):
                 arguments = rng.choice(family.arguments)
                 x_text, x = draw(rng, family)
                 texts = [x_text if a == "x" else a for a in arguments]
                 values = [x if a == "x" else fixed_argument(a) for a in arguments]
-                out.append(Case(family, region, texts, values))
+                out.append(Case(family, region, texts, values, arguments.index("x")))
     return out
 
 
@@ -633,9 +696,8 @@ def units_between(a, b):
 def relative_error(f, value):
     if math.isinf(f):
         return math.inf
-    exact = value if isinstance(value, Fraction) else value
     with mp.workprec(200):
-        v = mp.mpf(exact.numerator) / exact.denominator if isinstance(exact, Fraction) else exact
+        v = mpf_of(value) if isinstance(value, Fraction) else value
         if v == 0:
             return 0.0 if f == 0 else math.inf
         return float(abs((mp.mpf(f) - v) / v))
@@ -760,7 +822,7 @@ def classify(case, outcome, truth):
         nearest = nearest_double(truth.value)
         units = units_between(f, nearest)
         relative = relative_error(f, truth.value)
-        if (f == 0 or math.isinf(f)) and f == nearest and truth.value != 0:
+        if (f == 0 or math.isinf(f)) and f == nearest and truth.value != 0 and not case.at_floats:
             return Verdict("z", text, units, relative)
         if nearest != 0 and abs(nearest) < DBL_MIN:
             cls = "u" if units == 0 else "f"  # one subnormal unit is the whole value
@@ -790,10 +852,10 @@ def classify(case, outcome, truth):
 
 # ---- The sweep ----
 
-def sweep(draws=8, seed=1, pythonpath=None, families=None, regions=None):
-    """(cases, truths, {path: [outcome]}, {path: [Verdict]}, module file,
-    seconds of evaluation) for this build (pythonpath None) or another."""
-    drawn = cases(draws, seed, families, regions)
+def sweep(draws=8, seed=1, pythonpath=None, families=None, regions=None, floats=False):
+    """(cases, truths, {path: [outcome]}, {path: [Verdict]}, module file)
+    for this build (pythonpath None) or another."""
+    drawn = cases(draws, seed, families, regions, floats)
     calls = [[c.family.name, list(c.texts)] for c in drawn]
     if pythonpath is None:
         import zentrope
@@ -821,7 +883,7 @@ def cell_text(cell):
 
 def print_table(title, drawn, verdicts):
     """The cells function × region, then the classes by region."""
-    regions = [r for r in REGIONS if any(c.region == r for c in drawn)]
+    regions = [r for r in {**REGIONS, **FLOAT_REGIONS} if any(c.region == r for c in drawn)]
     labels = list(dict.fromkeys(c.family.label for c in drawn))
     cells = counts_by(drawn, verdicts, lambda c: (c.family.label, c.region))
     widths = {r: max(len(SHORT_REGION[r]), *(len(cell_text(cells.get((l, r), {}))) for l in labels)) for r in regions}
@@ -830,11 +892,11 @@ def print_table(title, drawn, verdicts):
     for label in labels:
         print(f"{label:18}" + "  ".join(f"{cell_text(cells.get((label, r), {})):>{widths[r]}}" for r in regions))
     totals = counts_by(drawn, verdicts, lambda c: c.region)
-    print(f"{'by region':18}" + "".join(f"{c:>6}" for c in CLASSES))
+    print(f"{'by region':22}" + "".join(f"{c:>6}" for c in CLASSES))
     for region in regions:
-        print(f"{region:18}" + "".join(f"{totals[region].get(c, 0):>6}" for c in CLASSES))
+        print(f"{region:22}" + "".join(f"{totals[region].get(c, 0):>6}" for c in CLASSES))
     whole = counts_by(drawn, verdicts, lambda c: "all")["all"]
-    print(f"{'all':18}" + "".join(f"{whole.get(c, 0):>6}" for c in CLASSES))
+    print(f"{'all':22}" + "".join(f"{whole.get(c, 0):>6}" for c in CLASSES))
 
 
 def short(text, width=60):
@@ -851,6 +913,24 @@ def truth_text(truth):
     return repr(nearest)
 
 
+def condition_number(case, truth):
+    """|x f'(x) / f(x)| at the drawn argument: how much the function
+    magnifies a relative change of it (None where it cannot be had)."""
+    if not truth.is_value or case.family.kind == "exact":
+        return None
+    with mp.workprec(truth.prec):
+        args = [mpf_of(q) for q in case.values]
+
+        def f(t):
+            return case.family.truth(*(args[:case.x_index] + [t] + args[case.x_index + 1:]))
+
+        try:
+            x = args[case.x_index]
+            return float(abs(x * mp.diff(f, x) / truth.value))
+        except Exception:  # noqa: BLE001 - mpmath has no derivative there
+            return None
+
+
 def far_cases(drawn, truths, verdicts):
     return [(c, t, v) for c, t, v in zip(drawn, truths, verdicts) if v.cls in FAR]
 
@@ -861,6 +941,9 @@ def print_far(path, drawn, truths, verdicts, limit):
     for case, truth, verdict in found[:limit]:
         units = "" if verdict.units is None else f"  {verdict.units} units"
         relative = "" if verdict.relative is None else f"  rel {verdict.relative:.2g}"
+        if case.at_floats:
+            condition = condition_number(case, truth)
+            relative += "" if condition is None else f"  cond {condition:.2g}"
         print(f"  [{verdict.cls}] {short(case.text, 70)}  = {short(verdict.shown, 30)}  truth {truth_text(truth)}"
               f"{units}{relative}")
     if len(found) > limit:
@@ -958,10 +1041,12 @@ def main():
     parser.add_argument("--beside", metavar="OTHER_PYTHONPATH", help="run the same cases in another build too")
     parser.add_argument("--list", type=int, default=400, help="how many cases each list shows")
     parser.add_argument("--function", action="append", help="only this family (its label), repeatable")
+    parser.add_argument("--floats", action="store_true", help="the same functions at floats instead")
     arguments = parser.parse_args()
     families = [FAMILY_BY_LABEL[label] for label in arguments.function] if arguments.function else None
     start = time.time()
-    drawn, truths, outcomes, verdicts, module = sweep(arguments.draws, arguments.seed, families=families)
+    drawn, truths, outcomes, verdicts, module = sweep(arguments.draws, arguments.seed, families=families,
+                                                      floats=arguments.floats)
     print(f"{len(drawn)} cases ({arguments.draws} per function and region, seed {arguments.seed}), "
           f"each under a context and under evaluate; this build: {module}; {time.time() - start:.0f} s")
     print("classes: " + ", ".join(f"{c} {CLASS_NAMES[c]}" for c in CLASSES))
