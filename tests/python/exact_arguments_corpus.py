@@ -39,7 +39,7 @@ their distance); the orthogonal polynomials and abs are worked out in
 fractions.  Where mpmath's own method takes minutes (polygamma far left of
 0, Bessel functions far out and Y_n next to 0) the truth comes from the
 reflection formula, Hankel's expansion and the series about 0, each
-checked against mpmath where both are quick.  Each result is classed:
+checked against mpmath where both are quick (test_exact_arguments.py).  Each result is classed:
 
     u  a float within one unit: at most one double from the correctly
        rounded value (a value below the normal doubles: the nearest one)

@@ -14,11 +14,12 @@ full sweep, of which one case per function and region runs here.
 
 import math
 
+import mpmath as mp
 import pytest
 
 import zentrope
-from exact_arguments_corpus import FAMILIES, PATHS, cases, classify, nearest_double, run_cases, truth_of, \
-    units_between
+from exact_arguments_corpus import FAMILIES, PATHS, bessel_j, bessel_y, cases, classify, nearest_double, \
+    polygamma, run_cases, truth_of, units_between
 
 SAMPLE = cases(draws=1, seed=79)
 
@@ -40,6 +41,21 @@ def broken_rule(case, path, outcome, truth):
             return None
         return f"[e] {verdict.shown[:80]}"
     return None
+
+
+@pytest.mark.parametrize("ours, theirs, n, x", [
+    # The oracle's own formulas where mpmath's take minutes (polygamma far
+    # left of 0, the Bessel functions far out, Y_n next to 0), against
+    # mpmath where both are quick.
+    (polygamma, mp.polygamma, n, x) for n in (1, 2, 3) for x in ("-2.3", "-17.71", "-0.001")
+] + [
+    (bessel_j, mp.besselj, n, x) for n in (0, 1, 5) for x in ("100000.3", "-142857.1")
+] + [
+    (bessel_y, mp.bessely, n, x) for n in (0, 1, 5) for x in ("100000.3", "0.0009", "3e-8")
+])
+def test_the_oracles_formulas_are_mpmaths_values(ours, theirs, n, x):
+    with mp.workprec(200):
+        assert abs(ours(n, mp.mpf(x)) / theirs(n, mp.mpf(x)) - 1) < mp.mpf(2) ** -150
 
 
 @pytest.mark.parametrize("family", FAMILIES, ids=lambda family: family.label)
