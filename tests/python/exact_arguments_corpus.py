@@ -671,7 +671,7 @@ def nearest_double(value):
         try:
             return float(value)
         except OverflowError:
-            return math.copysign(math.inf, value)
+            return math.inf if value > 0 else -math.inf
     sign, man, exponent, bits = value._mpf_
     if exponent + bits > 1100:
         return -math.inf if sign else math.inf
