@@ -237,7 +237,9 @@ PyMethodDef expression_methods[] = {
      "in an EvalContext (sqrt(a^2 + b^2) of numbers evaluates), and parse() reads the\n"
      "text \"atan2(2, 1)\" as a product.  For the two numbers, take math.hypot and\n"
      "math.atan2 of the values of a and b: with a symbol t put in for i by replace(),\n"
-     "a + b*i gives a as its value at t = 0 and b as its derivative in t.\n\n"
+     "a + b*i gives a as its value at t = 0 and b as its derivative in t.  Read each\n"
+     "with Fraction(str(value)), which takes a float's text and a fraction's (float()\n"
+     "raises ValueError on \"1/3\").\n\n"
      "Examples:\n"
      "    >>> parse(\"1 + 2i\").to_polar_form()\n"
      "    (PyExpression(abs(1 + 2 * i)), PyExpression(atan2(2, 1)))\n"
@@ -248,12 +250,13 @@ PyMethodDef expression_methods[] = {
      "    >>> r, angle = parse(\"1 + 2i\").to_polar_form()\n"
      "    >>> r.evaluate_with_context(EvalContext()), angle.evaluate_with_context(EvalContext())\n"
      "    (PyExpression(abs(1 + 2 * i)), PyExpression(atan2(2, 1)))\n"
-     "    >>> parts = parse(\"1 + 2i\").replace(PyPattern.exact(PyExpression.i()), PyPattern.exact(symbol(\"t\")))\n"
-     "    >>> a = float(str(parts.substitute({\"t\": PyExpression.integer(0)}).evaluate()))\n"
-     "    >>> b = float(str(parts.derivative(\"t\").evaluate()))\n"
+     "    >>> from fractions import Fraction\n"
+     "    >>> parts = parse(\"1/3 + 2/3*i\").replace(PyPattern.exact(PyExpression.i()), PyPattern.exact(symbol(\"t\")))\n"
+     "    >>> a = Fraction(str(parts.substitute({\"t\": PyExpression.integer(0)}).evaluate_with_context(EvalContext())))\n"
+     "    >>> b = Fraction(str(parts.derivative(\"t\").evaluate_with_context(EvalContext())))\n"
      "    >>> import math\n"
-     "    >>> math.hypot(a, b), math.atan2(b, a)\n"
-     "    (2.23606797749979, 1.1071487177940904)"},
+     "    >>> a, b, math.hypot(a, b), math.atan2(b, a)\n"
+     "    (Fraction(1, 3), Fraction(2, 3), 0.7453559924999299, 1.1071487177940904)"},
     {"complex_add", as_method(expression_complex_add), kFastKeywords,
      "complex_add($self, other)\n--\n\nComplex addition"},
     {"complex_subtract", as_method(expression_complex_subtract), kFastKeywords,
