@@ -150,7 +150,15 @@ PyType_Slot context_slots[] = {
                     "EvalContext(variables=None, numeric=True, precision=53, simplify_first=True)\n--\n\n"
                     "Evaluation context for controlling evaluation behavior\n\n"
                     "variables maps symbol names to PyExpression values put in first; simplify_first\n"
-                    "simplifies, and numeric evaluates numerically, after that.")},
+                    "simplifies, and numeric evaluates numerically, after that.  A numeric context\n"
+                    "turns into floats what evaluate() leaves standing (pi, e, roots such as 2^(1/2),\n"
+                    "calls such as exp(1/2)) and keeps an integer or a fraction exact, as evaluate()\n"
+                    "does: 1/3 stays 1/3.  For its double, write a float (1.0/3).\n\n"
+                    "Examples:\n"
+                    "    >>> parse(\"1/3 + 1/4\").evaluate_with_context(EvalContext())\n"
+                    "    PyExpression(7/12)\n"
+                    "    >>> parse(\"pi/3\").evaluate_with_context(EvalContext()), parse(\"1.0/3\").evaluate_with_context(EvalContext())\n"
+                    "    (PyExpression(1.0471975511965976), PyExpression(0.3333333333333333))")},
     {Py_tp_new, reinterpret_cast<void*>(context_new)},
     {Py_tp_dealloc, reinterpret_cast<void*>(context_dealloc)},
     {Py_tp_methods, context_methods},
