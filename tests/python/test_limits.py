@@ -173,18 +173,23 @@ def nested(step, depth):
     return e
 
 
-# A call keeps what it learnt of each part: each of these takes milliseconds
-# (not 2^depth walks at ∞, nor depth^3 at a point); the bound leaves room
-# for slow machines.
+# A call keeps what it learnt of each part, the sign of each value at the
+# point too, so the cost is linear in the depth: about 15 ms for each of
+# these optimised, under a second in the sanitized build (-O0,
+# AddressSanitizer).  A cost per level that grows with the depth takes
+# seconds here optimised and minutes sanitized, 2^depth walks at ∞ for ever.
+# The bound is processor time, which a busy machine does not stretch, more
+# than ten times what the sanitized build takes; the depth is half of what
+# that build's stack allows.
 @pytest.mark.parametrize("step, depth, point", [
-    (lambda e: zentrope.sqrt(e + 2), 40, "infinity"),
-    (lambda e: zentrope.sqrt(e - 4), 40, "infinity"),  # each level asks on which side of the cut it is
-    (lambda e: zentrope.sqrt(e + 2), 400, "0"),
-    (lambda e: zentrope.sqrt(e + 2), 400, "-2"),
+    (lambda e: zentrope.sqrt(e + 2), 1000, "infinity"),
+    (lambda e: zentrope.sqrt(e - 4), 1000, "infinity"),  # each level asks on which side of the cut it is
+    (lambda e: zentrope.sqrt(e + 2), 1000, "0"),
+    (lambda e: zentrope.sqrt(e + 2), 1000, "-2"),
 ])
 def test_nested_expressions_cost_what_their_nesting_costs(step, depth, point):
     f = nested(step, depth)
-    with at_most(20):
+    with at_most(10):
         answer = f.limit("x", parse(point))
     if point == "infinity":
         assert str(answer) == INFINITY

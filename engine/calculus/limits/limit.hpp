@@ -24,10 +24,11 @@
 // by −x.  Every symbol other than the variable is taken for a real number.
 //
 // The rules of each level of a nested expression ask about the levels below
-// it (their limits, their values at the point, on which side of a cut they
-// lie): one call keeps each answer for the rest of the call, so that it
-// costs time about linear in the size of its expression, not exponential
-// at ∞ or polynomial at a point (see node_memo.hpp).
+// it (their limits, their values at the point and the signs of those, on
+// which side of a cut they lie): one call keeps each answer for the rest of
+// the call, so that it costs time about linear in the size of its
+// expression, not exponential at ∞ or polynomial at a point (see
+// node_memo.hpp and ValueSigns in limit_values.hpp).
 //
 // What cannot be decided comes back as the unevaluated call
 // limit(expression, variable, point), the point being ∞ at infinity; so does

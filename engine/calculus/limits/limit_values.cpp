@@ -43,6 +43,9 @@ namespace {
 // times as much.
 constexpr double kRoundingSlack = 256 * std::numeric_limits<double>::epsilon();
 
+// What a reading holds where it has no double.
+constexpr double kNotRead = std::numeric_limits<double>::quiet_NaN();
+
 std::optional<double> number_at(const Expression& e) {
     std::variant<double, MathError> value = evaluate_to_f64(e);
     const double* number = std::get_if<double>(&value);
@@ -341,23 +344,139 @@ bool is_infinite(const Expression& e) { return is_signed_infinity(e); }
 
 int sign_of_infinity(const Expression& e) { return e.is_constant(MathConstant::Infinity) ? 1 : -1; }
 
-std::optional<int> sign_of(const Expression& value) {
-    if (is_infinite(value)) return sign_of_infinity(value);
+namespace {
+
+// sign_reading, the double of a number read only where `read_numbers` asks
+// (sign_of, asked of many numbers, needs none).
+SignReading read_sign(const Expression& value, bool read_numbers) {
+    if (is_infinite(value)) return {sign_of_infinity(value)};
     Expression simplified = value.simplify();
     if (simplified.is_number()) {
         // A number's sign is its own, however small: 1e-12 is positive.
         const Number& n = simplified.as_number();
-        if (n.is_float() && std::isnan(n.as_float())) return std::nullopt;
-        if (n.is_exactly(0)) return 0;
-        return n.is_negative() ? -1 : 1;
+        if (n.is_float() && std::isnan(n.as_float())) return {};
+        const double number = read_numbers ? to_f64(simplified).value_or(kNotRead) : kNotRead;
+        const int sign = n.is_exactly(0) ? 0 : n.is_negative() ? -1 : 1;
+        return {sign, number, std::fabs(number)};
     }
     std::optional<double> number = number_at(simplified);
-    if (!number || std::isnan(*number)) return std::nullopt;
+    if (!number || std::isnan(*number)) return {};
     // Rounding could hide the sign of a value no larger than the rounding of
     // its terms (π − 3.141592653589793).
     std::optional<double> size = TermMagnitude().of(simplified);
-    if (!size || std::fabs(*number) <= kRoundingSlack * *size) return std::nullopt;
-    return *number > 0 ? 1 : -1;
+    if (!size) return {std::nullopt, *number};
+    if (std::fabs(*number) <= kRoundingSlack * *size) return {std::nullopt, *number, *size};
+    return {*number > 0 ? 1 : -1, *number, *size};
+}
+
+}  // namespace
+
+SignReading sign_reading(const Expression& value) { return read_sign(value, true); }
+
+std::optional<int> sign_of(const Expression& value) { return read_sign(value, false).sign; }
+
+namespace {
+
+bool is_finite_real_number(const Expression& e) {
+    if (!e.is_number()) return false;
+    const Number& n = e.as_number();
+    return !n.is_float() || std::isfinite(n.as_float());
+}
+
+// How far inside the doubles, and how far above the rounding of its terms, a
+// value read off its parts' doubles must lie for its sign to be one that
+// sign_of, evaluating it whole, is sure of too: the evaluator's doubles
+// differ from these in the last bits, never by these margins, and nothing
+// of it comes near the ends of the range.
+constexpr double kLargestSure = 1e300;
+constexpr double kSmallestSure = 1e-300;
+constexpr double kSureMargin = 16;
+
+bool sure_from_parts(double number, double size) {
+    const double magnitude = std::fabs(number);
+    return magnitude >= kSmallestSure && size <= kLargestSure && magnitude > kSureMargin * kRoundingSlack * size;
+}
+
+// The reading of a sum, product or power from the readings `part_of` gives
+// of its parts, as sign_of and TermMagnitude would read it whole (the value
+// and the size of its terms in doubles): its sign where the parts' signs
+// decide it (terms of one sign or 0, factors none of which is 0, a positive
+// base to a finite real power, a negative one to an integer power) and it
+// is sure there (sure_from_parts).  No sign for anything else.
+template <typename PartOf>
+SignReading reading_from_parts(const Expression& value, PartOf&& part_of) {
+    switch (value.kind()) {
+        case ExprKind::Add: {
+            SignReading sum{0, 0.0, 0.0};
+            for (const Expression& term : value.operands()) {
+                SignReading t = part_of(term);
+                if (!t.sign || (*t.sign != 0 && *sum.sign != 0 && *t.sign != *sum.sign)) return {};
+                if (*t.sign != 0) sum.sign = t.sign;
+                sum.number += t.number;
+                sum.size += t.size;
+            }
+            if (!sure_from_parts(sum.number, sum.size)) return {};
+            return sum;
+        }
+        case ExprKind::Mul: {
+            SignReading product{1, 1.0, 1.0};
+            for (const Expression& factor : value.operands()) {
+                SignReading f = part_of(factor);
+                if (!f.sign || *f.sign == 0) return {};
+                product.sign = *product.sign * *f.sign;
+                product.number *= f.number;
+                product.size *= f.size;
+            }
+            if (!sure_from_parts(product.number, product.size)) return {};
+            return product;
+        }
+        case ExprKind::Pow: {
+            const Expression& k = value.exponent();
+            if (!is_finite_real_number(k)) return {};
+            SignReading base = part_of(value.base());
+            if (!base.sign || *base.sign == 0) return {};
+            const bool integer = k.as_number().is_integer();
+            if (*base.sign < 0 && !integer) return {};
+            const double exponent = to_f64(k).value_or(kNotRead);
+            const double number = std::pow(base.number, exponent);
+            const double size = exponent >= 0 ? std::pow(base.size, exponent) : std::fabs(number);
+            if (!sure_from_parts(number, size)) return {};
+            const bool odd_power_of_negative = *base.sign < 0 && k.as_number().as_integer() % 2 != 0;
+            return {odd_power_of_negative ? -1 : 1, number, size};
+        }
+        default: return {};
+    }
+}
+
+bool has_parts(const Expression& e) { return e.is_add() || e.is_mul() || e.is_pow() || e.is_function(); }
+
+}  // namespace
+
+std::optional<int> ValueSigns::of(const Expression& value) { return reading(value).sign; }
+
+SignReading ValueSigns::reading(const Expression& value) {
+    if (const SignReading* known = readings_.find(value)) return *known;
+    SignReading r = by_parts(value);
+    if (!r.sign) r = sign_reading(value);
+    return readings_.remember(value, r);
+}
+
+SignReading ValueSigns::by_parts(const Expression& value) {
+    check_stack_depth();
+    if (const SignReading* known = by_parts_.find(value)) return *known;
+    SignReading r = reading_from_parts(value, [this](const Expression& part) { return of_part(part); });
+    return by_parts_.remember(value, r);
+}
+
+// A part's reading as far as it is known without evaluating the part: a
+// leaf (a number, a constant) costs nothing to evaluate, a part asked about
+// before has its answer, and any other part has what its own parts tell.
+// Infinities are left to sign_of, which reads ∞ arithmetic as a whole.
+SignReading ValueSigns::of_part(const Expression& part) {
+    if (is_infinite(part)) return {};
+    if (!has_parts(part)) return sign_reading(part);
+    if (const SignReading* known = readings_.find(part)) return *known;
+    return by_parts(part);
 }
 
 PositiveTest positive_by_sign() {

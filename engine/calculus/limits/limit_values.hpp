@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -26,6 +27,46 @@ int sign_of_infinity(const Expression& e);
 // certain; nothing for anything else (free symbols, failed evaluation, a
 // value too close to 0 to tell).
 std::optional<int> sign_of(const Expression& value);
+
+// What sign_of reads of a value: its sign where it is sure of one, the
+// value as a double and the size of the terms it is computed from (NaN
+// where there is none).
+struct SignReading {
+    std::optional<int> sign;
+    double number = std::numeric_limits<double>::quiet_NaN();
+    double size = std::numeric_limits<double>::quiet_NaN();
+};
+SignReading sign_reading(const Expression& value);
+
+// sign_of for the values one limit call meets, each value node answered
+// once.  The rules ask the sign of a value at the point at every level of a
+// nested expression, and each level's value holds the one below it
+// (2 + sqrt(2 + sqrt(2 + …))): sign_of, evaluating each whole, would cost
+// time quadratic in the depth.  A sum, product or power whose parts' signs
+// are known here takes its sign from theirs (a sum of positive terms is
+// positive, a positive number to a finite real power is positive), where
+// the doubles of its parts show that sign_of, evaluating it whole, would be
+// sure of that sign too: far inside the doubles and far above the rounding
+// of its terms.  Any other value is evaluated by sign_of, so that every
+// answer is sign_of's.  Only the parts' forms and the values asked about
+// before are read without evaluation: a value whose form decides nothing is
+// evaluated once, as a whole, never part by part.
+class ValueSigns {
+public:
+    std::optional<int> of(const Expression& value);
+    bool positive(const Expression& value) {
+        std::optional<int> s = of(value);
+        return s && *s > 0;
+    }
+
+private:
+    SignReading reading(const Expression& value);
+    SignReading by_parts(const Expression& value);
+    SignReading of_part(const Expression& part);
+
+    NodeMemo<SignReading> readings_;  // by parts, else evaluated
+    NodeMemo<SignReading> by_parts_;  // what the parts alone tell
+};
 
 // The parts of an expression (evaluation/complex_parts.hpp) whose roots and
 // logarithms have arguments of known sign (a constant, or a value at a

@@ -47,16 +47,17 @@ Split split_by_variable(const Expression& u, Depends&& depends) {
 // is known not to be real along the way: its finite limit `value` and, on
 // the cut, the sign of its imaginary part close to the limit point
 // (`side_sign`, read next to a point or for large values) decide.  The
-// parts of values are read with `value_parts` (positive_by_sign).
-template <typename SideSignOf>
+// parts of values are read with `value_parts`, their signs with
+// `value_sign` (sign_of, or the ValueSigns of the call).
+template <typename ValueSignOf, typename SideSignOf>
 Cut cut_by_value(const Split& split, const std::optional<ComplexParts>& varying, const Expression& value,
-                 ComplexPartsReader& value_parts, SideSignOf&& side_sign) {
+                 ComplexPartsReader& value_parts, ValueSignOf&& value_sign, SideSignOf&& side_sign) {
     std::optional<ComplexParts> at = value_parts.of(value);
     if (!at) return Cut::Undecided;
-    std::optional<int> im = sign_of(at->imaginary);
+    std::optional<int> im = value_sign(at->imaginary);
     if (!im) return Cut::Undecided;
     if (*im != 0) return Cut::Continuous;
-    std::optional<int> re = sign_of(at->real);
+    std::optional<int> re = value_sign(at->real);
     if (re && *re >= 0) return Cut::Continuous;
     // On the cut (or perhaps): the side of the imaginary part decides.
     std::optional<ComplexParts> constant = value_parts.of(split.constant);
@@ -102,7 +103,7 @@ Continuation::Continuation(const Symbol& v, const Expression& a)
       a_(a),
       depends_(v),
       parts_([this](const Expression& g) { return positive(g); }),
-      value_parts_(positive_by_sign()),
+      value_parts_([this](const Expression& value) { return value_signs_.positive(value); }),
       substituted_(v, a, kPointSubstitution) {}
 
 // Inlined where the walk recurses (continued, of_parts, remembered): one
@@ -136,7 +137,7 @@ SideSign Continuation::sign_from_derivatives(const Expression& g, Sides sides) {
     switch (vanishing_at_point(h, *value, v_, a_)) {
         case Vanishing::Maybe: return SideSign::Unknown;
         case Vanishing::No: {
-            std::optional<int> s = sign_of(*value);
+            std::optional<int> s = value_signs_.of(*value);
             if (!s || *s == 0) return SideSign::Unknown;
             return side_of(*s);
         }
@@ -149,7 +150,7 @@ SideSign Continuation::sign_from_derivatives(const Expression& g, Sides sides) {
         if (!dm) return SideSign::Unknown;
         Vanishing zero = vanishing_at_point(derivatives.current(), *dm, v_, a_);
         if (zero == Vanishing::Yes) continue;
-        std::optional<int> s = sign_of(*dm);
+        std::optional<int> s = value_signs_.of(*dm);
         if (zero == Vanishing::Maybe || !s || *s == 0) return SideSign::Unknown;
         if (sides == Sides::Both && m % 2 == 1) return SideSign::Changes;
         return side_of(*s);
@@ -163,7 +164,7 @@ SideSign Continuation::sign_from_derivatives(const Expression& g, Sides sides) {
 // only at the point); a product goes by the signs of its factors.
 std::optional<SideSign> Continuation::sign_by_form(const Expression& g, Sides sides) {
     if (!depends(g)) {
-        std::optional<int> s = sign_of(g);
+        std::optional<int> s = value_signs_.of(g);
         if (!s || *s == 0) return std::nullopt;
         return side_of(*s);
     }
@@ -199,7 +200,7 @@ bool Continuation::positive(const Expression& g) {
     bool positive = false;
     if (!near.holds_jump()) {
         std::optional<Expression> value = value_at(near.expression);
-        std::optional<int> s = value ? sign_of(*value) : std::nullopt;
+        std::optional<int> s = value ? value_signs_.of(*value) : std::nullopt;
         positive = s && *s > 0;
     }
     return positive_.remember(g, positive);
@@ -328,8 +329,9 @@ BranchCutApproach Continuation::cut_at_point(const Expression& u) {
     if (varying && varying->imaginary.is_exact_zero()) return Cut::Continuous;
     std::optional<Expression> u0 = value_at(u);
     if (!u0) return Cut::Undecided;
-    return cut_by_value(split, varying, *u0, value_parts_,
-                        [this](const Expression& g) { return sign_of_real(g, Sides::Both); });
+    return cut_by_value(
+        split, varying, *u0, value_parts_, [this](const Expression& value) { return value_signs_.of(value); },
+        [this](const Expression& g) { return sign_of_real(g, Sides::Both); });
 }
 
 SideSign sign_next_to_point(const Expression& g, const Symbol& v, const Expression& a, Sides sides) {
@@ -358,8 +360,9 @@ BranchCutApproach branch_cut_approach_at_infinity(const Expression& u, const Exp
     std::optional<ComplexParts> varying = parts.of(split.varying);
     if (varying && varying->imaginary.is_exact_zero()) return Cut::Continuous;
     if (is_infinite(l)) return sign_of_infinity(l) > 0 ? Cut::Continuous : Cut::Undecided;
-    return cut_by_value(split, varying, l, value_parts,
-                        [&v](const Expression& g) { return sign_for_large_values(g, v); });
+    return cut_by_value(
+        split, varying, l, value_parts, [](const Expression& value) { return sign_of(value); },
+        [&v](const Expression& g) { return sign_for_large_values(g, v); });
 }
 
 std::optional<Expression> value_from_below(const Expression& node) {

@@ -116,8 +116,9 @@ private:
     const Expression& a_;
     VariableDependence depends_;
     ValueTest value_test_;
+    ValueSigns value_signs_;  // of values at the point
     ComplexPartsReader parts_;
-    ComplexPartsReader value_parts_;  // of values at the point
+    ComplexPartsReader value_parts_;  // of values at the point, their roots read with value_signs_
     NodeMemo<NextToPoint> continued_;
     NodeMemo<SideSign> signs_;  // at the level of the Sides asked for
     NodeMemo<bool> positive_;
