@@ -4,10 +4,10 @@ determinant of exact rationals, and the eigenvalues of two integer matrices
 (24-row tridiagonal, 30-row symmetric), which zentrope finds as the roots of
 the exact characteristic polynomial, each to the nearest double, and NumPy
 in doubles (eigvalsh).  Then the eliminations over symbols, which neither
-peer does in reasonable time: QR and Cholesky of 20- and 30-row matrices of
-distinct symbols (made symmetric for Cholesky) and of a 120-row band of
-them (half-width 2), LU and the rank of the 30-row one and the inverse of
-the 20-row one.
+peer does in reasonable time: QR and Cholesky of 20-, 30-, 40- and 60-row
+matrices of distinct symbols (made symmetric for Cholesky) and of a 120-row
+band of them (half-width 2), LU and the rank of the 30-row one and the
+inverse of the 20-row one.
 
 NumPy and SymPy are only needed here.  Install them into a separate
 environment and point it at a built module, e.g.:
@@ -25,10 +25,12 @@ as "-".
 With --beside OTHER_PYTHONPATH, zentrope's cases alone run in this build and
 in another (its module found on OTHER_PYTHONPATH, e.g. the build directory
 of an older commit), each in child interpreters that take turns ROUNDS
-times (3 by default), and the table shows each case's best time in both
-builds and their ratio:
+times (3 by default), each case in both builds back to back, and the table
+shows each case's median and best time over the rounds in both builds and
+their ratios.  --cases keeps the cases whose names contain one of its
+comma-separated words:
 
-    .venv/bin/python bench/matrix_bench.py --beside OTHER_PYTHONPATH [--rounds ROUNDS]
+    .venv/bin/python bench/matrix_bench.py --beside OTHER_PYTHONPATH [--rounds ROUNDS] [--cases QR,Cholesky]
 
 Both builds run the same calls on the same inputs with the same statistic,
 processor time (which the rest of a loaded machine stretches less than the
@@ -41,6 +43,7 @@ import importlib
 import json
 import os
 import random
+import statistics
 import subprocess
 import sys
 import time
@@ -51,7 +54,9 @@ FLOAT_SIZE = 100
 RATIONAL_SIZE = 30
 TRIDIAGONAL_SIZE = 24
 SYMMETRIC_SIZE = 30
-SYMBOL_SIZES = (20, 30)
+DECOMPOSITION_SIZES = (20, 30, 40, 60)
+LU_SIZE = 30
+INVERSE_SIZE = 20
 BAND_SIZE = 120
 
 
@@ -99,16 +104,16 @@ def band_matrix(E, n):
 
 def symbolic_cases(E):
     cases = {}
-    for n in SYMBOL_SIZES:
+    for n in DECOMPOSITION_SIZES:
         cases[f"QR {n}x{n} symbols"] = symbol_matrix(E, n).qr_decomposition
         cases[f"Cholesky {n}x{n} symbols"] = symbol_matrix(E, n, symmetric=True).cholesky_decomposition
     band = band_matrix(E, BAND_SIZE)
     cases[f"QR {BAND_SIZE}-row band"] = band.qr_decomposition
     cases[f"Cholesky {BAND_SIZE}-row band"] = band.cholesky_decomposition
-    largest, smallest = symbol_matrix(E, SYMBOL_SIZES[-1]), symbol_matrix(E, SYMBOL_SIZES[0])
-    cases[f"LU {SYMBOL_SIZES[-1]}x{SYMBOL_SIZES[-1]} symbols"] = largest.lu_decomposition
-    cases[f"rank {SYMBOL_SIZES[-1]}x{SYMBOL_SIZES[-1]} symbols"] = largest.rank
-    cases[f"inverse {SYMBOL_SIZES[0]}x{SYMBOL_SIZES[0]} symbols"] = smallest.inverse
+    eliminated, inverted = symbol_matrix(E, LU_SIZE), symbol_matrix(E, INVERSE_SIZE)
+    cases[f"LU {LU_SIZE}x{LU_SIZE} symbols"] = eliminated.lu_decomposition
+    cases[f"rank {LU_SIZE}x{LU_SIZE} symbols"] = eliminated.rank
+    cases[f"inverse {INVERSE_SIZE}x{INVERSE_SIZE} symbols"] = inverted.inverse
     return cases
 
 
@@ -172,12 +177,20 @@ def seconds_per_call(function, clock=time.perf_counter):
     return min(timer.repeat(repeat=3, number=calls)) / calls
 
 
-def figures():
+def chosen(cases, words):
+    """The cases whose names contain one of `words` (all of them when none)."""
+    return {case: function for case, function in cases.items() if not words or any(w in case for w in words)}
+
+
+def figures(cases):
     """The file of the module this interpreter imports, and {case: seconds
-    per call in processor time, or None for a call that raised}."""
+    per call in processor time, or None for a call that raised} for the
+    cases named."""
     zentrope = importlib.import_module("zentrope")
+    functions = zentrope_cases(zentrope)
     seconds = {}
-    for case, function in zentrope_cases(zentrope).items():
+    for case in cases:
+        function = functions[case]
         try:
             seconds[case] = seconds_per_call(function, time.process_time)
         except Exception:  # noqa: BLE001 - a failure of either build is counted, whatever it is
@@ -185,43 +198,65 @@ def figures():
     return {"module": zentrope.__file__, "seconds": seconds}
 
 
-def child_figures(pythonpath):
-    """figures() in a child interpreter that imports the module this one
-    does, or with `pythonpath` the one found there."""
+def child_figures(pythonpath, cases):
+    """figures() of `cases` in a child interpreter that imports the module
+    this one does, or with `pythonpath` the one found there."""
     env = dict(os.environ)
     if pythonpath is not None:
         env["PYTHONPATH"] = pythonpath
-    child = subprocess.run([sys.executable, __file__, "--figures"], capture_output=True, text=True, env=env,
-                           check=True)
+    child = subprocess.run([sys.executable, __file__, "--figures", *(f"--case={case}" for case in cases)],
+                           capture_output=True, text=True, env=env, check=True)
     return json.loads(child.stdout)
 
 
-def best_of_rounds(runs):
-    """Each case's best time over the rounds, None when any round raised."""
+def over_rounds(runs, statistic):
+    """Each case's statistic of its times over the rounds, None when any
+    round raised."""
     cases = runs[0]["seconds"]
     return {case: None if any(run["seconds"][case] is None for run in runs)
-            else min(run["seconds"][case] for run in runs) for case in cases}
+            else statistic([run["seconds"][case] for run in runs]) for case in cases}
 
 
-def beside(other, rounds):
-    ours_runs, other_runs = [], []
-    for _ in range(rounds):
-        ours_runs.append(child_figures(None))
-        other_runs.append(child_figures(other))
-    ours, theirs = best_of_rounds(ours_runs), best_of_rounds(other_runs)
+def time_cell(t):
+    return f"{t * 1e3:>11.2f}ms" if t is not None else f"{'raised':>13}"
+
+
+def ratio_cell(ours, theirs):
+    return f"{ours / theirs:>8.3f}x" if None not in (ours, theirs) else f"{'-':>9}"
+
+
+def beside(other, rounds, words):
+    cases = list(chosen(zentrope_cases(importlib.import_module("zentrope")), words))
+    ours_runs = [{"seconds": {}} for _ in range(rounds)]
+    other_runs = [{"seconds": {}} for _ in range(rounds)]
+    for turn in range(rounds):
+        for index, case in enumerate(cases):
+            # Each case runs in both builds back to back, each build going
+            # first in every other pair, so that a change in the machine's
+            # load between the two is short and favours neither.
+            first, second = (None, ours_runs[turn]), (other, other_runs[turn])
+            for pythonpath, run in (first, second) if (turn + index) % 2 == 0 else (second, first):
+                figures_of_case = child_figures(pythonpath, [case])
+                run["module"] = figures_of_case["module"]
+                run["seconds"].update(figures_of_case["seconds"])
+    ours = {name: over_rounds(ours_runs, f) for name, f in (("median", statistics.median), ("best", min))}
+    theirs = {name: over_rounds(other_runs, f) for name, f in (("median", statistics.median), ("best", min))}
     print(f"this build: {ours_runs[0]['module']}\nother build: {other_runs[0]['module']}")
-    print(f"processor time per call, best of {rounds} rounds taken in turns")
+    print(f"processor time per call over {rounds} rounds taken in turns: the median and the best")
     print("ratio = this build's time / the other's (below 1: this build is faster)\n")
-    header = f"{'case':<26}{'this build':>14}{'other':>14}{'ratio':>9}"
+    header = (f"{'case':<26}{'this median':>13}{'other median':>13}{'ratio':>9}"
+              f"{'this best':>13}{'other best':>13}{'ratio':>9}")
     print(header)
     print("-" * len(header))
     failures = 0
-    for case in ours:
-        cells = [f"{t * 1e3:>12.3f}ms" if t is not None else f"{'raised':>14}" for t in (ours[case], theirs[case])]
-        failures += (ours[case] is None) + (theirs[case] is None)
-        ratio = f"{ours[case] / theirs[case]:>8.3f}x" if None not in (ours[case], theirs[case]) else f"{'-':>9}"
-        print(f"{case:<26}{cells[0]}{cells[1]}{ratio}")
-    print(f"\ncalls that raised: {failures}")
+    for case in ours["median"]:
+        row = f"{case:<26}"
+        for name in ("median", "best"):
+            row += time_cell(ours[name][case]) + time_cell(theirs[name][case])
+            row += ratio_cell(ours[name][case], theirs[name][case])
+        failures += (ours["median"][case] is None) + (theirs["median"][case] is None)
+        print(row)
+    print(f"\ncases in which a round raised: {failures}")
     return 1 if failures else 0
 
 
@@ -229,13 +264,17 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--beside", metavar="OTHER_PYTHONPATH", help="time this build beside another")
     parser.add_argument("--rounds", type=int, default=3, help="turns each build takes with --beside")
+    parser.add_argument("--cases", default="", metavar="WORDS",
+                        help="with --beside, the cases whose names contain one of these comma-separated words")
     parser.add_argument("--figures", action="store_true", help=argparse.SUPPRESS)
+    parser.add_argument("--case", action="append", default=[], help=argparse.SUPPRESS)
     arguments = parser.parse_args()
+    words = [w for w in arguments.cases.split(",") if w]
     if arguments.figures:
-        print(json.dumps(figures()))
+        print(json.dumps(figures(arguments.case)))
         return 0
     if arguments.beside:
-        return beside(arguments.beside, arguments.rounds)
+        return beside(arguments.beside, arguments.rounds, words)
     return against_peers()
 
 
