@@ -127,10 +127,10 @@ bool violates_real_domain(RealDomainCheck check, double v) {
         case RealDomainCheck::None: return false;
         case RealDomainCheck::Logarithm: return v <= 0.0;
         case RealDomainCheck::TangentPole: return fold_into_half_turn(v) == kHalfPi;
-        case RealDomainCheck::CosecantPole: {
-            double r = fold_into_half_turn(v);
-            return r == 0.0 || r == kPi;
-        }
+        // v an exact multiple of pi's double.  (Folded, a negative v above
+        // -2^-53 would land on pi itself once pi is added: csc(-1e-20) is
+        // -1e20, no pole.)
+        case RealDomainCheck::CosecantPole: return std::fmod(v, kPi) == 0.0;
         case RealDomainCheck::SquareRoot: return v < 0.0;
         case RealDomainCheck::ArcSine:
         case RealDomainCheck::ArcCosine:

@@ -122,6 +122,20 @@ INSTANTIATE_TEST_SUITE_P(
                     // Another symbol leaves no number at any point.
                     Case{"x*y", Mode::Reference}));
 
+// The kernels at their far ends (zeta next to 0, beta at large and negative
+// arguments, the inverse secant and cosecant at huge ones, csc just below
+// 0) give the program the library's values.
+TEST(CompiledFunction, KernelsAtTheirFarEnds) {
+    for (const char* text : {"zeta(x)", "beta(x, 2)", "beta(x, 2.5)", "beta(x, 1/x)", "beta(-x - 1/2, x + 1/4)",
+                             "arccsc(x)", "arcsec(x)", "csc(x)"}) {
+        Expression e = parsed(text);
+        CompiledFunction f(e, {"x"});
+        for (double x : {-1e-17, -1.753822897557007e-16, 0.2, -0.2, 654247748759768.8, 2.1351819678819837e+116, 1e10,
+                         -9.555351425987702e+267, -1e-20})
+            EXPECT_TRUE(agrees(f, e, {"x"}, {x})) << text << " at x = " << x;
+    }
+}
+
 // The integrands of the benchmark and their kin run through the program at
 // ordinary points.
 TEST(CompiledFunction, OrdinaryIntegrandsRunThroughTheProgram) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "function_values_test_support.hpp"
 
@@ -60,6 +61,53 @@ TEST(FunctionValuesFloat, HardValues) {
     EXPECT_DOUBLE_EQ(float_value("erf", {flt(1.0)}), 0.8427007929497149);
     EXPECT_DOUBLE_EQ(float_value("erfc", {flt(10.0)}), 2.088487583762545e-45);
 }
+
+// Units in the last place between a value and the double nearest to the
+// true one.
+double units_apart(double value, double expected) {
+    const double magnitude = std::fabs(expected);
+    return std::fabs(value - expected) / (std::nextafter(magnitude, INFINITY) - magnitude);
+}
+
+// The far ends where the textbook methods fail: zeta next to 0 by its
+// functional equation (1 - s rounds away s), beta at large arguments by a
+// quotient of gammas (or of log-gammas of 1e118 that cancel), arccsc at huge
+// arguments by sqrt(x^2 - 1) that overflows.  Expected values: mpmath at
+// 3000 bits, rounded to the nearest double.
+struct FarEnd {
+    const char* name;
+    std::vector<double> args;
+    double expected;
+};
+
+class FarEnds : public ::testing::TestWithParam<FarEnd> {};
+
+TEST_P(FarEnds, WithinAUnit) {
+    const FarEnd& c = GetParam();
+    ExprList args;
+    for (double a : c.args) args.push_back(flt(a));
+    EXPECT_LE(units_apart(float_value(c.name, args), c.expected), 1.0) << c.name << " gave " << float_value(c.name, args);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FarEnds,
+    ::testing::Values(FarEnd{"zeta", {-1e-17}, -0.5}, FarEnd{"zeta", {-1.753822897557007e-16}, -0.49999999999999983},
+                      FarEnd{"zeta", {1e-3}, -0.5009199427132187}, FarEnd{"zeta", {-0.2}, -0.3496662805983141},
+                      FarEnd{"zeta", {-2.3759988920046795}, 0.0074641268914471875},
+                      FarEnd{"beta", {2.1351819678819837e+116, 2.0}, 2.193462499271706e-233},
+                      FarEnd{"beta", {654247748759768.8, 2.0}, 2.336229621596836e-30},
+                      FarEnd{"beta", {654247748759768.8, 2.5}, 1.2141731016107811e-37},
+                      FarEnd{"beta", {1e5, 1e-10}, 9999999987.909864},
+                      FarEnd{"beta", {1e300, 1e-300}, 9.999999999999999e+299},
+                      FarEnd{"beta", {700.5, 300.25}, 5.429722052991791e-267},
+                      // Negative arguments, through the reflection; the sum
+                      // -29.625... + -0.374... is no integer, though its double is.
+                      FarEnd{"beta", {-1e10 - 0.5, 1e10 + 0.25}, 2.026777553575235e-13},
+                      FarEnd{"beta", {-29.625818582288545, -0.3741814177114551}, 1.0374113670932257e-14},
+                      // At a pole of Gamma(a) that Gamma(a + b) cancels: the product.
+                      FarEnd{"beta", {-5.0, 2.0}, 0.05},
+                      FarEnd{"arccsc", {-9.555351425987702e+267}, -1.0465339843810439e-268},
+                      FarEnd{"arcsec", {-9.555351425987702e+267}, 1.5707963267948966}));
 
 TEST(FunctionValuesFloat, IntegerArgumentsGiveFloats) {
     EXPECT_DOUBLE_EQ(float_value("bessel_j", {num(1), num(3)}), float_value("bessel_j", {num(1), flt(3.0)}));

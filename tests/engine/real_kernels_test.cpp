@@ -81,13 +81,24 @@ TEST(RealKernels, GiveTheLibrarysValues) {
     }
 }
 
+// csc's poles are the multiples of pi's double and nothing beside them: a
+// negative number above -2^-53, which lands on pi when folded into [0, pi),
+// is none.
+TEST(RealKernels, CosecantPolesAreExact) {
+    for (double v : {0.0, -0.0, 3.141592653589793, -3.141592653589793, 6.283185307179586})
+        EXPECT_TRUE(violates_real_domain(RealDomainCheck::CosecantPole, v)) << v;
+    for (double v : {-1e-20, 1e-20, -1e-300, -2e-16, 3.1415926535897936, -3.1415926535897927})
+        EXPECT_FALSE(violates_real_domain(RealDomainCheck::CosecantPole, v)) << v;
+}
+
 // The test decides exactly where evaluation reports an error.
 TEST(RealKernels, DomainTestIsWhereEvaluationFails) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     for (const RealKernel& kernel : real_kernels()) {
         if (kernel.check == RealDomainCheck::None) continue;
-        for (double v : {0.0, -0.0, 1e-300, -1e-300, 1.0, -1.0, 1.0000000000000002, 2.0, -3.5, 1.5707963267948966,
-                         4.71238898038469, 3.141592653589793, 6.283185307179586, nan}) {
+        for (double v : {0.0, -0.0, 1e-300, -1e-300, -1e-20, 1.0, -1.0, 1.0000000000000002, 2.0, -3.5,
+                         1.5707963267948966, 4.71238898038469, 3.141592653589793, -3.141592653589793,
+                         6.283185307179586, nan}) {
             EvalResult evaluated = evaluate(testing::fn(std::string(kernel.name), {flt(v)}));
             EXPECT_EQ(violates_real_domain(kernel.check, v), std::holds_alternative<MathError>(evaluated))
                 << kernel.name << "(" << v << ")";

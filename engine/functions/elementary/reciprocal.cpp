@@ -39,9 +39,13 @@ double reciprocal_cosh(double v) {
 
 // The inverse secant and cosecant read the argument through
 // s = sqrt(x² − 1), formed as (|x| − 1)(|x| + 1) so that nothing cancels
-// near ±1.
+// near ±1.  Beyond 2^27 it is |x| to within a quarter of a unit
+// (sqrt(x² − 1) = |x|·(1 − 1/(2x²) − ...)), and is taken as |x|: the
+// product overflows from about 1e154, which made arccsc 0 and arcsec's
+// angle come from an infinity.
 double secant_root(double v) {
     double a = std::fabs(v);
+    if (a > 0x1p27) return a;
     return std::sqrt((a - 1.0) * (a + 1.0));
 }
 

@@ -173,18 +173,118 @@ long double hurwitz_negative_bracket(long double s, bool s_odd, long double x, l
 
 bool is_integer_or_float(const Number* n) { return n && (n->is_integer() || n->is_float()); }
 
+// ---- B(a, b) = Gamma(a) Gamma(b) / Gamma(a + b) of doubles ----
+//
+// The quotient of the three gamma values serves while they stay in the
+// long double range and a + b is small; beyond, their logarithms are huge
+// and nearly equal (beta(1e116, 2) is 1e-232, its log-gammas 1e118), and
+// their difference would keep nothing.  There the large parts of Stirling's
+// series are subtracted in closed form, so that every term left is about
+// the size of the result's own logarithm.
+
+// B(a, n) = (n - 1)! / (a (a + 1) ... (a + n - 1)) for a whole n >= 1: one
+// rounding per factor, for a of either sign.  It serves wherever no factor
+// is 0: at a pole a = -m of Gamma(a) with m >= n too, where Gamma(a + n) has
+// a pole as well and B is the finite quotient of their residues.
+constexpr double kLargestProductOrder = 64;
+
+bool is_product_order(double n) { return n >= 1 && n <= kLargestProductOrder && n == std::floor(n); }
+
+bool product_serves(double a, double n) { return is_product_order(n) && !(is_pole(a) && a > -n); }
+
+// Whether a + b is 0 or a negative integer, the sum taken in long double,
+// where it is exact unless the two lie more than 11 binary places apart: a
+// sum that only rounds onto an integer is none (-29.625... + -0.374... is
+// -30 in double but not in fact, and B is 1e-14 there, not 0).
+bool sum_is_pole(double a, double b) {
+    const long double sum = static_cast<long double>(a) + b;
+    return sum <= 0 && sum == std::floor(sum);
+}
+
+long double beta_of_whole_order(long double a, double n) {
+    long double value = 1 / a;
+    for (long double k = 1; k < n; k += 1) value *= k / (a + k);
+    return value;
+}
+
+// Stirling's series is used from here on; below, the gamma values
+// themselves, and a + b < 2·kStirlingFrom is small enough that its rounding
+// moves Gamma(a + b) by less than 1e-18.
+constexpr long double kStirlingFrom = 20;
+
+// mu(x) = ln Gamma(x) - (x - 1/2) ln x + x - ln(2 pi)/2 for x >= 20: the
+// correction terms B_2k / (2k (2k - 1) x^(2k - 1)), of which eight reach
+// 1e-21 at 20 and fewer do beyond.
+long double stirling_correction(long double x) {
+    constexpr long double kCoefficients[] = {
+        1.0L / 12, -1.0L / 360, 1.0L / 1260, -1.0L / 1680, 1.0L / 1188, -691.0L / 360360, 1.0L / 156, -3617.0L / 122400,
+    };
+    const long double v = 1 / (x * x);
+    long double power = 1 / x, sum = 0;
+    for (long double c : kCoefficients) {
+        const long double term = c * power;
+        sum += term;
+        if (std::fabs(term) < 1e-22L * std::fabs(sum)) break;
+        power *= v;
+    }
+    return sum;
+}
+
+constexpr long double kHalfLogTwoPi = 0.918938533204672741780329736405617639861L;
+
+// ln Gamma(a) - ln Gamma(a + b) for a >= 20 and b > 0, with the terms
+// (a - 1/2) ln a and (a + b - 1/2) ln(a + b) of Stirling's series combined
+// into -(a - 1/2) log1p(b/a) - b ln(a + b): each of size b ln(a + b) or less.
+long double log_gamma_ratio(long double a, long double b) {
+    const long double s = a + b;
+    return -(a - 0.5L) * std::log1p(b / a) - b * std::log(s) + b + stirling_correction(a) - stirling_correction(s);
+}
+
+// B(a, b) for a >= b > 0.
+long double beta_of_positives(long double a, long double b) {
+    if (a < kStirlingFrom) return std::tgamma(a) / std::tgamma(a + b) * std::tgamma(b);
+    if (b < kStirlingFrom) return std::tgamma(b) * std::exp(log_gamma_ratio(a, b));
+    // ln B = ln(2 pi)/2 - (a - 1/2) log1p(b/a) + (b - 1/2) ln(b/s) - ln(s)/2 + mu(a) + mu(b) - mu(s),
+    // the three log-gammas' large terms combined as above.
+    const long double s = a + b;
+    const long double log_beta = kHalfLogTwoPi - (a - 0.5L) * std::log1p(b / a) + (b - 0.5L) * std::log(b / s) -
+                                 0.5L * std::log(s) + stirling_correction(a) + stirling_correction(b) -
+                                 stirling_correction(s);
+    return std::exp(log_beta);
+}
+
+long double beta_of_ordered_positives(long double a, long double b) {
+    return a >= b ? beta_of_positives(a, b) : beta_of_positives(b, a);
+}
+
+// B(a, b) where a or b is negative and neither a nor a + b nor b is a pole.
+// The reflection Gamma(x) Gamma(1 - x) = pi / sin(pi x) turns each gamma of
+// a negative argument into one of a positive argument, and the three that
+// remain into a beta of positive arguments:
+// - a < 0 < b, a + b > 0: B(a, b) = pi / (b sin(pi a) B(a + b, 1 - a));
+// - a < 0 < b, a + b < 0: B(a, b) = sin(pi (a + b)) / sin(pi a) · B(b, 1 - a - b);
+// - a, b < 0: B(a, b) = pi sin(pi (a + b)) / (sin(pi a) sin(pi b) (1 - a - b) B(1 - a, 1 - b)).
+long double beta_with_negatives(long double a, long double b) {
+    if (a > b) std::swap(a, b);  // a < 0
+    const long double s = a + b;
+    if (b > 0 && s > 0) return kPiLong / (b * sin_pi(a) * beta_of_ordered_positives(s, 1 - a));
+    if (b > 0) return sin_pi(s) / sin_pi(a) * beta_of_ordered_positives(b, 1 - s);
+    return kPiLong * sin_pi(s) / (sin_pi(a) * sin_pi(b) * (1 - s) * beta_of_ordered_positives(1 - a, 1 - b));
+}
+
+// Whether B(a, b) is finite and not 0: no pole of Gamma(a) or Gamma(b)
+// that Gamma(a + b) does not cancel, and none of Gamma(a + b) alone.
+bool beta_is_finite_and_not_zero(double a, double b) {
+    return product_serves(a, b) || product_serves(b, a) || (!is_pole(a) && !is_pole(b) && !sum_is_pole(a, b));
+}
+
 double beta_numeric(double a, double b) {
-    if (is_pole(a) || is_pole(b) || is_pole(a + b)) return gamma_numeric(a) * gamma_numeric(b) / gamma_numeric(a + b);
-    // In long double a + b is exact (a rounded sum would move Gamma(a + b)
-    // by psi(a + b) times its rounding error) and the gamma values stay in
-    // range far beyond the double range.
-    long double x = a, y = b, sum = x + y;
-    long double gx = std::tgamma(x), gy = std::tgamma(y), gsum = std::tgamma(sum);
-    if (std::isfinite(gx) && std::isfinite(gy) && std::isfinite(gsum) && gx != 0 && gy != 0 && gsum != 0)
-        return static_cast<double>(gx / gsum * gy);
-    int sx = 1, sy = 1, ssum = 1;
-    long double log_value = log_gamma(x, &sx) + log_gamma(y, &sy) - log_gamma(sum, &ssum);
-    return static_cast<double>(sx * sy * ssum * std::exp(log_value));
+    if (product_serves(a, b)) return static_cast<double>(beta_of_whole_order(a, b));
+    if (product_serves(b, a)) return static_cast<double>(beta_of_whole_order(b, a));
+    if (is_pole(a) || is_pole(b) || sum_is_pole(a, b))
+        return gamma_numeric(a) * gamma_numeric(b) / gamma_numeric(a + b);
+    if (a > 0 && b > 0) return static_cast<double>(beta_of_ordered_positives(a, b));
+    return static_cast<double>(beta_with_negatives(a, b));
 }
 
 }  // namespace
@@ -272,7 +372,7 @@ Expression evaluate_beta(const Expression& a, const Expression& b) {
     if (is_integer_or_float(na) && is_integer_or_float(nb) && (na->is_float() || nb->is_float())) {
         double x = *integer_or_float_of(a), y = *integer_or_float_of(b);
         // Away from the poles of its gamma values beta is finite and not 0.
-        if (std::isfinite(x) && std::isfinite(y) && !is_pole(x) && !is_pole(y) && !is_pole(x + y))
+        if (std::isfinite(x) && std::isfinite(y) && beta_is_finite_and_not_zero(x, y))
             return float_or_call(real_beta(x, y), "beta", a, b);
         return float_result(real_beta(x, y));
     }
