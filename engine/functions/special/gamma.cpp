@@ -171,7 +171,6 @@ long double hurwitz_negative_bracket(long double s, bool s_odd, long double x, l
     return scaled(f) + scaled(g) - scaled(g + m);
 }
 
-bool is_integer_or_float(const Number* n) { return n && (n->is_integer() || n->is_float()); }
 
 // ---- B(a, b) = Gamma(a) Gamma(b) / Gamma(a + b) of doubles ----
 //
@@ -366,19 +365,47 @@ Expression evaluate_polygamma(std::int64_t order, const Expression& x) {
     return unevaluated("polygamma", Expression::integer(order), x);
 }
 
+// The double of a number beside a float: a Float itself, or an exact
+// number that a double holds.  Nothing for any other: its double is no
+// stand-in for it where beta is steep (next to a pole, beta(-1 + 1/10^12,
+// 0.5) would be 10^-4 off), and numeric evaluation works the value out
+// from the number itself.
+std::optional<double> double_beside_a_float(const Number& n) {
+    const double v = nearest_double(n);
+    if (n.is_float() || (std::isfinite(v) && exact_value(n) == mpq_class(v))) return v;
+    return std::nullopt;
+}
+
+// Whether gamma stays a call at a positive whole number: one whose
+// factorial is beyond reach (gamma(10^18)).
+bool gamma_beyond_reach(const Expression& x, const Expression& gamma) {
+    const Number* n = number_of(x);
+    return n && is_exact_integer(*n) && sgn(integer_value(*n)) > 0 && gamma.is_function("gamma");
+}
+
 Expression evaluate_beta(const Expression& a, const Expression& b) {
     const Number* na = number_of(a);
     const Number* nb = number_of(b);
-    if (is_integer_or_float(na) && is_integer_or_float(nb) && (na->is_float() || nb->is_float())) {
-        double x = *integer_or_float_of(a), y = *integer_or_float_of(b);
+    // A float argument makes the value a float, at an exact argument that a
+    // double holds too; at one that none holds the call stays.  The product
+    // of gammas would take gamma at the float a + b, whose rounding gamma
+    // magnifies there by (a + b)·psi(a + b) (beta(100/3, 0.5) would be 46
+    // units off so).
+    if (na && nb && (na->is_float() || nb->is_float())) {
+        const std::optional<double> x = double_beside_a_float(*na), y = double_beside_a_float(*nb);
+        if (!x || !y) return unevaluated("beta", a, b);
         // Away from the poles of its gamma values beta is finite and not 0.
-        if (std::isfinite(x) && std::isfinite(y) && beta_is_finite_and_not_zero(x, y))
-            return float_or_call(real_beta(x, y), "beta", a, b);
-        return float_result(real_beta(x, y));
+        if (std::isfinite(*x) && std::isfinite(*y) && beta_is_finite_and_not_zero(*x, *y))
+            return float_or_call(real_beta(*x, *y), "beta", a, b);
+        return float_result(real_beta(*x, *y));
     }
+    const Expression gamma_a = evaluate_gamma(a), gamma_b = evaluate_gamma(b);
     Expression gamma_of_sum = evaluate_gamma(Expression::add({a, b}));
-    return Expression::mul(
-        {evaluate_gamma(a), evaluate_gamma(b), Expression::pow(gamma_of_sum, Expression::integer(-1))});
+    // Where gamma of a whole number is beyond reach the product would hold
+    // calls of gamma whose quotient is a plain number (beta(10^18 + 1, 7/2)
+    // is about 10^-63): the call stays, for numeric evaluation to take.
+    if (gamma_beyond_reach(a, gamma_a) || gamma_beyond_reach(b, gamma_b)) return unevaluated("beta", a, b);
+    return Expression::mul({gamma_a, gamma_b, Expression::pow(gamma_of_sum, Expression::integer(-1))});
 }
 
 }  // namespace zentrope::functions
