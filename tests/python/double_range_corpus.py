@@ -63,6 +63,7 @@ from fractions import Fraction
 import mpmath
 
 import zentrope
+from wolfram_text import fold_wolfram
 
 mpmath.mp.dps = 50
 
@@ -562,7 +563,6 @@ def run_rounding(cases, seed):
 
 # ---- Reading results ----
 
-TOKEN = re.compile(r"\s*([A-Za-z]+\[|\]|,|-?[0-9]+(?:\.[0-9]+)?|E|Pi)")
 WOLFRAM_CALLS = {"Exp": "exp", "sinh": "sinh", "cosh": "cosh", "tanh": "tanh", "Sqrt": "sqrt", "Log": "ln",
                  "Log10": "log10"}
 
@@ -571,47 +571,30 @@ def read_wolfram(text):
     """A result's Wolfram text as a tree: numbers (("int", Fraction) or
     ("float", float)), Times, Plus, Power, Divide and the calls above.
     None for anything else (symbols, constants)."""
-    tokens = TOKEN.findall(text)
-    if "".join(tokens).replace(" ", "") != text.replace(" ", ""):
-        return None
-    position = 0
+    def number(digits):
+        return ("float", float(digits)) if "." in digits else ("int", Fraction(int(digits)))
 
-    def parse():
-        nonlocal position
-        token = tokens[position]
-        position += 1
-        if token.endswith("["):
-            head = token[:-1]
-            args = []
-            while tokens[position] != "]":
-                args.append(parse())
-                if tokens[position] == ",":
-                    position += 1
-            position += 1
-            if head == "Times":
-                return ("mul", args)
-            if head == "Plus":
-                return ("add", args)
-            if head == "Power":
-                return ("pow", args[0], args[1])
-            if head == "Divide":
-                return ("div", args[0], args[1])
-            if head == "Subtract":
-                return ("add", [args[0], ("mul", [("int", Fraction(-1)), args[1]])])
-            if head in WOLFRAM_CALLS and len(args) == 1:
-                return ("call", WOLFRAM_CALLS[head], args[0])
-            raise ValueError(head)
-        if token in ("E", "Pi"):
-            return ("const", token)
-        if "." in token:
-            return ("float", float(token))
-        return ("int", Fraction(int(token)))
+    def name(word):
+        if word in ("E", "Pi"):
+            return ("const", word)
+        raise ValueError(word)
 
-    try:
-        tree = parse()
-    except (ValueError, IndexError):
-        return None
-    return tree if position == len(tokens) else None
+    def call(head, args):
+        if head == "Times":
+            return ("mul", args)
+        if head == "Plus":
+            return ("add", args)
+        if head == "Power":
+            return ("pow", args[0], args[1])
+        if head == "Divide":
+            return ("div", args[0], args[1])
+        if head == "Subtract":
+            return ("add", [args[0], ("mul", [("int", Fraction(-1)), args[1]])])
+        if head in WOLFRAM_CALLS and len(args) == 1:
+            return ("call", WOLFRAM_CALLS[head], args[0])
+        raise ValueError(head)
+
+    return fold_wolfram(text, number, name, call)
 
 
 def leaves(tree, out):

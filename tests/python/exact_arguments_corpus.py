@@ -96,6 +96,8 @@ from fractions import Fraction
 
 import mpmath as mp
 
+from wolfram_text import fold_wolfram
+
 # Exact values of the orthogonal polynomials far out have thousands of digits.
 sys.set_int_max_str_digits(0)
 
@@ -705,7 +707,6 @@ def relative_error(f, value):
 
 # ---- Reading a closed form ----
 
-TOKEN = re.compile(r"\s*([A-Za-z_][A-Za-z_0-9]*\[|-?\d+(?:\.\d+)?|[A-Za-z_][A-Za-z_0-9]*|\]|,)")
 CONSTANTS = {"Pi": lambda: mp.pi, "E": lambda: mp.e, "EulerGamma": lambda: mp.euler, "GoldenRatio": lambda: mp.phi}
 
 
@@ -745,44 +746,29 @@ def value_of_form(wolfram, prec):
     global _FORM_FUNCTIONS
     if _FORM_FUNCTIONS is None:
         _FORM_FUNCTIONS = form_functions()
-    tokens = TOKEN.findall(wolfram)
-    if "".join(tokens).replace(" ", "") != wolfram.replace(" ", ""):
-        return None
-    position = 0
 
-    def parse():
-        nonlocal position
-        token = tokens[position].strip()
-        position += 1
-        if token.endswith("["):
-            args = []
-            while tokens[position].strip() != "]":
-                args.append(parse())
-                if tokens[position].strip() == ",":
-                    position += 1
-            position += 1
-            head = token[:-1]
-            if head == "Times":
-                return mp.fprod(args)
-            if head == "Plus":
-                return mp.fsum(args)
-            if head == "Power":
-                return mp.power(args[0], args[1])
-            if head in _FORM_FUNCTIONS:
-                return _FORM_FUNCTIONS[head](*args)
-            raise ValueError(head)
-        if token in CONSTANTS:
-            return CONSTANTS[token]()
-        if re.fullmatch(r"-?\d+(\.\d+)?", token):
-            return mp.mpf(token) if "." not in token else mp.mpf(float(token))
-        raise ValueError(token)
+    def number(digits):
+        return mp.mpf(digits) if "." not in digits else mp.mpf(float(digits))
+
+    def name(word):
+        if word in CONSTANTS:
+            return CONSTANTS[word]()
+        raise ValueError(word)
+
+    def call(head, args):
+        if head == "Times":
+            return mp.fprod(args)
+        if head == "Plus":
+            return mp.fsum(args)
+        if head == "Power":
+            return mp.power(args[0], args[1])
+        if head in _FORM_FUNCTIONS:
+            return _FORM_FUNCTIONS[head](*args)
+        raise ValueError(head)
 
     with mp.workprec(max(prec, 120)):
-        try:
-            value = parse()
-        except (ValueError, IndexError, ZeroDivisionError):
-            return None
-        if position != len(tokens):
+        value = fold_wolfram(wolfram, number, name, call)
+        if value is None:
             return None
         if isinstance(value, mp.mpc):
             if value.imag != 0:
