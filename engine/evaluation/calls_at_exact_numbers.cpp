@@ -14,6 +14,7 @@
 #include "evaluation/values_beyond_the_doubles.hpp"
 #include "evaluation/values_next_to_singular_points.hpp"
 #include "functions/elementary/periodic_reduction.hpp"
+#include "functions/real_kernels.hpp"
 
 namespace zentrope {
 namespace {
@@ -116,11 +117,17 @@ std::optional<Expression> value_at_held_numbers(const ExprList& args, const Valu
 // once: the value at the reading itself is known already, and the values
 // around the numbers serve both the test of whether they settle the value
 // and its slopes.
+//
+// Where the function has a real kernel that takes these arguments, the
+// points around the numbers are read by the kernel itself: the value at
+// the reading is the library's, and the kernel is the library's own
+// routine at a double (real_kernels.hpp), without an expression for each
+// point.
 class ValuesAtDoubles {
 public:
-    ValuesAtDoubles(const ExprList& reading, double at_reading, const std::vector<DoublesAround>& numbers,
-                    const ValueAt& value_at)
-        : reading_(reading), numbers_(numbers), value_at_(value_at) {
+    ValuesAtDoubles(FunctionId id, const ExprList& reading, double at_reading,
+                    const std::vector<DoublesAround>& numbers, const ValueAt& value_at)
+        : kernel_(find_real_kernel(id)), reading_(reading), numbers_(numbers), value_at_(value_at) {
         std::vector<double> nearest;
         for (const DoublesAround& number : numbers) nearest.push_back(reading[number.at].as_number().as_float());
         known_.push_back({std::move(nearest), at_reading});
@@ -131,9 +138,15 @@ public:
     std::optional<double> at(const std::vector<double>& points) {
         for (const auto& [where, value] : known_)
             if (where == points) return value && std::isnormal(*value) ? value : std::nullopt;
-        ExprList args = reading_;
-        for (std::size_t i = 0; i < numbers_.size(); ++i) args[numbers_[i].at] = Expression::float_value(points[i]);
-        std::optional<double> value = normal_double(value_at_(args));
+        std::optional<double> value = by_the_kernel(points);
+        if (!value) {
+            ExprList args = reading_;
+            for (std::size_t i = 0; i < numbers_.size(); ++i)
+                args[numbers_[i].at] = Expression::float_value(points[i]);
+            value = normal_double(value_at_(args));
+        } else if (!std::isnormal(*value)) {
+            value.reset();
+        }
         known_.push_back({points, value});
         return value;
     }
@@ -163,6 +176,29 @@ public:
     }
 
 private:
+    // The kernel's value with the numbers at `points`: nothing where the
+    // function has no kernel for arguments of these kinds.
+    std::optional<double> by_the_kernel(const std::vector<double>& points) const {
+        if (!kernel_) return std::nullopt;
+        double at[2];
+        if (reading_.size() > 2) return std::nullopt;
+        for (std::size_t i = 0; i < reading_.size(); ++i) {
+            const Number& n = reading_[i].as_number();
+            if (!n.is_float() && !(i == 0 && n.is_integer() && kernel_->indexed)) return std::nullopt;
+            at[i] = n.is_float() ? n.as_float() : 0.0;
+        }
+        for (std::size_t i = 0; i < numbers_.size(); ++i) at[numbers_[i].at] = points[i];
+        if (reading_.size() == 1 && kernel_->unary) return kernel_->unary(at[0]);
+        if (reading_.size() == 2 && kernel_->binary && reading_[0].as_number().is_float()) return kernel_->binary(at[0], at[1]);
+        if (reading_.size() == 2 && kernel_->indexed && reading_[0].as_number().is_integer()) {
+            const std::int64_t index = reading_[0].as_number().as_integer();
+            if (index < kernel_->min_index || index > kernel_->max_index) return std::nullopt;
+            return kernel_->indexed(index, at[1]);
+        }
+        return std::nullopt;
+    }
+
+    const RealKernel* kernel_;
     const ExprList& reading_;
     const std::vector<DoublesAround>& numbers_;
     const ValueAt& value_at_;
@@ -326,7 +362,7 @@ std::optional<Expression> value_at_exact_numbers(const Expression& call, const E
     for (const ExprList& reading : readings_at_doubles(args)) {
         const std::optional<double> at_nearest = finite_double(value_at(reading));
         if (!at_nearest) continue;
-        ValuesAtDoubles values_at(reading, *at_nearest, numbers, value_at);
+        ValuesAtDoubles values_at(call.function_id(), reading, *at_nearest, numbers, value_at);
         if (std::optional<std::vector<double>> values = values_at.around())
             if (settled(*values, neighbours)) return Expression::float_value(*at_nearest);
         std::optional<Expression> better = worked_out(call, args, values_at, *at_nearest, numbers, neighbours);
