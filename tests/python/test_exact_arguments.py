@@ -150,3 +150,26 @@ def test_a_number_outside_the_real_domain_never_gives_a_float(text, inside_text)
     outside = evaluated(inside_text, "context")
     assert as_float(outside) is None
     assert evaluated(text, "context").to_wolfram().split("[")[0] == outside.to_wolfram().split("[")[0]
+
+
+# beta at a float and an exact number that no double holds: not the product
+# of gammas, which takes gamma at the rounded float a + b (beta(100/3, 0.5)
+# was 46 units off so), but the call, which a context works out at the
+# number.  At a whole number whose gamma is beyond reach the product would
+# hold calls of gamma; the call stays there too.  A number a double holds
+# beside a float gives the float at once, as an integer does.
+@pytest.mark.parametrize("text, value", [
+    ("beta(100/3, 0.5)", 0.3081513728888194),
+    ("beta(0.5, 1 + 1/10^12)", 1.9999999999987725),
+    ("beta(10^18 + 1, 7/2)", 3.3233509704478425e-63),
+    ("beta(2, 2^53 + 1)", 1.2325951644078305e-32),
+])
+def test_beta_at_an_exact_number_keeps_the_call_for_a_context_to_work_out(text, value):
+    call = zentrope.parse(text)
+    assert call.simplify().to_wolfram().startswith("Beta[")
+    assert call.evaluate().to_wolfram().startswith("Beta[")
+    assert units_between(as_float(evaluated(text, "context")), value) <= 1
+
+
+def test_beta_of_a_float_and_a_number_a_double_holds_is_a_float():
+    assert zentrope.parse("beta(3/2, 0.5)").evaluate() == zentrope.PyExpression.float(1.5707963267948966)
