@@ -216,15 +216,23 @@ bool settled(const std::vector<double>& values, bool neighbours) {
 // One unit in the last place of a normal double.
 long double unit_of(double v) { return std::nextafter(std::fabs(v), HUGE_VAL) - std::fabs(v); }
 
+// How far the value f1 at x1 lies off the chord through (x0, f0) and
+// (x2, f2): half the second difference where the doubles are evenly spaced,
+// and right also where they are not (across a power of two).
+long double off_the_chord(long double x0, long double x1, long double x2, long double f0, long double f1,
+                          long double f2) {
+    return std::fabs(f1 - (f0 + (f2 - f0) * ((x1 - x0) / (x2 - x0))));
+}
+
 // Where the function moves by more than a unit between the doubles b < q
 // < a around a number: its value at the doubles' reading f(d) corrected by
 // its slope there, (f(a) - f(b))/(a - b) times q - d, for each such number
 // (two at most).  Only where its values at the next doubles out show that
-// it is straight there: their second differences carry the roundings of
-// the values alone, four units at most, which move the correction by half
-// a unit.  The value is then within a unit or two of the function's at the
-// number.  Nothing where it is not straight, or a value there is no normal
-// double.
+// it is straight there: each value lies off the chord through its
+// neighbours by the roundings of the values alone, two units at most,
+// which move the correction by half a unit.  The value is then within a
+// unit or two of the function's at the number.  Nothing where it is not
+// straight, or a value there is no normal double.
 std::optional<double> corrected_by_slopes(ValuesAtDoubles& values_at, double at_nearest,
                                           const std::vector<DoublesAround>& numbers) {
     long double value = at_nearest;
@@ -240,7 +248,9 @@ std::optional<double> corrected_by_slopes(ValuesAtDoubles& values_at, double at_
             values[i] = *v;
         }
         for (int i = 1; i <= 2; ++i)
-            if (std::fabs(values[i - 1] - 2 * values[i] + values[i + 1]) > 4 * unit) return std::nullopt;
+            if (off_the_chord(points[i - 1], points[i], points[i + 1], values[i - 1], values[i], values[i + 1]) >
+                2 * unit)
+                return std::nullopt;
         const double nearest = nearest_double(around.value);
         const long double step = nearest_double(mpq_class(around.value - mpq_class(nearest))) /
                                  (static_cast<long double>(around.above) - around.below);

@@ -173,3 +173,16 @@ def test_beta_at_an_exact_number_keeps_the_call_for_a_context_to_work_out(text, 
 
 def test_beta_of_a_float_and_a_number_a_double_holds_is_a_float():
     assert zentrope.parse("beta(3/2, 0.5)").evaluate() == zentrope.PyExpression.float(1.5707963267948966)
+
+
+# Next to a power of two the doubles below are spaced half as wide as those
+# above: the straightness of the values around the number is measured
+# against the chord, not by second differences (Y_0 is steep enough at 1 to
+# need its slope, and 1 + 1/10^17 lies between 1 and the double above).
+@pytest.mark.parametrize("text", ["bessel_y(0, 1 + 1/10^17)", "bessel_y(0, 1 - 1/10^30)", "bessel_y(0, 4 + 1/10^20)"])
+def test_a_steep_function_next_to_a_power_of_two_has_its_value(text):
+    x = text.split(", ", 1)[1][:-1]
+    num, den = (int(v) for v in str(zentrope.parse(x)).split("/"))
+    with mp.workprec(300):
+        want = mp.bessely(0, mp.mpf(num) / den)
+    assert units_between(as_float(evaluated(text, "context")), float(want)) <= 1
