@@ -174,10 +174,11 @@ def nested(step, depth):
 
 
 # A call keeps what it learnt of each part, the sign of each value at the
-# point too, so the cost is linear in the depth: about 15 ms for each of
-# these optimised, under a second in the sanitized build (-O0,
-# AddressSanitizer).  A cost per level that grows with the depth takes
-# seconds here optimised and minutes sanitized, 2^depth walks at ∞ for ever.
+# point and the size of its terms there too, so the cost is linear in the
+# depth: about 15 ms for each of these optimised, under a second in the
+# sanitized build (-O0, AddressSanitizer).  A cost per level that grows with
+# the depth takes seconds here optimised and minutes sanitized, 2^depth
+# walks at ∞ for ever.
 # The bound is processor time, which a busy machine does not stretch, more
 # than ten times what the sanitized build takes; the depth is half of what
 # that build's stack allows.
@@ -186,6 +187,8 @@ def nested(step, depth):
     (lambda e: zentrope.sqrt(e - 4), 1000, "infinity"),  # each level asks on which side of the cut it is
     (lambda e: zentrope.sqrt(e + 2), 1000, "0"),
     (lambda e: zentrope.sqrt(e + 2), 1000, "-2"),
+    # each logarithm asks whether its argument vanishes, measured against its terms
+    (lambda e: zentrope.ln(e + 2), 1000, "0"),
 ])
 def test_nested_expressions_cost_what_their_nesting_costs(step, depth, point):
     f = nested(step, depth)
@@ -194,8 +197,10 @@ def test_nested_expressions_cost_what_their_nesting_costs(step, depth, point):
     if point == "infinity":
         assert str(answer) == INFINITY
     else:
-        # Continuous there: the value at the point.
-        assert answer == f.substitute({"x": parse(point)})
+        # Continuous there: the value at the point, evaluated where it holds
+        # a float (the sums of logarithms fold to floats).
+        value = f.substitute({"x": parse(point)})
+        assert answer in (value, value.evaluate())
 
 
 @pytest.mark.parametrize("point", ["0", "infinity"])

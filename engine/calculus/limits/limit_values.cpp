@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "calculus/singular_values.hpp"
 #include "core/expression/notation.hpp"
 #include "core/expression/parts_mapped.hpp"
+#include "core/expression/shared_nodes.hpp"
 #include "core/expression/substitution.hpp"
 #include "core/expression/symbol_queries.hpp"
 #include "core/guard/depth_guard.hpp"
@@ -66,25 +69,38 @@ bool is_exact_number(const Expression& e) { return e.is_number() && !e.as_number
 // sum of the magnitudes of the terms of a sum, the product of those of the
 // factors of a product; a call counts as large as its value or its
 // arguments, whichever is larger (sin(x) at pi is off as much as x is).
-// Nothing where a part cannot be read as a number.
+// Nothing where a part cannot be read as a number.  Each part is measured
+// once for the life of the object, and the point is put into each part
+// once: a limit asks for the size of every level of a nested expression,
+// and measured afresh each level would cost the square of the levels below
+// it.
 class TermMagnitude {
 public:
-    // Of an expression whose symbols take the given values (the variable
-    // at the point, parameters at sample values).
-    explicit TermMagnitude(SubstitutionMap values) : values_(std::move(values)) {}
     // Of a constant.
     TermMagnitude() = default;
+    // Of an expression whose symbols take the given values (parameters at
+    // sample values).
+    explicit TermMagnitude(SubstitutionMap values) : values_(std::move(values)) {}
+    // Of an expression with v at the point a.
+    TermMagnitude(const Symbol& v, const Expression& a) { at_point_.emplace(v, a, SubstitutionOptions{}); }
 
-    std::optional<double> of(const Expression& e) const {
+    std::optional<double> of(const Expression& e) {
+        if (is_leaf(e)) return measured(e);
+        if (const std::optional<double>* known = sizes_.find(e)) return *known;
+        return sizes_.remember(e, measured(e));
+    }
+
+private:
+    static bool is_leaf(const Expression& e) {
+        return e.kind() == ExprKind::Number || e.kind() == ExprKind::Symbol || e.kind() == ExprKind::Constant;
+    }
+
+    std::optional<double> measured(const Expression& e) {
         check_stack_depth();
         switch (e.kind()) {
             case ExprKind::Number:
             case ExprKind::Constant: return magnitude(number_at(e));
-            case ExprKind::Symbol: {
-                auto value = values_.find(e.as_symbol().text());
-                if (value == values_.end()) return std::nullopt;
-                return magnitude(number_at(value->second));
-            }
+            case ExprKind::Symbol: return magnitude(symbol_value(e));
             case ExprKind::Add: return combined(e.operands(), 0.0, [](double a, double b) { return a + b; });
             case ExprKind::Mul: return combined(e.operands(), 1.0, [](double a, double b) { return a * b; });
             case ExprKind::Pow: {
@@ -111,8 +127,15 @@ public:
         }
     }
 
-private:
-    std::optional<double> at_point(const Expression& e) const {
+    std::optional<double> symbol_value(const Expression& symbol) {
+        if (at_point_) return number_at((*at_point_)(symbol));
+        auto value = values_.find(symbol.as_symbol().text());
+        if (value == values_.end()) return std::nullopt;
+        return number_at(value->second);
+    }
+
+    std::optional<double> at_point(const Expression& e) {
+        if (at_point_) return number_at((*at_point_)(e));
         return values_.empty() ? number_at(e) : number_at(substitute(e, values_));
     }
 
@@ -122,7 +145,7 @@ private:
     }
 
     template <typename Combine>
-    std::optional<double> combined(const ExprList& parts, double start, Combine combine) const {
+    std::optional<double> combined(const ExprList& parts, double start, Combine combine) {
         double total = start;
         for (const Expression& part : parts) {
             std::optional<double> size = of(part);
@@ -133,6 +156,8 @@ private:
     }
 
     SubstitutionMap values_;
+    std::optional<SymbolSubstitution> at_point_;
+    NodeMemo<std::optional<double>> sizes_;
 };
 
 std::optional<Expression> value_or_nothing(Expression e, ValueTest& values) {
@@ -532,9 +557,19 @@ int infinity_point_sign(const Expression& a) {
     return (c.as_number().is_negative() ? -1 : 1) * sign_of_infinity(a.operands()[1]);
 }
 
-Vanishing vanishing_at_point(const Expression& e, const Expression& value, const Symbol& v, const Expression& a) {
+class PointVanishing::Sizes : public TermMagnitude {
+public:
+    using TermMagnitude::TermMagnitude;
+};
+
+PointVanishing::PointVanishing(const Symbol& v, const Expression& a) : v_(v), a_(a) {}
+
+PointVanishing::~PointVanishing() = default;
+
+Vanishing PointVanishing::operator()(const Expression& e, const Expression& value) {
     return vanishing(value, [&](const Expression& simplified) {
-        std::optional<double> size = TermMagnitude(SubstitutionMap{{std::string(v.text()), a}}).of(e);
+        if (!sizes_) sizes_ = std::make_unique<Sizes>(v_, a_);
+        std::optional<double> size = sizes_->of(e);
         return size ? size : TermMagnitude().of(simplified);
     });
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -110,9 +111,10 @@ int infinity_point_sign(const Expression& a);
 // cannot be told from a finite quotient is never read as one).
 enum class Vanishing { No, Yes, Maybe };
 
-// Whether e, whose value at the point a of v is `value`, vanishes there.  An
-// exact value vanishes when it is 0 once multiplied out with cos(u)^2 read
-// as 1 − sin(u)^2, so that the simplifier's identity sin² + cos² = 1 holds
+// Whether e, whose value at the point a of v is `value`, vanishes there:
+// PointVanishing(v, a)(e, value).  An exact value vanishes when it is 0
+// once multiplied out with cos(u)^2 read as 1 − sin(u)^2, so that the
+// simplifier's identity sin² + cos² = 1 holds
 // however the squares are scaled ((1 + 2^(1/2))^2 − 2·(1 + 2^(1/2)) − 1
 // and 1 − sin(a)^2 − cos(a)^2 are 0).  A value with floats in it (an
 // inexact point such as sqrt(3), which the simplifier makes a Float, or a
@@ -125,7 +127,26 @@ enum class Vanishing { No, Yes, Maybe };
 // sin(2·a) − 2·sin(a)·cos(a)); 0 at the only one where it has a value, it
 // perhaps does.  Where it cannot be evaluated at all, the simplifier's word
 // that it is not 0 stands.
-Vanishing vanishing_at_point(const Expression& e, const Expression& value, const Symbol& v, const Expression& a);
+//
+// One object serves the expressions that one limit call asks about at one
+// point: the size of the terms of each part is measured once, however many
+// of the expressions hold it, so that asking of every level of a nested
+// expression costs time linear in its levels.  v and a must outlive it.
+class PointVanishing {
+public:
+    PointVanishing(const Symbol& v, const Expression& a);
+    ~PointVanishing();
+    PointVanishing(const PointVanishing&) = delete;
+    PointVanishing& operator=(const PointVanishing&) = delete;
+
+    Vanishing operator()(const Expression& e, const Expression& value);
+
+private:
+    class Sizes;
+    const Symbol& v_;
+    const Expression& a_;
+    std::unique_ptr<Sizes> sizes_;  // made when first needed
+};
 // The same for a value on its own (a limit, a constant).
 Vanishing vanishing_value(const Expression& value);
 

@@ -104,7 +104,8 @@ Continuation::Continuation(const Symbol& v, const Expression& a)
       depends_(v),
       parts_([this](const Expression& g) { return positive(g); }),
       value_parts_([this](const Expression& value) { return value_signs_.positive(value); }),
-      substituted_(v, a, kPointSubstitution) {}
+      substituted_(v, a, kPointSubstitution),
+      vanishing_(v, a) {}
 
 // Inlined where the walk recurses (continued, of_parts, remembered): one
 // frame per level keeps deep trees reaching as deep as before the memo.
@@ -134,7 +135,7 @@ SideSign Continuation::sign_from_derivatives(const Expression& g, Sides sides) {
     const Expression& h = near.expression;
     std::optional<Expression> value = value_at(h);
     if (!value) return SideSign::Unknown;
-    switch (vanishing_at_point(h, *value, v_, a_)) {
+    switch (vanishes(h, *value)) {
         case Vanishing::Maybe: return SideSign::Unknown;
         case Vanishing::No: {
             std::optional<int> s = value_signs_.of(*value);
@@ -148,7 +149,7 @@ SideSign Continuation::sign_from_derivatives(const Expression& g, Sides sides) {
         if (!derivatives.advance() || derivatives.reached_zero()) return SideSign::Unknown;
         std::optional<Expression> dm = value_at(derivatives.current());
         if (!dm) return SideSign::Unknown;
-        Vanishing zero = vanishing_at_point(derivatives.current(), *dm, v_, a_);
+        Vanishing zero = vanishes(derivatives.current(), *dm);
         if (zero == Vanishing::Yes) continue;
         std::optional<int> s = value_signs_.of(*dm);
         if (zero == Vanishing::Maybe || !s || *s == 0) return SideSign::Unknown;
@@ -294,7 +295,7 @@ NextToPoint Continuation::of_sign(const Expression& call, bool changed) {
     const Expression& u = call.function_args().front();
     std::optional<Expression> u0 = value_at(u);
     if (!u0) return {call, changed, false, true};
-    switch (vanishing_at_point(u, *u0, v_, a_)) {
+    switch (vanishes(u, *u0)) {
         case Vanishing::No: return {call, changed};
         case Vanishing::Maybe: return {call, changed, false, true};
         case Vanishing::Yes: break;

@@ -97,6 +97,9 @@ public:
     ValueTest& value_test() { return value_test_; }
     // limit_substitute_point.
     Expression substituted(const Expression& e);
+    // Whether e, whose value at the point is `value`, vanishes there
+    // (PointVanishing).
+    Vanishing vanishes(const Expression& e, const Expression& value) { return vanishing_(e, value); }
 
 private:
     NextToPoint remembered(const Expression& e);
@@ -124,6 +127,7 @@ private:
     NodeMemo<bool> positive_;
     NodeMemo<std::optional<Expression>> values_;
     SymbolSubstitution substituted_;
+    PointVanishing vanishing_;
 };
 
 }  // namespace zentrope::limits

@@ -212,9 +212,7 @@ private:
         bool operator()(const Expression& node) { return limit.is_hidden_zero(node); }
     };
 
-    Vanishing vanishes(const Expression& e, const Expression& value) const {
-        return limits::vanishing_at_point(e, value, v_, a_);
-    }
+    Vanishing vanishes(const Expression& e, const Expression& value) { return near_.vanishes(e, value); }
 
     // A limit of a part, when it is decided: a value or ±∞.
     std::optional<Expression> decided_limit(const Expression& part, unsigned nesting) {
@@ -226,9 +224,7 @@ private:
     bool is_decided(const Expression& l) { return !near_.depends(l); }
     bool is_value(const Expression& e) { return near_.value_test().is_value(e); }
 
-    Vanishing zero_limit(const Expression& l) const {
-        return is_infinite(l) ? Vanishing::No : limits::vanishing_at_point(l, l, v_, a_);
-    }
+    Vanishing zero_limit(const Expression& l) { return is_infinite(l) ? Vanishing::No : vanishes(l, l); }
 
     // lim N/D where N tends to n ≠ 0 and D to 0: ±∞ with the sign of n
     // times that of D next to the point, where D keeps one sign there (the
