@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "core/expression/exact_numbers.hpp"
@@ -47,8 +48,8 @@ bool is_leaf(const Expression& e) {
 // comes again, so that evaluating a graph of shared subtrees costs time
 // linear in the graph.  Only values are kept: the first error ends the
 // evaluation, and a node that came before it had a value.
-template <typename Evaluate>
-EvalResult evaluated_once(SharedNodeMemo<Expression>& values, const Expression& e, Evaluate&& evaluate) {
+template <typename Memo, typename Evaluate>
+EvalResult evaluated_once(Memo& values, const Expression& e, Evaluate&& evaluate) {
     if (is_leaf(e)) return evaluate(e);
     if (const Expression* known = values.find(e)) return *known;
     EvalResult r = evaluate(e);
@@ -285,6 +286,9 @@ Expression numeric_call_value(const Expression& call, const ExprList& args, unsi
 
 // ---- Evaluation in the real domain ----
 
+// `Memo` keeps the value of each node: a SharedNodeMemo for one evaluation,
+// or a table of every node for many (RealValues).
+template <typename Memo = SharedNodeMemo<Expression>>
 class RealEvaluation {
 public:
     EvalResult operator()(const Expression& e) {
@@ -372,9 +376,29 @@ private:
         return value;
     }
 
-    SharedNodeMemo<Expression> values_;
+    Memo values_;
     WideFormMemo forms_;
 };
+
+// The double of what evaluation in the real domain made of an expression.
+std::variant<double, MathError> double_of(EvalResult evaluated) {
+    if (failed(evaluated)) return take_error(evaluated);
+    // Constants and exact roots that evaluation keeps take their double values.
+    if (!std::get<Expression>(evaluated).is_number()) evaluated = eval_numeric(std::get<Expression>(evaluated));
+    if (failed(evaluated)) return take_error(evaluated);
+    Expression value = take_value(evaluated);
+    // A numeric form beyond the double range reads as its nearest double, as
+    // an exact number does: ±inf beyond it, 0 below it.
+    if (!value.is_number()) {
+        if (std::optional<WideForm> form = wide_form(value)) return nearest_double_of(value, form->value).value;
+        if (std::optional<double> ieee = ieee_value(value)) return *ieee;
+        return MathError::NonNumericalResult{std::move(value)};
+    }
+    double result = nearest_double(value.as_number());
+    if (std::isnan(result) && value.as_number().is_rational())
+        return MathError::NumericOverflow{"rational to f64 conversion"};
+    return result;
+}
 
 }  // namespace
 
@@ -405,7 +429,7 @@ EvalResult eval_numeric(const Expression& e) {
 // beyond the double range as it is (evaluate_to_f64 reads its nearest
 // double); evaluate reports it, as an overflow or an underflow.
 EvalResult evaluate(const Expression& e) {
-    EvalResult result = RealEvaluation()(e);
+    EvalResult result = RealEvaluation<>()(e);
     if (const Expression* value = std::get_if<Expression>(&result)) {
         if (std::optional<WideReal> wide = value_through_the_range(*value)) {
             const NearestDouble nearest = nearest_double_of(*value, *wide);
@@ -428,24 +452,16 @@ double rational_to_f64(const BigRational& value) {
     return nearest_double_of_quotient(value.numer, value.denom);
 }
 
-std::variant<double, MathError> evaluate_to_f64(const Expression& e) {
-    EvalResult evaluated = RealEvaluation()(e);
-    if (failed(evaluated)) return take_error(evaluated);
-    // Constants and exact roots that evaluation keeps take their double values.
-    if (!std::get<Expression>(evaluated).is_number()) evaluated = eval_numeric(std::get<Expression>(evaluated));
-    if (failed(evaluated)) return take_error(evaluated);
-    Expression value = take_value(evaluated);
-    // A numeric form beyond the double range reads as its nearest double, as
-    // an exact number does: ±inf beyond it, 0 below it.
-    if (!value.is_number()) {
-        if (std::optional<WideForm> form = wide_form(value)) return nearest_double_of(value, form->value).value;
-        if (std::optional<double> ieee = ieee_value(value)) return *ieee;
-        return MathError::NonNumericalResult{std::move(value)};
-    }
-    double result = nearest_double(value.as_number());
-    if (std::isnan(result) && value.as_number().is_rational())
-        return MathError::NumericOverflow{"rational to f64 conversion"};
-    return result;
-}
+std::variant<double, MathError> evaluate_to_f64(const Expression& e) { return double_of(RealEvaluation<>()(e)); }
+
+struct RealValues::Walk {
+    RealEvaluation<NodeTable<Expression>> evaluation;
+};
+
+RealValues::RealValues() : walk_(std::make_unique<Walk>()) {}
+
+RealValues::~RealValues() = default;
+
+std::variant<double, MathError> RealValues::operator()(const Expression& e) { return double_of(walk_->evaluation(e)); }
 
 }  // namespace zentrope

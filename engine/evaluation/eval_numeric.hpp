@@ -16,6 +16,7 @@
 // Both evaluate children left to right, depth first, and stop at the first
 // error.  A tree too deep for the stack throws DepthLimitExceeded.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -43,6 +44,24 @@ std::optional<double> to_f64(const Expression& e);
 // rounded from its exact value).  NonNumericalResult when the result is not
 // a number; NumericOverflow when a Rational has no double value.
 std::variant<double, MathError> evaluate_to_f64(const Expression& e);
+
+// evaluate_to_f64 for many expressions that share nodes (the parts of one
+// tree, each asked for in turn): the value of every node met is kept for
+// the later calls, so that reading every part of a tree costs time linear
+// in the tree.  Every node met is held until this is destroyed.
+class RealValues {
+public:
+    RealValues();
+    ~RealValues();
+    RealValues(const RealValues&) = delete;
+    RealValues& operator=(const RealValues&) = delete;
+
+    std::variant<double, MathError> operator()(const Expression& e);
+
+private:
+    struct Walk;
+    std::unique_ptr<Walk> walk_;
+};
 
 // The double nearest to a rational value; infinite beyond the double range,
 // signed zero below it.  NaN for a zero denominator, which is no number.

@@ -49,12 +49,13 @@ constexpr double kRoundingSlack = 256 * std::numeric_limits<double>::epsilon();
 // What a reading holds where it has no double.
 constexpr double kNotRead = std::numeric_limits<double>::quiet_NaN();
 
-std::optional<double> number_at(const Expression& e) {
-    std::variant<double, MathError> value = evaluate_to_f64(e);
+std::optional<double> number_in(const std::variant<double, MathError>& value) {
     const double* number = std::get_if<double>(&value);
     if (!number) return std::nullopt;
     return *number;
 }
+
+std::optional<double> number_at(const Expression& e) { return number_in(evaluate_to_f64(e)); }
 
 // e with the point put in for v, as a double.
 std::optional<double> value_at(const Expression& e, const Symbol& v, const Expression& point) {
@@ -99,7 +100,7 @@ private:
         check_stack_depth();
         switch (e.kind()) {
             case ExprKind::Number:
-            case ExprKind::Constant: return magnitude(number_at(e));
+            case ExprKind::Constant: return magnitude(number(e));
             case ExprKind::Symbol: return magnitude(symbol_value(e));
             case ExprKind::Add: return combined(e.operands(), 0.0, [](double a, double b) { return a + b; });
             case ExprKind::Mul: return combined(e.operands(), 1.0, [](double a, double b) { return a * b; });
@@ -128,16 +129,18 @@ private:
     }
 
     std::optional<double> symbol_value(const Expression& symbol) {
-        if (at_point_) return number_at((*at_point_)(symbol));
+        if (at_point_) return number((*at_point_)(symbol));
         auto value = values_.find(symbol.as_symbol().text());
         if (value == values_.end()) return std::nullopt;
-        return number_at(value->second);
+        return number(value->second);
     }
 
     std::optional<double> at_point(const Expression& e) {
-        if (at_point_) return number_at((*at_point_)(e));
-        return values_.empty() ? number_at(e) : number_at(substitute(e, values_));
+        if (at_point_) return number((*at_point_)(e));
+        return number(values_.empty() ? e : substitute(e, values_));
     }
+
+    std::optional<double> number(const Expression& e) { return number_in(numbers_(e)); }
 
     static std::optional<double> magnitude(std::optional<double> value) {
         if (!value || std::isnan(*value)) return std::nullopt;
@@ -157,6 +160,7 @@ private:
 
     SubstitutionMap values_;
     std::optional<SymbolSubstitution> at_point_;
+    RealValues numbers_;
     NodeMemo<std::optional<double>> sizes_;
 };
 
