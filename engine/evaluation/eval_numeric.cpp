@@ -96,6 +96,9 @@ constexpr unsigned kMaxValueNesting = 8;
 
 Expression numeric_call_value(const Expression& call, const ExprList& args, unsigned nesting);
 
+// `Memo` keeps the value of each node: a SharedNodeMemo for one evaluation,
+// or a table of every node for many (F64Evaluation).
+template <typename Memo = SharedNodeMemo<Expression>>
 class NumericEvaluation {
 public:
     explicit NumericEvaluation(unsigned nesting = 0) : nesting_(nesting) {}
@@ -234,7 +237,7 @@ private:
     }
 
     unsigned nesting_;
-    SharedNodeMemo<Expression> values_;
+    Memo values_;
     WideFormMemo forms_;
 };
 
@@ -275,7 +278,7 @@ Expression numeric_call_value(const Expression& call, const ExprList& args, unsi
             if (std::optional<Expression> at_numbers = value_at_exact_numbers(call, args, value_at);
                 at_numbers && at_numbers->is_number())
                 return std::move(*at_numbers);
-        EvalResult again = NumericEvaluation(nesting + 1)(result);
+        EvalResult again = NumericEvaluation<>(nesting + 1)(result);
         // A closed form that fails to evaluate stays as the library gave it.
         if (Expression* evaluated = std::get_if<Expression>(&again)) result = std::move(*evaluated);
         if (result.is_number()) return result;
@@ -286,8 +289,7 @@ Expression numeric_call_value(const Expression& call, const ExprList& args, unsi
 
 // ---- Evaluation in the real domain ----
 
-// `Memo` keeps the value of each node: a SharedNodeMemo for one evaluation,
-// or a table of every node for many (RealValues).
+// `Memo` as for NumericEvaluation.
 template <typename Memo = SharedNodeMemo<Expression>>
 class RealEvaluation {
 public:
@@ -380,11 +382,23 @@ private:
     WideFormMemo forms_;
 };
 
-// The double of what evaluation in the real domain made of an expression.
-std::variant<double, MathError> double_of(EvalResult evaluated) {
+// What numeric evaluation made of an expression, as eval_numeric gives it.
+EvalResult at_the_root(EvalResult result) {
+    if (const Expression* value = std::get_if<Expression>(&result))
+        if (std::optional<WideReal> wide = value_through_the_range(*value))
+            if (std::optional<double> v = double_at_the_root(nearest_double_of(*value, *wide)))
+                return Expression::float_value(*v);
+    return result;
+}
+
+// The double of what evaluation in the real domain made of an expression,
+// `numeric` evaluating what it kept.
+template <typename Numeric>
+std::variant<double, MathError> double_of(EvalResult evaluated, Numeric& numeric) {
     if (failed(evaluated)) return take_error(evaluated);
     // Constants and exact roots that evaluation keeps take their double values.
-    if (!std::get<Expression>(evaluated).is_number()) evaluated = eval_numeric(std::get<Expression>(evaluated));
+    if (!std::get<Expression>(evaluated).is_number())
+        evaluated = at_the_root(numeric(std::get<Expression>(evaluated)));
     if (failed(evaluated)) return take_error(evaluated);
     Expression value = take_value(evaluated);
     // A numeric form beyond the double range reads as its nearest double, as
@@ -416,14 +430,7 @@ EvalResult evaluate_call(const Expression& call, ExprList evaluated_args) {
 // so that what it is multiplied by later reads its full value; at the root
 // it is the double nearest to that value, a subnormal one too.  Numeric
 // evaluation keeps a form that no double holds.
-EvalResult eval_numeric(const Expression& e) {
-    EvalResult result = NumericEvaluation()(e);
-    if (const Expression* value = std::get_if<Expression>(&result))
-        if (std::optional<WideReal> wide = value_through_the_range(*value))
-            if (std::optional<double> v = double_at_the_root(nearest_double_of(*value, *wide)))
-                return Expression::float_value(*v);
-    return result;
-}
+EvalResult eval_numeric(const Expression& e) { return at_the_root(NumericEvaluation<>()(e)); }
 
 // Evaluation in the real domain keeps a numeric form whose value lies
 // beyond the double range as it is (evaluate_to_f64 reads its nearest
@@ -452,16 +459,22 @@ double rational_to_f64(const BigRational& value) {
     return nearest_double_of_quotient(value.numer, value.denom);
 }
 
-std::variant<double, MathError> evaluate_to_f64(const Expression& e) { return double_of(RealEvaluation<>()(e)); }
+std::variant<double, MathError> evaluate_to_f64(const Expression& e) {
+    NumericEvaluation<> numeric;
+    return double_of(RealEvaluation<>()(e), numeric);
+}
 
-struct RealValues::Walk {
-    RealEvaluation<NodeTable<Expression>> evaluation;
+struct F64Evaluation::Walk {
+    RealEvaluation<NodeTable<Expression>> real;
+    NumericEvaluation<NodeTable<Expression>> numeric;
 };
 
-RealValues::RealValues() : walk_(std::make_unique<Walk>()) {}
+F64Evaluation::F64Evaluation() : walk_(std::make_unique<Walk>()) {}
 
-RealValues::~RealValues() = default;
+F64Evaluation::~F64Evaluation() = default;
 
-std::variant<double, MathError> RealValues::operator()(const Expression& e) { return double_of(walk_->evaluation(e)); }
+std::variant<double, MathError> F64Evaluation::operator()(const Expression& e) {
+    return double_of(walk_->real(e), walk_->numeric);
+}
 
 }  // namespace zentrope

@@ -49,12 +49,12 @@ std::variant<double, MathError> evaluate_to_f64(const Expression& e);
 // tree, each asked for in turn): the value of every node met is kept for
 // the later calls, so that reading every part of a tree costs time linear
 // in the tree.  Every node met is held until this is destroyed.
-class RealValues {
+class F64Evaluation {
 public:
-    RealValues();
-    ~RealValues();
-    RealValues(const RealValues&) = delete;
-    RealValues& operator=(const RealValues&) = delete;
+    F64Evaluation();
+    ~F64Evaluation();
+    F64Evaluation(const F64Evaluation&) = delete;
+    F64Evaluation& operator=(const F64Evaluation&) = delete;
 
     std::variant<double, MathError> operator()(const Expression& e);
 

@@ -227,6 +227,26 @@ TEST(EvaluateToF64, ValuesAndErrors) {
     EXPECT_EQ(value(r), 1.5);
 }
 
+// Asked of the parts of one tree in turn and of the tree again, a failing
+// part among them, an F64Evaluation reads what evaluate_to_f64 reads of each.
+TEST(EvaluateToF64, ManyExpressionsThatShareNodes) {
+    Expression inner = fn("ln", {ratio(7, 3)});
+    Expression sum = raw_add({num(2), inner});
+    Expression outer = fn("ln", {sum});
+    Expression failing = raw_add({outer, fn("sqrt", {num(-1)})});
+    Expression product = raw_mul({outer, raw_pow(flt(0.5), num(2)), constant(MathConstant::Pi)});
+    F64Evaluation doubles;
+    for (const Expression& e : {inner, sum, outer, failing, product, outer, failing, sum}) {
+        std::variant<double, MathError> once = evaluate_to_f64(e);
+        std::variant<double, MathError> kept = doubles(e);
+        ASSERT_EQ(once.index(), kept.index()) << structural_text(e);
+        if (const double* v = std::get_if<double>(&once))
+            EXPECT_EQ(*v, std::get<double>(kept)) << structural_text(e);
+        else
+            EXPECT_EQ(std::get<MathError>(once).fmt_display(), std::get<MathError>(kept).fmt_display());
+    }
+}
+
 TEST(RationalToF64, RoundsTheExactValue) {
     auto q = [](const char* n, const char* d) { return rational_to_f64(BigRational{mpz_class(n), mpz_class(d)}); };
     EXPECT_EQ(q("1", "3"), 1.0 / 3.0);

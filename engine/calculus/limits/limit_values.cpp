@@ -160,7 +160,7 @@ private:
 
     SubstitutionMap values_;
     std::optional<SymbolSubstitution> at_point_;
-    RealValues numbers_;
+    F64Evaluation numbers_;
     NodeMemo<std::optional<double>> sizes_;
 };
 
